@@ -9,6 +9,8 @@
 
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
+#include "editor/model/sections/symmetry_modes_atoms.h"
+#include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/resize/resize.h"
 #include "tests/editor/dialogs/dialogs_test_support.h"
@@ -99,6 +101,19 @@ protected:
             EXPECT_TRUE(phase ? press_phases(v::Ph_Next) : press_patterns(v::Pat_Next));
         EXPECT_TRUE(phase ? press_phases(v::Ph_Delete) : press_patterns(v::Pat_Delete));
         EXPECT_FALSE(phase ? press_phases(1) : press_patterns(1));
+    }
+    // A control file of the checkout opened through the File menu, its folder's files beside it.
+    std::string open_file(const std::string &pcr) {
+        const fs::path from = fs::path(LATKERN_TEST_DATA) / ".." / ".." / pcr;
+        for (const auto &e : fs::directory_iterator(from.parent_path()))
+            if (e.is_regular_file())
+                fs::copy_file(e.path(), dir / e.path().filename(),
+                              fs::copy_options::overwrite_existing);
+        start();
+        files.push_back((dir / from.filename()).string());
+        command(v::Cmd_Open);
+        EXPECT_GE(t::Nph, 1) << ::testing::PrintToString(boxes());
+        return from.stem().string();
     }
     std::string text_of_file(const std::string &code) const {
         return read_text(dir / (code + ".pcr"));
@@ -308,5 +323,84 @@ INSTANTIATE_TEST_SUITE_P(Patterns, Deleting_The_Plotted, ::testing::ValuesIn(Plo
                                      ch = '_';
                              return name;
                          });
+
+// The lines of a control file that are not remarks.
+std::vector<std::string> data_lines(const std::string &text) {
+    std::vector<std::string> out;
+    for (const auto &l : lines_of(text))
+        if (l.find_first_not_of(' ') == std::string::npos || l[l.find_first_not_of(' ')] != '!')
+            out.push_back(l);
+    return out;
+}
+
+// The last phase copied (the editor's model operation: no menu reaches it), the file saved and
+// opened again, then the source deleted through the Phases dialog: the file is the one read,
+// line for line but for its remarks. The copy carries every part of its source (atoms,
+// magnetic moments and sets, rigid bodies, symmetry modes, soft restraints, limits) and the
+// deletion moves none of the rest.
+class Copy_Then_Delete : public Phase_Pattern_Edits,
+                         public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(Copy_Then_Delete, GivesTheFileBack) {
+    const std::string code = open_file(GetParam());
+    ASSERT_FALSE(HasFailure());
+    save();
+    const std::string as_read = text_of_file(code);
+    const int nph = t::Nph;
+    lkrn_resize::Copy_Phase(nph);
+    t::Nph += 1;
+    save();
+    ASSERT_TRUE(command(v::Cmd_Reload));
+    ASSERT_EQ(t::Nph, nph + 1);
+    EXPECT_EQ(field_of(text_of_file(code), "!Nph", 1), nph + 1);
+    delete_through_dialog(true, nph);
+    save();
+    EXPECT_EQ(data_lines(text_of_file(code)), data_lines(as_read));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, Copy_Then_Delete,
+                         ::testing::Values("examples/lamno3n/lamno3n_two_phases.pcr",
+                                           "tests/data/engine/nac_joint.pcr",
+                                           "tests/data/single_crystal/twin_p4.pcr",
+                                           "tests/data/rigid_bodies/pbso4n_rigid.pcr",
+                                           "tests/data/rigid_bodies/pbso4n_tls.pcr",
+                                           "tests/data/magnetic/lcmo.pcr",
+                                           "tests/data/magnetic/lamno3n_shubnikov.pcr",
+                                           "tests/data/editor_dialogs/lamno3n_sets.pcr",
+                                           "tests/data/editor_dialogs/pbso4n_modes.pcr",
+                                           "tests/data/global_opt/pbso4_anneal.pcr"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return fs::path(i.param).stem().string();
+                         });
+
+// The polarisation vectors of a symmetry-modes phase go with it: the copy writes its own, and
+// when the phase before it is deleted, the copy keeps its vectors in its new place.
+TEST_F(Phase_Pattern_Edits, SymmetryModeVectorsFollowTheirPhase) {
+    const std::string code = open_file("tests/data/editor_dialogs/pbso4n_modes.pcr");
+    ASSERT_FALSE(HasFailure());
+    lkrn_resize::Copy_Phase(1);
+    t::Nph = 2;
+    // The copy's vectors, as its symmetry-modes dialog shows and stores them.
+    auto copy = v::Load_Symmetry_Modes(2);
+    ASSERT_EQ(copy.vectors.size(), 2u);
+    copy.vectors[0].Vx = 0.02f;
+    v::Store_Symmetry_Modes(2, copy.vectors, copy.modes);
+    save();
+    ASSERT_TRUE(command(v::Cmd_Reload));
+    auto vectors = [&] {
+        std::vector<std::string> out;
+        for (const auto &l : lines_of(text_of_file(code)))
+            if (l.find("GM1+") != std::string::npos)
+                out.push_back(l);
+        return out;
+    };
+    const std::vector<std::string> both = vectors();
+    ASSERT_EQ(both.size(), 4u);
+    EXPECT_NE(both[0], both[2]);
+    EXPECT_EQ(both[1], both[3]);
+    delete_through_dialog(true, 1);
+    save();
+    EXPECT_EQ(vectors(), (std::vector<std::string>{both[2], both[3]}));
+}
 
 } // namespace
