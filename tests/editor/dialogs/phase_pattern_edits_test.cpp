@@ -53,6 +53,15 @@ std::string with_field(const std::string &text, const std::string &heading, int 
     return out;
 }
 
+// The lines of a control file that are not remarks.
+std::vector<std::string> data_lines(const std::string &text) {
+    std::vector<std::string> out;
+    for (const auto &l : lines_of(text))
+        if (l.find_first_not_of(' ') == std::string::npos || l[l.find_first_not_of(' ')] != '!')
+            out.push_back(l);
+    return out;
+}
+
 // Field `field` of the line after the heading.
 int field_of(const std::string &text, const std::string &heading, int field) {
     const auto lines = lines_of(text);
@@ -323,15 +332,6 @@ INSTANTIATE_TEST_SUITE_P(Patterns, Deleting_The_Plotted, ::testing::ValuesIn(Plo
                                      ch = '_';
                              return name;
                          });
-
-// The lines of a control file that are not remarks.
-std::vector<std::string> data_lines(const std::string &text) {
-    std::vector<std::string> out;
-    for (const auto &l : lines_of(text))
-        if (l.find_first_not_of(' ') == std::string::npos || l[l.find_first_not_of(' ')] != '!')
-            out.push_back(l);
-    return out;
-}
 
 // The last phase copied (the editor's model operation: no menu reaches it), the file saved and
 // opened again, then the source deleted through the Phases dialog: the file is the one read,
