@@ -611,4 +611,17 @@ void Mark_Phases_Without_Codes() {
     }
 }
 
+std::set<int> Numbers_In_Use() {
+    std::set<int> used;
+    auto keep = [&](int n) {
+        if (n > 0 && n != Out_Of_Range_Number)
+            used.insert(n);
+    };
+    if (Codes_Decoded)
+        walk_numbered([&](float, float, auto &n) { keep(as_int(n)); });
+    else
+        walk_all_codewords([&](float c, auto &) { keep(Split_Codeword(c).n); });
+    return used;
+}
+
 } // namespace lkrn_codewords

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -55,6 +56,11 @@ void Mark_Phases_Without_Codes();
 // decoded numbers of the cell slots 6..11 that the limits list names, for
 // every refined pattern; the last match wins.
 void Copy_Cell_Limits();
+
+// The refinable-parameter numbers that the codewords of the phases and patterns in use carry,
+// composed or decoded (the atoms of a phase whose codewords are never decoded are left out
+// once the others are).
+std::set<int> Numbers_In_Use();
 
 // Pieces of Decode_Codewords.
 // Phase exclusion, the atoms, vectors and domains of every phase and the

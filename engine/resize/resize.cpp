@@ -10,8 +10,10 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -205,6 +207,34 @@ int atoms_through(int ph) {
     return std::clamp(n, 0, t::Max_Atoms);
 }
 
+// The polarisation vectors of the symmetry modes sit in one table shaped rows x phases as the
+// file was read, beside the registry's: phases dst .. dst + count - 1 take the vectors of phases
+// src .. src + count - 1 (1-based), the table widened first to hold them.
+void move_mode_vectors(int dst, int src, int count) {
+    auto &tab = t::Mode_Vector_Table;
+    if (tab.rows <= 0 || count <= 0)
+        return;
+    const int need = std::max(dst, src) + count - 1;
+    if (tab.phases < need) {
+        t::Mode_Vector_Table_Type wide;
+        wide.rows = tab.rows;
+        wide.phases = need;
+        wide.records.assign(static_cast<size_t>(wide.rows) * static_cast<size_t>(need), {});
+        for (int j = 1; j <= tab.phases; ++j)
+            for (int i = 1; i <= tab.rows; ++i)
+                wide.at(i, j) = tab.at(i, j);
+        tab = std::move(wide);
+    }
+    std::vector<t::Mode_Vector_Type> held;
+    for (int k = 0; k < count; ++k)
+        for (int i = 1; i <= tab.rows; ++i)
+            held.push_back(tab.at(i, src + k));
+    auto from = held.begin();
+    for (int k = 0; k < count; ++k)
+        for (int i = 1; i <= tab.rows; ++i)
+            tab.at(i, dst + k) = *from++;
+}
+
 } // namespace
 
 void Increase_Number_Patterns() {
@@ -287,6 +317,7 @@ void Copy_Phase(int p) {
         else
             table.move(static_cast<size_t>(nph), static_cast<size_t>(p - 1), 1);
     }
+    move_mode_vectors(nph + 1, p, 1);
 }
 
 void Delete_Phase(int p) {
@@ -310,6 +341,7 @@ void Delete_Phase(int p) {
         else
             table.move(static_cast<size_t>(p - 1), static_cast<size_t>(p), after);
     }
+    move_mode_vectors(p, p + 1, static_cast<int>(after));
 }
 
 } // namespace lkrn_resize

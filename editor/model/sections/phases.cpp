@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "editor/model/sections/parameters_gone.h"
+#include "engine/codes/codewords.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -40,13 +42,16 @@ int Phases_Add(int f) {
 int Phases_Delete(int f) {
     if (f < 1)
         return f;
-    if (f == t::Nph) {
+    const auto carried = lkrn_codewords::Numbers_In_Use();
+    const bool last = f == t::Nph;
+    if (last) {
         t::Nph = std::max(t::Nph - 1, 0);
-        return t::Nph;
+    } else {
+        lkrn_resize::Delete_Phase(f);
+        t::Nph -= 1;
     }
-    lkrn_resize::Delete_Phase(f);
-    t::Nph -= 1;
-    return f;
+    Drop_Lines_Of_Numbers_Gone(carried);
+    return last ? t::Nph : f;
 }
 
 Phase_Entry Load_Phase(int f) {
