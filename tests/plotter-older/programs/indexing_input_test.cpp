@@ -93,7 +93,8 @@ protected:
         cp::deallocate_arrays();
         Kit_Test::TearDown();
     }
-    // n peaks of the automatic search in 2theta, the data file given.
+    // n peaks of the automatic search in 2theta, the data file given; the search keeps them
+    // as its arrays and as the last pattern.
     void peaks(int n, const std::string &data = "/data/sample.xy") {
         cp::NPAT = 1;
         cp::selected_pattern = 1;
@@ -108,7 +109,7 @@ protected:
         for (auto *a : {&cp::position_pic, &cp::intensite_pic, &cp::background_pic})
             a->allocate(n);
         for (int i = 1; i <= n; ++i) {
-            cp::position_pic(i) = 10.0f + static_cast<float>(i) * 0.5f;
+            cp::position_pic(i) = cp::X(i, 1) = 10.0f + static_cast<float>(i) * 0.5f;
             cp::intensite_pic(i) = 1000.0f;
             cp::background_pic(i) = 50.0f;
         }
@@ -438,25 +439,29 @@ TEST_F(Indexing_Input, GuidesBesideTheDialogs) {
 // list the plotter asked for; the cells against the certified LaB6 cell and the peers' PbSO4
 // cell. The data files' names hold a blank and a quote. Between the scans the File menu's reset,
 // which must end the earlier search's result: left on, the next search dropped the new file
-// and searched nothing.
+// and searched nothing. A plot changed to d after the search writes d-spacings, the type the
+// dialog proposes (it wrote the 2theta values).
 TEST_F(Indexing_Input, RealScansAreIndexedByTrinac06) {
     struct Case {
         const char *source, *name, *system;
+        bool in_d; // the plot changed to d after the search
         float x_max;
         std::vector<double> cell; // sorted edges
         double tolerance;
     };
+    const std::vector<double> lab6(3, 4.157);
     const Case cases[] = {
         // NIST SRM 660 (certificate 4.15695 A).
-        {"curvista/lab6_20_80.xye", "LaB6 scan.xye", "cubic", 80.0f, {4.157, 4.157, 4.157}, 0.005},
+        {"curvista/lab6_20_80.xye", "LaB6 scan.xye", "cubic", false, 80.0f, lab6, 0.005},
         // GSAS-II on the same scan: 8.48149, 5.39928, 6.96101 A.
         {"diffraction_patterns/PBSO4_XRA.xye",
          "PbSO4 'x'.xye",
          "orthorhombic",
+         false,
          60.0f,
          {5.39928, 6.96101, 8.48149},
          0.01},
-        {"curvista/lab6_20_80.xye", "LaB6 again.xye", "cubic", 80.0f, {4.157, 4.157, 4.157}, 0.005},
+        {"curvista/lab6_20_80.xye", "LaB6 in d.xye", "cubic", true, 80.0f, lab6, 0.005},
     };
     const float wave0 = cp::wave[0];
     const float plot_lo = curvista_render::x_min_plot, plot_hi = curvista_render::x_max_plot;
@@ -486,8 +491,12 @@ TEST_F(Indexing_Input, RealScansAreIndexedByTrinac06) {
         curvista_render::x_min_plot = 0.0f;
         curvista_render::x_max_plot = c.x_max;
         filler = {};
-        filler.fill({{{}, {"Search Cu Ka1/Ka2 doublets"}},
-                     {{}, {c.system, "A priori search of zero_shift"}}});
+        std::vector<Fill> fills{{{}, {"Search Cu Ka1/Ka2 doublets"}}};
+        if (c.in_d) // the wavelength of each pattern, which the doublet search cleared
+            for (int k = 0; k < 2; ++k)
+                fills.push_back({{{0, "1.5406"}}});
+        fills.push_back({{}, {c.system, "A priori search of zero_shift"}});
+        filler.fill(fills);
         const std::size_t asked_before = asked().size();
         answers.clear();
         for (int i = 0; i < 4; ++i)
@@ -498,6 +507,8 @@ TEST_F(Indexing_Input, RealScansAreIndexedByTrinac06) {
         // The file read is kept and its peaks come after it.
         ASSERT_EQ(cp::NPAT, 2) << c.name;
         EXPECT_EQ(cp::nombre_de_points(1), points) << c.name;
+        if (c.in_d)
+            send(504);
         send(411);
         std::vector<kit::Kit_Request> runs;
         for (std::size_t i = asked_before; i < asked().size(); ++i)
@@ -507,6 +518,8 @@ TEST_F(Indexing_Input, RealScansAreIndexedByTrinac06) {
         const std::vector<std::string> &args = runs[0].arguments;
         ASSERT_EQ(args.size(), 2u);
         EXPECT_EQ(args[0], "trinac06");
+        // The spacing type proposed by the plot's axis: 2theta, or d.
+        EXPECT_EQ(lines(args[1]).at(6).substr(4, 4), c.in_d ? "   3" : "   2") << c.name;
         const auto r = lkrn_test::run_process(TRINAC06_PATH, {args[1]}, folder);
         ASSERT_EQ(r.status, 0) << r.out;
         const std::string ucp = fs::path(args[1]).replace_extension(".ucp").string();
@@ -517,7 +530,7 @@ TEST_F(Indexing_Input, RealScansAreIndexedByTrinac06) {
             if (cell.empty() && (s >> a >> b >> cc) && a > 1)
                 cell = {a, b, cc};
         }
-        ASSERT_EQ(cell.size(), 3u) << c.name << "\n" << r.out;
+        ASSERT_EQ(cell.size(), 3u) << c.name << "\n" << lkrn_test::read_file(args[1]);
         std::sort(cell.begin(), cell.end());
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(cell[k], c.cell[k], c.tolerance) << c.name;
