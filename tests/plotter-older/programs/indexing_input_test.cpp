@@ -444,7 +444,8 @@ TEST_F(Indexing_Input, GuidesBesideTheDialogs) {
 TEST_F(Indexing_Input, RealScansAreIndexedByTrinac06) {
     struct Case {
         const char *source, *name, *system;
-        bool in_d; // the plot changed to d after the search
+        bool in_d;        // the plot changed to d after the search
+        const char *wave; // typed in the dialog (single peaks), else Cu doublets searched
         float x_max;
         std::vector<double> cell; // sorted edges
         double tolerance;
@@ -452,16 +453,28 @@ TEST_F(Indexing_Input, RealScansAreIndexedByTrinac06) {
     const std::vector<double> lab6(3, 4.157);
     const Case cases[] = {
         // NIST SRM 660 (certificate 4.15695 A).
-        {"curvista/lab6_20_80.xye", "LaB6 scan.xye", "cubic", false, 80.0f, lab6, 0.005},
+        {"curvista/lab6_20_80.xye", "LaB6 scan.xye", "cubic", false, nullptr, 80.0f, lab6, 0.005},
         // GSAS-II on the same scan: 8.48149, 5.39928, 6.96101 A.
         {"diffraction_patterns/PBSO4_XRA.xye",
          "PbSO4 'x'.xye",
          "orthorhombic",
          false,
+         nullptr,
          60.0f,
          {5.39928, 6.96101, 8.48149},
          0.01},
-        {"curvista/lab6_20_80.xye", "LaB6 in d.xye", "cubic", true, 80.0f, lab6, 0.005},
+        // Neutrons at 1.909 A, typed in the dialog: GSAS-II 8.46468, 5.38800, 6.94678; GSAS
+        // 8.4728, 5.3932, 6.9535. The maxima found sit below the lines of the GSAS cell (cctbx)
+        // by 0.2 degrees at 20 and 0.07 at 55, more than one zero shift takes: 0.3 % small.
+        {"diffraction_patterns/PBSO4_CWN.xye",
+         "PbSO4 neutrons.xye",
+         "orthorhombic",
+         false,
+         "1.909",
+         70.0f,
+         {5.390, 6.950, 8.468},
+         0.03},
+        {"curvista/lab6_20_80.xye", "LaB6 in d.xye", "cubic", true, nullptr, 80.0f, lab6, 0.005},
     };
     const float wave0 = cp::wave[0];
     const float plot_lo = curvista_render::x_min_plot, plot_hi = curvista_render::x_max_plot;
@@ -491,11 +504,15 @@ TEST_F(Indexing_Input, RealScansAreIndexedByTrinac06) {
         curvista_render::x_min_plot = 0.0f;
         curvista_render::x_max_plot = c.x_max;
         filler = {};
-        std::vector<Fill> fills{{{}, {"Search Cu Ka1/Ka2 doublets"}}};
+        std::vector<Fill> fills{
+            {{}, {c.wave ? "Search single peaks" : "Search Cu Ka1/Ka2 doublets"}}};
         if (c.in_d) // the wavelength of each pattern, which the doublet search cleared
             for (int k = 0; k < 2; ++k)
                 fills.push_back({{{0, "1.5406"}}});
-        fills.push_back({{}, {c.system, "A priori search of zero_shift"}});
+        Fill trinac{{}, {c.system, "A priori search of zero_shift"}};
+        if (c.wave) // and the broader neutron lines' error, their maxima moved by asymmetry
+            trinac.edits = {{Wave, c.wave}, {Eps, "0.1"}};
+        fills.push_back(trinac);
         filler.fill(fills);
         const std::size_t asked_before = asked().size();
         answers.clear();
