@@ -440,7 +440,7 @@ TEST_F(Indexing_Input, GuidesBesideTheDialogs) {
 // cell. The data files' names hold a blank and a quote. Between the scans the File menu's reset,
 // which must end the earlier search's result: left on, the next search dropped the new file
 // and searched nothing. A plot changed to d after the search writes d-spacings, the type the
-// dialog proposes (it wrote the 2theta values).
+// dialog proposes (it wrote the 2theta values); TREOR's file takes the same lines.
 TEST_F(Indexing_Input, RealScansAreIndexedByTrinac06) {
     struct Case {
         const char *source, *name, *system;
@@ -551,6 +551,22 @@ TEST_F(Indexing_Input, RealScansAreIndexedByTrinac06) {
         std::sort(cell.begin(), cell.end());
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(cell[k], c.cell[k], c.tolerance) << c.name;
+
+        // TREOR's file carries the same peak lines, after its own four, with the same type.
+        filler = {};
+        filler.fill({Fill{}});
+        answers.clear();
+        answer(1); // created
+        answer(2); // edit: No
+        answer(2); // run: No
+        send(412);
+        const Input_Lines qdx = lines(args[1]);
+        const Input_Lines inp = lines(fs::path(args[1]).replace_extension(".inp").string());
+        ASSERT_GE(inp.size(), qdx.size() - 6) << c.name;
+        EXPECT_EQ(Input_Lines(inp.begin() + 4, inp.begin() + 4 + (qdx.size() - 10)),
+                  Input_Lines(qdx.begin() + 10, qdx.end()))
+            << c.name;
+        EXPECT_EQ(inp.at(qdx.size() - 5), c.in_d ? "  CHOICE=4," : "  CHOICE=3,") << c.name;
     }
     answers.clear();
     answer(2);
