@@ -547,6 +547,7 @@ void reinitialisation() {
         }
     }
     effacer_ecran();
+    end_search_result();
 
     cp::deallocate_arrays();
     curvista_folders::get_dimensions_arrays();

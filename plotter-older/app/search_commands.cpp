@@ -83,6 +83,16 @@ void after_search() {
 
 } // namespace
 
+void end_search_result() {
+    if (op::peaks_search_mode)
+        cp::peaks_present = false;
+    if (op::background_search_mode)
+        cp::background_present = false;
+    op::peaks_search_mode = op::background_search_mode = false;
+    curvista_fit::peaks_search_mode = false;
+    curvista_render::auto_search_shown = curvista_render::search_peak_list = false;
+}
+
 void install_search_links() {
     op::Search_Link &s = op::search_link();
     s.plot_x_limits = [](float &lo, float &hi) {

@@ -9,5 +9,8 @@ namespace curvista_app {
 bool search_command(int id);
 // The operations' links to the fit and the plot, installed with the kit's seam.
 void install_search_links();
+// A search result on screen ends with the full reset: left set, the first search after it
+// dropped the pattern just read as if it were the earlier result and searched nothing.
+void end_search_result();
 
 } // namespace curvista_app

@@ -71,10 +71,15 @@ int peak_rows(std::vector<std::vector<float>> &rows) {
     const int count =
         last >= 1 && last <= cp::nombre_de_points.size() ? cp::nombre_de_points(last) : 0;
     if (cp::peaks_present && curvista_operations::peaks_search_mode) {
-        const int m = std::min(
-            {count, cp::position_pic.size(), cp::intensite_pic.size(), cp::background_pic.size()});
+        const int m = std::min({count, cp::position_pic.size(), cp::intensite_pic.size(),
+                                cp::background_pic.size(), cp::X.extent1()});
+        // The positions of the peaks pattern, in the plot's x space like the spacing type the
+        // dialog proposes: the search's own copy stays in the space it was searched in, and a
+        // plot changed to d after the search wrote 2theta values as d-spacings.
+        const bool plotted = last <= cp::X.extent2();
         for (int i = 1; i <= m; ++i)
-            rows.push_back({cp::position_pic(i), cp::intensite_pic(i), cp::background_pic(i)});
+            rows.push_back({plotted ? cp::X(i, last) : cp::position_pic(i), cp::intensite_pic(i),
+                            cp::background_pic(i)});
         return 2;
     }
     if (cp::peaks_present) {

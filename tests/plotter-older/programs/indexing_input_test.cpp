@@ -3,8 +3,10 @@
 // peak list, and the edit and run questions.
 #include "plotter-older/programs/indexing_input.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,12 @@
 #include "plotter-older/app/help_windows.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/dialogs/dialog_fields.h"
 #include "plotter-older/operations/searches.h"
 #include "plotter-older/programs/editors.h"
+#include "plotter-older/render/curvista_render.h"
+#include "tests/functional/process.h"
 #include "tests/plotter-older/programs/dialog_filling.h"
 #include "tests/support/gui_kit_test.h"
 
@@ -88,7 +93,8 @@ protected:
         cp::deallocate_arrays();
         Kit_Test::TearDown();
     }
-    // n peaks of the automatic search in 2theta, the data file given.
+    // n peaks of the automatic search in 2theta, the data file given; the search keeps them
+    // as its arrays and as the last pattern.
     void peaks(int n, const std::string &data = "/data/sample.xy") {
         cp::NPAT = 1;
         cp::selected_pattern = 1;
@@ -103,7 +109,7 @@ protected:
         for (auto *a : {&cp::position_pic, &cp::intensite_pic, &cp::background_pic})
             a->allocate(n);
         for (int i = 1; i <= n; ++i) {
-            cp::position_pic(i) = 10.0f + static_cast<float>(i) * 0.5f;
+            cp::position_pic(i) = cp::X(i, 1) = 10.0f + static_cast<float>(i) * 0.5f;
             cp::intensite_pic(i) = 1000.0f;
             cp::background_pic(i) = 50.0f;
         }
@@ -427,3 +433,145 @@ TEST_F(Indexing_Input, GuidesBesideTheDialogs) {
 }
 
 } // namespace
+
+// Real scans through the plotter as a user goes: File open, the automatic search of Cu doublets
+// (menu), the trinac06 file (menu, zero shift searched), then trinac06 started with the argument
+// list the plotter asked for; the cells against the certified LaB6 cell and the peers' PbSO4
+// cell. The data files' names hold a blank and a quote. Between the scans the File menu's reset,
+// which must end the earlier search's result: left on, the next search dropped the new file
+// and searched nothing. A plot changed to d after the search writes d-spacings, the type the
+// dialog proposes (it wrote the 2theta values); TREOR's file takes the same lines.
+TEST_F(Indexing_Input, RealScansAreIndexedByTrinac06) {
+    struct Case {
+        const char *source, *name, *system;
+        bool in_d;        // the plot changed to d after the search
+        const char *wave; // typed in the dialog (single peaks), else Cu doublets searched
+        float x_max;
+        std::vector<double> cell; // sorted edges
+        double tolerance;
+    };
+    const std::vector<double> lab6(3, 4.157);
+    const Case cases[] = {
+        // NIST SRM 660 (certificate 4.15695 A).
+        {"curvista/lab6_20_80.xye", "LaB6 scan.xye", "cubic", false, nullptr, 80.0f, lab6, 0.005},
+        // GSAS-II on the same scan: 8.48149, 5.39928, 6.96101 A.
+        {"diffraction_patterns/PBSO4_XRA.xye",
+         "PbSO4 'x'.xye",
+         "orthorhombic",
+         false,
+         nullptr,
+         60.0f,
+         {5.39928, 6.96101, 8.48149},
+         0.01},
+        // Neutrons at 1.909 A, typed in the dialog: GSAS-II 8.46468, 5.38800, 6.94678; GSAS
+        // 8.4728, 5.3932, 6.9535. The maxima found sit below the lines of the GSAS cell (cctbx)
+        // by 0.2 degrees at 20 and 0.07 at 55, more than one zero shift takes: 0.3 % small.
+        {"diffraction_patterns/PBSO4_CWN.xye",
+         "PbSO4 neutrons.xye",
+         "orthorhombic",
+         false,
+         "1.909",
+         70.0f,
+         {5.390, 6.950, 8.468},
+         0.03},
+        {"curvista/lab6_20_80.xye", "LaB6 in d.xye", "cubic", true, nullptr, 80.0f, lab6, 0.005},
+    };
+    const float wave0 = cp::wave[0];
+    const float plot_lo = curvista_render::x_min_plot, plot_hi = curvista_render::x_max_plot;
+    cp::allocate_tmp_arrays();
+    for (const Case &c : cases) {
+        const std::string data = folder + "/" + c.name;
+        fs::copy_file(std::string(LATKERN_TEST_DATA) + "/" + c.source, data,
+                      fs::copy_options::overwrite_existing);
+        answers.clear();
+        if (cp::selected_points_count > 0)
+            answer(2); // the earlier search's points: not saved
+        send(127);
+        pr::trinac_first_call = true;
+        cp::wave[0] = 1.5406f;
+        kit::Kit_Answer file;
+        file.path = data;
+        answers.push_back(file);
+        filler = {};
+        Fill free_format;
+        free_format.combo = 1;
+        filler.fill({free_format});
+        send(101);
+        ASSERT_EQ(cp::NPAT, 1) << c.name;
+        ASSERT_EQ(cp::data_file(1).full_name, data);
+        const int points = cp::nombre_de_points(1);
+        // The plot zoomed on the search range.
+        curvista_render::x_min_plot = 0.0f;
+        curvista_render::x_max_plot = c.x_max;
+        filler = {};
+        std::vector<Fill> fills{
+            {{}, {c.wave ? "Search single peaks" : "Search Cu Ka1/Ka2 doublets"}}};
+        if (c.in_d) // the wavelength of each pattern, which the doublet search cleared
+            for (int k = 0; k < 2; ++k)
+                fills.push_back({{{0, "1.5406"}}});
+        Fill trinac{{}, {c.system, "A priori search of zero_shift"}};
+        if (c.wave) // and the broader neutron lines' error, their maxima moved by asymmetry
+            trinac.edits = {{Wave, c.wave}, {Eps, "0.1"}};
+        fills.push_back(trinac);
+        filler.fill(fills);
+        const std::size_t asked_before = asked().size();
+        answers.clear();
+        for (int i = 0; i < 4; ++i)
+            answer(i == 2 ? 2 : 1); // found; created; edit: No; run: Yes
+        answers.push_back({});      // started
+        send(401);
+        ASSERT_TRUE(curvista_operations::peaks_search_mode) << c.name;
+        // The file read is kept and its peaks come after it.
+        ASSERT_EQ(cp::NPAT, 2) << c.name;
+        EXPECT_EQ(cp::nombre_de_points(1), points) << c.name;
+        if (c.in_d)
+            send(504);
+        send(411);
+        std::vector<kit::Kit_Request> runs;
+        for (std::size_t i = asked_before; i < asked().size(); ++i)
+            if (asked()[i].kind == kit::Ask_Kind::Process)
+                runs.push_back(asked()[i]);
+        ASSERT_EQ(runs.size(), 1u) << c.name;
+        const std::vector<std::string> &args = runs[0].arguments;
+        ASSERT_EQ(args.size(), 2u);
+        EXPECT_EQ(args[0], "trinac06");
+        // The spacing type proposed by the plot's axis: 2theta, or d.
+        EXPECT_EQ(lines(args[1]).at(6).substr(4, 4), c.in_d ? "   3" : "   2") << c.name;
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {args[1]}, folder);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string ucp = fs::path(args[1]).replace_extension(".ucp").string();
+        std::vector<double> cell;
+        for (const std::string &l : lines(ucp)) {
+            std::istringstream s(l);
+            double a = 0, b = 0, cc = 0;
+            if (cell.empty() && (s >> a >> b >> cc) && a > 1)
+                cell = {a, b, cc};
+        }
+        ASSERT_EQ(cell.size(), 3u) << c.name << "\n" << lkrn_test::read_file(args[1]);
+        std::sort(cell.begin(), cell.end());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(cell[k], c.cell[k], c.tolerance) << c.name;
+
+        // TREOR's file carries the same peak lines, after its own four, with the same type.
+        filler = {};
+        filler.fill({Fill{}});
+        answers.clear();
+        answer(1); // created
+        answer(2); // edit: No
+        answer(2); // run: No
+        send(412);
+        const Input_Lines qdx = lines(args[1]);
+        const Input_Lines inp = lines(fs::path(args[1]).replace_extension(".inp").string());
+        ASSERT_GE(inp.size(), qdx.size() - 6) << c.name;
+        EXPECT_EQ(Input_Lines(inp.begin() + 4, inp.begin() + 4 + (qdx.size() - 10)),
+                  Input_Lines(qdx.begin() + 10, qdx.end()))
+            << c.name;
+        EXPECT_EQ(inp.at(qdx.size() - 5), c.in_d ? "  CHOICE=4," : "  CHOICE=3,") << c.name;
+    }
+    answers.clear();
+    answer(2);
+    send(127);
+    cp::wave[0] = wave0;
+    curvista_render::x_min_plot = plot_lo;
+    curvista_render::x_max_plot = plot_hi;
+}
