@@ -11,6 +11,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -115,7 +116,10 @@ void draw_ticks(const Pattern_View &v, const Plot_State_Type &s) {
     terms.uni = t::Uni[v.q];
     terms.cos_two_theta =
         t::Job[v.q] == 1 || t::Job[v.q] == 3 || t::Ilo[v.q] == 3 || t::Ilo[v.q] == -2;
-    terms.zero = t::Pattern_Globals.value(v.p, Pattern_Slot::Zero);
+    // A time-of-flight zero is the control file's plus the resolution file's, as the peaks
+    // and the profile file have it.
+    terms.zero = t::Pattern_Globals.value(v.p, Pattern_Slot::Zero) +
+                 (terms.uni == 1 ? lkrn_resolution_tables::Irf_Parameters[v.q].Zero_i : 0.0f);
     terms.sycos = t::Pattern_Globals.value(v.p, Pattern_Slot::SyCos);
     terms.sysin = t::Pattern_Globals.value(v.p, Pattern_Slot::SySin);
     terms.further = t::Dtt2_Effective[v.q];
