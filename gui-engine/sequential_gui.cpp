@@ -328,7 +328,29 @@ void Sequential_Options_Dialog(std::string &control_code, std::string &data_code
     extension = trimmed(extension).substr(0, std::min(trimmed(extension).size(), Extension_Length));
 }
 
+namespace {
+
+// What a series asks of its runs (a temperature file, the calculated patterns kept) is its
+// own: neither a later series nor a normal run of the window takes it on.
+struct Series_Options_Scope {
+    Series_Options_Scope() { clear(); }
+    ~Series_Options_Scope() { clear(); }
+    Series_Options_Scope(const Series_Options_Scope &) = delete;
+    Series_Options_Scope &operator=(const Series_Options_Scope &) = delete;
+    static void clear() {
+        g::Save_Calc_Files = false;
+        lkrn_setup_tables::Temperature_From_File = false;
+        lkrn_setup_tables::Temperature_File.clear();
+    }
+};
+
+} // namespace
+
 void Run_Sequential_Gui(std::string_view text_in) {
+    const Series_Options_Scope options;
+    // A series is one of several patterns when it says so: a normal run's control file that
+    // names its own data files does not make the next series one.
+    g::Sequential_Multi_Pattern = text_in.find("multi_pattern") != std::string_view::npos;
     g::Run_File_Names[0].clear();
     g::Data_File_Extension[0].clear();
     g::Sequential_File_Counter = 0;

@@ -183,10 +183,16 @@ TEST_F(Sequential_Gui, OnlyFilesTheRunWroteAreKept) {
 
 TEST_F(Sequential_Gui, TemperatureFileWithoutOptionCharacters) {
     files("data", 1, 1, 0, ".dat");
+    const auto hook = lkrn_sequential::detail::Run_Hook;
+    lkrn_sequential::detail::Run_Hook = [&] {
+        EXPECT_TRUE(lkrn_setup_tables::Temperature_From_File);
+        EXPECT_EQ(lkrn_setup_tables::Temperature_File, "t.txt");
+        hook();
+    };
     sgui::Run_Sequential_Gui("ctl data 1 5 -temp t.txt");
-    EXPECT_TRUE(lkrn_setup_tables::Temperature_From_File);
-    EXPECT_EQ(lkrn_setup_tables::Temperature_File, "t.txt");
     EXPECT_EQ(runs, std::vector<std::string>{"data1.dat"});
+    // The series' alone.
+    EXPECT_FALSE(lkrn_setup_tables::Temperature_From_File);
 }
 
 TEST_F(Sequential_Gui, NamesNotFoundNothingFoundCancelAndErrors) {
