@@ -50,6 +50,8 @@ TEST_F(Wkstr_Plot_Prf, EachTickStandsWhereTheProfileFilePutsItsReflection) {
         const char *name, *folder, *code;
         std::vector<std::pair<std::string, std::string>> edits; // of code.pcr
         const char *irf;                                        // a resolution file to add
+        const char *prf = nullptr; // the profile file, when not code.prf
+        float band = 0.5f;         // where in the pane the pattern's band is
     };
     const std::string examples = lkrn_test_paths::examples_dir();
     const std::vector<Case> cases{
@@ -73,6 +75,14 @@ TEST_F(Wkstr_Plot_Prf, EachTickStandsWhereTheProfileFilePutsItsReflection) {
          "nacl_eds",
          {{"   0   0   1   0   0   0   1  10", "   0   0   1   0   0   0   3  10"}},
          nullptr},
+        {"the X-ray pattern of two, in its own band",
+         "pbso4nx",
+         "pbso4nx",
+         {{"   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 2",
+           "   0   0   1   0   0   0   3  12   0   0   0  !-> Patt#: 2"}},
+         nullptr,
+         "pbso4nx_2.prf",
+         0.25f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,44 +100,47 @@ TEST_F(Wkstr_Plot_Prf, EachTickStandsWhereTheProfileFilePutsItsReflection) {
         fs::current_path(here);
         live::Plot_State = {};
         int checked = 0;
-        EXPECT_EQ(run_wkstr({std::string(c.code) + ".pcr"}, {[&] {
-                                const QImage img =
-                                    w::detail::pane(lkrn_gui_roles::Plot_Pane)->canvas().copy();
-                                std::vector<float> at = reflection_positions(
-                                    read_text(here / (std::string(c.code) + ".prf")));
-                                std::sort(at.begin(), at.end());
-                                ASSERT_GT(at.size(), 5u);
-                                const live::Plot_State_Type s = live::Plot_State;
-                                // One phase: its ticks from ymin - h to ymin - 3h.
-                                const float h = s.m / 4;
-                                const int top = pixel_of(s.xmin, s.ymin - h).y();
-                                const int bottom = pixel_of(s.xmin, s.ymin - 3 * h).y();
-                                auto column = [&](float x) { return pixel_of(x, s.ymin).x(); };
-                                for (std::size_t k = 0; k < at.size(); ++k) {
-                                    if (!(s.xmin < at[k] && at[k] < s.xmax))
-                                        continue;
-                                    const int x = column(at[k]);
-                                    // Only ticks with no other within 7 pixels (a
-                                    // doublet's two in one column count as one).
-                                    bool alone = true;
-                                    for (float o : at) {
-                                        const int d = std::abs(column(o) - x);
-                                        alone = alone && (d <= 1 || d >= 7);
-                                    }
-                                    if (!alone)
-                                        continue;
-                                    ++checked;
-                                    EXPECT_TRUE(lkrn_test_support::colour_in(
-                                        img, x, top + 1, bottom - 1, Tick_Green))
-                                        << "no tick at " << at[k];
-                                    for (int dx : {-4, -3, 3, 4})
-                                        EXPECT_FALSE(lkrn_test_support::colour_in(
-                                            img, x + dx, top + 1, bottom - 1, Tick_Green))
-                                            << "a tick beside " << at[k];
-                                }
-                                lkrn_test_support::menu("Exit");
-                            }}),
-                  0);
+        EXPECT_EQ(
+            run_wkstr({std::string(c.code) + ".pcr"}, {[&] {
+                          // Asked first, so that a failed check ends the program too.
+                          lkrn_test_support::menu("Exit");
+                          const QImage img =
+                              w::detail::pane(lkrn_gui_roles::Plot_Pane)->canvas().copy();
+                          std::vector<float> at = reflection_positions(read_text(
+                              here / (c.prf ? std::string(c.prf) : std::string(c.code) + ".prf")));
+                          live::Select_Band(c.band);
+                          std::sort(at.begin(), at.end());
+                          ASSERT_GT(at.size(), 5u);
+                          const live::Plot_State_Type s = live::Plot_State;
+                          // One phase: its ticks from ymin - h to ymin - 3h.
+                          const float h = s.m / 4;
+                          const int top = pixel_of(s.xmin, s.ymin - h).y();
+                          const int bottom = pixel_of(s.xmin, s.ymin - 3 * h).y();
+                          auto column = [&](float x) { return pixel_of(x, s.ymin).x(); };
+                          for (std::size_t k = 0; k < at.size(); ++k) {
+                              if (!(s.xmin < at[k] && at[k] < s.xmax))
+                                  continue;
+                              const int x = column(at[k]);
+                              // Only ticks with no other within 7 pixels (a
+                              // doublet's two in one column count as one).
+                              bool alone = true;
+                              for (float o : at) {
+                                  const int d = std::abs(column(o) - x);
+                                  alone = alone && (d <= 1 || d >= 7);
+                              }
+                              if (!alone)
+                                  continue;
+                              ++checked;
+                              EXPECT_TRUE(lkrn_test_support::colour_in(img, x, top + 1, bottom - 1,
+                                                                       Tick_Green))
+                                  << "no tick at " << at[k];
+                              for (int dx : {-4, -3, 3, 4})
+                                  EXPECT_FALSE(lkrn_test_support::colour_in(img, x + dx, top + 1,
+                                                                            bottom - 1, Tick_Green))
+                                      << "a tick beside " << at[k];
+                          }
+                      }}),
+            0);
         EXPECT_GE(checked, 2);
         fs::current_path(dir);
     }
