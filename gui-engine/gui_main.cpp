@@ -518,6 +518,7 @@ void Run_Refinement_Gui() {
     } else {
         write_banner();
         g::Sequential_File_Counter = 0;
+        const lkrn_gui_roles::Stop_Box_Words words(false);
         lkrn_run_driver::Run_Refinement(0);
     }
     live::Plot_State.rescale = true;

@@ -134,6 +134,42 @@ void Error_Message_Box(std::string_view text, std::optional<std::string_view> ti
     });
 }
 
+Stop_Box_Words::Stop_Box_Words(bool echo) : saved(lkrn_front_end::installed_roles()) {
+    auto roles = saved;
+    roles.Write_Message = [this, f = saved.Write_Message](std::string_view text) {
+        keep(text);
+        f(text);
+    };
+    roles.Stop_Warning = [this, echo, f = saved.Stop_Warning,
+                          m = saved.Write_Message](std::string_view text, int stop) {
+        if (echo)
+            m(text);
+        std::string box;
+        if (stop != 0)
+            for (const std::string &l : lines)
+                box += l + "\n";
+        // Alone, the text stands as given.
+        f(box.empty() ? std::string(text) : box + std::string(lkrn_text::trim(text)), stop);
+    };
+    lkrn_front_end::install_roles(roles);
+}
+
+Stop_Box_Words::~Stop_Box_Words() {
+    lkrn_front_end::install_roles(saved);
+}
+
+void Stop_Box_Words::keep(std::string_view text) {
+    std::string_view t = lkrn_text::trim(text);
+    // A prefix is no part of what a message says.
+    if (t.starts_with("=>"))
+        t = lkrn_text::trim(t.substr(2));
+    if (t.empty())
+        return;
+    if (lines.size() == Count)
+        lines.erase(lines.begin());
+    lines.emplace_back(t);
+}
+
 lkrn_front_end::Front_End_Roles Gui_Roles() {
     lkrn_front_end::Front_End_Roles r;
     r.Write_Message = Write_Message;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/front_end/front_end.h"
 
@@ -31,6 +32,24 @@ void Stop_Warning(std::string_view text, int stop);
 bool Read_Console_Line(std::string &reply);
 // "Error Message" unless a title is given; OK and the exclamation icon.
 void Error_Message_Box(std::string_view text, std::optional<std::string_view> title = std::nullopt);
+
+// For the life of a run: the box of a stop that ends the program shows the run's last
+// messages above its own text, for the window that held them closes with it and a stop's
+// text alone (" Program interrupted") names neither the file nor the line. With echo, the
+// stop's text also goes where the messages go (the series' log).
+class Stop_Box_Words {
+public:
+    static constexpr std::size_t Count = 5;
+    explicit Stop_Box_Words(bool echo);
+    ~Stop_Box_Words();
+    Stop_Box_Words(const Stop_Box_Words &) = delete;
+    Stop_Box_Words &operator=(const Stop_Box_Words &) = delete;
+
+private:
+    void keep(std::string_view text);
+    lkrn_front_end::Front_End_Roles saved;
+    std::vector<std::string> lines;
+};
 
 namespace detail {
 // The line Write_Message gives for a text: empty for a blank text, the text itself when

@@ -11,6 +11,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -115,7 +116,10 @@ void draw_ticks(const Pattern_View &v, const Plot_State_Type &s) {
     terms.uni = t::Uni[v.q];
     terms.cos_two_theta =
         t::Job[v.q] == 1 || t::Job[v.q] == 3 || t::Ilo[v.q] == 3 || t::Ilo[v.q] == -2;
-    terms.zero = t::Pattern_Globals.value(v.p, Pattern_Slot::Zero);
+    // A time-of-flight zero is the control file's plus the resolution file's, as the peaks
+    // and the profile file have it.
+    terms.zero = t::Pattern_Globals.value(v.p, Pattern_Slot::Zero) +
+                 (terms.uni == 1 ? lkrn_resolution_tables::Irf_Parameters[v.q].Zero_i : 0.0f);
     terms.sycos = t::Pattern_Globals.value(v.p, Pattern_Slot::SyCos);
     terms.sysin = t::Pattern_Globals.value(v.p, Pattern_Slot::SySin);
     terms.further = t::Dtt2_Effective[v.q];
@@ -187,6 +191,7 @@ void captions(std::size_t q, bool integrated) {
 // The counter of the last drawing of the engine (function evaluations in annealing), which
 // the window's redraws show again.
 int drawn_counter = 0;
+std::string title_drawn;
 
 // The ranges of every plotted pattern (entry p - 1); those of the selected one are
 // Plot_State's, where the window's zoom changes them.
@@ -266,6 +271,10 @@ std::string plot_title(int cry, float temperature, int cycle, float chi2, const 
         title = lkrn_runtime::write_fmt("(a,i3,a,g10.3,a)",
                                         {"Cycle:", cycle, "     Chi2:", chi2, name});
     return title.substr(0, 120);
+}
+
+const std::string &last_title() {
+    return title_drawn;
 }
 
 float tick_position(const Tick_Terms &tt, float x, float q) {
@@ -451,6 +460,9 @@ void draw_pattern(int pattern, const Plot_State_Type &s, std::optional<int> mark
         diff.resize(n);
     }
     const float base = s.ymin - 2 * s.m;
+    // Only the final output puts the background into the calculated pattern: a run that
+    // stopped in its cycles left it out.
+    const bool final_output_ran = !g::Run_Abnormal_End;
     w::IPgNewPlot(3);
     w::IPgStyle(1, Observed_Marker, 0, Red);
     if (integrated && ipr >= 0) {
@@ -471,12 +483,13 @@ void draw_pattern(int pattern, const Plot_State_Type &s, std::optional<int> mark
         w::IPgStyle(3, 0, 1, Blue);
         const bool no_background = ipr < 0 && t::Cry != 0;
         const bool background = !no_background && lkrn_work_arrays::Point_Arrays.BK.allocated();
+
         for (std::size_t i = 0; i < n; ++i) {
             const float bk =
                 background
                     ? lkrn_profile_background::Background_At_Point(static_cast<int>(i) + 1, v.p)
                     : 0.0f;
-            calc[i] = mark ? yc[i] : yc[i] + bk;
+            calc[i] = mark && final_output_ran ? yc[i] : yc[i] + bk;
             diff[i] = y[i] - calc[i] + base;
         }
         w::IPgXYPairs(x, y);
@@ -504,8 +517,12 @@ void draw_pattern(int pattern, const Plot_State_Type &s, std::optional<int> mark
     const std::string name =
         std::string(lkrn_text::trim(g::Run_File_Names[static_cast<std::size_t>(v.p)])) +
         std::string(lkrn_text::trim(g::Data_File_Extension[v.q]));
-    w::IPgTitle(detail::plot_title(t::Cry, t::Sample_Temperature[v.q], drawn_counter,
-                                   lkrn_agreement_factors::agreement_of(v.p).All.Chi2, name));
+    // The calculated pattern of a run stopped in its cycles is that of the cycle it stopped
+    // in, which drew nothing; every other redraw shows the last drawing's.
+    const int counter = mark && !final_output_ran && t::Cry != 3 ? g::Cycle_Number : drawn_counter;
+    title_drawn = detail::plot_title(t::Cry, t::Sample_Temperature[v.q], counter,
+                                     lkrn_agreement_factors::agreement_of(v.p).All.Chi2, name);
+    w::IPgTitle(title_drawn);
 }
 
 } // namespace

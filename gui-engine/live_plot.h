@@ -48,6 +48,8 @@ void scale_pattern(int pattern, Plot_State_Type &s);
 // The title line: "Function evaluations: " for Cry 3, else the temperature (when above
 // 1e-6), the cycle and Chi2 in general editing (G10.3), then the data file's name.
 std::string plot_title(int cry, float temperature, int cycle, float chi2, const std::string &name);
+// The title of the last drawing (of its last pattern).
+const std::string &last_title();
 // Where the tick of a reflection at x stands, for the pattern's units and shift terms.
 struct Tick_Terms {
     int uni = 0;

@@ -60,44 +60,6 @@ struct Series {
     throw rt::Program_Stop("Kestrand stopped!", 1);
 }
 
-// While a run of the series lasts its messages go to the log, and a stop box alone would show
-// only its own text: for a data file that does not read that is " Program interrupted", the
-// file and the line being in the messages before it. The box that stops the program shows the
-// run's last messages above its text, and the log gets the text too.
-struct Stop_Words {
-    static constexpr std::size_t Count = 5;
-    lkrn_front_end::Front_End_Roles saved = lkrn_front_end::installed_roles();
-    std::vector<std::string> lines;
-    Stop_Words() {
-        auto roles = saved;
-        roles.Write_Message = [this, f = saved.Write_Message](std::string_view text) {
-            keep(text);
-            f(text);
-        };
-        roles.Stop_Warning = [this, f = saved.Stop_Warning,
-                              m = saved.Write_Message](std::string_view text, int stop) {
-            m(text);
-            std::string box;
-            if (stop != 0)
-                for (const std::string &l : lines)
-                    box += l + "\n";
-            f(box + std::string(lkrn_text::trim(text)), stop);
-        };
-        lkrn_front_end::install_roles(roles);
-    }
-    ~Stop_Words() { lkrn_front_end::install_roles(saved); }
-    Stop_Words(const Stop_Words &) = delete;
-    Stop_Words &operator=(const Stop_Words &) = delete;
-    void keep(std::string_view text) {
-        const std::string t(lkrn_text::trim(text));
-        if (t.empty())
-            return;
-        if (lines.size() == Count)
-            lines.erase(lines.begin());
-        lines.push_back(t);
-    }
-};
-
 // The part of text before its first blank, and text from there on, adjusted.
 bool cut_word(std::string &text, std::string &word) {
     const std::size_t b = text.find(' ');
@@ -366,7 +328,29 @@ void Sequential_Options_Dialog(std::string &control_code, std::string &data_code
     extension = trimmed(extension).substr(0, std::min(trimmed(extension).size(), Extension_Length));
 }
 
+namespace {
+
+// What a series asks of its runs (a temperature file, the calculated patterns kept) is its
+// own: neither a later series nor a normal run of the window takes it on.
+struct Series_Options_Scope {
+    Series_Options_Scope() { clear(); }
+    ~Series_Options_Scope() { clear(); }
+    Series_Options_Scope(const Series_Options_Scope &) = delete;
+    Series_Options_Scope &operator=(const Series_Options_Scope &) = delete;
+    static void clear() {
+        g::Save_Calc_Files = false;
+        lkrn_setup_tables::Temperature_From_File = false;
+        lkrn_setup_tables::Temperature_File.clear();
+    }
+};
+
+} // namespace
+
 void Run_Sequential_Gui(std::string_view text_in) {
+    const Series_Options_Scope options;
+    // A series is one of several patterns when it says so: a normal run's control file that
+    // names its own data files does not make the next series one.
+    g::Sequential_Multi_Pattern = text_in.find("multi_pattern") != std::string_view::npos;
     g::Run_File_Names[0].clear();
     g::Data_File_Extension[0].clear();
     g::Sequential_File_Counter = 0;
@@ -448,7 +432,8 @@ void Run_Sequential_Gui(std::string_view text_in) {
         const seqd::Source_Stamps before =
             seqd::source_stamps(s.save, s.code, g::Sequential_Multi_Pattern);
         {
-            const Stop_Words stop_words;
+            // The log gets the stop's text too, after the lines that led to it.
+            const lkrn_gui_roles::Stop_Box_Words stop_words(true);
             if (seqd::Run_Hook)
                 seqd::Run_Hook();
             else

@@ -119,6 +119,11 @@ TEST_F(Sequential_Gui, SeriesNamesAndOrder) {
 
 TEST_F(Sequential_Gui, LogResultLinesAndKeptFiles) {
     files("abc", 1, 3, 2, ".dat");
+    const auto hook = lkrn_sequential::detail::Run_Hook;
+    lkrn_sequential::detail::Run_Hook = [&] {
+        EXPECT_TRUE(g::Save_Calc_Files);
+        hook();
+    };
     sgui::Run_Sequential_Gui("ctl abc 1 3 y y n n y");
     lkrn_runtime::close_unit(g::Log_Unit);
     const std::vector<std::string> log = lines_of(read_text(dir / "ctl.log"));
@@ -158,7 +163,8 @@ TEST_F(Sequential_Gui, LogResultLinesAndKeptFiles) {
         EXPECT_TRUE(fs::exists(dir / f)) << f;
     for (const char *f : {"ctl.out", "ctl.sum", "abc03_2.hkl"})
         EXPECT_FALSE(fs::exists(dir / f)) << f;
-    EXPECT_TRUE(g::Save_Calc_Files);
+    // The series' alone.
+    EXPECT_FALSE(g::Save_Calc_Files);
 }
 
 // A kept copy is of a file the run wrote: reflections that an earlier run left under the
@@ -183,10 +189,16 @@ TEST_F(Sequential_Gui, OnlyFilesTheRunWroteAreKept) {
 
 TEST_F(Sequential_Gui, TemperatureFileWithoutOptionCharacters) {
     files("data", 1, 1, 0, ".dat");
+    const auto hook = lkrn_sequential::detail::Run_Hook;
+    lkrn_sequential::detail::Run_Hook = [&] {
+        EXPECT_TRUE(lkrn_setup_tables::Temperature_From_File);
+        EXPECT_EQ(lkrn_setup_tables::Temperature_File, "t.txt");
+        hook();
+    };
     sgui::Run_Sequential_Gui("ctl data 1 5 -temp t.txt");
-    EXPECT_TRUE(lkrn_setup_tables::Temperature_From_File);
-    EXPECT_EQ(lkrn_setup_tables::Temperature_File, "t.txt");
     EXPECT_EQ(runs, std::vector<std::string>{"data1.dat"});
+    // The series' alone.
+    EXPECT_FALSE(lkrn_setup_tables::Temperature_From_File);
 }
 
 TEST_F(Sequential_Gui, NamesNotFoundNothingFoundCancelAndErrors) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
@@ -89,6 +90,21 @@ bool same_line(const std::string &pane, const std::string &console) {
         return false;
     return (h1 == h2 || (h2.starts_with(" => ") && h1 == " =>" + h2.substr(4))) &&
            std::abs(v1 - v2) <= 1e-4f * std::max(1.0f, std::abs(v2));
+}
+
+// A black or smoothed grey pixel (a flat curve is drawn in grey between two rows) in column
+// x +- 1 between rows y0 and y1.
+bool grey_in(const QImage &img, int x, int y0, int y1) {
+    for (int y = std::max(0, y0); y <= std::min(img.height() - 1, y1); ++y)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QColor c = img.pixelColor(std::clamp(x + dx, 0, img.width() - 1), y);
+            if (std::max({c.red(), c.green(), c.blue()}) < 160 &&
+                std::max({c.red(), c.green(), c.blue()}) -
+                        std::min({c.red(), c.green(), c.blue()}) <
+                    30)
+                return true;
+        }
+    return false;
 }
 
 QImage plot_image() {
@@ -362,6 +378,91 @@ TEST_F(Wkstr_Run, TwoPatternRunPlotsEachPattern) {
         }};
     EXPECT_EQ(run_wkstr({"pbso4nx.pcr"}, steps), 0);
     EXPECT_TRUE(asked().empty());
+}
+
+// Rule: a redraw of the window (its zoom, its full view, a resize) draws the calculated curve
+// with its background whenever the arrays hold it without: the final output puts the
+// background in, a run that stops in its cycles (a singular matrix, a run that diverges)
+// never gets there. The redraw after such a run drew the calculated curve without its
+// background. Constant-wavelength neutrons and X-rays, and time of flight.
+TEST_F(Wkstr_Run, RedrawsAfterARunStoppedInItsCyclesKeepTheBackground) {
+    struct Case {
+        const char *example, *from, *to;
+    };
+    const std::vector<Case> cases{
+        {"pbso4n", "   0.196316  -0.421658   0.361319", "   0.196316  -0.421658  -1.0E+30"},
+        {"pbso4x", "   0.001109  -0.001109   0.002773", "   0.001109  -0.001109  -1.0E+30"},
+        {"lab6tof", "    513.682     10.000      0.000", "    513.682     10.000  -1.0E+30"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.example);
+        const fs::path here = dir / c.example;
+        fs::create_directories(here);
+        for (const auto &e :
+             fs::directory_iterator(fs::path(lkrn_test_paths::examples_dir()) / c.example))
+            fs::copy_file(e.path(), here / e.path().filename());
+        // Its own copy refined first, then the copy whose matrix is singular.
+        const std::string code = c.example;
+        fs::copy_file(here / (code + ".pcr"), here / "bad.pcr");
+        edit(here / "bad.pcr", c.from, c.to);
+        fs::current_path(here);
+        live::Plot_State = {};
+        QPoint p0, p1;
+        std::vector<std::function<void()>> steps{
+            [&] {
+                EXPECT_FALSE(g::Run_Abnormal_End);
+                answer_file((here / "bad.pcr").string());
+                menu("Load");
+            },
+            [&] {
+                EXPECT_TRUE(g::Run_Abnormal_End);
+                // A zoom on the lowest tenth of the counts, where the background shows.
+                const live::Plot_State_Type s = live::Plot_State;
+                p0 = pixel_of(s.xmin + 0.05f * (s.xmax - s.xmin), s.ymin);
+                p1 =
+                    pixel_of(s.xmax - 0.05f * (s.xmax - s.xmin), s.ymin + 0.1f * (s.ymax - s.ymin));
+                mouse(0, p0);
+            },
+            [&] { mouse(1, p1); }, [&] { mouse(2, p1); },
+            [&] {
+                const QImage img = plot_image();
+                // It names the cycle the run stopped in, not the last one the run before drew.
+                EXPECT_EQ(live::detail::last_title().substr(0, 9), "Cycle:  1");
+                const auto &pa = lkrn_work_arrays::Point_Arrays;
+                const live::Plot_State_Type s = live::Plot_State;
+                const int n = lkrn_run_dimensions::Run_Dimensions.NPTS[0];
+                auto bk = [](int i) {
+                    return lkrn_profile_background::Background_At_Point(i + 1, 1);
+                };
+                auto yc = [&](int i) { return pa.YC(static_cast<std::size_t>(i), 0); };
+                // Points between peaks, in the zoomed window away from its frame, where the
+                // curve with and without the background stand apart.
+                int seen = 0, with_seen = 0, without_seen = 0;
+                const int left = pixel_of(s.xmin, s.ymin).x() + 5;
+                const int right = pixel_of(s.xmax, s.ymin).x() - 5;
+                for (int i = 5; i + 5 < n; ++i) {
+                    const float x = pa.TXV(static_cast<std::size_t>(i), 0);
+                    const QPoint with = pixel_of(x, yc(i) + bk(i)), without = pixel_of(x, yc(i));
+                    bool flat = true;
+                    for (int j = i - 5; j <= i + 5; ++j)
+                        flat = flat && yc(j) < 0.1f * bk(i);
+                    if (!flat || std::abs(with.y() - without.y()) < 8 || with.x() < left ||
+                        with.x() > right || with.y() < pixel_of(x, s.ymax).y())
+                        continue;
+                    ++seen;
+                    with_seen += grey_in(img, with.x(), with.y() - 3, with.y() + 3);
+                    without_seen += grey_in(img, without.x(), without.y() - 3, without.y() + 3);
+                    i += n / 20;
+                }
+                // The difference curve and the peaks cross the two here and there.
+                EXPECT_GE(seen, 5);
+                EXPECT_GE(with_seen, seen / 2);
+                EXPECT_LE(without_seen, seen / 5);
+                menu("Exit");
+            }};
+        EXPECT_EQ(run_wkstr({code + ".pcr"}, steps), 0);
+        fs::current_path(dir);
+    }
 }
 
 } // namespace
