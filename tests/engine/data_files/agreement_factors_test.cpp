@@ -146,6 +146,7 @@ TEST_F(Agreement_Test, ExcludedPointsAndPointsWithoutBraggContribution) {
     t::Nex[0] = 1;
     t::Excluded_Low[0][0] = 10.1f;
     t::Excluded_High[0][0] = 10.1f;
+    p.KR(1, 0) = 400; // as the ordering of reflections marks an excluded point
     // Point 4 carries no Bragg contribution.
     p.KR(3, 0) = 0;
     af::Pattern_Agreement_Sums(1, 1, 0);
