@@ -219,10 +219,19 @@ void Pattern_Agreement_Sums(int pattern, int cycle, int status) {
         correlated_residuals(pattern);
 }
 
+int Parameter_Share(int refined_parameters) {
+    const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
+    int refined = 0;
+    for (int p = 1; p <= npatt && p <= static_cast<int>(lkrn_engine_tables::Pattern_Flag.size());
+         ++p)
+        if (lkrn_engine_tables::Pattern_Flag[static_cast<std::size_t>(p - 1)] != 0)
+            ++refined;
+    return refined_parameters / std::max(refined, 1);
+}
+
 void Rexp_DW_Indicators(int pattern) {
     auto &rec = agreement_of(pattern);
-    const int npatt = std::max(lkrn_run_dimensions::Run_Dimensions.NPATT, 1);
-    const int share = lkrn_run_globals::Refined_Parameter_Count / npatt;
+    const int share = Parameter_Share(lkrn_run_globals::Refined_Parameter_Count);
     for (Agreement_Set *s : {&rec.All, &rec.Bragg}) {
         const int N = s->N;
         s->Dof = std::fabs(static_cast<float>(N - share));
@@ -285,8 +294,7 @@ void Rietveld_R_Factors(int pattern, bool listing, bool summary, int cycle,
             ? std::string_view(labels[static_cast<std::size_t>(pattern - 1)])
             : std::string_view("L.S.");
     const bool rpa = summary && lkrn_engine_tables::Rpa > 0;
-    const int npatt = std::max(lkrn_run_dimensions::Run_Dimensions.NPATT, 1);
-    const int share = lkrn_run_globals::Refined_Parameter_Count / npatt;
+    const int share = Parameter_Share(lkrn_run_globals::Refined_Parameter_Count);
     const float cond = lkrn_run_globals::Condition_Value;
 
     // All non-excluded points.
