@@ -14,7 +14,6 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "library/foundation/math_gen.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "library/runtime/widened_field.h"
@@ -36,37 +35,22 @@ float root(float x) {
     return x > 0.0f ? std::sqrt(x) : 0.0f;
 }
 
-// Index of a range limit in the pattern's points, as the excluded regions are
-// located everywhere: by the constant step, else in the x values.
-int point_of(float x, int pattern) {
-    namespace t = lkrn_engine_tables;
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    if (t::Constant_Step[q] == 1)
-        return static_cast<int>((x - t::Thmin[q]) / t::Step[q] + 1.5f);
-    const auto &txv = lkrn_work_arrays::Point_Arrays.TXV;
-    const std::size_t rows = txv.extent(0);
-    const int n = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
-    return lkrn_math_general::locate_r(std::span<const float>(txv.data() + rows * q, rows), n, x);
-}
-
-// Marks the points of the excluded regions (1-based index) in a scratch kept
-// for the run.
+// The points left out are those the cycle's profile pass left out: the ordering
+// of reflections marks them (KR = MaxREFLX), so the sums and the counts N_All
+// and N_Bragg of the same cycle always cover the same points, whatever the
+// order of the regions or a region that ends at the first point.
 std::vector<char> excluded_scratch;
 const std::vector<char> &excluded_points(int pattern) {
-    namespace t = lkrn_engine_tables;
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
     const int n = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
+    const int maxreflx = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
+    const auto &kr = lkrn_work_arrays::Point_Arrays.KR;
     if (excluded_scratch.size() < static_cast<std::size_t>(n) + 1)
         excluded_scratch.resize(static_cast<std::size_t>(n) + 1);
-    std::fill(excluded_scratch.begin(), excluded_scratch.begin() + n + 1, 0);
-    for (int r = 0; r < t::Nex[q] && r < t::Max_Excluded_Regions; ++r) {
-        const int i1 =
-            std::max(point_of(t::Excluded_Low[q][static_cast<std::size_t>(r)], pattern), 1);
-        const int i2 =
-            std::min(point_of(t::Excluded_High[q][static_cast<std::size_t>(r)], pattern), n);
-        for (int i = i1; i <= i2; ++i)
-            excluded_scratch[static_cast<std::size_t>(i)] = 1;
-    }
+    excluded_scratch[0] = 0;
+    for (int i = 1; i <= n; ++i)
+        excluded_scratch[static_cast<std::size_t>(i)] =
+            kr(static_cast<std::size_t>(i - 1), q) == maxreflx ? 1 : 0;
     return excluded_scratch;
 }
 
@@ -235,10 +219,19 @@ void Pattern_Agreement_Sums(int pattern, int cycle, int status) {
         correlated_residuals(pattern);
 }
 
+int Parameter_Share(int refined_parameters) {
+    const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
+    int refined = 0;
+    for (int p = 1; p <= npatt && p <= static_cast<int>(lkrn_engine_tables::Pattern_Flag.size());
+         ++p)
+        if (lkrn_engine_tables::Pattern_Flag[static_cast<std::size_t>(p - 1)] != 0)
+            ++refined;
+    return refined_parameters / std::max(refined, 1);
+}
+
 void Rexp_DW_Indicators(int pattern) {
     auto &rec = agreement_of(pattern);
-    const int npatt = std::max(lkrn_run_dimensions::Run_Dimensions.NPATT, 1);
-    const int share = lkrn_run_globals::Refined_Parameter_Count / npatt;
+    const int share = Parameter_Share(lkrn_run_globals::Refined_Parameter_Count);
     for (Agreement_Set *s : {&rec.All, &rec.Bragg}) {
         const int N = s->N;
         s->Dof = std::fabs(static_cast<float>(N - share));
@@ -301,8 +294,7 @@ void Rietveld_R_Factors(int pattern, bool listing, bool summary, int cycle,
             ? std::string_view(labels[static_cast<std::size_t>(pattern - 1)])
             : std::string_view("L.S.");
     const bool rpa = summary && lkrn_engine_tables::Rpa > 0;
-    const int npatt = std::max(lkrn_run_dimensions::Run_Dimensions.NPATT, 1);
-    const int share = lkrn_run_globals::Refined_Parameter_Count / npatt;
+    const int share = Parameter_Share(lkrn_run_globals::Refined_Parameter_Count);
     const float cond = lkrn_run_globals::Condition_Value;
 
     // All non-excluded points.

@@ -36,6 +36,11 @@ inline Pattern_Agreement_Factors_Type &agreement_of(int pattern) {
     return Pattern_Agreement_Factors[static_cast<std::size_t>(pattern - 1)];
 }
 
+// The refined parameters charged to each pattern: their number divided (integer
+// division) by the number of refined patterns, so that a pattern switched off
+// takes no share.
+int Parameter_Share(int refined_parameters);
+
 // Sums, Rp, Rwp and their conventional forms, deviance and Durbin-Watson of
 // both point sets; at cycle NCY or status 123 also Scor, with its report.
 void Pattern_Agreement_Sums(int pattern, int cycle, int status);

@@ -656,7 +656,7 @@ float Cycles::form_chi2(int c, int code) {
     float chi2 = 0.0f;
     fit_chi2_ = 0.0f;
     cstate::Weighted_Residual_Total = 0.0f;
-    const int share = P_ / npatt();
+    const int share = lkrn_agreement_factors::Parameter_Share(P_);
     for (int p = 1; p <= npatt(); ++p) {
         if (!powder(p))
             continue;

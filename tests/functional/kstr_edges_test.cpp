@@ -517,3 +517,104 @@ TEST(KstrEdges, RefinedBackgroundPointsMayShareAPosition) {
         }
     }
 }
+
+// The agreement factors count and sum the points the cycle fits: an excluded region that the
+// ordering of reflections leaves aside (one that ends at or before the first point, one listed
+// after a region that reaches the last point) leaves its points in the sums too.
+namespace {
+
+struct Excl_Job {
+    const char *name;      // example folder and control-file code
+    const char *job_line;  // the pattern line, whose Nex is raised
+    const char *last_zone; // the last excluded-region line
+    int nex;
+};
+
+// The control file of the example with one more excluded region after its last one and three
+// cycles (the first field of the line after "!NCY" has three columns in the examples).
+void excl_write_job(const Excl_Job &job, const fs::path &dir, const std::string &added) {
+    for (const auto &e : fs::directory_iterator(Edge_Examples / job.name))
+        fs::copy_file(e.path(), dir / e.path().filename());
+    const fs::path pcr = dir / (std::string(job.name) + ".pcr");
+    std::string text = read_file(pcr);
+    auto replace = [&](const std::string &from, const std::string &to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    const std::size_t ncy = text.find('\n', text.find("!NCY")) + 1;
+    ASSERT_GT(ncy, 0u);
+    text.replace(ncy, 3, "  3");
+    if (!added.empty()) {
+        std::string line = job.job_line;
+        const std::string nex = "-5   " + std::to_string(job.nex);
+        line.replace(line.find(nex), nex.size(), "-5   " + std::to_string(job.nex + 1));
+        replace(job.job_line, line);
+        replace(std::string(job.last_zone) + "\n",
+                std::string(job.last_zone) + "\n" + added + "\n");
+    }
+    write_file(pcr, text);
+}
+
+// The last " => N-P+C:" line and the line of sums after it, for both point sets.
+std::vector<std::string> excl_counts_and_sums(const std::string &listing) {
+    const auto lines = lines_of(listing);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i + 3 < lines.size(); ++i)
+        if (lines[i].rfind(" => N-P+C:", 0) == 0) {
+            out.push_back(lines[i]);
+            out.push_back(lines[i + 3]);
+        }
+    // The last cycle's two sets.
+    if (out.size() > 4)
+        out.erase(out.begin(), out.end() - 4);
+    return out;
+}
+
+} // namespace
+
+// Per data kind, a region the ordering leaves aside changes nothing the cycle fits; the point
+// count N and the sums of the listing stay those of the job without it, so Rexp and Chi2 (formed
+// from N) belong to the same points as Rwp (formed from the sums).
+TEST(KstrEdges, ARegionTheFitIgnoresIsIgnoredByTheAgreementFactors) {
+    const std::vector<Excl_Job> jobs{
+        {"pbso4x", "   0   7  -5   1   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+         "      159.99      180.00", 1},
+        {"pbso4n", "   1   7  -5   1   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+         "      155.88      180.00", 1},
+        {"lab6tof", "  -1   9  -5   2   0   0   0   0   0   0   1   0   0   0  !-> Patt#: 1",
+         "   100000.00   200000.00", 2},
+    };
+    struct Excl_Variant {
+        const char *what;
+        std::vector<std::string> added; // by job
+    };
+    const std::vector<Excl_Variant> variants{
+        {"a region that ends at the first point",
+         {"        0.00       10.00", "        0.00       10.00", "        0.00     6777.08"}},
+        {"a region listed after one that reaches the last point",
+         {"       20.00       21.00", "       20.00       21.00", "    20000.00    20500.00"}},
+    };
+    lkrn_test::Scratch_Dir scratch;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        SCOPED_TRACE(jobs[j].name);
+        const std::string code = jobs[j].name;
+        const fs::path base_dir = scratch.path() / (code + "_base");
+        fs::create_directories(base_dir);
+        excl_write_job(jobs[j], base_dir, "");
+        const auto base = run_process(KSTR_PATH, {code}, base_dir);
+        ASSERT_EQ(base.status, 0) << base.out;
+        const auto expected = excl_counts_and_sums(read_file(base_dir / (code + ".out")));
+        ASSERT_EQ(expected.size(), 4u);
+        for (std::size_t k = 0; k < variants.size(); ++k) {
+            const Excl_Variant &v = variants[k];
+            SCOPED_TRACE(v.what);
+            const fs::path dir = scratch.path() / (code + "_" + std::to_string(k));
+            fs::create_directories(dir);
+            excl_write_job(jobs[j], dir, v.added[j]);
+            const auto run = run_process(KSTR_PATH, {code}, dir);
+            ASSERT_EQ(run.status, 0) << run.out;
+            EXPECT_EQ(excl_counts_and_sums(read_file(dir / (code + ".out"))), expected);
+        }
+    }
+}

@@ -557,3 +557,51 @@ INSTANTIATE_TEST_SUITE_P(Runs, KstrPhaseOfOnePattern, testing::ValuesIn(Split_Ca
                          [](const auto &info) { return info.param.name; });
 
 } // namespace
+
+// The refined parameters are charged in equal whole shares to the patterns that are refined: a
+// pattern switched off in the NPATT line takes no share, so the neutron pattern refined alone
+// counts N - P as a one-pattern run does. N of each pattern is the count of its data file's
+// points outside its excluded region (2919 - 1 neutron points, 6001 - 1 X-ray points).
+TEST(KstrJointPatterns, ThePatternsRefinedShareTheRefinedParameters) {
+    struct Case {
+        const char *flags;
+        std::vector<int> refined;
+    };
+    const std::map<int, int> points{{1, 2918}, {2, 6000}};
+    for (const Case &c : {Case{"1 1", {1, 2}}, Case{"1 0", {1}}, Case{"0 1", {2}}}) {
+        SCOPED_TRACE(c.flags);
+        lkrn_test::Scratch_Dir dir;
+        for (const auto &e : fs::directory_iterator(Jp_Examples / "pbso4nx"))
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+        const fs::path pcr = dir.path() / "pbso4nx.pcr";
+        std::string text = lkrn_test::read_file(pcr);
+        const std::string npatt = "NPATT      2       1 1";
+        ASSERT_NE(text.find(npatt), std::string::npos);
+        text.replace(text.find(npatt), npatt.size(), std::string("NPATT      2       ") + c.flags);
+        const std::size_t ncy = text.find('\n', text.find("!NCY")) + 1;
+        text.replace(ncy, 3, "  3");
+        lkrn_test::write_file(pcr, text);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"pbso4nx"}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        int P = -1;
+        for (const std::string &l : lines_of(lkrn_test::read_file(dir.path() / "pbso4nx.out")))
+            std::sscanf(l.c_str(), " => Number of Least-Squares parameters varied: %d", &P);
+        ASSERT_GT(P, 0);
+        std::map<int, int> n_minus_p;
+        int pattern = 0;
+        for (const std::string &l : lines_of(lkrn_test::read_file(dir.path() / "pbso4nx.sum"))) {
+            std::sscanf(l.c_str(),
+                        " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN: %d",
+                        &pattern);
+            int v = 0;
+            if (pattern > 0 && std::sscanf(l.c_str(), " => N-P+C: %d", &v) == 1) {
+                n_minus_p[pattern] = v;
+                pattern = 0;
+            }
+        }
+        std::map<int, int> expected;
+        for (int k : c.refined)
+            expected[k] = points.at(k) - P / static_cast<int>(c.refined.size());
+        EXPECT_EQ(n_minus_p, expected) << "P = " << P;
+    }
+}

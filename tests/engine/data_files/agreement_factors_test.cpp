@@ -127,6 +127,9 @@ TEST_F(Agreement_Test, NoRpaLineWithoutTheSwitchAndNoScorBeforeTheLastCycle) {
 
 TEST_F(Agreement_Test, ParametersAreChargedAWholeShareOfEachPattern) {
     fill_fixture();
+    const auto flags = t::Pattern_Flag;
+    t::Pattern_Flag.fill(0);
+    t::Pattern_Flag[0] = t::Pattern_Flag[1] = t::Pattern_Flag[2] = 1;
     lkrn_run_dimensions::Run_Dimensions.NPATT = 3;
     lkrn_run_globals::Refined_Parameter_Count = 10;
     af::Pattern_Agreement_Sums(1, 1, 0);
@@ -137,6 +140,11 @@ TEST_F(Agreement_Test, ParametersAreChargedAWholeShareOfEachPattern) {
     EXPECT_EQ(af::agreement_of(1).All.Dof, 1.0f); // |2 - 3|
     af::Rietveld_R_Factors(1, true, false, 1, std::vector<std::string>{"L.S."});
     EXPECT_NE(lkrn_test::unit_contents(7).find(" => N-P+C:    -1"), std::string::npos);
+    // A pattern switched off takes no share: 10/2 each for the other two.
+    t::Pattern_Flag[2] = 0;
+    af::Rexp_DW_Indicators(1);
+    EXPECT_EQ(af::agreement_of(1).All.Dof, 3.0f); // |2 - 5|
+    t::Pattern_Flag = flags;
 }
 
 TEST_F(Agreement_Test, ExcludedPointsAndPointsWithoutBraggContribution) {
@@ -146,6 +154,7 @@ TEST_F(Agreement_Test, ExcludedPointsAndPointsWithoutBraggContribution) {
     t::Nex[0] = 1;
     t::Excluded_Low[0][0] = 10.1f;
     t::Excluded_High[0][0] = 10.1f;
+    p.KR(1, 0) = 400; // as the ordering of reflections marks an excluded point
     // Point 4 carries no Bragg contribution.
     p.KR(3, 0) = 0;
     af::Pattern_Agreement_Sums(1, 1, 0);
