@@ -67,7 +67,7 @@ std::vector<std::string> rc_words(const std::string &line) {
 
 // The control file with the occupancy of `atom` started at `start` and refined as a new
 // parameter, and, unless `given`, every ATZ set to 0; false when a line is missing.
-bool edit_control_file(const fs::path &pcr, const Rc_Case &c, std::vector<double> &atz) {
+bool refine_occupancy_in(const fs::path &pcr, const Rc_Case &c, std::vector<double> &atz) {
     std::vector<std::string> lines = lkrn_test::lines_of(lkrn_test::read_file(pcr));
     int refined = -1;
     bool atom = false;
@@ -118,7 +118,7 @@ TEST_P(KstrRefinedContent, AtzAndWeightFractionsFollowTheRefinedAtoms) {
         GTEST_SKIP() << "python3-cctbx and python3-periodictable are not installed";
     lkrn_kstr_run_files::copy_into(dir.path(), c.files);
     std::vector<double> atz;
-    ASSERT_TRUE(edit_control_file(dir.path() / (c.code + ".pcr"), c, atz)) << c.atom;
+    ASSERT_TRUE(refine_occupancy_in(dir.path() / (c.code + ".pcr"), c, atz)) << c.atom;
     const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<std::string> args{c.code + ".pcr", c.code + ".out"};
