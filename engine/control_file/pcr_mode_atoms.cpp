@@ -47,8 +47,8 @@ void add_message(const std::string &text) {
 }
 
 std::string control_file() {
-    return std::string(lkrn_text::trim(
-        rt::unit_file(pl::Pcr_Unit).value_or(std::string("the control file"))));
+    return std::string(
+        lkrn_text::trim(rt::unit_file(pl::Pcr_Unit).value_or(std::string("the control file"))));
 }
 
 // The block's own message lines, then the file, what its line should hold and where it is.
@@ -226,7 +226,7 @@ bool read_amplitudes(int j) {
                                           "amplitude # ",
                                           k})},
                 rt::write_fmt("(a,i0,a,a,a,i0)", {"A_MODES gives ", n, " amplitudes of ",
-                                                 phase_text(j), "; amplitude ", k}) +
+                                                  phase_text(j), "; amplitude ", k}) +
                     " has no name on this line",
                 su::FindFMT_State.line_number);
         names[ix(k)] = lkrn_text::fit(lkrn_text::trim(name), 14);
@@ -311,11 +311,12 @@ bool check_mode_numbers(int j, const std::vector<int> &vector_lines) {
         const int nm = tab.at(i, j).Nm;
         if (nm >= 1 && nm <= n)
             continue;
-        return mode_failure({}, rt::write_fmt("(a,i0,a,i0,a,i0,a)",
-                                              {"polarisation vector ", i, " is of mode ", nm,
-                                               ", but A_MODES gives modes 1 to ", n, " of "}) +
-                                    phase_text(j),
-                            vector_lines[ix(i)]);
+        return mode_failure(
+            {},
+            rt::write_fmt("(a,i0,a,i0,a,i0,a)", {"polarisation vector ", i, " is of mode ", nm,
+                                                 ", but A_MODES gives modes 1 to ", n, " of "}) +
+                phase_text(j),
+            vector_lines[ix(i)]);
     }
     return true;
 }
