@@ -96,6 +96,8 @@ const std::vector<Case> Cases = {
     {"lamno3n_two_phases", "examples/lamno3n/lamno3n_two_phases.pcr", {}, nullptr},
     {"lamno3n_sets", "tests/data/editor_dialogs/lamno3n_sets.pcr", {"examples/lamno3n"}, nullptr},
     {"pbso4n_modes", "tests/data/editor_dialogs/pbso4n_modes.pcr", {"examples/pbso4n"}, nullptr},
+    {"srtio3_tilt", "tests/data/symmetry_modes/srtio3_tilt.pcr", {}, nullptr},
+    {"batio3_polar", "tests/data/symmetry_modes/batio3_polar.pcr", {}, nullptr},
     {"pbso4_anneal", "tests/data/global_opt/pbso4_anneal.pcr", {}, make_search_intensities},
     {"pbso4x_uv", "tests/data/kstr_widths/pbso4x_uv.pcr", {"examples/pbso4x"}, nullptr},
     {"11BM_NAC_cut", "tests/data/data_files/11BM_NAC_cut.pcr", {}, nullptr},
