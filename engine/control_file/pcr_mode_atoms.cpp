@@ -306,6 +306,9 @@ void write_amplitude_header(int unit, int j) {
 // A_MODES block would leave the atom in place without a word.
 bool check_mode_numbers(int j, const std::vector<int> &vector_lines) {
     const int n = t::N_Amplitudes[ix(j)];
+    // "A_MODES 0" says outright that no mode moves the atoms.
+    if (n == 0)
+        return true;
     auto &tab = t::Mode_Vector_Table;
     for (int i = 1; i <= static_cast<int>(vector_lines.size()); ++i) {
         const int nm = tab.at(i, j).Nm;
