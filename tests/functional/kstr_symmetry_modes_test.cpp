@@ -23,12 +23,13 @@ namespace {
 const fs::path Modes = fs::path(LATKERN_TEST_DATA) / "symmetry_modes";
 const fs::path Checkout = fs::path(LATKERN_TEST_DATA) / ".." / "..";
 
-// The numbers of the lines from the V_MODES line up to the first phase line after the atoms
-// ("!-------> "), comments left out: the vectors, amplitudes and cell transformation.
-std::vector<double> block_numbers(const std::string &pcr) {
+// The numbers of the lines from the line that starts with `first` up to the next that starts
+// with `end`, comments left out; by default the vectors, amplitudes and cell transformation.
+std::vector<double> block_numbers(const std::string &pcr, const std::string &first = "V_MODES",
+                                  const std::string &end = "!------->") {
     std::vector<double> out;
-    const auto from = pcr.find("\nV_MODES");
-    const auto to = pcr.find("\n!------->", from);
+    const auto from = pcr.find("\n" + first);
+    const auto to = pcr.find("\n" + end, from + 1);
     std::istringstream lines(pcr.substr(from + 1, to - from));
     std::string line;
     while (std::getline(lines, line)) {
@@ -171,4 +172,20 @@ TEST(KstrSymmetryModes, ModeCountsThatDisagreeWithTheLinesStopAtTheirLine) {
         at << "at line: " << std::setw(6) << c.line << " !";
         EXPECT_NE(run.out.find(at.str()), std::string::npos) << run.out;
     }
+}
+
+// Fixed values of a few 1e-6 and 1e-7 in the amplitude, shift and quartic-term fields of a
+// powder phase come back as read: the fields' five or six decimals wrote them as 0.
+TEST(KstrSymmetryModes, SmallFixedValuesOfTheModeAndShiftLinesComeBackAsRead) {
+    lkrn_test::Scratch_Dir dir;
+    const std::string pcr = "pbso4n_modes_shift.pcr";
+    fs::copy_file(Modes / pcr, dir.path() / pcr);
+    fs::copy_file(Checkout / "examples/pbso4n/PBSO4.CWN", dir.path() / "PBSO4.CWN");
+    const auto run = run_process(KSTR_PATH, {"pbso4n_modes_shift"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string in = read_file(Modes / pcr), out = read_file(dir.path() / pcr);
+    EXPECT_EQ(block_numbers(out), block_numbers(in));
+    const auto shifts = block_numbers(in, "!   Shift1", "!  2Th1");
+    EXPECT_EQ(shifts.size(), 25u);
+    EXPECT_EQ(block_numbers(out, "!   Shift1", "!  2Th1"), shifts);
 }
