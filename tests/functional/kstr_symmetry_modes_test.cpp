@@ -21,7 +21,7 @@ using lkrn_test::write_file;
 namespace {
 
 const fs::path Modes = fs::path(LATKERN_TEST_DATA) / "symmetry_modes";
-const fs::path Checkout = fs::path(LATKERN_TEST_DATA) / ".." / "..";
+const fs::path Source_Tree = fs::path(LATKERN_TEST_DATA) / ".." / "..";
 
 // The numbers of the lines from the line that starts with `first` up to the next that starts
 // with `end`, comments left out; by default the vectors, amplitudes and cell transformation.
@@ -154,13 +154,13 @@ TEST(KstrSymmetryModes, ModeCountsThatDisagreeWithTheLinesStopAtTheirLine) {
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.pcr) + ": " + c.to);
         lkrn_test::Scratch_Dir dir;
-        std::string text = "\n" + read_file(Checkout / c.pcr);
+        std::string text = "\n" + read_file(Source_Tree / c.pcr);
         const auto hit = text.find(std::string("\n") + c.from);
         ASSERT_NE(hit, std::string::npos);
         text.replace(hit + 1, text.find('\n', hit + 1) - hit - 1, c.to);
         write_file(dir.path() / "bad.pcr", text.substr(1));
         if (c.pcr == Pbso4)
-            fs::copy_file(Checkout / "examples/pbso4n/PBSO4.CWN", dir.path() / "PBSO4.CWN");
+            fs::copy_file(Source_Tree / "examples/pbso4n/PBSO4.CWN", dir.path() / "PBSO4.CWN");
         const auto run = run_process(KSTR_PATH, {"bad"}, dir.path());
         EXPECT_EQ(run.status, 1) << run.out;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
@@ -180,7 +180,7 @@ TEST(KstrSymmetryModes, SmallFixedValuesOfTheModeAndShiftLinesComeBackAsRead) {
     lkrn_test::Scratch_Dir dir;
     const std::string pcr = "pbso4n_modes_shift.pcr";
     fs::copy_file(Modes / pcr, dir.path() / pcr);
-    fs::copy_file(Checkout / "examples/pbso4n/PBSO4.CWN", dir.path() / "PBSO4.CWN");
+    fs::copy_file(Source_Tree / "examples/pbso4n/PBSO4.CWN", dir.path() / "PBSO4.CWN");
     const auto run = run_process(KSTR_PATH, {"pbso4n_modes_shift"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.out;
     const std::string in = read_file(Modes / pcr), out = read_file(dir.path() / pcr);
