@@ -46,24 +46,39 @@ void add_message(const std::string &text) {
         m.lines[static_cast<std::size_t>(m.line_count++)] = text.substr(0, 132);
 }
 
-bool mode_failure(std::initializer_list<const char *> lines) {
+std::string control_file() {
+    return std::string(
+        lkrn_text::trim(rt::unit_file(pl::Pcr_Unit).value_or(std::string("the control file"))));
+}
+
+// The block's own message lines, then the file, what its line should hold and where it is.
+bool mode_failure(std::initializer_list<std::string> lines, const std::string &what,
+                  int line_number) {
     auto &st = su::FindFMT_State;
     st.error_code = 100;
     st.message_lines.line_count = 0;
     for (auto &l : st.message_lines.lines)
         l.clear();
-    for (const char *l : lines)
+    for (const auto &l : lines)
         add_message(l);
+    add_message(" => " + control_file() + ": " + what);
+    add_message(pl::Line_Pointer(line_number));
     return false;
 }
 
-bool read_vectors(int j) {
+std::string phase_text(int j) {
+    return rt::write_fmt("(a,i0)", {"phase ", j});
+}
+
+bool read_vectors(int j, std::vector<int> &vector_lines) {
     auto &n = t::N_vector_modes[ix(j)];
     std::string line, key;
     if (!pl::Read_Data_Line(line, "7i", {key, n}))
         return false;
+    const int header_line = su::FindFMT_State.line_number;
     if (n <= 0)
-        return mode_failure({" Number of vector modes equal to ZERO ! "});
+        return mode_failure({" Number of vector modes equal to ZERO ! "},
+                            "the V_MODES line of " + phase_text(j), header_line);
     auto &tab = t::Mode_Vector_Table;
     if (j == 1) {
         tab.rows = n;
@@ -73,8 +88,10 @@ bool read_vectors(int j) {
         return mode_failure({" Allocation problem: The first phase must have the highest number "
                              "of modes! ",
                              " Change the order of phases in order to have "
-                             "N_vector_modes(Phase-1) > N_vector_modes(Phase-n) "});
+                             "N_vector_modes(Phase-1) > N_vector_modes(Phase-n) "},
+                            "the V_MODES line of " + phase_text(j), header_line);
     }
+    vector_lines.assign(static_cast<std::size_t>(n), 0);
     const auto echo = pl::Debug_Unit > 0 ? std::optional<int>(pl::Debug_Unit) : std::nullopt;
     for (int i = 1; i <= n; ++i) {
         auto &r = tab.at(i, j);
@@ -88,6 +105,7 @@ bool read_vectors(int j) {
         }
         // A field that does not convert ends the line's values, as a
         // formatted read does; the rest keep what they held.
+        vector_lines[ix(i)] = su::FindFMT_State.line_number;
         (void)rt::read_fmt(line, fmt, {r.Nm, r.Atm, r.Irrep, r.Vx, r.Vy, r.Vz, r.Coeff});
         r.Atm = lkrn_text::trim(r.Atm);
         r.Irrep = lkrn_text::trim(r.Irrep);
@@ -146,8 +164,12 @@ bool read_amplitude_header(int j) {
     int &n = t::N_Amplitudes[ix(j)];
     std::vector<int> read(Header_Selectors, 0);
     if (!pl::Read_Data_Line(line, "7i" + std::string(Header_Selectors, 'i'),
-                            {key, n, std::span<int>(read)}))
+                            {key, n, std::span<int>(read)})) {
+        // The line after the vectors is a vector line when V_MODES gives too few.
+        add_message(" Is the number of given polarisation vectors correct? This line should "
+                    "be the A_MODES line ");
         return false;
+    }
     t::Mode_Selection[ix(j)].assign(static_cast<std::size_t>(std::clamp(n, 0, t::Max_Amplitudes)),
                                     0);
     t::Phase_Header[ix(j)].Furth = n;
@@ -196,6 +218,17 @@ bool read_amplitudes(int j) {
                 "(a,i6)", {" Is the number of given amplitudes correct? Reading amplitude # ", k}));
             return false;
         }
+        // A line that starts with a number is the next block's: A_MODES gives more
+        // amplitudes than there are lines.
+        if (pl::Count_Values(line) > 0)
+            return mode_failure(
+                {rt::write_fmt("(a,i6)", {" Is the number of given amplitudes correct? Reading "
+                                          "amplitude # ",
+                                          k})},
+                rt::write_fmt("(a,i0,a,a,a,i0)", {"A_MODES gives ", n, " amplitudes of ",
+                                                  phase_text(j), "; amplitude ", k}) +
+                    " has no name on this line",
+                su::FindFMT_State.line_number);
         names[ix(k)] = lkrn_text::fit(lkrn_text::trim(name), 14);
     }
     t::Phase_Slot_Count[ix(j)] = t::Fixed_Phase_Slots + std::max(n, 0);
@@ -269,11 +302,35 @@ void write_amplitude_header(int unit, int j) {
                                    v);
 }
 
+// Every vector moves its atom by the amplitude its mode number names; a number outside the
+// A_MODES block would leave the atom in place without a word.
+bool check_mode_numbers(int j, const std::vector<int> &vector_lines) {
+    const int n = t::N_Amplitudes[ix(j)];
+    // "A_MODES 0" says outright that no mode moves the atoms.
+    if (n == 0)
+        return true;
+    auto &tab = t::Mode_Vector_Table;
+    for (int i = 1; i <= static_cast<int>(vector_lines.size()); ++i) {
+        const int nm = tab.at(i, j).Nm;
+        if (nm >= 1 && nm <= n)
+            continue;
+        return mode_failure(
+            {},
+            rt::write_fmt("(a,i0,a,i0,a,i0,a)", {"polarisation vector ", i, " is of mode ", nm,
+                                                 ", but A_MODES gives modes 1 to ", n, " of "}) +
+                phase_text(j),
+            vector_lines[ix(i)]);
+    }
+    return true;
+}
+
 } // namespace
 
 bool Read_Mode_Block(int j) {
     t::Symmetry_Modes_Present = true;
-    if (!read_vectors(j) || !read_amplitude_header(j))
+    std::vector<int> vector_lines;
+    if (!read_vectors(j, vector_lines) || !read_amplitude_header(j) ||
+        !check_mode_numbers(j, vector_lines))
         return false;
     read_amplitude_bound(j);
     return read_amplitudes(j);

@@ -328,15 +328,24 @@ std::optional<std::string> field_descriptor(const Token &t, const std::string &m
     }
     // A small width or zero shift of a refinement (U, V, W of a synchrotron fit) that the
     // layout's decimals would cut to one or two figures is written back with three: cut, the
-    // next run started well above the Chi2 this one ended on. A value read as written stays.
+    // next run started well above the Chi2 this one ended on. So is one they would cut to
+    // none (a quartic peak-shift term of a few 1e-6 came back as 0), when the added
+    // decimals reach it. A value read as written stays.
     if (real && !Editor_Save && t.letter == 'F' && d >= 5 && !reads_back(text, item)) {
-        for (int extra = 1; extra <= 6 && figures(text) > 0 && figures(text) < 3; ++extra) {
+        const std::string layout_text = text;
+        const int layout_w = w, layout_d = d;
+        for (int extra = 1; extra <= 6 && figures(text) < 3; ++extra) {
             const auto e = edit(modes, descriptor(name, w + 1, d + 1), item);
             if (!e || !fits(*e, item))
                 break;
             ++w;
             ++d;
             text = *e;
+        }
+        if (figures(text) == 0) {
+            text = layout_text;
+            w = layout_w;
+            d = layout_d;
         }
     }
     if (real && Editor_Save && t.letter != 'I' && d >= 0 && !reads_back(text, item)) {

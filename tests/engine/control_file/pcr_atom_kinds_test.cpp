@@ -937,9 +937,11 @@ TEST_F(Write_Pcr_Test, SymmetryModeRefusals) {
     std::string many = "A_MODES 1704 1704\n";
     for (int k = 1; k <= 1703; ++k)
         many += " A 0 0\n";
+    // Ten vectors are of modes 1 to 5.
+    const std::string five = "A_MODES 5 5\n A1 0 0\n A2 0 0\n A3 0 0\n A4 0 0\n A5 0 0\n";
     const Case cases[] = {
         {{mode_phase(0, "")}, {" Number of vector modes equal to ZERO ! "}},
-        {{mode_phase(10, "A_MODES 1 1\n A1 0 0\n"), mode_phase(12, "")},
+        {{mode_phase(10, five), mode_phase(12, "")},
          {" Allocation problem: The first phase must have the highest number of modes! ",
           " Change the order of phases in order to have N_vector_modes(Phase-1) > "
           "N_vector_modes(Phase-n) "}},
@@ -953,10 +955,7 @@ TEST_F(Write_Pcr_Test, SymmetryModeRefusals) {
         EXPECT_EQ(got, c.messages);
     }
     // Ten and ten vectors are accepted.
-    EXPECT_EQ(read(file_of({mode_phase(10, "A_MODES 1 1\n A1 0 0\n"),
-                            mode_phase(10, "A_MODES 1 1\n A1 0 0\n")})),
-              0)
-        << all_messages();
+    EXPECT_EQ(read(file_of({mode_phase(10, five), mode_phase(10, five)})), 0) << all_messages();
     // A line that is not a vector, or not an amplitude, says which one was read.
     Phase_Text p = mode_phase(2, "A_MODES 2 2\n A1 0 0\n x y z\n");
     EXPECT_NE(read(file_of({p})), 0);
