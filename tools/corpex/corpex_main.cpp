@@ -10,6 +10,7 @@
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
 
@@ -317,7 +318,15 @@ int corpex_main(const std::vector<std::string> &args) {
     Read_Failure.clear();
     Read_Failure_Line = 0;
     Get_File_Names(args);
-    if (!File_Names_Error && !read_molecule()) {
+    bool read = File_Names_Error;
+    try {
+        read = read || read_molecule();
+    } catch (const rt::Program_Stop &) {
+        // A structure file that is no text stops the run: no half-written output is left.
+        Close_Files(false);
+        throw;
+    }
+    if (!read) {
         if (!Read_Failure.empty())
             lkrn_console_messages::write_file_failure(Input_File_Name, Read_Failure_Line,
                                                       Read_Failure);
