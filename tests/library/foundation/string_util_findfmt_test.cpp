@@ -98,6 +98,16 @@ TEST(FindFMT, ValuesReadBackThroughTheFormat) {
     EXPECT_EQ(b, -7);
     EXPECT_FLOAT_EQ(c, 4.5f);
 
+    // A tab that indents the line opens its first field as a blank would.
+    line = "\t12\t-7 4.5";
+    FindFMT(0, line, "iif", fmt);
+    ASSERT_EQ(FindFMT_State.error_code, 0);
+    EXPECT_EQ(line, " 12 -7 4.5");
+    ASSERT_EQ(rt::read_fmt(line, fmt, {a, b, c}), 0);
+    EXPECT_EQ(a, 12);
+    EXPECT_EQ(b, -7);
+    EXPECT_FLOAT_EQ(c, 4.5f);
+
     // Tabs after blanks separate too: no zero field between the values.
     line = "1 \t2\t \t-3";
     FindFMT(0, line, "iii", fmt);
