@@ -189,13 +189,18 @@ TEST(FindFMT, TemplateAndFieldFailures) {
     EXPECT_EQ(msg(2), " '1 2'");
     EXPECT_EQ(msg(3), " => Please check your input file at line:      1 !");
 
-    // A blank line with a numeric first field: code 8 and no message lines.
+    // A blank line with a numeric first field: code 8, said as every other scan error, so
+    // that the reader's refusal names the line.
     init_findfmt();
     decode("   ", "ii");
     EXPECT_EQ(FindFMT_State.error_code, 8);
-    EXPECT_EQ(FindFMT_State.message_lines.line_count, 0);
-    decode("\t5", "ii");
-    EXPECT_EQ(FindFMT_State.error_code, 8);
+    ASSERT_EQ(FindFMT_State.message_lines.line_count, 4);
+    EXPECT_EQ(msg(1), " FindFMT: 0 character in current field !");
+    EXPECT_EQ(msg(4), " => Please check your input file at line:      1 !");
+    // A tab in the first column is a blank like any tab before a number.
+    init_findfmt();
+    EXPECT_EQ(decode("\t5", "ii"), "(i2,i1)");
+    EXPECT_EQ(FindFMT_State.error_code, 0);
     EXPECT_EQ(FindFMT_State.message_lines.line_count, 0);
 
     // The format text too short for the descriptors.
