@@ -1,5 +1,6 @@
 #include "tools/corpex/corpex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -43,11 +44,20 @@ std::string answer() {
 
 // The next line of the structure file, cut to its length and left-adjusted in small letters;
 // false at the end of the file.
+// A record of the structure file with its tabs made blanks: the molecule blocks and the
+// list-directed reads take a tab as a blank, and a keyword indented or followed by a tab
+// would be passed over (the molecules left in P 1 or without their cell or frame).
+std::string untabbed_record(std::string record) {
+    record.resize(std::min(record.size(), Line_Length));
+    std::replace(record.begin(), record.end(), '\t', ' ');
+    return record;
+}
+
 bool next_lowered(std::string &lowered) {
     std::string record;
     if (rt::read_record(Input_Unit, record) != 0)
         return false;
-    record = record.substr(0, std::min(record.size(), Line_Length));
+    record = untabbed_record(std::move(record));
     lowered = lkrn_string_utilities::l_case(lkrn_text::trim_left(record));
     return true;
 }
@@ -132,7 +142,7 @@ bool scan_group() {
     rt::rewind_unit(Input_Unit);
     std::vector<std::string> lines;
     for (std::string record; rt::read_record(Input_Unit, record) == 0;)
-        lines.push_back(record.substr(0, std::min(record.size(), Line_Length)));
+        lines.push_back(untabbed_record(std::move(record)));
     std::string symbol;
     lkrn_structure_files::Read_LKF_Spg_Symbol(lines, 1, static_cast<int>(lines.size()), symbol);
     lkrn_structure_files::init_err_form();

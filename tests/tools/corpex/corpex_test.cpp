@@ -1010,20 +1010,27 @@ TEST_F(Corpex_Test, AtomLinesWithoutSpeciesAreRefused) {
     }
 }
 
-// Structure files as other systems and editors leave them: tabs between and before the words
-// of the atom lines, CR LF line ends and a byte-order mark give the plain file's blocks; old
-// Mac line ends are refused naming the file and the line, and the earlier result is kept.
+// Structure files as other systems and editors leave them: tabs between the words of every
+// line (the group's symbol too) or before them (the MOLE line, read from column 1, aside), CR LF
+// line ends and a byte-order mark give the plain file's blocks; old Mac line ends are refused
+// naming the file and the line, and the earlier result is kept.
 TEST_F(Corpex_Test, FilesFromOtherEditorsGiveThePlainBlocks) {
     struct Form {
         const char *name;
         std::string (*make)(const std::string &);
     };
     const Form forms[] = {
-        {"tabs", [](const std::string &t) {
+        {"tabs",
+         [](const std::string &t) {
              return std::regex_replace(t, std::regex("(\n|[^ \n]) +(?=[^ \n])"), "$1\t");
          }},
-        {"crlf", [](const std::string &t) { return std::regex_replace(t, std::regex("\n"), "\r\n"); }},
+        {"crlf",
+         [](const std::string &t) { return std::regex_replace(t, std::regex("\n"), "\r\n"); }},
         {"bom", [](const std::string &t) { return "\xEF\xBB\xBF" + t; }},
+        {"indent",
+         [](const std::string &t) {
+             return "\t" + std::regex_replace(t, std::regex("\n(?!MOLE)(?=.)"), "\n\t");
+         }},
     };
     for (const char *code : {"so4", "sio4"}) {
         const std::string plain = read_file(Data / (std::string(code) + ".lkf"));

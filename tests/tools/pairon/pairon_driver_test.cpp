@@ -694,8 +694,8 @@ TEST(PaironDriver, JobFilesFromOtherEditorsGiveThePlainResult) {
     for (const char *job : {"corundum_xray", "nacl_xray"}) {
         const std::string plain = pairon_test::read_text(Data / (std::string(job) + ".lkf"));
         const std::vector<std::pair<const char *, std::string>> forms{
-            {"tabs", all_replaced(all_replaced(all_replaced(plain, "\n  ", "\n\t"), "\n ", "\n\t"), " ",
-                              "\t")},
+            {"tabs", all_replaced(all_replaced(all_replaced(plain, "\n  ", "\n\t"), "\n ", "\n\t"),
+                                  " ", "\t")},
             {"crlf", all_replaced(plain, "\n", "\r\n")},
             {"bom", "\xEF\xBB\xBF" + plain},
         };
@@ -713,9 +713,9 @@ TEST(PaironDriver, JobFilesFromOtherEditorsGiveThePlainResult) {
             const auto r = pairon_test::run_pairon(dir.path(), {"a"}, "\n");
             EXPECT_EQ(r.status, 0) << r.out;
             for (const auto &[suffix, want] : files) {
-                if (suffix != "_pdf.out")
-                    EXPECT_EQ(pairon_test::read_text(dir.path() / ("a" + suffix)), want)
-                        << suffix;
+                if (suffix == "_pdf.out")
+                    continue;
+                EXPECT_EQ(pairon_test::read_text(dir.path() / ("a" + suffix)), want) << suffix;
             }
         }
     }
