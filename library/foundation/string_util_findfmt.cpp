@@ -179,17 +179,11 @@ void treatnumerfield(int code, std::string &line, int line_length, int &position
         ++w;
         c = at(q);
         if (c == Tab) {
-            // Any tab before the number separates like a blank: ending the
-            // field at a tab that follows blanks would read a zero there and
-            // shift every later value one field on.
-            if (q > 1) {
-                line[static_cast<std::size_t>(q - 1)] = ' ';
-                c = ' ';
-            } else {
-                --q;
-                --w;
-                return;
-            }
+            // Any tab before the number separates like a blank, the line's first one too (an
+            // editor's indent): ending the field at a tab that follows blanks would read a zero
+            // there and shift every later value one field on.
+            line[static_cast<std::size_t>(q - 1)] = ' ';
+            c = ' ';
         }
         if (c == ' ') {
             if (sign) {
@@ -457,6 +451,7 @@ void FindFMT(int unit, std::string &line, std::string_view templ, std::string &f
         }
         if (is_numeric_code(code) && w == 0) {
             st.error_code = 8;
+            report(line, q);
             finish();
             return;
         }

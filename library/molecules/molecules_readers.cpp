@@ -138,8 +138,16 @@ bool numbers_line(const Next_Line &next, std::array<float, K> &out, bool &run_ou
 // the bond lists), rounded up.
 constexpr std::uint64_t Atom_Bytes = 256;
 
-bool read_block(const Next_Line &next, const Reader_Texts &texts, Molecule_Type &molecule) {
+bool read_block(const Next_Line &file_line, const Reader_Texts &texts, Molecule_Type &molecule) {
     constexpr std::string_view Info = "Error reading Molecule information! ";
+    // A tab parts the words of a block line as a blank: the list-directed reads of the same
+    // files take it so, and a label joined to its symbol and x would shift every coordinate.
+    const Next_Line next = [&file_line](std::string &l) {
+        if (!file_line(l))
+            return false;
+        std::replace(l.begin(), l.end(), '\t', ' ');
+        return true;
+    };
     std::string line;
     for (;;) {
         if (!next(line)) {

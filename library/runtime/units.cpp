@@ -198,16 +198,32 @@ int prepare(Unit &u, bool writing) {
 
 // A record past the bound: no input of the suite has one, so the file is no text of it (a
 // device, a binary file). Said at once, naming the file and the line, and the run stops.
-[[noreturn]] void record_too_long(const Unit &u) {
+std::string record_place(const Unit &u) {
     const std::string file = u.is_std ? std::string("standard input")
                              : u.text ? std::string("a text")
                                       : (u.replace_target.empty() ? u.name : u.replace_target);
-    const std::string message = " => " + file + ", line " + int_text(u.record + 1) +
-                                ": a line longer than " + int_text(Max_Record_Length) +
+    return " => " + file + ", line " + int_text(u.record + 1) + ": ";
+}
+
+[[noreturn]] void record_too_long(const Unit &u) {
+    const std::string message = record_place(u) + "a line longer than " +
+                                int_text(Max_Record_Length) +
                                 " characters: not a text file of the suite";
     write_record(6, message);
     flush_unit(6);
     throw Record_Too_Long(message);
+}
+
+// Lone carriage returns end the lines of old Mac text: read as one record, the file would
+// give its first line's values and lose the rest, or be read as something else.
+[[noreturn]] void lone_carriage_return(const Unit &u) {
+    const std::string message =
+        record_place(u) +
+        "a carriage return inside the line (old Mac line ends): convert the file to "
+        "line feed or CR LF line ends";
+    write_record(6, message);
+    flush_unit(6);
+    throw Lone_Carriage_Return(message);
 }
 
 int read_line(Unit &u, std::string &rec) {
@@ -284,8 +300,14 @@ int read_line(Unit &u, std::string &rec) {
         u.open_record = true;
         rec.assign(buf, len);
     }
-    if (!rec.empty() && rec.back() == '\r')
+    // Windows line ends; a CR CR LF of a file converted twice ends its line too.
+    while (!rec.empty() && rec.back() == '\r')
         rec.pop_back();
+    if (rec.find('\r') != std::string::npos)
+        lone_carriage_return(u);
+    // The UTF-8 byte-order mark some editors put before the first line is no text of it.
+    if (u.pos == 0 && rec.starts_with("\xEF\xBB\xBF"))
+        rec.erase(0, 3);
     u.pos += n;
     ++u.record;
     return 0;

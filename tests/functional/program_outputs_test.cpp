@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -322,6 +323,87 @@ TEST(ProgramOutputs, AnInputWithoutLineEndsIsRefused) {
                                             ", line 1: a line longer than 16777216 "
                                             "characters: not a text file of the suite\n"))
             << run.out;
+    }
+}
+
+namespace {
+
+// The lines of a written file less those that tell the clock (dates, times, CPU seconds).
+std::string clockless(const std::string &text) {
+    static const std::regex clock("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]|CPU|TIME|[Tt]ime|seconds");
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        if (!std::regex_search(line, clock))
+            out += line;
+        at = end;
+    }
+    return out;
+}
+
+std::string with_line_ends(const std::string &text, const char *end) {
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string(end) : std::string(1, c);
+    return out;
+}
+
+} // namespace
+
+// Inputs as other systems and editors leave them: CR LF line ends, a byte-order mark, a last
+// line without its line end give the plain run's files and console; old Mac line ends are
+// refused naming the file and the line, with status 1.
+TEST(ProgramOutputs, InputsFromOtherSystemsGiveThePlainRun) {
+    struct Form {
+        const char *name;
+        std::string (*make)(const std::string &);
+    };
+    const Form forms[] = {
+        {"crlf", [](const std::string &t) { return with_line_ends(t, "\r\n"); }},
+        {"bom", [](const std::string &t) { return "\xEF\xBB\xBF" + t; }},
+        {"no final line end",
+         [](const std::string &t) { return t.substr(0, t.find_last_not_of('\n') + 1); }},
+        {"cr", [](const std::string &t) { return with_line_ends(t, "\r"); }},
+    };
+    for (const Program &p : programs()) {
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path plain_dir = scratch.path() / "plain";
+        fs::create_directories(plain_dir);
+        p.prepare(plain_dir, "z");
+        const auto inputs = files_of(plain_dir);
+        const auto plain = run_process(p.exe, p.args("z"), plain_dir, p.input);
+        ASSERT_EQ(plain.status, 0) << p.name << plain.out;
+        const auto written = files_of(plain_dir);
+        for (const Form &f : forms) {
+            SCOPED_TRACE(p.name + " " + f.name);
+            const fs::path dir = scratch.path() / f.name;
+            fs::create_directories(dir);
+            for (const auto &[name, text] : inputs) {
+                const bool is_text = text.find('\0') == std::string::npos;
+                write_file(dir / name, is_text ? f.make(text) : text);
+            }
+            const auto r = run_process(p.exe, p.args("z"), dir, p.input);
+            if (std::string(f.name) == "cr") {
+                EXPECT_EQ(r.status, 1) << r.out;
+                EXPECT_TRUE(std::regex_search(
+                    r.out, std::regex(" => [^ ]+, line 1: a carriage return inside the line")))
+                    << r.out;
+                continue;
+            }
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_EQ(clockless(r.out), clockless(plain.out));
+            const auto got = files_of(dir);
+            for (const auto &[name, text] : written) {
+                if (inputs.count(name))
+                    continue;
+                ASSERT_TRUE(got.count(name)) << name;
+                EXPECT_EQ(clockless(got.at(name)), clockless(text)) << name;
+            }
+            EXPECT_EQ(got.size(), written.size());
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/corpex/corpex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
 
@@ -42,11 +44,20 @@ std::string answer() {
 
 // The next line of the structure file, cut to its length and left-adjusted in small letters;
 // false at the end of the file.
+// A record of the structure file with its tabs made blanks: the molecule blocks and the
+// list-directed reads take a tab as a blank, and a keyword indented or followed by a tab
+// would be passed over (the molecules left in P 1 or without their cell or frame).
+std::string untabbed_record(std::string record) {
+    record.resize(std::min(record.size(), Line_Length));
+    std::replace(record.begin(), record.end(), '\t', ' ');
+    return record;
+}
+
 bool next_lowered(std::string &lowered) {
     std::string record;
     if (rt::read_record(Input_Unit, record) != 0)
         return false;
-    record = record.substr(0, std::min(record.size(), Line_Length));
+    record = untabbed_record(std::move(record));
     lowered = lkrn_string_utilities::l_case(lkrn_text::trim_left(record));
     return true;
 }
@@ -131,7 +142,7 @@ bool scan_group() {
     rt::rewind_unit(Input_Unit);
     std::vector<std::string> lines;
     for (std::string record; rt::read_record(Input_Unit, record) == 0;)
-        lines.push_back(record.substr(0, std::min(record.size(), Line_Length)));
+        lines.push_back(untabbed_record(std::move(record)));
     std::string symbol;
     lkrn_structure_files::Read_LKF_Spg_Symbol(lines, 1, static_cast<int>(lines.size()), symbol);
     lkrn_structure_files::init_err_form();
@@ -317,7 +328,15 @@ int corpex_main(const std::vector<std::string> &args) {
     Read_Failure.clear();
     Read_Failure_Line = 0;
     Get_File_Names(args);
-    if (!File_Names_Error && !read_molecule()) {
+    bool read = File_Names_Error;
+    try {
+        read = read || read_molecule();
+    } catch (const rt::Program_Stop &) {
+        // A structure file that is no text stops the run: no half-written output is left.
+        Close_Files(false);
+        throw;
+    }
+    if (!read) {
         if (!Read_Failure.empty())
             lkrn_console_messages::write_file_failure(Input_File_Name, Read_Failure_Line,
                                                       Read_Failure);

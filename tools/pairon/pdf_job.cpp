@@ -27,8 +27,11 @@ namespace detail {
 Job_Line_Words job_line_words(std::string_view line, std::string_view block_word) {
     Job_Line_Words w;
     w.raw = line;
-    w.work = lkrn_text::fit(lkrn_text::trim_left(lkrn_string_utilities::u_case(line)).substr(0),
-                            Work_Length);
+    // A tab parts the keyword from its values as a blank does, as the values' list-directed
+    // read takes it: a keyword indented or followed by a tab would be passed over unsaid.
+    std::string upper = lkrn_string_utilities::u_case(line);
+    std::replace(upper.begin(), upper.end(), '\t', ' ');
+    w.work = lkrn_text::fit(lkrn_text::trim_left(upper), Work_Length);
     const std::size_t blank = w.work.find(' ');
     w.p = blank == std::string::npos ? 0 : blank + 1;
     if (w.p > 0 && !block_word.empty() && block_word.size() <= w.p &&
@@ -54,10 +57,13 @@ bool read_values(const Job_Line_Words &w, std::span<float> values) {
 std::string text_value(const Job_Line_Words &w, std::size_t width) {
     if (w.p == 0)
         return {};
-    const std::string_view line = lkrn_text::trim_left(w.raw);
+    const auto past_gaps = [](std::string_view t) {
+        return t.substr(std::min(t.find_first_not_of(" \t"), t.size()));
+    };
+    const std::string_view line = past_gaps(w.raw);
     if (w.p > line.size())
         return {};
-    const std::string_view v = lkrn_text::trim_left(line.substr(w.p - 1));
+    const std::string_view v = past_gaps(line.substr(w.p - 1));
     return std::string(trim_right(v.substr(0, std::min(width, v.size()))));
 }
 

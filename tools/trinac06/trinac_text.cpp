@@ -2,6 +2,7 @@
 // the console copies of the section lines.
 #include "tools/trinac06/trinac06.h"
 
+#include <algorithm>
 #include <string>
 
 #include "library/foundation/messages.h"
@@ -61,8 +62,11 @@ void Split_File_Path(std::string_view path, std::string &file_name, std::string 
 int Count_Fields(std::string &line) {
     line = lkrn_text::adjust_left(line);
     int count = 1;
-    for (std::size_t i = 1; i < line.size(); ++i)
-        if (line[i] != ' ' && line[i - 1] == ' ')
+    // Tabs part the values as blanks do: the list-directed read of the line takes them so.
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const std::size_t first = std::min(line.find_first_not_of(" \t"), line.size());
+    for (std::size_t i = first + 1; i < line.size(); ++i)
+        if (!blank(line[i]) && blank(line[i - 1]))
             ++count;
     return count;
 }

@@ -98,6 +98,16 @@ TEST(FindFMT, ValuesReadBackThroughTheFormat) {
     EXPECT_EQ(b, -7);
     EXPECT_FLOAT_EQ(c, 4.5f);
 
+    // A tab that indents the line opens its first field as a blank would.
+    line = "\t12\t-7 4.5";
+    FindFMT(0, line, "iif", fmt);
+    ASSERT_EQ(FindFMT_State.error_code, 0);
+    EXPECT_EQ(line, " 12 -7 4.5");
+    ASSERT_EQ(rt::read_fmt(line, fmt, {a, b, c}), 0);
+    EXPECT_EQ(a, 12);
+    EXPECT_EQ(b, -7);
+    EXPECT_FLOAT_EQ(c, 4.5f);
+
     // Tabs after blanks separate too: no zero field between the values.
     line = "1 \t2\t \t-3";
     FindFMT(0, line, "iii", fmt);
@@ -179,13 +189,18 @@ TEST(FindFMT, TemplateAndFieldFailures) {
     EXPECT_EQ(msg(2), " '1 2'");
     EXPECT_EQ(msg(3), " => Please check your input file at line:      1 !");
 
-    // A blank line with a numeric first field: code 8 and no message lines.
+    // A blank line with a numeric first field: code 8, said as every other scan error, so
+    // that the reader's refusal names the line.
     init_findfmt();
     decode("   ", "ii");
     EXPECT_EQ(FindFMT_State.error_code, 8);
-    EXPECT_EQ(FindFMT_State.message_lines.line_count, 0);
-    decode("\t5", "ii");
-    EXPECT_EQ(FindFMT_State.error_code, 8);
+    ASSERT_EQ(FindFMT_State.message_lines.line_count, 4);
+    EXPECT_EQ(msg(1), " FindFMT: 0 character in current field !");
+    EXPECT_EQ(msg(4), " => Please check your input file at line:      1 !");
+    // A tab in the first column is a blank like any tab before a number.
+    init_findfmt();
+    EXPECT_EQ(decode("\t5", "ii"), "(i2,i1)");
+    EXPECT_EQ(FindFMT_State.error_code, 0);
     EXPECT_EQ(FindFMT_State.message_lines.line_count, 0);
 
     // The format text too short for the descriptors.

@@ -503,6 +503,66 @@ TEST(Units, GfortranPositioningScenario) {
     }
 }
 
+// Files as other systems and editors write them: CR LF line ends (a CR CR LF of a file converted
+// twice too) and a byte-order mark before the first line read as the plain file; a lone CR
+// (old Mac line ends) stops the run naming the file and the line, before any value of the
+// joined lines is taken. A byte-order mark elsewhere is text; a rewind or a backspace over the
+// first line reads it without the mark again.
+TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> records; // read before the end, or before the refusal
+        bool refused;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<Case> cases = {
+        {"a 1\r\nb 2\r\n", {"a 1", "b 2"}, false},
+        {"a 1\r\r\nb 2", {"a 1", "b 2"}, false},
+        {bom + "a 1\nb 2\n", {"a 1", "b 2"}, false},
+        {bom + "a 1\r\nb\r\n", {"a 1", "b"}, false},
+        {bom + "\n", {""}, false},
+        {"a\n" + bom + "b\n", {"a", bom + "b"}, false},
+        {"\xEF\xBB" + std::string("a\n"), {"\xEF\xBB" + std::string("a")}, false},
+        {"a 1\rb 2\rc 3\r", {}, true},
+        {bom + "a 1\rb 2", {}, true},
+        {"a\nb 1\rc 2\n", {"a"}, true},
+    };
+    Temp_File t("units_line_ends.txt");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        {
+            std::ofstream out(t.path, std::ios::binary);
+            out << c.text;
+        }
+        ASSERT_EQ(rt::open_unit(22, t.path, {rt::Status::Old, rt::Action::Read}), 0);
+        std::vector<std::string> got;
+        std::string rec;
+        bool refused = false;
+        try {
+            while (rt::read_record(22, rec) == 0)
+                got.push_back(rec);
+        } catch (const rt::Lone_Carriage_Return &e) {
+            refused = true;
+            EXPECT_EQ(e.status, 1);
+            EXPECT_EQ(std::string(e.what()),
+                      " => " + t.path + ", line " + std::to_string(got.size() + 1) +
+                          ": a carriage return inside the line (old Mac line ends): convert the "
+                          "file to line feed or CR LF line ends");
+        }
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_TRUE(got == c.records) << got.size() << " records";
+        if (!refused && !got.empty()) {
+            ASSERT_EQ(rt::rewind_unit(22), 0);
+            ASSERT_EQ(rt::read_record(22, rec), 0);
+            EXPECT_EQ(rec, got[0]);
+            ASSERT_EQ(rt::backspace_unit(22), 0);
+            ASSERT_EQ(rt::read_record(22, rec), 0);
+            EXPECT_EQ(rec, got[0]);
+        }
+        rt::close_unit(22);
+    }
+}
+
 // Records of every length up to the bound are read whole, the records after them too, with a
 // NUL kept and the last one without a line end; one past it stops the run naming the file and
 // the line.

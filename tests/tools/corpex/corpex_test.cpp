@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -1006,6 +1007,53 @@ TEST_F(Corpex_Test, AtomLinesWithoutSpeciesAreRefused) {
         EXPECT_EQ(lkrn_test::lines_of(r.out).back(),
                   " => a.lkf, line " + std::to_string(c.line) + ": " + c.reason);
         EXPECT_EQ(read_file("a.tpcr"), "an earlier result\n");
+    }
+}
+
+// Structure files as other systems and editors leave them: tabs between the words of every
+// line (the group's symbol too) or before them (the MOLE line, read from column 1, aside), CR LF
+// line ends and a byte-order mark give the plain file's blocks; old Mac line ends are refused
+// naming the file and the line, and the earlier result is kept.
+TEST_F(Corpex_Test, FilesFromOtherEditorsGiveThePlainBlocks) {
+    struct Form {
+        const char *name;
+        std::string (*make)(const std::string &);
+    };
+    const Form forms[] = {
+        {"tabs",
+         [](const std::string &t) {
+             return std::regex_replace(t, std::regex("(\n|[^ \n]) +(?=[^ \n])"), "$1\t");
+         }},
+        {"crlf",
+         [](const std::string &t) { return std::regex_replace(t, std::regex("\n"), "\r\n"); }},
+        {"bom", [](const std::string &t) { return "\xEF\xBB\xBF" + t; }},
+        {"indent",
+         [](const std::string &t) {
+             return "\t" + std::regex_replace(t, std::regex("\n(?!MOLE)(?=.)"), "\n\t");
+         }},
+    };
+    for (const char *code : {"so4", "sio4"}) {
+        const std::string plain = read_file(Data / (std::string(code) + ".lkf"));
+        write_file("a.lkf", plain);
+        const auto p = corpex({"a"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const std::string blocks = read_file("a.tpcr");
+        for (const Form &f : forms) {
+            SCOPED_TRACE(std::string(code) + " " + f.name);
+            write_file("a.lkf", f.make(plain));
+            ASSERT_NE(read_file("a.lkf"), plain);
+            const auto r = corpex({"a"});
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_EQ(r.out, p.out);
+            EXPECT_EQ(read_file("a.tpcr"), blocks);
+        }
+        write_file("a.lkf", std::regex_replace(plain, std::regex("\n"), "\r"));
+        const auto r = corpex({"a"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, " => a.lkf, line 1: a carriage return inside the line (old Mac "
+                               "line ends)"))
+            << r.out;
+        EXPECT_EQ(read_file("a.tpcr"), blocks);
     }
 }
 

@@ -670,3 +670,53 @@ TEST(PaironDriver, WriterColumnsAndNames) {
     EXPECT_EQ(empty[3], "NPOINTS:      0");
     EXPECT_EQ(empty[6], "");
 }
+
+namespace {
+
+std::string all_replaced(const std::string &text, const std::string &from, const std::string &to) {
+    std::string out;
+    for (std::size_t at = 0;;) {
+        const std::size_t next = text.find(from, at);
+        out += text.substr(at, next - at);
+        if (next == std::string::npos)
+            return out;
+        out += to;
+        at = next + from.size();
+    }
+}
+
+} // namespace
+
+// Job files as other editors leave them: keywords indented or followed by tabs, CR LF line
+// ends and a byte-order mark give the plain file's G(r) byte for byte; a keyword passed over
+// would give X-ray defaults and the default r range without a word.
+TEST(PaironDriver, JobFilesFromOtherEditorsGiveThePlainResult) {
+    for (const char *job : {"corundum_xray", "nacl_xray"}) {
+        const std::string plain = pairon_test::read_text(Data / (std::string(job) + ".lkf"));
+        const std::vector<std::pair<const char *, std::string>> forms{
+            {"tabs", all_replaced(all_replaced(all_replaced(plain, "\n  ", "\n\t"), "\n ", "\n\t"),
+                                  " ", "\t")},
+            {"crlf", all_replaced(plain, "\n", "\r\n")},
+            {"bom", "\xEF\xBB\xBF" + plain},
+        };
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "a.lkf", plain);
+        const auto p = pairon_test::run_pairon(dir.path(), {"a"}, "\n");
+        ASSERT_EQ(p.status, 0) << p.out;
+        std::map<std::string, std::string> files;
+        for (const std::string suffix : {"_pdf.out", "_pairs.lst", ".xys", ".prf"})
+            files[suffix] = pairon_test::read_text(dir.path() / ("a" + suffix));
+        for (const auto &[name, text] : forms) {
+            SCOPED_TRACE(std::string(job) + " " + name);
+            ASSERT_NE(text, plain);
+            lkrn_test::write_file(dir.path() / "a.lkf", text);
+            const auto r = pairon_test::run_pairon(dir.path(), {"a"}, "\n");
+            EXPECT_EQ(r.status, 0) << r.out;
+            for (const auto &[suffix, want] : files) {
+                if (suffix == "_pdf.out")
+                    continue;
+                EXPECT_EQ(pairon_test::read_text(dir.path() / ("a" + suffix)), want) << suffix;
+            }
+        }
+    }
+}

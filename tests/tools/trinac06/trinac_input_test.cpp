@@ -104,6 +104,10 @@ TEST(TrinacInput, FieldsOfLineFive) {
         {"0.03 10 1 0 1 0", 0.03f, 10, 1, 0, 1, 0, 0},
         {"0.03 10 0 0 0 1 0", 0.03f, 10, 0, 0, 0, 1, 0},
         {"0 0 0 0.3 0 0 0", 0.03f * 1.5406f / 1.540598f, 10, 0, 0.3f, 0, 0, 0},
+        // Tabs count as blanks between the fields, as the read of the values takes them.
+        {"\t0.03\t10", 0.03f, 10, 0, 0, 0, 0, 0},
+        {"0.03\t10 1\t0\t1\t0", 0.03f, 10, 1, 0, 1, 0, 0},
+        {"0.03 10\t-2 1.0\t1 \t", 0.03f, 10, -2, 1, 1, 0, 0},
     };
     for (const Case &c : cases) {
         Trinac_Run run;
