@@ -66,6 +66,29 @@ TEST(ReadPatternXYSigma, HeadersStepsAndResampling) {
         EXPECT_NEAR(p.sigma[250], 4.0f, 1e-3);
     }
     {
+        SCOPED_TRACE("INTER code 1 step 0.2, an angle measured twice");
+        // Counts on a line, 10 + 2 (x - 10) per degree: the resampled profile keeps the line
+        // on both sides of the repeat at 10.5 (every value was NaN).
+        std::string lines = "XYDATA\nINTER 1.0 1.0 1 0.2\nt\nt\nt\nt\n";
+        for (int i = 0; i <= 20; ++i) {
+            const double x = 10.0 + 0.1 * i;
+            lines +=
+                rt::write_fmt("(f12.5,f10.2,f8.3)", rt::OutList{x, 10.0 + 20 * (x - 10), 1.0}) +
+                "\n";
+            if (i == 5)
+                lines += rt::write_fmt("(f12.5,f10.2,f8.3)", rt::OutList{x, 20.0, 1.0}) + "\n";
+        }
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(write_temp("xy4.xy", lines), p, "XYSIGMA");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        ASSERT_EQ(p.npts, 11);
+        for (int k = 0; k < p.npts; ++k) {
+            EXPECT_NEAR(p.x[k], 10.0 + 0.2 * k, 1e-4);
+            EXPECT_NEAR(p.y[k], 10.0 + 20 * (p.x[k] - 10), 1e-3) << k;
+            EXPECT_NEAR(p.sigma[k], 1.0, 1e-4) << k;
+        }
+    }
+    {
         SCOPED_TRACE("INTER code 1, step 0: no division by zero, the mean step");
         lp::Diffraction_Pattern p;
         lp::Read_Pattern(write_temp("xy3.xy", "XYDATA\nINTER -1 0 1 0\nt\nt\nt\nt\n" +

@@ -389,7 +389,8 @@ TEST(Math3DEigen, AxesOfThermalTensorsDoNotDependOnTheirUnit) {
             double r[3][3];
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j) {
-                    const double cross = i == j ? 0.0 : ((j - i + 3) % 3 == 1 ? -1 : 1) * u[3 - i - j];
+                    const double cross =
+                        i == j ? 0.0 : ((j - i + 3) % 3 == 1 ? -1 : 1) * u[3 - i - j];
                     r[i][j] = (i == j ? cs : 0.0) + sn * cross + (1 - cs) * u[i] * u[j];
                 }
             Mat3 a{};
