@@ -2,6 +2,7 @@
 // header, an "XYDATA" block of five lines, or the header of a pair-distribution file.
 #include "library/diffraction_patterns/diffraction_patterns.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -275,6 +276,26 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
     float step = n > 1 ? static_cast<float>(step_sum / (n - 1)) : 0.0f;
     // Re-sampling needs a positive step and two points; otherwise the mean step stays.
     if (in.code != 0 && in.code != 2 && n > 1 && in.wanted_step > 0) {
+        // The resampling runs up the abscissae: a scan written from its high end is turned
+        // (it gave a negative number of points, reported as read); one in no order is refused.
+        bool up = true, down = true;
+        for (int i = 1; i < n; ++i) {
+            up = up && p.x[i] >= p.x[i - 1];
+            down = down && p.x[i] <= p.x[i - 1];
+        }
+        if (!up && !down) {
+            set_error(" The abscissae of the profile DATA file " +
+                      lkrn_runtime::unit_file(unit).value_or("") +
+                      " are in no order: they cannot be resampled");
+            return;
+        }
+        if (!up) {
+            std::reverse(p.x.begin(), p.x.begin() + n);
+            std::reverse(p.y.begin(), p.y.begin() + n);
+            std::reverse(p.sigma.begin(), p.sigma.begin() + n);
+            if (!pair_distribution)
+                std::reverse(p.calculated.begin(), p.calculated.begin() + n);
+        }
         const float span = p.x[n - 1] - p.x[0];
         const int m = static_cast<int>(span / in.wanted_step + 1.05f);
         if (m > provisional) {

@@ -2,6 +2,7 @@
 // symmetric eigen-decomposition.
 #include "library/foundation/math_3D.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "library/foundation/math_3D_detail.h"
@@ -235,6 +236,14 @@ void matrix_diageigen(const Mat3 &a, Vec3 &values, Mat3 &vectors) {
         for (int j = i; j < 3; ++j)
             w(i, j) = a(i, j);
     vectors = Mat3::identity();
+    // The zero tests are relative to the largest element below 1 (a U in A**2 has elements of
+    // 0.01): absolute, they left off-diagonals of 1E-7 standing and turned the axes of such a
+    // tensor by up to 1E-3 rad. Above 1 they stay absolute, already at the float's rounding.
+    float big = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j)
+            big = std::max(big, std::abs(w(i, j)));
+    const float zero = 1.0E-7f * std::min(big, 1.0f);
     float s_old = w(0, 0) * w(0, 0) + w(1, 1) * w(1, 1) + w(2, 2) * w(2, 2);
     bool converged = false;
     constexpr int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
@@ -243,9 +252,9 @@ void matrix_diageigen(const Mat3 &a, Vec3 &values, Mat3 &vectors) {
             const int i = pr[0], j = pr[1];
             float delta = w(i, i) - w(j, j);
             float c, s;
-            if (std::abs(delta) <= 1.0E-7f) {
+            if (std::abs(delta) <= zero) {
                 c = s = 0.70710677f;
-            } else if (std::abs(w(i, j)) <= 1.0E-7f) {
+            } else if (std::abs(w(i, j)) <= zero) {
                 w(i, j) = 0;
                 continue;
             } else {

@@ -34,6 +34,30 @@ void solve_second_derivatives(std::span<const float> x, std::span<const float> y
         y2[k] = y2[k] * y2[k + 1] + u[k];
 }
 
+// A repeated abscissa divides the table: each part is a table of its own, with the end rows
+// given for its first and last knot (a part of one knot has no curvature). Across the repeat
+// the tridiagonal rows divide by its zero width, which made every value NaN.
+template <class End_Rows>
+void solve_by_parts(std::span<const float> x, std::span<const float> y, int n, std::span<float> y2,
+                    End_Rows end_rows) {
+    int from = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (i < n && x[static_cast<std::size_t>(i)] != x[static_cast<std::size_t>(i - 1)])
+            continue;
+        const auto at = static_cast<std::size_t>(from);
+        const int m = i - from;
+        if (m == 1) {
+            y2[at] = 0.0f;
+        } else {
+            float y2_1 = 0.0f, u_1 = 0.0f, e = 0.0f, f = 0.0f;
+            end_rows(x.subspan(at), y.subspan(at), m, from == 0, i == n, y2_1, u_1, e, f);
+            solve_second_derivatives(x.subspan(at), y.subspan(at), m, y2_1, u_1, e, f,
+                                     y2.subspan(at));
+        }
+        from = i;
+    }
+}
+
 int usable(int n, std::initializer_list<std::size_t> sizes) {
     for (std::size_t s : sizes)
         n = std::min(n, static_cast<int>(s));
@@ -51,16 +75,22 @@ void spline(std::span<const float> x, std::span<const float> y, int n, float yp1
             y2[0] = 0.0f;
         return;
     }
-    float y2_1 = 0.0f, u_1 = 0.0f, e = 0.0f, f = 0.0f;
-    if (!(yp1 > free_end)) {
-        y2_1 = -0.5f;
-        u_1 = (3.0f / (x[1] - x[0])) * ((y[1] - y[0]) / (x[1] - x[0]) - yp1);
-    }
-    if (!(ypn > free_end)) {
-        e = 0.5f;
-        f = (3.0f / (x[n - 1] - x[n - 2])) * (ypn - (y[n - 1] - y[n - 2]) / (x[n - 1] - x[n - 2]));
-    }
-    solve_second_derivatives(x, y, n, y2_1, u_1, e, f, y2);
+    // The given slopes hold at the ends of the table; a repeat inside it has free ends.
+    solve_by_parts(x, y, n, y2,
+                   [&](std::span<const float> px, std::span<const float> py, int m, bool first,
+                       bool last, float &y2_1, float &u_1, float &e, float &f) {
+                       if (first && !(yp1 > free_end)) {
+                           y2_1 = -0.5f;
+                           u_1 =
+                               (3.0f / (px[1] - px[0])) * ((py[1] - py[0]) / (px[1] - px[0]) - yp1);
+                       }
+                       const auto k = static_cast<std::size_t>(m - 1);
+                       if (last && !(ypn > free_end)) {
+                           e = 0.5f;
+                           f = (3.0f / (px[k] - px[k - 1])) *
+                               (ypn - (py[k] - py[k - 1]) / (px[k] - px[k - 1]));
+                       }
+                   });
 }
 
 void second_derivative(std::span<const float> x, std::span<const float> y, int n,
@@ -71,7 +101,14 @@ void second_derivative(std::span<const float> x, std::span<const float> y, int n
             d2y[0] = 0.0f;
         return;
     }
-    solve_second_derivatives(x, y, n, -0.5f, 0.0f, 0.5f, 0.0f, d2y);
+    solve_by_parts(x, y, n, d2y,
+                   [](std::span<const float>, std::span<const float>, int, bool, bool, float &y2_1,
+                      float &u_1, float &e, float &f) {
+                       y2_1 = -0.5f;
+                       u_1 = 0.0f;
+                       e = 0.5f;
+                       f = 0.0f;
+                   });
 }
 
 float splint(std::span<const float> xa, std::span<const float> ya, std::span<const float> y2a,
@@ -88,6 +125,9 @@ float splint(std::span<const float> xa, std::span<const float> ya, std::span<con
             lo = k;
     }
     const float h = xa[hi - 1] - xa[lo - 1];
+    // Beyond an end whose last two knots share their abscissa: the value of the end knot.
+    if (h == 0.0f)
+        return x < xa[lo - 1] ? ya[lo - 1] : ya[hi - 1];
     const float a = (xa[hi - 1] - x) / h;
     const float b = (x - xa[lo - 1]) / h;
     return a * ya[lo - 1] + b * ya[hi - 1] +

@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -452,6 +453,50 @@ TEST_F(Data_Files, AFailedCheckEndsTheBatchAndKeepsWhatWasLoaded) {
     ASSERT_EQ(p::Profile_List.nperfiles, 1);
     EXPECT_EQ(info(1).file_name, "good.xy");
     EXPECT_FALSE(p::Profile_List.ProfilesUniform); // the end step is not reached
+}
+
+// XYDATA scans resampled to the step of their INTER line open through the File menu with
+// counts on their line, 10 + 20 (x - 10): an angle measured twice (every count was NaN), a
+// scan written downwards (-8 points) run up its angles; a scan in no order is refused.
+TEST_F(Data_Files, ResampledScansOpenOnTheirLineWhateverTheirOrder) {
+    struct Case {
+        const char *name;
+        int order; // 1 up, -1 down, 0 two points swapped
+    };
+    for (const Case c : {Case{"up.xy", 1}, Case{"down.xy", -1}, Case{"mixed.xy", 0}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> xs;
+        for (int i = 0; i <= 20; ++i) {
+            xs.push_back(10.0 + 0.1 * i);
+            if (i == 5)
+                xs.push_back(10.5);
+        }
+        if (c.order < 0)
+            std::reverse(xs.begin(), xs.end());
+        if (c.order == 0)
+            std::swap(xs[3], xs[9]);
+        std::string text = "XYDATA\nINTER 1.0 1.0 1 0.2\nt\nt\nt\nt\n";
+        for (const double x : xs)
+            text += rt::write_fmt("(f12.5,f10.2,f8.3)", rt::OutList{x, 10.0 + 20 * (x - 10), 1.0}) +
+                    "\n";
+        const fs::path f = folder() / c.name;
+        write_file(f, text);
+        p::Close_All_Profiles();
+        open({f}, 1, c.order == 0 ? 1 : 0);
+        if (c.order == 0) {
+            EXPECT_EQ(p::Profile_List.nperfiles, 0);
+            EXPECT_NE(asked().back().text.find("mixed.xy are in no order"), std::string::npos)
+                << asked().back().text;
+            continue;
+        }
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        const auto &pr = prof(1);
+        ASSERT_EQ(pr.npts, 11);
+        for (int k = 0; k < pr.npts; ++k) {
+            EXPECT_NEAR(pr.x[k], 10.0 + 0.2 * k, 1e-4);
+            EXPECT_NEAR(pr.y[k], 10.0 + 20 * (pr.x[k] - 10), 1e-3) << k;
+        }
+    }
 }
 
 TEST_F(Data_Files, AFullListLoadsNothing) {

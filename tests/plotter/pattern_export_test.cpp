@@ -124,6 +124,43 @@ TEST_F(Pattern_Export, UnevenStepIsResampledAsScipysClampedSpline) {
     EXPECT_EQ(lines[0], "      10.000000       0.409091      14.500000  t");
 }
 
+// A profile with a repeated angle (a merged scan that measured one angle twice) is resampled
+// part by part, as scipy's clamped splines of the parts between the repeats give it
+// (scripts/fixtures/make_repeated_knot_fixture.py): the repeat made every exported value NaN.
+TEST_F(Pattern_Export, ARepeatedAngleIsResampledPartByPartAsScipyDoes) {
+    std::ifstream in(fs::path(LATKERN_TEST_DATA) / "curvista" / "export_repeated.txt");
+    ASSERT_TRUE(in);
+    int cases = 0;
+    for (std::string l1, l2, l3;
+         std::getline(in, l1) && std::getline(in, l2) && std::getline(in, l3); ++cases) {
+        SCOPED_TRACE(l1.substr(0, 40));
+        std::istringstream s1(l1), s2(l2);
+        std::vector<float> x, y;
+        std::vector<double> want;
+        for (float a, b; s1 >> a >> b;) {
+            x.push_back(a);
+            y.push_back(b);
+        }
+        for (double v; s2 >> v;)
+            want.push_back(v);
+        points(x, y);
+        const fs::path out = home / ("r" + std::to_string(cases) + ".dat");
+        save_as(out);
+        command(Export_Free);
+        const auto lines = export_lines(read_file(out));
+        ASSERT_GE(lines.size(), 2u);
+        std::string all;
+        for (std::size_t k = 1; k < lines.size(); ++k)
+            all += lines[k] + " ";
+        std::istringstream values(all);
+        std::size_t i = 0;
+        for (double v; values >> v; ++i)
+            EXPECT_NEAR(v, want[i], 1e-4 * want[i]) << i;
+        EXPECT_EQ(i, want.size());
+    }
+    EXPECT_EQ(cases, 4);
+}
+
 TEST_F(Pattern_Export, DecimalsFollowTheLargestValueAndLinesHoldTen) {
     struct Case {
         float top;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,6 +65,46 @@ TEST(ReadPatternXYSigma, HeadersStepsAndResampling) {
         EXPECT_NEAR(p.x_max, 20.0f, 1e-3);
         EXPECT_TRUE(p.constant_step);
         EXPECT_NEAR(p.sigma[250], 4.0f, 1e-3);
+    }
+    // Counts on a line, 10 + 20 (x - 10), with the angle 10.5 measured twice, written up or
+    // down the scan: the resampled profile keeps the line on both sides of the repeat (every
+    // value was NaN) and runs up the angles (a scan written downwards gave -8 points, read
+    // without an error). A scan in no order is refused, naming its file.
+    for (const int order : {1, -1, 0}) {
+        SCOPED_TRACE(::testing::Message() << "INTER code 1 step 0.2, order " << order);
+        std::vector<double> xs;
+        for (int i = 0; i <= 20; ++i) {
+            xs.push_back(10.0 + 0.1 * i);
+            if (i == 5)
+                xs.push_back(10.5);
+        }
+        if (order < 0)
+            std::reverse(xs.begin(), xs.end());
+        if (order == 0)
+            std::swap(xs[3], xs[9]);
+        std::string lines = "XYDATA\nINTER 1.0 1.0 1 0.2\nt\nt\nt\nt\n";
+        for (const double x : xs)
+            lines +=
+                rt::write_fmt("(f12.5,f10.2,f8.3)", rt::OutList{x, 10.0 + 20 * (x - 10), 1.0}) +
+                "\n";
+        lp::Diffraction_Pattern p;
+        const std::string file = write_temp("xy4.xy", lines);
+        lp::Read_Pattern(file, p, "XYSIGMA");
+        if (order == 0) {
+            EXPECT_TRUE(lp::ERR_Patterns);
+            EXPECT_NE(lp::ERR_Patterns_Mess.find("xy4.xy are in no order"), std::string::npos)
+                << lp::ERR_Patterns_Mess;
+            continue;
+        }
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        ASSERT_EQ(p.npts, 11);
+        EXPECT_NEAR(p.x_min, 10.0, 1e-4);
+        EXPECT_NEAR(p.x_max, 12.0, 1e-4);
+        for (int k = 0; k < p.npts; ++k) {
+            EXPECT_NEAR(p.x[k], 10.0 + 0.2 * k, 1e-4);
+            EXPECT_NEAR(p.y[k], 10.0 + 20 * (p.x[k] - 10), 1e-3) << k;
+            EXPECT_NEAR(p.sigma[k], 1.0, 1e-4) << k;
+        }
     }
     {
         SCOPED_TRACE("INTER code 1, step 0: no division by zero, the mean step");

@@ -364,6 +364,65 @@ TEST(Math3DEigen, AgreesWithNumpyEigh) {
     }
 }
 
+// Thermal tensors R diag(l) R^T built in double from known axes: the axes come out to the
+// float's rounding whatever the unit of the tensor. With zero tests absolute, a U in A**2
+// (elements of 0.01 and less) kept off-diagonals of 1E-7 and its axes were off by 3E-4 in a
+// component at 0.01 A**2 and 3E-3 at 0.001 A**2, the fourth and third decimals of a listing.
+TEST(Math3DEigen, AxesOfThermalTensorsDoNotDependOnTheirUnit) {
+    struct Case {
+        std::array<double, 3> l; // principal values, relative
+        std::array<double, 3> axis;
+        double angle; // rad
+    };
+    const Case cases[] = {
+        {{0.3, 0.6, 1.0}, {1, 1, 1}, 0.3},    {{0.5, 0.8, 1.0}, {1, 2, 3}, 1.1},
+        {{0.9, 0.95, 1.0}, {0, 1, 2}, 0.7},   {{0.2, 0.5, 0.55}, {3, -1, 2}, 2.0},
+        {{0.4, 0.7, 1.0}, {0, 0, 1}, 0.5236}, {{0.35, 0.65, 1.0}, {1, 0, 0}, 0.05},
+    };
+    for (const double scale : {1e-4, 1e-3, 1e-2, 5e-2, 1.0, 100.0})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", angle " << c.angle);
+            // Rodrigues' rotation about the unit axis
+            const double n = std::hypot(c.axis[0], c.axis[1], c.axis[2]);
+            const double u[3] = {c.axis[0] / n, c.axis[1] / n, c.axis[2] / n};
+            const double cs = std::cos(c.angle), sn = std::sin(c.angle);
+            double r[3][3];
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    const double cross =
+                        i == j ? 0.0 : ((j - i + 3) % 3 == 1 ? -1 : 1) * u[3 - i - j];
+                    r[i][j] = (i == j ? cs : 0.0) + sn * cross + (1 - cs) * u[i] * u[j];
+                }
+            Mat3 a{};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    double t = 0;
+                    for (int k = 0; k < 3; ++k)
+                        t += r[i][k] * c.l[static_cast<std::size_t>(k)] * scale * r[j][k];
+                    a(i, j) = static_cast<float>(t);
+                }
+            Vec3 values;
+            Mat3 vectors;
+            m3::matrix_diageigen(a, values, vectors);
+            ASSERT_FALSE(m3::ERR_Math3D);
+            for (int k = 0; k < 3; ++k) {
+                int found = -1;
+                for (int m = 0; m < 3; ++m)
+                    if (std::abs(values[m] - c.l[static_cast<std::size_t>(k)] * scale) <
+                        0.01 * scale)
+                        found = m;
+                ASSERT_GE(found, 0) << "principal value " << k;
+                EXPECT_NEAR(values[found], c.l[static_cast<std::size_t>(k)] * scale, 1e-6 * scale);
+                double d = 0;
+                for (int i = 0; i < 3; ++i)
+                    d += vectors(i, found) * r[i][k];
+                const double sign = d < 0 ? -1 : 1;
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(sign * vectors(i, found), r[i][k], 2e-5) << "axis " << k;
+            }
+        }
+}
+
 TEST(Math3DEigen, SpecialMatrices) {
     Vec3 values;
     Mat3 vectors;

@@ -80,6 +80,48 @@ TEST(MathGenSpline, StraightLines) {
     EXPECT_GT(std::abs(y2[0]), 1.0E28f);
 }
 
+// A repeated abscissa divides a table and each part is splined on its own: with given end
+// slopes (free ends at the repeat) and with the end-interval slopes of second_derivative,
+// against scipy's CubicSpline part by part (scripts/fixtures/make_repeated_knot_fixture.py).
+// One repeat made every second derivative, and so every interpolated value, NaN.
+TEST(MathGenSpline, ARepeatedAbscissaDividesTheTableAsScipyDoes) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/curvista/export_repeated.txt");
+    ASSERT_TRUE(in);
+    int cases = 0;
+    for (std::string points, clamped, given;
+         std::getline(in, points) && std::getline(in, clamped) && std::getline(in, given);
+         ++cases) {
+        SCOPED_TRACE(points.substr(0, 40));
+        std::istringstream sp(points), sc(clamped), sg(given);
+        std::vector<float> x, y;
+        for (float a, b; sp >> a >> b;) {
+            x.push_back(a);
+            y.push_back(b);
+        }
+        const int n = static_cast<int>(x.size());
+        const float step = (x.back() - x.front()) / static_cast<float>(n - 1);
+        std::vector<float> d2(x.size()), y2(x.size());
+        mg::second_derivative(x, y, n, d2);
+        mg::spline(x, y, n, 0.5f, -2.0f, y2);
+        for (int i = 0; i < n; ++i) {
+            double want_c = 0, want_g = 0;
+            ASSERT_TRUE(sc >> want_c && sg >> want_g);
+            const float at = x.front() + static_cast<float>(i) * step;
+            EXPECT_NEAR(mg::splint(x, y, d2, n, at), want_c, 2e-5 * want_c) << at;
+            EXPECT_NEAR(mg::splint(x, y, y2, n, at), want_g, 2e-5 * want_g) << at;
+        }
+        // beyond the ends: finite, the end knot's value where the end is a repeat
+        for (const float out : {x.front() - 0.5f, x.back() + 0.5f}) {
+            EXPECT_TRUE(std::isfinite(mg::splint(x, y, d2, n, out))) << out;
+            EXPECT_TRUE(std::isfinite(mg::splint(x, y, y2, n, out))) << out;
+        }
+        if (x[n - 1] == x[n - 2]) {
+            EXPECT_EQ(mg::splint(x, y, d2, n, x.back() + 0.5f), y.back());
+        }
+    }
+    EXPECT_EQ(cases, 4);
+}
+
 TEST(MathGenSpline, FirstDerivativeRefusesDegenerateTables) {
     std::vector<float> d1{7, 7, 7};
     mg::first_derivative(std::vector<float>{1}, std::vector<float>{2}, std::vector<float>{0}, 1,
