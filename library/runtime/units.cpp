@@ -303,7 +303,9 @@ int read_line(Unit &u, std::string &rec) {
     // Windows line ends; a CR CR LF of a file converted twice ends its line too.
     while (!rec.empty() && rec.back() == '\r')
         rec.pop_back();
-    if (rec.find('\r') != std::string::npos)
+    // A file whose lines are parted by carriage returns alone is one record without a line
+    // end; a line end's record keeps a carriage return inside it, as it was written.
+    if (!ended && u.record == 0 && rec.find('\r') != std::string::npos)
         lone_carriage_return(u);
     // The UTF-8 byte-order mark some editors put before the first line is no text of it.
     if (u.pos == 0 && rec.starts_with("\xEF\xBB\xBF"))

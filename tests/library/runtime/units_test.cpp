@@ -504,10 +504,11 @@ TEST(Units, GfortranPositioningScenario) {
 }
 
 // Files as other systems and editors write them: CR LF line ends (a CR CR LF of a file converted
-// twice too) and a byte-order mark before the first line read as the plain file; a lone CR
-// (old Mac line ends) stops the run naming the file and the line, before any value of the
-// joined lines is taken. A byte-order mark elsewhere is text; a rewind or a backspace over the
-// first line reads it without the mark again.
+// twice too) and a byte-order mark before the first line read as the plain file; a file of lines
+// parted by lone CRs (old Mac line ends) stops the run naming the file and the line, before any
+// value of the joined lines is taken, while a line that ends with its line feed keeps a CR
+// inside it as written (settings and titles hold them). A byte-order mark elsewhere is text; a
+// rewind or a backspace over the first line reads it without the mark again.
 TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
     struct Case {
         std::string text;
@@ -525,7 +526,8 @@ TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
         {"\xEF\xBB" + std::string("a\n"), {"\xEF\xBB" + std::string("a")}, false},
         {"a 1\rb 2\rc 3\r", {}, true},
         {bom + "a 1\rb 2", {}, true},
-        {"a\nb 1\rc 2\n", {"a"}, true},
+        {"a\nb 1\rc 2\n", {"a", "b 1\rc 2"}, false},
+        {"a 1\rb 2\n", {"a 1\rb 2"}, false},
     };
     Temp_File t("units_line_ends.txt");
     for (const Case &c : cases) {
