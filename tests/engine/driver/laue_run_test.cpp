@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "engine/reflections/laue_rfactors.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
 
 namespace fs = std::filesystem;
 namespace t = lkrn_engine_tables;
@@ -202,4 +204,50 @@ TEST(Laue_Run, ARunAfterAPowderRunInTheSameProcessListsAsAlone) {
     const auto after = laue(dir);
     ASSERT_FALSE(alone.empty());
     EXPECT_EQ(after, alone);
+}
+
+// The console's counts of the Laue set-up through kstr, against a hand count: of the 115 unique
+// reflections of F m -3 m up to sin(theta)/lambda 1.3 (cctbx build_set), the 8578 NaCl records
+// measure 111 (cctbx map_to_asu), so four are not measured however often the others were seen;
+// keeping only the records of the forms {111} and {200} leaves two measured.
+TEST(Laue_Run, ConsoleCountsTheUniqueReflectionsNotMeasured) {
+    struct Case {
+        const char *name;
+        bool only_111_200;
+        const char *non_measured, *percent;
+    };
+    for (const Case &c : {Case{"all records", false, "    4", "   3.478"},
+                          Case{"111 and 200 only", true, "  113", "  98.261"}}) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(Laue_Data / "nacl_laue.pcr", "laue.pcr");
+        int kept = 0;
+        {
+            std::ofstream out("NaCl_laue.int");
+            int n = 0;
+            for (const std::string &line : lkrn_test::lines_of(Laue_Data / "NaCl_laue.int")) {
+                if (++n > 2 && c.only_111_200) {
+                    std::istringstream in(line);
+                    int h = 0, k = 0, l = 0;
+                    in >> h >> k >> l;
+                    const int s = h * h + k * k + l * l;
+                    if (s != 3 && s != 4)
+                        continue;
+                }
+                out << line << '\n';
+                kept += n > 2 ? 1 : 0;
+            }
+        }
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"laue"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(" => Unasigned    reflections:     0\n"), std::string::npos)
+            << r.out;
+        char assigned[64];
+        std::snprintf(assigned, sizeof assigned, " => Asigned      reflections: %5d\n", kept);
+        EXPECT_NE(r.out.find(assigned), std::string::npos) << assigned;
+        EXPECT_NE(r.out.find(std::string(" => Non measured reflections: ") + c.non_measured + "\n"),
+                  std::string::npos);
+        EXPECT_NE(r.out.find(std::string(" => Non measured reflections% ") + c.percent + "\n"),
+                  std::string::npos);
+    }
 }
