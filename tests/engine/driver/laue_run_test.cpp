@@ -240,8 +240,7 @@ TEST(Laue_Run, ConsoleCountsTheUniqueReflectionsNotMeasured) {
         }
         const auto r = lkrn_test::run_process(KSTR_PATH, {"laue"}, dir.path());
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_NE(r.out.find(" => Unasigned    reflections:     0\n"), std::string::npos)
-            << r.out;
+        EXPECT_NE(r.out.find(" => Unasigned    reflections:     0\n"), std::string::npos) << r.out;
         char assigned[64];
         std::snprintf(assigned, sizeof assigned, " => Asigned      reflections: %5d\n", kept);
         EXPECT_NE(r.out.find(assigned), std::string::npos) << assigned;
