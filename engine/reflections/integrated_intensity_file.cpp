@@ -721,6 +721,7 @@ void square_and_sum(Int_Reading &r) {
     const std::size_t ps = r.ps;
     const float nsig = t::N_Sigma(r.pattern, r.phase);
     const bool unit_variance = F.Itypdata == 1 && t::Iwg(r.pattern) == 1;
+    bool allowed = false;
     for (int j = r.m0 + 1; j <= r.m; ++j) {
         const auto n = static_cast<std::size_t>(r.maxr - j);
         if (F.Itypdata == 1) {
@@ -728,7 +729,15 @@ void square_and_sum(Int_Reading &r) {
             ra.SIGM(n, ps) = std::max(2.0f * std::fabs(f) * ra.SIGM(n, ps), 0.001f);
             ra.FOBS(n, ps) = f * std::fabs(f);
         }
-        if (ra.ICOD(n, ps) == 0)
+        // A twin observation counts when some row of its group is allowed, as the least
+        // squares and the agreement factors take it.
+        const bool member = ra.FOBS(n, ps) < 0.0f && F.iPow != 0;
+        allowed = allowed || ra.ICOD(n, ps) != 0;
+        if (member)
+            continue;
+        const bool counts = allowed;
+        allowed = false;
+        if (!counts)
             continue;
         const float o = ra.FOBS(n, ps), sg = ra.SIGM(n, ps);
         const float val = r.flipping ? std::fabs(o - 1.0f) : o;

@@ -150,7 +150,7 @@ void Assign_Laue_Reflections(int pattern) {
         v->assign(nc, 1.0f);
     lt::CORR_HKL.assign(nc, {0, 0, 0});
     // 3.
-    int unassigned = 0, assigned = 0, adjustment = 0;
+    int unassigned = 0, assigned = 0;
     // 4.
     int before = 0;
     for (int m = 1; m <= t::Nph; ++m) {
@@ -164,6 +164,8 @@ void Assign_Laue_Reflections(int pattern) {
         const auto &spg = refl::phase_symmetry(m).SpG;
         const int first = std::max(maxr - before, 0) + 1;
         const int last = first + nref - 1;
+        // Unique rows this pattern measures: equivalents observed several times count once.
+        std::vector<char> measured(static_cast<std::size_t>(nuniq), 0);
         const bool tagged = nref > 0 && ra.Code_ph(static_cast<std::size_t>(first - 1), ps) == m;
         for (int P = last; P >= first && tagged; --P) {
             const auto e = static_cast<std::size_t>(P - 1);
@@ -188,13 +190,14 @@ void Assign_Laue_Reflections(int pattern) {
             pa.KR(e, ps) = found;
             if (found != 0) {
                 u.UNIQ_USED[static_cast<std::size_t>(found - 1)] = 1;
+                measured[static_cast<std::size_t>(found - 1)] = 1;
                 ++assigned;
-                --adjustment;
             } else {
                 ++unassigned;
             }
         }
-        const int nm = nuniq + adjustment;
+        const int nm =
+            nuniq - static_cast<int>(std::count(measured.begin(), measured.end(), char{1}));
         const auto out = [](std::string_view fmt, const lkrn_runtime::OutList &items) {
             lkrn_front_end::Write_Screen_Record(lkrn_runtime::write_fmt(fmt, items));
         };

@@ -172,6 +172,7 @@ void Read_Laue_Data(int pattern, int phase) {
             lkrn_front_end::Write_Message(" => Reading Laue intensities from file " + name);
             int line_number = 1;
             int zero_sigmas = 0, first_zero_sigma = 0;
+            bool group_allowed = false;
             Record r;
             while (lkrn_runtime::read_record(unit, line) == 0) {
                 ++line_number;
@@ -244,7 +245,13 @@ void Read_Laue_Data(int pattern, int phase) {
                                          "range. Observed Lambda =",
                                          r.lambda});
                 }
-                if (r.F2 >= rmub * sigma && ra.ICOD(e, ps) != 0) {
+                // A spot listed by its nodal indices, which the group forbids, is still seen
+                // through its allowed harmonics (the rows before it, F^2 < 0).
+                group_allowed = group_allowed || ra.ICOD(e, ps) != 0;
+                const bool allowed = group_allowed;
+                if (r.F2 >= 0.0f)
+                    group_allowed = false;
+                if (r.F2 >= 0.0f && r.F2 >= rmub * sigma && allowed) {
                     const float q = r.F2 / sigma;
                     auto &part = ra.IHKL(e, ps) == 0 ? F.Fund : F.Sat;
                     for (auto *s : {&F.All, &part}) {
@@ -290,9 +297,14 @@ void Read_Laue_Data(int pattern, int phase) {
     t::Nref_Int[ps](phase) = nref;
     F.Nref_Read = nref;
     // Square roots, from the highest entry down.
+    bool group_allowed = false;
     for (int j = w0 + 1; j <= w; ++j) {
         const auto e = static_cast<std::size_t>(std::max(maxr - j + 1, 1) - 1);
-        if (ra.FOBS(e, ps) >= ra.SIGM(e, ps) * rmub && ra.ICOD(e, ps) != 0) {
+        group_allowed = group_allowed || ra.ICOD(e, ps) != 0;
+        const bool allowed = group_allowed;
+        if (ra.FOBS(e, ps) >= 0.0f)
+            group_allowed = false;
+        if (ra.FOBS(e, ps) >= 0.0f && ra.FOBS(e, ps) >= ra.SIGM(e, ps) * rmub && allowed) {
             const float f = std::sqrt(std::max(ra.FOBS(e, ps), 0.0f));
             F.All.SumF += f;
             (ra.IHKL(e, ps) == 0 ? F.Fund : F.Sat).SumF += f;

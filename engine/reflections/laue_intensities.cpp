@@ -160,11 +160,11 @@ void Laue_Intensities(int pattern, int npar) {
             clear(DERIV, n);
             const int uu = wa::Point_Arrays.KR(ei, ps);
             if (uu == 0 || uu > nuniq) {
-                // A skipped observation that closes a group ends it.
-                if (ra.FOBS(ei, ps) >= 0.0f) {
-                    std::fill(items.begin(), items.end(), 0.0f);
-                    G = 0.0f;
-                }
+                // An observation without a unique reflection of its own (a spot listed by
+                // forbidden nodal indices) adds nothing, but closes its group: what its
+                // harmonics give is fitted to it.
+                if (ra.FOBS(ei, ps) >= 0.0f)
+                    group_step(pattern, phase, e, n, G);
                 continue;
             }
             const auto ui = static_cast<std::size_t>(uu - 1);

@@ -94,6 +94,9 @@ Sums walk(int pattern, int phase, Writer &w) {
     Sums S;
     float G = 0.0f;
     int first_member = 0;
+    // A group counts when one of its rows is allowed: a spot listed by forbidden nodal indices
+    // is seen through its harmonics.
+    bool group_allowed = false;
     for (int e = r.last; e >= r.first; --e) {
         const auto ei = static_cast<std::size_t>(e - 1);
         const std::array<int, 3> H = lc::unpack(ra.IREFS(ei, ps));
@@ -112,6 +115,7 @@ Sums walk(int pattern, int phase, Writer &w) {
                 ra.FOBS(ei, ps) = ical;
         }
         G += ical;
+        group_allowed = group_allowed || code != 0;
         const float stl = ra.REFS(ei, 3, ps), lam = ra.REFS(ei, 4, ps);
         if (ra.FOBS(ei, ps) < 0.0f) {
             if (first_member == 0)
@@ -125,7 +129,9 @@ Sums walk(int pattern, int phase, Writer &w) {
         const float iobs = ra.FOBS(ei, ps), sigma = ra.SIGM(ei, ps);
         float delta = iobs - G, var = 1.0E20f, q = 1.0f;
         mark = " Excl";
-        if (code == 0 || !(iobs >= rmub * sigma)) {
+        const bool allowed = group_allowed;
+        group_allowed = false;
+        if (!allowed || !(iobs >= rmub * sigma)) {
             delta = 0.0f;
         } else {
             if (w.plot && w.points < dims.MaxPOINT) {

@@ -147,6 +147,9 @@ void reflection_pass(int ipat, int iph, int Output_Mode, const Phase_Scales &sc,
     const bool live_plot = t::Ls2(ipat) == 4 && t::Ipr(ipat) >= 0;
     int tcount = 0;
     float fc_group = 0;
+    // A twin observation whose own indices the group forbids is still seen through the
+    // domains that allow theirs (an obverse/reverse twin): it counts as the least squares take it.
+    bool group_allowed = false;
     auto listed = [&](int r, float s, float F2cal, float L2, bool excluded) {
         const auto ri = static_cast<std::size_t>(r - 1);
         lkrn_integrated_listings::Listed_Reflection x;
@@ -191,6 +194,7 @@ void reflection_pass(int ipat, int iph, int Output_Mode, const Phase_Scales &sc,
                 ra.FOBS(ri, ps) = F2cal;
         }
         fc_group += F2cal;
+        group_allowed = group_allowed || icod != 0;
         const float o = ra.FOBS(ri, ps);
         if (o < 0.0f && ipow != 0) {
             if (listing)
@@ -199,7 +203,8 @@ void reflection_pass(int ipat, int iph, int Output_Mode, const Phase_Scales &sc,
         }
         const float sig = ra.SIGM(ri, ps);
         float delta = 0, J = 1.0E20f, q = 1.0f;
-        if (o >= nsig * sig && icod != 0) {
+        const bool counted = o >= nsig * sig && group_allowed;
+        if (counted) {
             delta = o - fc_group;
             if (live_plot && npoint < dims.MaxPOINT) {
                 pa.Y(static_cast<std::size_t>(npoint), ps) = o;
@@ -250,8 +255,9 @@ void reflection_pass(int ipat, int iph, int Output_Mode, const Phase_Scales &sc,
         }
         if (listing)
             listing->observation(listed(r, s, F2cal, L2, icod == 0 && !lambda2), fc_group, dsig,
-                                 o >= nsig * sig && icod != 0);
+                                 counted);
         fc_group = 0;
+        group_allowed = false;
     }
 }
 

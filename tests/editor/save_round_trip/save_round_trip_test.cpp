@@ -179,6 +179,8 @@ const std::vector<Case> Cases = {
     {"pbso4_sx", "tests/data/single_crystal/pbso4_sx.pcr", {}, nullptr},
     {"twin_p4", "tests/data/single_crystal/twin_p4.pcr", {}, nullptr},
     {"twin_p1", "tests/data/single_crystal/twin_p1.pcr", {}, nullptr},
+    {"twin_orth", "tests/data/single_crystal/twin_orth.pcr", {}, nullptr},
+    {"twin_rev", "tests/data/single_crystal/twin_rev.pcr", {}, nullptr},
     {"nacl_eds", "tests/data/energy_dispersive/nacl_eds.pcr", {}, nullptr},
     {"pbso4_simulation",
      "tests/data/single_crystal/pbso4_simulation.pcr",

@@ -7,7 +7,9 @@
 // file written back runs again from the refined values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "engine/reflections/laue_rfactors.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
 
 namespace fs = std::filesystem;
 namespace t = lkrn_engine_tables;
@@ -202,4 +205,112 @@ TEST(Laue_Run, ARunAfterAPowderRunInTheSameProcessListsAsAlone) {
     const auto after = laue(dir);
     ASSERT_FALSE(alone.empty());
     EXPECT_EQ(after, alone);
+}
+
+// The console's counts of the Laue set-up through kstr, against a hand count: of the 115 unique
+// reflections of F m -3 m up to sin(theta)/lambda 1.3 (cctbx build_set), the 8578 NaCl records
+// measure 111 (cctbx map_to_asu), so four are not measured however often the others were seen;
+// keeping only the records of the forms {111} and {200} leaves two measured.
+TEST(Laue_Run, ConsoleCountsTheUniqueReflectionsNotMeasured) {
+    struct Case {
+        const char *name;
+        bool only_111_200;
+        const char *non_measured, *percent;
+    };
+    for (const Case &c : {Case{"all records", false, "    4", "   3.478"},
+                          Case{"111 and 200 only", true, "  113", "  98.261"}}) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(Laue_Data / "nacl_laue.pcr", "laue.pcr");
+        int kept = 0;
+        {
+            std::ofstream out("NaCl_laue.int");
+            int n = 0;
+            for (const std::string &line : lkrn_test::lines_of(Laue_Data / "NaCl_laue.int")) {
+                if (++n > 2 && c.only_111_200) {
+                    std::istringstream in(line);
+                    int h = 0, k = 0, l = 0;
+                    in >> h >> k >> l;
+                    const int s = h * h + k * k + l * l;
+                    if (s != 3 && s != 4)
+                        continue;
+                }
+                out << line << '\n';
+                kept += n > 2 ? 1 : 0;
+            }
+        }
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"laue"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(" => Unasigned    reflections:     0\n"), std::string::npos) << r.out;
+        char assigned[64];
+        std::snprintf(assigned, sizeof assigned, " => Asigned      reflections: %5d\n", kept);
+        EXPECT_NE(r.out.find(assigned), std::string::npos) << assigned;
+        EXPECT_NE(r.out.find(std::string(" => Non measured reflections: ") + c.non_measured + "\n"),
+                  std::string::npos);
+        EXPECT_NE(r.out.find(std::string(" => Non measured reflections% ") + c.percent + "\n"),
+                  std::string::npos);
+    }
+}
+
+// A Laue spot is often listed by its nodal indices, the harmonics before it (F^2 < 0): in
+// F m -3 m the spots of the forms {200} and {220} have the forbidden nodes {100} and {110} at
+// twice the wavelength, and {300} at 2/3 of it is forbidden too. Such a spot, written with its
+// one allowed harmonic 2h at the observation's own wavelength and d, is the same observation:
+// the run must end at the independent fit of the plain file, every record counted.
+TEST(Laue_Run, ASpotListedByForbiddenNodalIndicesIsFittedThroughItsHarmonic) {
+    const Laue_Reference ref;
+    struct Case {
+        const char *name;
+        std::vector<int> forms; // h^2 + k^2 + l^2 of the allowed harmonic
+        bool third;             // the forbidden third harmonic as a member too
+    };
+    for (const Case &c : {Case{"nodes of 200 and 220", {4, 8}, false},
+                          Case{"node of 200 with its third harmonic", {4}, true}}) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(Laue_Data / "nacl_laue.pcr", "laue.pcr");
+        int groups = 0;
+        {
+            std::ofstream out("NaCl_laue.int");
+            int n = 0;
+            for (const std::string &line : lkrn_test::lines_of(Laue_Data / "NaCl_laue.int")) {
+                std::istringstream in(line);
+                int h = 0, k = 0, l = 0, c3 = 0, c5 = 0, nu = 0;
+                double f2 = 0, sig = 0, d = 0, lambda = 0;
+                const bool record = ++n > 2 && static_cast<bool>(in >> h >> k >> l >> f2 >> sig >>
+                                                                 c3 >> d >> c5 >> nu >> lambda);
+                const int s = h * h + k * k + l * l;
+                if (!record || std::find(c.forms.begin(), c.forms.end(), s) == c.forms.end()) {
+                    out << line << '\n';
+                    continue;
+                }
+                char text[160];
+                auto row = [&](int f, double value, double dd, double lam) {
+                    std::snprintf(text, sizeof text,
+                                  "%4d%4d%4d %12.2f %10.2f 0 %9.6f 0 0 %9.6f 0 0\n", f * h / 2,
+                                  f * k / 2, f * l / 2, value, sig, dd, lam);
+                    out << text;
+                };
+                if (c.third)
+                    row(3, -1.0, 2.0 * d / 3.0, 2.0 * lambda / 3.0);
+                row(2, -1.0, d, lambda);
+                row(1, f2, 2.0 * d, 2.0 * lambda);
+                ++groups;
+            }
+        }
+        EXPECT_GT(groups, 20);
+        ASSERT_EQ(lkrn_test::run_refinement("laue"), 0);
+        auto &pt = t::Phase_Param_Table;
+        EXPECT_NEAR(pt.value(1, 1, 1), ref.scale, 5e-4 * ref.scale);
+        EXPECT_NEAR(pt.value(1, 13, 1), ref.g, 0.02 * ref.g);
+        EXPECT_NEAR(t::Atom_Param_Table.value(1, 4), ref.B_Cl, 2e-4);
+        EXPECT_NEAR(t::Atom_Param_Table.value(2, 4), ref.B_Na, 4e-4);
+        EXPECT_NEAR(laue_sigma_of("laue.out", 1), ref.esd_scale, 0.01 * ref.esd_scale);
+        const auto &R = lkrn_laue_rfactors::Last_Laue_Agreement();
+        EXPECT_NEAR(R.RF2, ref.RF2, 2e-3);
+        EXPECT_NEAR(R.Chi2, ref.Chi2, 1e-3);
+        EXPECT_EQ(R.Observed, 8578);
+        EXPECT_EQ(count_after("laue.out", " -> Nobserv (I>n*sigma): "), 8578);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
 }

@@ -46,6 +46,54 @@ std::map<std::string, Refined> refined_values(const std::string &listing) {
     return out;
 }
 
+// Every observation of the .int file (its closing row, F^2 >= 0) is one line of the last
+// reflection list, "F2obs F2cal Dif/sig"; the data are exact sums over the domains, so F2cal
+// gives F2obs back, and the listing's count, RF2 and Chi2 are those of all the observations the
+// least squares fitted (n parameters).
+void check_observations(const std::string &code, std::size_t n) {
+    std::vector<double> sigma, obs;
+    const auto data = lkrn_test::lines_of(lkrn_test::read_file(code + ".int"));
+    for (std::size_t i = 3; i < data.size(); ++i) {
+        std::istringstream in(data[i]);
+        int h = 0, k = 0, l = 0;
+        double f2 = 0, s = 0;
+        if (in >> h >> k >> l >> f2 >> s && f2 >= 0) {
+            obs.push_back(f2);
+            sigma.push_back(s);
+        }
+    }
+    const std::string listing = lkrn_test::read_file(code + ".out");
+    const std::size_t from = listing.rfind("=> F2cal= scale*Corr*F2");
+    const std::size_t to = listing.find("R-Factors and Chi2 for Integrated", from);
+    ASSERT_NE(from, std::string::npos);
+    std::vector<double> cal;
+    for (const std::string &l : lkrn_test::lines_of(listing.substr(from, to - from))) {
+        std::istringstream in(l);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;)
+            w.push_back(x);
+        if (w.size() == 3 && w[0].find('.') != std::string::npos)
+            cal.push_back(std::stod(w[1]));
+    }
+    ASSERT_EQ(cal.size(), obs.size());
+    double sum_d = 0, sum_o = 0, chi = 0;
+    for (std::size_t i = 0; i < obs.size(); ++i) {
+        EXPECT_NEAR(cal[i], obs[i], 0.006 + 2e-5 * obs[i]) << i;
+        sum_d += std::fabs(obs[i] - cal[i]);
+        sum_o += obs[i];
+        chi += std::pow((obs[i] - cal[i]) / sigma[i], 2);
+    }
+    chi /= static_cast<double>(obs.size() - n);
+    auto listed = [&](const std::string &head) {
+        const std::size_t at = listing.rfind(head);
+        return at == std::string::npos ? -1.0 : std::stod(listing.substr(at + head.size()));
+    };
+    EXPECT_EQ(listed(" -> Nobserv (I>n*sigma): "), static_cast<double>(obs.size()));
+    EXPECT_NEAR(listed(" =>    RF2 -factor : "), 100.0 * sum_d / sum_o,
+                0.03 * 100.0 * sum_d / sum_o);
+    EXPECT_NEAR(listed(" =>    Chi2(Intens): "), chi, 0.05 * chi);
+}
+
 } // namespace
 
 TEST(Twins_Run, FractionsAndScaleComeBackWithTheirStandardDeviations) {
@@ -59,6 +107,10 @@ TEST(Twins_Run, FractionsAndScaleComeBackWithTheirStandardDeviations) {
     const std::vector<Case> cases{
         {"twin_p4", {0.7}, {0.43543146, 0.00152036}},
         {"twin_p1", {0.5, 0.3}, {0.34638907, 0.00157854, 0.00145812}},
+        // scripts/fixtures/make_pseudo_twin_fixtures.py: a pseudo-merohedral twin and an
+        // obverse/reverse twin, whose reverse-only observations have forbidden indices.
+        {"twin_orth", {0.6}, {0.384541, 0.00130981}},
+        {"twin_rev", {0.8}, {0.45927122, 0.00058051}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -78,6 +130,7 @@ TEST(Twins_Run, FractionsAndScaleComeBackWithTheirStandardDeviations) {
             EXPECT_NEAR(v.at(name).value, c.fractions[i], 1e-5) << name;
             EXPECT_NEAR(v.at(name).sigma, c.sigmas[i + 1], 1e-3 * c.sigmas[i + 1]) << name;
         }
+        check_observations(c.code, c.fractions.size() + 1);
     }
 }
 

@@ -85,9 +85,9 @@ TEST_F(Laue_Assignment, HistogramBinsAndFile) {
                          "       1");
     EXPECT_NE(console.find(" => Unasigned    reflections:     0\n"), std::string::npos) << console;
     EXPECT_NE(console.find(" => Asigned      reflections:     3\n"), std::string::npos);
-    // 11 unique reflections, three observations of one of them.
-    EXPECT_NE(console.find(" => Non measured reflections:     8\n"), std::string::npos);
-    EXPECT_NE(console.find(" => Non measured reflections%   72.727\n"), std::string::npos);
+    // 11 unique reflections, three observations of one of them: ten are not measured.
+    EXPECT_NE(console.find(" => Non measured reflections:    10\n"), std::string::npos);
+    EXPECT_NE(console.find(" => Non measured reflections%   90.909\n"), std::string::npos);
 }
 
 TEST_F(Laue_Assignment, EquivalentsShareARowAndTheLowerCandidateCounts) {
@@ -111,7 +111,8 @@ TEST_F(Laue_Assignment, EquivalentsShareARowAndTheLowerCandidateCounts) {
     EXPECT_EQ(kr(4), 0);
     EXPECT_TRUE(u.UNIQ_USED[static_cast<std::size_t>(kr(2) - 1)]);
     EXPECT_NE(console.find(" => Unasigned    reflections:     1\n"), std::string::npos) << console;
-    EXPECT_NE(console.find(" => Non measured reflections:     8\n"), std::string::npos);
+    // Two of the 11 unique reflections measured, one of them twice.
+    EXPECT_NE(console.find(" => Non measured reflections:     9\n"), std::string::npos);
 }
 
 TEST_F(Laue_Assignment, SeveralLauePatternsGetTheirOwnHistogramFiles) {

@@ -141,15 +141,19 @@ TEST_F(Laue_Step, AGroupAddsOneTermAndExcludedMembersLeaveIt) {
     }
 }
 
-TEST_F(Laue_Step, ASkippedClosingObservationEndsItsGroup) {
+// A closing observation without a unique reflection of its own (a spot listed by forbidden
+// nodal indices) adds nothing itself, but its group is fitted to it and ends there.
+TEST_F(Laue_Step, ASkippedClosingObservationFitsWhatItsGroupGives) {
     observe(3, -1.0f, 1.0f);                                            // member
     observe(2, 50.0f, 1.0f), wa::Point_Arrays.KR(row(MaxR - 1), 0) = 0; // closes, unassigned
     observe(1, 40.0f, 2.0f);                                            // a group of its own
     clear_normal_equations();
     li::Laue_Intensities(1, 2);
+    // The member (2 0 0): dIcal/dSc1 = A w = 32, Ical = 48, so delta = 50 - 48 with weight 1.
+    const float m = 2.0f * 16.0f, dm = 50.0f - 1.5f * m;
     const float c = 2.0f * 13.0f, delta = 40.0f - 1.5f * c;
-    EXPECT_NEAR(VX(1), delta * c / 4.0f, 1e-3f);
-    EXPECT_NEAR(RJAC(1, 1), c * c / 4.0f, 1e-2f);
+    EXPECT_NEAR(VX(1), dm * m + delta * c / 4.0f, 1e-3f);
+    EXPECT_NEAR(RJAC(1, 1), m * m + c * c / 4.0f, 1e-2f);
 }
 
 TEST_F(Laue_Step, VarianceModels) {
