@@ -24,7 +24,9 @@ constexpr double Zero = 0.05, SyCos = -0.04, SySin = 0.03;
 
 enum class Shift { None, Pattern, Phases };
 
-bool starts(const std::string &line, const char *head) { return line.rfind(head, 0) == 0; }
+bool starts(const std::string &line, const char *head) {
+    return line.rfind(head, 0) == 0;
+}
 
 std::vector<std::string> fields(const std::string &line) {
     std::istringstream in(line);
@@ -122,8 +124,7 @@ struct Case {
 TEST(Phase_Shift_Run, PhaseShiftsMoveThePeaksAsThePatternShiftsDo) {
     // X-ray and neutron, one and two patterns, one and two phases.
     for (const Case c : {Case{"pbso4x", "pbso4x", 1}, Case{"pbso4n", "pbso4n", 1},
-                         Case{"pbso4nx", "pbso4nx", 2},
-                         Case{"lamno3n", "lamno3n_two_phases", 1}}) {
+                         Case{"pbso4nx", "pbso4nx", 2}, Case{"lamno3n", "lamno3n_two_phases", 1}}) {
         SCOPED_TRACE(c.code);
         const auto none = run(c.example, c.code, c.patterns, Shift::None);
         const auto pattern = run(c.example, c.code, c.patterns, Shift::Pattern);
