@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Shift_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 constexpr double Zero = 0.05, SyCos = -0.04, SySin = 0.03;
 
@@ -106,7 +106,7 @@ std::vector<double> calculated(const fs::path &dir, const std::string &code, int
 std::vector<double> run(const std::string &example, const std::string &code, int patterns,
                         Shift shift) {
     lkrn_test::Scratch_Dir dir;
-    for (const auto &f : fs::directory_iterator(Examples / example))
+    for (const auto &f : fs::directory_iterator(Shift_Examples / example))
         fs::copy_file(f.path(), dir.path() / f.path().filename(),
                       fs::copy_options::overwrite_existing);
     const fs::path pcr = dir.path() / (code + ".pcr");
@@ -116,15 +116,16 @@ std::vector<double> run(const std::string &example, const std::string &code, int
     return calculated(dir.path(), code, patterns);
 }
 
-struct Case {
+struct Shift_Case {
     const char *example, *code;
     int patterns;
 };
 
 TEST(Phase_Shift_Run, PhaseShiftsMoveThePeaksAsThePatternShiftsDo) {
     // X-ray and neutron, one and two patterns, one and two phases.
-    for (const Case c : {Case{"pbso4x", "pbso4x", 1}, Case{"pbso4n", "pbso4n", 1},
-                         Case{"pbso4nx", "pbso4nx", 2}, Case{"lamno3n", "lamno3n_two_phases", 1}}) {
+    for (const Shift_Case c :
+         {Shift_Case{"pbso4x", "pbso4x", 1}, Shift_Case{"pbso4n", "pbso4n", 1},
+          Shift_Case{"pbso4nx", "pbso4nx", 2}, Shift_Case{"lamno3n", "lamno3n_two_phases", 1}}) {
         SCOPED_TRACE(c.code);
         const auto none = run(c.example, c.code, c.patterns, Shift::None);
         const auto pattern = run(c.example, c.code, c.patterns, Shift::Pattern);
