@@ -453,6 +453,8 @@ bool read_pattern_block(const Block &b) {
     int cell_line = 0;
     if (!read_cell(b, cell_line))
         return false;
+    // The profiles add slots 95 to 97 only for a phase flagged as having them.
+    t::Phase_Own_Zero(b.j, b.p) = !b.integrated() && b.pp().Ph_Shift != 0;
     if (b.integrated() ? !read_x_lambda(b) : !read_orientation_and_asymmetry(b))
         return false;
     if (t::Second_Wavelength_Flag(b.p) == 1 && !read_pair(b, {43, 44, 45}))

@@ -206,6 +206,7 @@ const std::vector<Case> Cases = {
     // A pattern without peaks: the scale falls to nothing in the second cycle, and the zero
     // point, which then moves no point, makes the matrix singular in the third.
     {"setup_phase_xray", "tests/data/setup_phase/xray.pcr", {}, make_xray_pattern, Original::Stops},
+    {"pbso4x_shifts", "tests/data/control_file/pbso4x_shifts.pcr", {"examples/pbso4x"}, nullptr},
     {"setup_neutron", "tests/data/setup/neutron.pcr", {}, nullptr},
     {"setup_xray", "tests/data/setup/xray.pcr", {}, make_xray_pattern, Original::Stops},
 };
