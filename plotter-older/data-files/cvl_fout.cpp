@@ -10,6 +10,7 @@
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/hooks.h"
@@ -230,22 +231,9 @@ std::string xy_field(int w, int d, float v, bool after_column = false) {
 // otherwise come out more than 5 % off their step or merge, as the steps of a fine 2theta
 // scan do in d, sin(theta)/lambda or 1/d.
 int x_column_decimals(int p) {
-    float step = std::numeric_limits<float>::max();
-    bool previous = false;
-    float last = 0.0f;
-    for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
-        const float x = cp::X(i, p);
-        if (!(x >= x_range_min && x <= x_range_max))
-            continue;
-        if (previous && x != last)
-            step = std::min(step, std::fabs(x - last));
-        previous = true;
-        last = x;
-    }
-    int decimals = 4;
-    while (decimals < 7 && std::pow(10.0f, static_cast<float>(-decimals)) > 0.1f * step)
-        ++decimals;
-    return decimals;
+    return lkrn_runtime::x_decimals_keeping_steps(
+        static_cast<std::size_t>(std::max(cp::nombre_de_points(p), 0)),
+        [p](std::size_t i) { return cp::X(static_cast<int>(i) + 1, p); }, x_range_min, x_range_max);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "library/foundation/math_gen.h"
 #include "library/runtime/files.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "plotter/state/profile_records.h"
 
 namespace lkrn_plotter {
@@ -138,22 +139,9 @@ void Export_Free_Format_File() {
 // otherwise come out more than 5 % off their step or merge, as the steps of a fine 2theta
 // scan do in d or s.
 static int x_decimals(const Diffraction_Pattern &p, float xmin, float xmax) {
-    float step = std::numeric_limits<float>::max();
-    bool previous = false;
-    float last = 0.0f;
-    for (std::size_t j = 0; j < static_cast<std::size_t>(p.npts); ++j) {
-        const float x = p.x[j];
-        if (x < xmin || x > xmax)
-            continue;
-        if (previous && x != last)
-            step = std::min(step, std::fabs(x - last));
-        previous = true;
-        last = x;
-    }
-    int decimals = 4;
-    while (decimals < 7 && std::pow(10.0f, static_cast<float>(-decimals)) > 0.1f * step)
-        ++decimals;
-    return decimals;
+    return lkrn_runtime::x_decimals_keeping_steps(
+        static_cast<std::size_t>(std::max(p.npts, 0)), [&p](std::size_t i) { return p.x[i]; }, xmin,
+        xmax);
 }
 
 void Export_Xys_File() {
