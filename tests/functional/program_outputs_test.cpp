@@ -328,9 +328,11 @@ TEST(ProgramOutputs, AnInputWithoutLineEndsIsRefused) {
 
 namespace {
 
-// The lines of a written file less those that tell the clock (dates, times, CPU seconds).
+// The lines of a written file less those that tell the clock (dates, times, CPU seconds and
+// minutes).
 std::string clockless(const std::string &text) {
-    static const std::regex clock("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]|CPU|TIME|[Tt]ime|seconds");
+    static const std::regex clock(
+        "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]|CPU|TIME|[Tt]ime|seconds|[0-9] minutes");
     std::string out;
     std::size_t at = 0;
     while (at < text.size()) {
