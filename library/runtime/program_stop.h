@@ -19,10 +19,4 @@ struct Record_Too_Long : Program_Stop {
     explicit Record_Too_Long(const std::string &message) : Program_Stop(message, 1) {}
 };
 
-// A line of an input with a carriage return inside it (old Mac line ends), said and stopped
-// as Record_Too_Long.
-struct Lone_Carriage_Return : Program_Stop {
-    explicit Lone_Carriage_Return(const std::string &message) : Program_Stop(message, 1) {}
-};
-
 } // namespace lkrn_runtime

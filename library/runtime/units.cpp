@@ -214,18 +214,6 @@ std::string record_place(const Unit &u) {
     throw Record_Too_Long(message);
 }
 
-// Lone carriage returns end the lines of old Mac text: read as one record, the file would
-// give its first line's values and lose the rest, or be read as something else.
-[[noreturn]] void lone_carriage_return(const Unit &u) {
-    const std::string message =
-        record_place(u) +
-        "a carriage return inside the line (old Mac line ends): convert the file to "
-        "line feed or CR LF line ends";
-    write_record(6, message);
-    flush_unit(6);
-    throw Lone_Carriage_Return(message);
-}
-
 int read_line(Unit &u, std::string &rec) {
     if (u.opt.form != Form::Formatted)
         return IOSTAT_OPTION_CONFLICT;
@@ -303,10 +291,6 @@ int read_line(Unit &u, std::string &rec) {
     // Windows line ends; a CR CR LF of a file converted twice ends its line too.
     while (!rec.empty() && rec.back() == '\r')
         rec.pop_back();
-    // A file whose lines are parted by carriage returns alone is one record without a line
-    // end; a line end's record keeps a carriage return inside it, as it was written.
-    if (!ended && u.record == 0 && rec.find('\r') != std::string::npos)
-        lone_carriage_return(u);
     // The UTF-8 byte-order mark some editors put before the first line is no text of it.
     if (u.pos == 0 && rec.starts_with("\xEF\xBB\xBF"))
         rec.erase(0, 3);

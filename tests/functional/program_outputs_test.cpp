@@ -356,8 +356,7 @@ std::string with_line_ends(const std::string &text, const char *end) {
 } // namespace
 
 // Inputs as other systems and editors leave them: CR LF line ends, a byte-order mark, a last
-// line without its line end give the plain run's files and console; old Mac line ends are
-// refused naming the file and the line, with status 1.
+// line without its line end give the plain run's files and console.
 TEST(ProgramOutputs, InputsFromOtherSystemsGiveThePlainRun) {
     struct Form {
         const char *name;
@@ -368,7 +367,6 @@ TEST(ProgramOutputs, InputsFromOtherSystemsGiveThePlainRun) {
         {"bom", [](const std::string &t) { return "\xEF\xBB\xBF" + t; }},
         {"no final line end",
          [](const std::string &t) { return t.substr(0, t.find_last_not_of('\n') + 1); }},
-        {"cr", [](const std::string &t) { return with_line_ends(t, "\r"); }},
     };
     for (const Program &p : programs()) {
         lkrn_test::Scratch_Dir scratch;
@@ -388,13 +386,6 @@ TEST(ProgramOutputs, InputsFromOtherSystemsGiveThePlainRun) {
                 write_file(dir / name, is_text ? f.make(text) : text);
             }
             const auto r = run_process(p.exe, p.args("z"), dir, p.input);
-            if (std::string(f.name) == "cr") {
-                EXPECT_EQ(r.status, 1) << r.out;
-                EXPECT_TRUE(std::regex_search(
-                    r.out, std::regex(" => [^ ]+, line 1: a carriage return inside the line")))
-                    << r.out;
-                continue;
-            }
             EXPECT_EQ(r.status, 0) << r.out;
             EXPECT_EQ(clockless(r.out), clockless(plain.out));
             const auto got = files_of(dir);

@@ -124,12 +124,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     r.status = Status::Old;
     if (open_unit(unit, file, r) != 0)
         return 0;
+    bool first = true;
     for (auto expect : records) {
         std::string got, again;
         if (expect.find('\r') != std::string_view::npos)
             break;
         if (read_record(unit, got) != 0)
             break;
+        // A byte-order mark before a file's first record is no text of it.
+        if (first && expect.starts_with("\xEF\xBB\xBF"))
+            expect.remove_prefix(3);
+        first = false;
         lkrn_fuzz::check(got == expect, "a record reads back as written", got);
         lkrn_fuzz::check(backspace_unit(unit) == 0, "backspace after a read");
         lkrn_fuzz::check(read_record(unit, again) == 0 && again == got,

@@ -67,12 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     int st = read_list_unit(unit, {u.in[0], u.in[1], u.in[2], u.in[3], u.in[4], u.in[5]});
     (void)st;
     rewind_unit(unit);
+    bool first = true;
     for (auto expect : records) {
         if (expect.find('\r') != std::string_view::npos)
             break;
         std::string got, again;
         if (read_record(unit, got) != 0)
             break;
+        // A byte-order mark before a file's first record is no text of it.
+        if (first && expect.starts_with("\xEF\xBB\xBF"))
+            expect.remove_prefix(3);
+        first = false;
         lkrn_fuzz::check(got == expect, "a record reads back as written", got);
         lkrn_fuzz::check(backspace_unit(unit) == 0 && read_record(unit, again) == 0 && again == got,
                          "a record read after a backspace is the same record", again);

@@ -504,30 +504,25 @@ TEST(Units, GfortranPositioningScenario) {
 }
 
 // Files as other systems and editors write them: CR LF line ends (a CR CR LF of a file converted
-// twice too) and a byte-order mark before the first line read as the plain file; a file of lines
-// parted by lone CRs (old Mac line ends) stops the run naming the file and the line, before any
-// value of the joined lines is taken, while a line that ends with its line feed keeps a CR
-// inside it as written (settings and titles hold them). A byte-order mark elsewhere is text; a
-// rewind or a backspace over the first line reads it without the mark again.
+// twice too) and a byte-order mark before the first line read as the plain file; a CR inside a
+// line is kept as written (settings and titles hold them). A byte-order mark elsewhere is text;
+// a rewind or a backspace over the first line reads it without the mark again.
 TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
     struct Case {
         std::string text;
-        std::vector<std::string> records; // read before the end, or before the refusal
-        bool refused;
+        std::vector<std::string> records;
     };
     const std::string bom = "\xEF\xBB\xBF";
     const std::vector<Case> cases = {
-        {"a 1\r\nb 2\r\n", {"a 1", "b 2"}, false},
-        {"a 1\r\r\nb 2", {"a 1", "b 2"}, false},
-        {bom + "a 1\nb 2\n", {"a 1", "b 2"}, false},
-        {bom + "a 1\r\nb\r\n", {"a 1", "b"}, false},
-        {bom + "\n", {""}, false},
-        {"a\n" + bom + "b\n", {"a", bom + "b"}, false},
-        {"\xEF\xBB" + std::string("a\n"), {"\xEF\xBB" + std::string("a")}, false},
-        {"a 1\rb 2\rc 3\r", {}, true},
-        {bom + "a 1\rb 2", {}, true},
-        {"a\nb 1\rc 2\n", {"a", "b 1\rc 2"}, false},
-        {"a 1\rb 2\n", {"a 1\rb 2"}, false},
+        {"a 1\r\nb 2\r\n", {"a 1", "b 2"}},
+        {"a 1\r\r\nb 2", {"a 1", "b 2"}},
+        {bom + "a 1\nb 2\n", {"a 1", "b 2"}},
+        {bom + "a 1\r\nb\r\n", {"a 1", "b"}},
+        {bom + "\n", {""}},
+        {"a\n" + bom + "b\n", {"a", bom + "b"}},
+        {"\xEF\xBB" + std::string("a\n"), {"\xEF\xBB" + std::string("a")}},
+        {"a\nb 1\rc 2\n", {"a", "b 1\rc 2"}},
+        {"a 1\rb 2\n", {"a 1\rb 2"}},
     };
     Temp_File t("units_line_ends.txt");
     for (const Case &c : cases) {
@@ -539,21 +534,10 @@ TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
         ASSERT_EQ(rt::open_unit(22, t.path, {rt::Status::Old, rt::Action::Read}), 0);
         std::vector<std::string> got;
         std::string rec;
-        bool refused = false;
-        try {
-            while (rt::read_record(22, rec) == 0)
-                got.push_back(rec);
-        } catch (const rt::Lone_Carriage_Return &e) {
-            refused = true;
-            EXPECT_EQ(e.status, 1);
-            EXPECT_EQ(std::string(e.what()),
-                      " => " + t.path + ", line " + std::to_string(got.size() + 1) +
-                          ": a carriage return inside the line (old Mac line ends): convert the "
-                          "file to line feed or CR LF line ends");
-        }
-        EXPECT_EQ(refused, c.refused);
+        while (rt::read_record(22, rec) == 0)
+            got.push_back(rec);
         EXPECT_TRUE(got == c.records) << got.size() << " records";
-        if (!refused && !got.empty()) {
+        if (!got.empty()) {
             ASSERT_EQ(rt::rewind_unit(22), 0);
             ASSERT_EQ(rt::read_record(22, rec), 0);
             EXPECT_EQ(rec, got[0]);

@@ -1012,8 +1012,7 @@ TEST_F(Corpex_Test, AtomLinesWithoutSpeciesAreRefused) {
 
 // Structure files as other systems and editors leave them: tabs between the words of every
 // line (the group's symbol too) or before them (the MOLE line, read from column 1, aside), CR LF
-// line ends and a byte-order mark give the plain file's blocks; old Mac line ends are refused
-// naming the file and the line, and the earlier result is kept.
+// line ends and a byte-order mark give the plain file's blocks.
 TEST_F(Corpex_Test, FilesFromOtherEditorsGiveThePlainBlocks) {
     struct Form {
         const char *name;
@@ -1047,13 +1046,6 @@ TEST_F(Corpex_Test, FilesFromOtherEditorsGiveThePlainBlocks) {
             EXPECT_EQ(r.out, p.out);
             EXPECT_EQ(read_file("a.tpcr"), blocks);
         }
-        write_file("a.lkf", std::regex_replace(plain, std::regex("\n"), "\r"));
-        const auto r = corpex({"a"});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(has(r.out, " => a.lkf, line 1: a carriage return inside the line (old Mac "
-                               "line ends)"))
-            << r.out;
-        EXPECT_EQ(read_file("a.tpcr"), blocks);
     }
 }
 
