@@ -64,6 +64,13 @@ const std::string rutile_bvs = "OPTI bond-valence 1\n"
                                "ALGOR_T 0 1 30 5 0.1\n"
                                "SEEDVAL 123\n";
 
+// The final cost a listing gives after its line's head, or NaN where the line is missing.
+double listed_cost(const std::string &listing,
+                   const std::string &head = "with weight:   1.0000  Final Cost: ") {
+    const std::size_t at = listing.find(head);
+    return at == std::string::npos ? std::nan("") : std::stod(listing.substr(at + head.size(), 12));
+}
+
 TEST(QuellmarkProgram, StartUpPaths) {
     lkrn_test::Scratch_Dir dir;
     // No code, as a blank answer or at the end of the input, ends the run before any file
@@ -425,10 +432,8 @@ TEST(QuellmarkProgram, PbSO4AgainstCctbxStructureFactors) {
     }
     // The final agreement of C1, in percent.
     const std::string listing = read_file("pb.out");
-    const std::string head = "Sum|Fobs-Fcal|/Sum|Fobs|, with weight:   1.0000  Final Cost: ";
-    const std::size_t at = listing.find(head);
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_LT(std::stod(listing.substr(at + head.size(), 12)), 2.0);
+    EXPECT_LT(listed_cost(listing, "Sum|Fobs-Fcal|/Sum|Fobs|, with weight:   1.0000  Final Cost: "),
+              2.0);
     // The reflection list's R-factor line says the same.
     const std::string r_line = "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ";
     const std::size_t r = listing.find(r_line);
@@ -559,11 +564,10 @@ TEST(QuellmarkProgram, PbSO4BondValenceShellsAgainstNumpy) {
             EXPECT_NEAR(std::stod(listing[i + 4].substr(listing[i + 4].find("Sums:") + 5)), sum,
                         1e-3);
         }
-        const std::string head = "C5=Sum{|q-BVS|/tot_Atoms}, with weight:   1.0000  Final Cost: ";
         const std::string text = read_file("pb.out");
-        const std::size_t at = text.find(head);
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_NEAR(std::stod(text.substr(at + head.size(), 12)), 100 * deviation / 24, 2e-3);
+        EXPECT_NEAR(
+            listed_cost(text, "C5=Sum{|q-BVS|/tot_Atoms}, with weight:   1.0000  Final Cost: "),
+            100 * deviation / 24, 2e-3);
     }
 }
 
@@ -768,10 +772,9 @@ TEST(QuellmarkProgram, AnisotropicTermsAnnealOntoTheirObservations) {
         const auto &got = atoms.Atom[static_cast<std::size_t>(c.atom)].U;
         EXPECT_NEAR(got[t], want[t], 0.02 * std::fabs(want[t])) << want[t];
         const std::string listing = read_file("abc.out");
-        const std::string head = "Sum|Fobs-Fcal|/Sum|Fobs|, with weight:   1.0000  Final Cost: ";
-        const std::size_t at = listing.find(head);
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_LT(std::stod(listing.substr(at + head.size(), 12)), 0.05);
+        EXPECT_LT(
+            listed_cost(listing, "Sum|Fobs-Fcal|/Sum|Fobs|, with weight:   1.0000  Final Cost: "),
+            0.05);
     }
 }
 
@@ -811,10 +814,7 @@ TEST(QuellmarkProgram, ReflectionListAgreesWithTheCostOfItsKind) {
         const auto p = quellmark({"abc"});
         ASSERT_EQ(p.status, 0) << p.out;
         const std::string listing = read_file("abc.out");
-        const std::string cost_head = "with weight:   1.0000  Final Cost: ";
-        const std::size_t at = listing.find(cost_head);
-        ASSERT_NE(at, std::string::npos);
-        const double cost = std::stod(listing.substr(at + cost_head.size(), 12));
+        const double cost = listed_cost(listing);
         EXPECT_LT(cost, 0.05);
         const std::string r_head = "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ";
         const std::size_t r = listing.find(r_head);
@@ -848,10 +848,7 @@ TEST(QuellmarkProgram, XrayWavelengthAsGivenAgainstCctbx) {
         const auto p = quellmark({"abc"});
         ASSERT_EQ(p.status, 0) << p.out;
         const std::string listing = read_file("abc.out");
-        const std::string head = "with weight:   1.0000  Final Cost: ";
-        const std::size_t at = listing.find(head);
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_LT(std::stod(listing.substr(at + head.size(), 12)), 0.02);
+        EXPECT_LT(listed_cost(listing), 0.02);
     }
 }
 
@@ -919,11 +916,6 @@ TEST(QuellmarkProgram, ParametersTiedAcrossAtomsMoveThemAll) {
     const std::string anneal = "SIM_ANN\nTEMPARM 1.0 0.9 15\nALGOR_T 0 1 30 10 0.1\nSEEDVAL 11\n";
     const std::string fixed = "VARY B_Pb 1.4212 1.42121 0.000001\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
                               "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n";
-    const std::string head = "with weight:   1.0000  Final Cost: ";
-    const auto final_cost = [&](const std::string &listing) {
-        const std::size_t at = listing.find(head);
-        return at == std::string::npos ? -1.0 : std::stod(listing.substr(at + head.size(), 12));
-    };
     const char *ties[] = {"VARY B_O1 0.5 3.0 0.1\nEQUAL B_O1 B_O2 B_O3\n",
                           "VARY Z_O1 0.55 0.65 0.005\nEQUAL Z_O1 Z_O2\n",
                           "VARY X_O1 -0.13 -0.06 0.005\nEQUAL X_O1 X_O3 -1.0\n",
@@ -937,11 +929,11 @@ TEST(QuellmarkProgram, ParametersTiedAcrossAtomsMoveThemAll) {
               std::string("OPTI fobs-fcal\nHKL-OBS obs.hkl\n") + tie + anneal);
         const auto p = quellmark({"pb"});
         ASSERT_EQ(p.status, 0) << p.out;
-        const double cost = final_cost(read_file("pb.out"));
+        const double cost = listed_cost(read_file("pb.out"));
         lkrn_test::write_file("again.lkf", read_file("pb_sol.lkf") +
                                                "OPTI fobs-fcal\nHKL-OBS obs.hkl\n" + fixed);
         ASSERT_EQ(quellmark({"again"}).status, 0);
-        EXPECT_NEAR(cost, final_cost(read_file("again.out")), 2e-3);
+        EXPECT_NEAR(cost, listed_cost(read_file("again.out")), 2e-3);
     }
     lkrn_test::Scratch_Dir dir;
     input("pb", "quellmark/pbso4_start.lkf",
@@ -1046,10 +1038,7 @@ TEST(QuellmarkProgram, PowderGroupsNamingEquivalentsAgreeAtTheTruth) {
         const auto p = quellmark({"abc"});
         ASSERT_EQ(p.status, 0) << p.out;
         const std::string listing = read_file("abc.out");
-        const std::string head = "with weight:   1.0000  Final Cost: ";
-        const std::size_t cost = listing.find(head);
-        ASSERT_NE(cost, std::string::npos);
-        EXPECT_LT(std::stod(listing.substr(cost + head.size(), 12)), 0.02);
+        EXPECT_LT(listed_cost(listing), 0.02);
         const std::string r_head = "  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = ";
         const std::size_t r = listing.find(r_head);
         ASSERT_NE(r, std::string::npos);
@@ -1097,10 +1086,7 @@ TEST(QuellmarkProgram, ZeroIndicesEndTheObservations) {
         const auto p = quellmark({"abc"});
         ASSERT_EQ(p.status, 0) << p.out;
         const std::string listing = read_file("abc.out");
-        const std::string head = "with weight:   1.0000  Final Cost: ";
-        const std::size_t at = listing.find(head);
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_NEAR(std::stod(listing.substr(at + head.size(), 12)), c.cost, c.tolerance);
+        EXPECT_NEAR(listed_cost(listing), c.cost, c.tolerance);
         EXPECT_FALSE(has(listing, "   0   0   0"));
     }
 }
