@@ -976,7 +976,8 @@ std::string list_directed(int v) {
     return out;
 }
 
-std::string write_values_kept(std::span<const float> values, std::string_view edit) {
+std::string write_values_kept(std::span<const float> values, std::string_view edit,
+                              float (*file_reader)(const std::string &)) {
     const char kind = edit.empty() ? 'f' : edit[0];
     const auto dot = edit.find('.');
     const int width = std::stoi(std::string(edit.substr(1, dot - 1)));
@@ -993,7 +994,9 @@ std::string write_values_kept(std::span<const float> values, std::string_view ed
             const auto b = field.find_first_not_of(' ');
             const auto e = field.find_last_not_of(' ');
             const std::string number = b == std::string::npos ? "" : field.substr(b, e - b + 1);
-            if (field.find('*') == std::string::npos && std::strtof(number.c_str(), nullptr) == v) {
+            const bool back = std::strtof(number.c_str(), nullptr) == v ||
+                              (file_reader != nullptr && file_reader(number) == v);
+            if (field.find('*') == std::string::npos && back) {
                 if (d > digits && kind != 'g' && kind != 'G')
                     field = std::string(number.size() < static_cast<std::size_t>(width)
                                             ? static_cast<std::size_t>(width) - number.size()

@@ -44,9 +44,18 @@ std::string prefix_of(std::string_view label) {
     return std::string(label.substr(0, std::min(label.find('_'), label.size())));
 }
 
+// The file's numbers are read back digit by digit, which may miss the C library's nearest float.
+float read_back(const std::string &number) {
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    int count = 0;
+    su::getnum(number, v, iv, count);
+    return v[0];
+}
+
 // In their layouts where those hold the values, else with the digits they need.
 std::string xyz(const std::array<float, 3> &x) {
-    return rt::write_values_kept(x, "f9.5");
+    return rt::write_values_kept(x, "f9.5", read_back);
 }
 
 // The first word off the text, the rest left-adjusted in `text`.
@@ -74,7 +83,7 @@ std::vector<std::string> Smb_Lines(const Smb_Input &in) {
         out.push_back("GEN  " + rtrim(in.space_group));
     else
         out.push_back("SPGR  " + rtrim(in.space_group));
-    out.push_back("KVEC " + rt::write_values_kept(in.kvec, "f8.4") + " " +
+    out.push_back("KVEC " + rt::write_values_kept(in.kvec, "f8.4", read_back) + " " +
                   padded(in.zone_label, 2));
     std::string basir = "BASIR";
     if (in.polar == 0)
@@ -191,24 +200,26 @@ void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Me
         } else if (key == "LITT" || key == "FULL") {
             in.full_pir = 1;
         } else if (key == "KVEC") {
-            // As orbisect reads it: three numbers, then the zone label when one is written.
+            // Three numbers and the zone label as the last word; a line written by hand with
+            // the three numbers alone keeps its vector and has no label.
             take_word(line);
             const std::string rest = rtrim(line);
+            std::size_t words = 0;
+            for (std::size_t p = 0; (p = rest.find_first_not_of(' ', p)) != std::string::npos;
+                 p = rest.find(' ', p))
+                ++words;
+            const std::size_t blank = rest.rfind(' ');
+            const bool labelled = words > 3 && blank != std::string::npos;
             std::array<float, 10> v{};
             std::array<int, 10> iv{};
             int count = 0;
-            su::getnum(rest, v, iv, count);
+            su::getnum(labelled ? rest.substr(0, blank) : rest, v, iv, count);
             if (count < 3) {
                 bad_line(i, "the propagation vector needs three numbers");
                 continue;
             }
             in.kvec = {v[0], v[1], v[2]};
-            const std::size_t blank = rest.rfind(' ');
-            const std::string last = rest.substr(blank == std::string::npos ? 0 : blank + 1);
-            in.zone_label = count == 3 && blank != std::string::npos &&
-                                    last.find_first_not_of("0123456789.-+eE") != std::string::npos
-                                ? last.substr(0, 2)
-                                : std::string();
+            in.zone_label = labelled ? rest.substr(blank + 1, 2) : std::string();
         } else if (key == "BASI") {
             in.polar = 1;
             in.cell = 0;

@@ -184,6 +184,42 @@ TEST(SmbFile, FailedBlockWritesTheWarningLine) {
     EXPECT_EQ(lines[3], "KVEC   0.5000  0.0000  0.5000 X ");
 }
 
+// A file opened and saved again writes its numbers as it read them, whatever the digits' float,
+// and a zone label of digits stays the label.
+TEST(SmbFile, OpenThenSaveWritesTheLinesRead) {
+    lkrn_test::Scratch_Dir dir;
+    const gb::PIR_Block_Writer no_block = [](int, std::string_view, std::string_view,
+                                            const std::array<float, 3> &, bool &,
+                                            std::string &) { return false; };
+    struct Case {
+        const char *kvec, *atom, *kvec_written, *atom_written; // the atom's coordinates
+    };
+    const Case cases[] = {
+        {"KVEC 0.5 0.0615 0.5 X", "ATOM Fe1 Fe 0.0615 0.12345 0.3",
+         "KVEC   0.5000  0.0615  0.5000 X ", "  0.06150  0.12345  0.30000"},
+        {"KVEC 0.5 0 0 05", "ATOM Mn Mn 0.7071 0.0333 -0.0615",
+         "KVEC   0.5000  0.0000  0.0000 05", "  0.70710  0.03330 -0.06150"},
+        {"KVEC 0.1234 0.3333 0.0615 1", "ATOM O1 O 0.33333 0.66667 0.0999",
+         "KVEC   0.1234  0.3333  0.0615 1 ", "  0.33333  0.66667  0.09990"},
+        {"KVEC 0.33333 0.33333 0 K", "ATOM Co Co 0.1 0.2 0.3",
+         "KVEC  0.33333 0.33333  0.0000 K ", "  0.10000  0.20000  0.30000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kvec);
+        lkrn_test::write_file(dir.path() / "a.smb", std::string("TITLE t\nSPGR P 1\n") + c.kvec +
+                                                        "\nBASIR\n" + c.atom + "\n");
+        gb::Smb_Input in;
+        in.file_name = "a";
+        gb::Smb_Messages m;
+        ASSERT_TRUE(gb::Open_Smb_File(in, m));
+        in.code = "b";
+        ASSERT_TRUE(gb::Save_Smb_File(in, no_block, m));
+        const std::string text = lkrn_test::read_file(dir.path() / "b.smb");
+        EXPECT_NE(text.find(std::string(c.kvec_written) + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(c.atom_written) + "\n"), std::string::npos) << text;
+    }
+}
+
 TEST(SmbFile, FileErrors) {
     lkrn_test::Scratch_Dir dir;
     gb::Smb_Messages m;
