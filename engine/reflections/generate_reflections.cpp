@@ -23,6 +23,7 @@
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/lorentz_intensity_factor.h"
+#include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/reflection_context.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
@@ -366,7 +367,8 @@ void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Spa
 // Profile matching (no structure): the starting squared structure factor from
 // the net intensity at the point nearest to the reflection.
 void profile_matching_ff(int pattern, int phase, std::size_t row, int component, float x, float F,
-                         float density) {
+                         float density, const Vec3 &v, float s2, float sin2,
+                         const lkrn_vec3::Mat3 &Qf) {
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
     const int uni = t::Uni[q];
     auto &r = lkrn_work_arrays::Reflection_Arrays;
@@ -376,11 +378,24 @@ void profile_matching_ff(int pattern, int phase, std::size_t row, int component,
     // first profile matching (the indexing program's) hold it.
     const bool no_correction = t::Nor[q] == 1 && slot(Phase_Slot::Or1) == 1.0f &&
                                fixed(Phase_Slot::Or1) && fixed(Phase_Slot::Or2);
+    // The start is the net intensity divided by the correction the profile pass multiplies
+    // it by: a texture or an absorption model gives CORR through the routine of that pass.
     if ((!no_correction && (slot(Phase_Slot::Or1) != 0.0f || slot(Phase_Slot::Or2) != 0.0f)) ||
-        t::MORE[q] == 1 || t::MORE[q] == 3 || (uni == 1 && t::Iabscor[q] != 0))
-        stop(" => Preferred orientation and absorption corrections are not "
-             "available in this build");
-    r.CORR(row, q) = uni == 0 ? t::Lambda_Weight[q][static_cast<std::size_t>(component - 1)] : 1.0f;
+        t::MORE[q] == 1 || t::MORE[q] == 3 || (uni == 1 && t::Iabscor[q] != 0)) {
+        namespace po = lkrn_preferred_orientation;
+        const float h[3] = {v[0], v[1], v[2]};
+        const int k = static_cast<int>(row) + 1;
+        float unused = 1.0f;
+        if (uni == 0)
+            po::Pref_Orient_CW(pattern, component, k, phase, 4.0f * s2, s2, h, Qf, sin2, unused, 0);
+        else if (uni == 1)
+            po::Pref_Orient_TOF(pattern, k, phase, 4.0f * s2, s2, h, Qf, unused, 0);
+        else
+            po::Pref_Orient_EDS(pattern, k, phase, 4.0f * s2, s2, h, Qf, unused, 0);
+    } else {
+        r.CORR(row, q) =
+            uni == 0 ? t::Lambda_Weight[q][static_cast<std::size_t>(component - 1)] : 1.0f;
+    }
     const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
     int m;
     const auto &pa = lkrn_work_arrays::Point_Arrays;
@@ -733,7 +748,7 @@ void store_row(Generation &g, const Vec3 &v, const lkrn_vec3::Vec3i &H, int jv, 
     r.REFS(row, 2, q) = F * static_cast<float>(g.nk) * layer;
     r.REFS(row, 3, q) = g.uni == 0 ? pl.sin2 : d;
     if (g.jbt == 2)
-        profile_matching_ff(g.pattern, g.phase, row, i, pl.x, F, pl.density);
+        profile_matching_ff(g.pattern, g.phase, row, i, pl.x, F, pl.density, v, s2, pl.sin2, g.Qf);
 }
 
 // Stores the candidate v (stored indices H, vector number jv, multiplicity
