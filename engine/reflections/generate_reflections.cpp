@@ -469,6 +469,7 @@ struct Generation {
     bool displacement_form = false;
     float dup_tol = 0, zero = 0, sycos = 0, sysin = 0, smin_gen = 0;
     int n = 0, offset = 0, spec_offset = 0;
+    int beyond_code = 0; // reflections in range whose indices the packed code cannot hold
     Range rg;
     lkrn_vec3::Mat3 Qf{}; // the reciprocal form by its upper triangle
     refl::Phase_Symmetry_Type *sym = nullptr;
@@ -833,7 +834,12 @@ void store_all(Generation &g, int count) {
         const auto &gr = generated[static_cast<std::size_t>(k)];
         const Vec3 h{static_cast<float>(gr.H[0]), static_cast<float>(gr.H[1]),
                      static_cast<float>(gr.H[2])};
-        if (!in_byte(gr.H) || absent_on_layer_row(g, h))
+        if (!in_byte(gr.H)) {
+            if (g.nvk != 0 || (gr.S >= g.smin_gen && gr.S <= g.rg.smax))
+                ++g.beyond_code;
+            continue;
+        }
+        if (absent_on_layer_row(g, h))
             continue;
         if (g.nvk != 0 && !origin_done) {
             origin_done = true;
@@ -866,6 +872,14 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     begin_storage(g);
     store_all(g, count);
     listing("(a,i6)", {" => The effective number of generated reflections is: ", g.n});
+    // A long axis at short wavelength reaches indices that the code of a reflection
+    // (8 bits each) cannot hold: those peaks are missing from the pattern, so say so.
+    if (g.beyond_code > 0) {
+        listing("(a,i6,a)", {" => WARNING: ", g.beyond_code,
+                             " reflections left out: an index lies beyond -128..127"});
+        lkrn_front_end::Write_Message_Value(
+            " WARNING: reflections left out, an index beyond -128..127:", g.beyond_code, 0.0f, 1);
+    }
     g.pp->NREF_PH = g.n - g.offset;
     lkrn_sort_reflections::Sort_Reflections(pattern, maxreflx, phase);
 }
