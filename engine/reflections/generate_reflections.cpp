@@ -864,6 +864,17 @@ lkrn_crystallographic_symmetry::Space_Group_Type Listed_Operators_Group(int phas
     return G;
 }
 
+// A long axis at short wavelength reaches indices that the code of a reflection (8 bits
+// each) cannot hold: those peaks are missing from the pattern, so say so.
+void Report_Beyond_Index_Code(int count) {
+    if (count <= 0)
+        return;
+    listing("(a,i6,a)",
+            {" => WARNING: ", count, " reflections left out: an index lies beyond -128..127"});
+    lkrn_front_end::Write_Message_Value(
+        " WARNING: reflections left out, an index beyond -128..127:", count, 0.0f, 1);
+}
+
 void Generate_Reflections(int pattern, int maxreflx, int phase) {
     Generation g;
     begin_generation(g, pattern, maxreflx, phase);
@@ -872,14 +883,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     begin_storage(g);
     store_all(g, count);
     listing("(a,i6)", {" => The effective number of generated reflections is: ", g.n});
-    // A long axis at short wavelength reaches indices that the code of a reflection
-    // (8 bits each) cannot hold: those peaks are missing from the pattern, so say so.
-    if (g.beyond_code > 0) {
-        listing("(a,i6,a)", {" => WARNING: ", g.beyond_code,
-                             " reflections left out: an index lies beyond -128..127"});
-        lkrn_front_end::Write_Message_Value(
-            " WARNING: reflections left out, an index beyond -128..127:", g.beyond_code, 0.0f, 1);
-    }
+    Report_Beyond_Index_Code(g.beyond_code);
     g.pp->NREF_PH = g.n - g.offset;
     lkrn_sort_reflections::Sort_Reflections(pattern, maxreflx, phase);
 }

@@ -20,7 +20,8 @@ using lkrn_test::write_file;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Examples = Data / ".." / ".." / "examples";
 
 struct Edit {
     std::string from, to;
@@ -98,11 +99,13 @@ bool p4mmm(int h, int k, int) {
 // A reflection whose index lies beyond -128..127 cannot be coded and is left out; the listing
 // and the console give how many, so that the missing peaks of a long axis are not silent. The
 // count matches a walk of the reflections inside the printed range, for constant-wavelength
-// X-rays (two wavelengths) and neutrons and for time of flight; a cell that stays inside the
-// code prints no warning.
+// X-rays (two wavelengths) and neutrons, for time of flight and for single-crystal intensities
+// calculated from the symmetry; a cell that stays inside the code prints no warning.
 TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
     struct Case {
-        const char *name, *example;
+        const char *name;
+        fs::path folder; // an example's, copied whole, or the control file alone
+        const char *code;
         std::vector<Edit> edits;
         double a, b, c;
         bool (*allowed)(int, int, int);
@@ -111,6 +114,7 @@ TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
     const std::string pbso4_cell = "   8.480000   5.398000   6.958000";
     const std::vector<Case> cases{
         {"X-rays, Cu K-alpha1/2, c of 150 A",
+         Examples / "pbso4x",
          "pbso4x",
          {{"   0   7  -5   1   0", "   2   7  -5   1   0   0   0   0   0   0   0   0   0   0"},
           {pbso4_cell, "   8.480000   5.398000 150.000000  90.000000  90.000000  90.000000"}},
@@ -120,6 +124,7 @@ TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
          pnma,
          false},
         {"neutrons, 1.909 A, c of 150 A",
+         Examples / "pbso4n",
          "pbso4n",
          {{"   1   7  -5   1   0", "   3   7  -5   1   0   0   0   0   0   0   0   0   0   0"},
           {pbso4_cell, "   8.480000   5.398000 150.000000  90.000000  90.000000  90.000000"}},
@@ -129,6 +134,7 @@ TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
          pnma,
          false},
         {"time of flight, d from 0.45 A, c of 150 A",
+         Examples / "lab6tof",
          "lab6tof",
          {{"  -1   9  -5   2   0", "  -3   9  -5   2   0   0   0   0   0   0   1   0   0   0"},
           {"P m -3 m", "P 4/m m m                <--Space group symbol"},
@@ -139,16 +145,37 @@ TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
          150.0,
          p4mmm,
          true},
-        {"the shipped neutron example", "pbso4n", {}, 8.48, 5.398, 6.958, pnma, false},
+        {"single-crystal intensities calculated, Mo K-alpha, c of 150 A",
+         Data / "single_crystal" / "pbso4_simulation.pcr",
+         "pbso4_simulation",
+         {{pbso4_cell, "   8.480000   5.398000 150.000000  90.000000  90.000000  90.000000"}},
+         8.48,
+         5.398,
+         150.0,
+         pnma,
+         false},
+        {"the shipped neutron example",
+         Examples / "pbso4n",
+         "pbso4n",
+         {},
+         8.48,
+         5.398,
+         6.958,
+         pnma,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
-        for (const auto &e : fs::directory_iterator(Examples / c.example))
-            fs::copy_file(e.path(), dir.path() / e.path().filename());
-        ASSERT_TRUE(edit_lines(dir.path() / (std::string(c.example) + ".pcr"), c.edits));
-        const auto r = run_process(KSTR_PATH, {c.example}, dir.path());
-        const std::string out = read_file(dir.path() / (std::string(c.example) + ".out"));
+        if (fs::is_directory(c.folder))
+            for (const auto &e : fs::directory_iterator(c.folder))
+                fs::copy_file(e.path(), dir.path() / e.path().filename());
+        else
+            fs::copy_file(c.folder, dir.path() / c.folder.filename());
+        const std::string code = c.code;
+        ASSERT_TRUE(edit_lines(dir.path() / (code + ".pcr"), c.edits));
+        const auto r = run_process(KSTR_PATH, {code}, dir.path());
+        const std::string out = read_file(dir.path() / (code + ".out"));
         const double lo = c.time_of_flight ? 0.0 : value_after(out, "S(1/d)min:");
         const double hi = value_after(out, "S(1/d)max:");
         ASSERT_TRUE(std::isfinite(lo) && std::isfinite(hi)) << out;
