@@ -780,6 +780,28 @@ void store_origin_satellites(Generation &g, int contribution) {
     }
 }
 
+// The candidates of a generated reflection (h, h + k, -h + k) that lie in the range.
+int candidates_in_range(const Generation &g,
+                        const lkrn_reflections_utilities::Hkl_Reflection_Type &gr) {
+    int n = 0;
+    for (int sign : {1, -1}) {
+        if (sign == -1 && g.nvk == 0)
+            break;
+        for (int j = sign == 1 ? (g.pp->Irf == -1 ? 2 : 1) : 2; j <= g.nvk + 1; ++j) {
+            Vec3 v{static_cast<float>(sign * gr.H[0]), static_cast<float>(sign * gr.H[1]),
+                   static_cast<float>(sign * gr.H[2])};
+            if (j >= 2) {
+                const Vec3 k = kvec(g.phase, j - 1);
+                v = Vec3{v[0] + k[0], v[1] + k[1], v[2] + k[2]};
+            }
+            const float s = lkrn_reflections_utilities::hs_r(v, g.sym->Cell);
+            if (s >= g.smin_gen && s <= g.rg.smax)
+                ++n;
+        }
+    }
+    return n;
+}
+
 // A generated reflection and, with propagation vectors, its satellites
 // h + k and -h + k, each once.
 void store_generated(Generation &g, const lkrn_reflections_utilities::Hkl_Reflection_Type &gr) {
@@ -798,8 +820,12 @@ void store_generated(Generation &g, const lkrn_reflections_utilities::Hkl_Reflec
             }
             // The stored indices are those of sign times h: test them, not h.
             const lkrn_vec3::Vec3i H{sign * gr.H[0], sign * gr.H[1], sign * gr.H[2]};
-            if (!in_byte(H))
+            if (!in_byte(H)) {
+                const float s = lkrn_reflections_utilities::hs_r(v, g.sym->Cell);
+                if (s >= g.smin_gen && s <= g.rg.smax)
+                    ++g.beyond_code;
                 continue;
+            }
             if (g.nvk != 0 && satellites.size() > 0) {
                 const Vec3 mv{-v[0], -v[1], -v[2]};
                 const bool dup = g.eff_k ? satellites.contains(mv, g.dup_tol)
@@ -835,8 +861,7 @@ void store_all(Generation &g, int count) {
         const Vec3 h{static_cast<float>(gr.H[0]), static_cast<float>(gr.H[1]),
                      static_cast<float>(gr.H[2])};
         if (!in_byte(gr.H)) {
-            if (g.nvk != 0 || (gr.S >= g.smin_gen && gr.S <= g.rg.smax))
-                ++g.beyond_code;
+            g.beyond_code += candidates_in_range(g, gr);
             continue;
         }
         if (absent_on_layer_row(g, h))
