@@ -20,17 +20,17 @@ using lkrn_test::write_file;
 
 namespace {
 
-const fs::path Data = fs::path(LATKERN_TEST_DATA);
-const fs::path Examples = Data / ".." / ".." / "examples";
+const fs::path Extremes_Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Extremes_Examples = Extremes_Data / ".." / ".." / "examples";
 
-struct Edit {
+struct Line_Edit {
     std::string from, to;
 };
 
 // Each line that begins with `from` replaced by `to`; false when a `from` begins none.
-bool edit_lines(const fs::path &file, const std::vector<Edit> &edits) {
+bool edit_lines(const fs::path &file, const std::vector<Line_Edit> &edits) {
     std::string text = "\n" + read_file(file);
-    for (const Edit &e : edits) {
+    for (const Line_Edit &e : edits) {
         const std::size_t hit = text.find("\n" + e.from);
         if (hit == std::string::npos)
             return false;
@@ -41,7 +41,7 @@ bool edit_lines(const fs::path &file, const std::vector<Edit> &edits) {
 }
 
 // The number after `key` in text, or NaN.
-double value_after(const std::string &text, const std::string &key) {
+double figure_after(const std::string &text, const std::string &key) {
     const std::size_t at = text.find(key);
     if (at == std::string::npos)
         return std::nan("");
@@ -106,7 +106,7 @@ TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
         const char *name;
         fs::path folder; // an example's, copied whole, or the control file alone
         const char *code;
-        std::vector<Edit> edits;
+        std::vector<Line_Edit> edits;
         double a, b, c;
         bool (*allowed)(int, int, int);
         bool time_of_flight;
@@ -114,7 +114,7 @@ TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
     const std::string pbso4_cell = "   8.480000   5.398000   6.958000";
     const std::vector<Case> cases{
         {"X-rays, Cu K-alpha1/2, c of 150 A",
-         Examples / "pbso4x",
+         Extremes_Examples / "pbso4x",
          "pbso4x",
          {{"   0   7  -5   1   0", "   2   7  -5   1   0   0   0   0   0   0   0   0   0   0"},
           {pbso4_cell, "   8.480000   5.398000 150.000000  90.000000  90.000000  90.000000"}},
@@ -124,7 +124,7 @@ TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
          pnma,
          false},
         {"neutrons, 1.909 A, c of 150 A",
-         Examples / "pbso4n",
+         Extremes_Examples / "pbso4n",
          "pbso4n",
          {{"   1   7  -5   1   0", "   3   7  -5   1   0   0   0   0   0   0   0   0   0   0"},
           {pbso4_cell, "   8.480000   5.398000 150.000000  90.000000  90.000000  90.000000"}},
@@ -134,7 +134,7 @@ TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
          pnma,
          false},
         {"time of flight, d from 0.45 A, c of 150 A",
-         Examples / "lab6tof",
+         Extremes_Examples / "lab6tof",
          "lab6tof",
          {{"  -1   9  -5   2   0", "  -3   9  -5   2   0   0   0   0   0   0   1   0   0   0"},
           {"P m -3 m", "P 4/m m m                <--Space group symbol"},
@@ -146,7 +146,7 @@ TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
          p4mmm,
          true},
         {"single-crystal intensities calculated, Mo K-alpha, c of 150 A",
-         Data / "single_crystal" / "pbso4_simulation.pcr",
+         Extremes_Data / "single_crystal" / "pbso4_simulation.pcr",
          "pbso4_simulation",
          {{pbso4_cell, "   8.480000   5.398000 150.000000  90.000000  90.000000  90.000000"}},
          8.48,
@@ -155,7 +155,7 @@ TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
          pnma,
          false},
         {"the shipped neutron example",
-         Examples / "pbso4n",
+         Extremes_Examples / "pbso4n",
          "pbso4n",
          {},
          8.48,
@@ -176,15 +176,15 @@ TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
         ASSERT_TRUE(edit_lines(dir.path() / (code + ".pcr"), c.edits));
         const auto r = run_process(KSTR_PATH, {code}, dir.path());
         const std::string out = read_file(dir.path() / (code + ".out"));
-        const double lo = c.time_of_flight ? 0.0 : value_after(out, "S(1/d)min:");
-        const double hi = value_after(out, "S(1/d)max:");
+        const double lo = c.time_of_flight ? 0.0 : figure_after(out, "S(1/d)min:");
+        const double hi = figure_after(out, "S(1/d)max:");
         ASSERT_TRUE(std::isfinite(lo) && std::isfinite(hi)) << out;
         const int expected = beyond_code(c.a, c.b, c.c, lo, hi, c.allowed);
         const double listed =
-            value_after(line_with(out, " reflections left out: an index lies beyond -128..127"),
-                        " => WARNING: ");
+            figure_after(line_with(out, " reflections left out: an index lies beyond -128..127"),
+                         " => WARNING: ");
         const double told =
-            value_after(r.out, " WARNING: reflections left out, an index beyond -128..127:");
+            figure_after(r.out, " WARNING: reflections left out, an index beyond -128..127:");
         if (expected == 0) {
             EXPECT_TRUE(std::isnan(listed)) << out;
             EXPECT_TRUE(std::isnan(told)) << r.out;
