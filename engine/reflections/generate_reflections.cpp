@@ -484,6 +484,7 @@ struct Generation {
     bool displacement_form = false;
     float dup_tol = 0, zero = 0, sycos = 0, sysin = 0, smin_gen = 0;
     int n = 0, offset = 0, spec_offset = 0;
+    int beyond_code = 0; // reflections in range whose indices the packed code cannot hold
     Range rg;
     lkrn_vec3::Mat3 Qf{}; // the reciprocal form by its upper triangle
     refl::Phase_Symmetry_Type *sym = nullptr;
@@ -794,6 +795,28 @@ void store_origin_satellites(Generation &g, int contribution) {
     }
 }
 
+// The candidates of a generated reflection (h, h + k, -h + k) that lie in the range.
+int candidates_in_range(const Generation &g,
+                        const lkrn_reflections_utilities::Hkl_Reflection_Type &gr) {
+    int n = 0;
+    for (int sign : {1, -1}) {
+        if (sign == -1 && g.nvk == 0)
+            break;
+        for (int j = sign == 1 ? (g.pp->Irf == -1 ? 2 : 1) : 2; j <= g.nvk + 1; ++j) {
+            Vec3 v{static_cast<float>(sign * gr.H[0]), static_cast<float>(sign * gr.H[1]),
+                   static_cast<float>(sign * gr.H[2])};
+            if (j >= 2) {
+                const Vec3 k = kvec(g.phase, j - 1);
+                v = Vec3{v[0] + k[0], v[1] + k[1], v[2] + k[2]};
+            }
+            const float s = lkrn_reflections_utilities::hs_r(v, g.sym->Cell);
+            if (s >= g.smin_gen && s <= g.rg.smax)
+                ++n;
+        }
+    }
+    return n;
+}
+
 // A generated reflection and, with propagation vectors, its satellites
 // h + k and -h + k, each once.
 void store_generated(Generation &g, const lkrn_reflections_utilities::Hkl_Reflection_Type &gr) {
@@ -812,8 +835,12 @@ void store_generated(Generation &g, const lkrn_reflections_utilities::Hkl_Reflec
             }
             // The stored indices are those of sign times h: test them, not h.
             const lkrn_vec3::Vec3i H{sign * gr.H[0], sign * gr.H[1], sign * gr.H[2]};
-            if (!in_byte(H))
+            if (!in_byte(H)) {
+                const float s = lkrn_reflections_utilities::hs_r(v, g.sym->Cell);
+                if (s >= g.smin_gen && s <= g.rg.smax)
+                    ++g.beyond_code;
                 continue;
+            }
             if (g.nvk != 0 && satellites.size() > 0) {
                 const Vec3 mv{-v[0], -v[1], -v[2]};
                 const bool dup = g.eff_k ? satellites.contains(mv, g.dup_tol)
@@ -848,7 +875,11 @@ void store_all(Generation &g, int count) {
         const auto &gr = generated[static_cast<std::size_t>(k)];
         const Vec3 h{static_cast<float>(gr.H[0]), static_cast<float>(gr.H[1]),
                      static_cast<float>(gr.H[2])};
-        if (!in_byte(gr.H) || absent_on_layer_row(g, h))
+        if (!in_byte(gr.H)) {
+            g.beyond_code += candidates_in_range(g, gr);
+            continue;
+        }
+        if (absent_on_layer_row(g, h))
             continue;
         if (g.nvk != 0 && !origin_done) {
             origin_done = true;
@@ -873,6 +904,17 @@ lkrn_crystallographic_symmetry::Space_Group_Type Listed_Operators_Group(int phas
     return G;
 }
 
+// A long axis at short wavelength reaches indices that the code of a reflection (8 bits
+// each) cannot hold: those peaks are missing from the pattern, so say so.
+void Report_Beyond_Index_Code(int count) {
+    if (count <= 0)
+        return;
+    listing("(a,i6,a)",
+            {" => WARNING: ", count, " reflections left out: an index lies beyond -128..127"});
+    lkrn_front_end::Write_Message_Value(
+        " WARNING: reflections left out, an index beyond -128..127:", count, 0.0f, 1);
+}
+
 void Generate_Reflections(int pattern, int maxreflx, int phase) {
     Generation g;
     begin_generation(g, pattern, maxreflx, phase);
@@ -881,6 +923,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     begin_storage(g);
     store_all(g, count);
     listing("(a,i6)", {" => The effective number of generated reflections is: ", g.n});
+    Report_Beyond_Index_Code(g.beyond_code);
     g.pp->NREF_PH = g.n - g.offset;
     lkrn_sort_reflections::Sort_Reflections(pattern, maxreflx, phase);
 }

@@ -18,4 +18,8 @@ lkrn_crystallographic_symmetry::Space_Group_Type Listed_Operators_Group(int phas
 // Writes its report to the run listing; a full list stops the run.
 void Generate_Reflections(int pattern, int maxreflx, int phase);
 
+// The listing line and the console message for `count` reflections inside the range that
+// were left out because an index lies beyond the packed code's -128..127; none for 0.
+void Report_Beyond_Index_Code(int count);
+
 } // namespace lkrn_generate_reflections

@@ -176,6 +176,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     };
     const int irf = t::Phase_Pattern[ph][ps].Irf;
     bool origin_done = false;
+    int beyond_code = 0;
     for (int g = 0; g < count; ++g) {
         const auto &gr = gen[static_cast<std::size_t>(g)];
         const Vec3 h{static_cast<float>(gr.H[0]), static_cast<float>(gr.H[1]),
@@ -195,12 +196,16 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
             const int j0 = sign == 1 ? (irf == -1 ? 2 : 1) : 2;
             for (int j = j0; j <= nvk + 1; ++j) {
                 const Vec3i H{sign * gr.H[0], sign * gr.H[1], sign * gr.H[2]};
-                if (!in_byte(H))
-                    continue;
                 Vec3 v{sign * h[0], sign * h[1], sign * h[2]};
                 if (j >= 2) {
                     const Vec3 k = kvec(j - 1);
                     v = Vec3{v[0] + k[0], v[1] + k[1], v[2] + k[2]};
+                }
+                if (!in_byte(H)) {
+                    const float s = ru::hs_r(v, sym.Cell);
+                    if (s >= smin && s <= smax)
+                        ++beyond_code;
+                    continue;
                 }
                 if (std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]) < 1e-5f)
                     continue;
@@ -274,6 +279,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     F.All.Nobs = N;
     F.All.SumF2w = 1.0f;
     listing("(a,i8)", {" => The final number of reflections is: ", N});
+    lkrn_generate_reflections::Report_Beyond_Index_Code(beyond_code);
 }
 
 } // namespace lkrn_primary_reflections
