@@ -141,18 +141,22 @@ int Compute_Weight_Fractions(int pattern) {
     // independent.
     const auto &rj = lkrn_work_arrays::Work_Arrays.RJAC;
     const int np = rg::Refined_Parameter_Count;
-    const bool covariance = std::abs(t::Cry) < 2 && lkrn_work_arrays::Work_Arrays.RJAC_allocated &&
-                            np > 0 && static_cast<size_t>(np) <= rj.rows() &&
-                            static_cast<size_t>(np) <= rj.cols();
+    const bool covariance_at_hand =
+        std::abs(t::Cry) < 2 && lkrn_work_arrays::Work_Arrays.RJAC_allocated && np > 0 &&
+        static_cast<size_t>(np) <= rj.rows() && static_cast<size_t>(np) <= rj.cols();
     std::array<std::map<int, double>, t::Max_Phases> dn{};
     std::map<int, double> dN;
-    if (covariance)
-        for (int p = 1; p <= nph(); ++p)
-            if (n[ix(p)] != 0.0f) {
-                dn[ix(p)] = fraction_gradient(p, pattern, n[ix(p)]);
-                for (const auto &[k, d] : dn[ix(p)])
-                    dN[k] += d;
-            }
+    bool covariance = covariance_at_hand;
+    for (int p = 1; covariance && p <= nph(); ++p)
+        if (n[ix(p)] != 0.0f) {
+            dn[ix(p)] = fraction_gradient(p, pattern, n[ix(p)]);
+            // A variance that no refined parameter of the phase accounts for: the
+            // independent form, which takes the variances as they were recorded.
+            if (dn[ix(p)].empty() && r[ix(p)] != 0.0f)
+                covariance = false;
+            for (const auto &[k, d] : dn[ix(p)])
+                dN[k] += d;
+        }
     for (int p = 1; p <= nph(); ++p) {
         const size_t pi = ix(p);
         const float w = 100.0f * n[pi] / N;

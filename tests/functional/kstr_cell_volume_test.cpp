@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
@@ -72,15 +71,6 @@ const Cv_Case Cv_Cases[] = {
      true},
 };
 
-// The refinement becomes the pattern calculation with counting noise that writes the pattern
-// it refines (<code>.sim), on the points of the X-ray example's data file; Pcr 0 leaves the
-// control file as it is.
-const std::vector<std::pair<std::string, std::string>> Simulate = {
-    {"!Nph Dum Ias Nre Cry Opt Aut\n   1   0", "!Nph Dum Ias Nre Cry Opt Aut\n   1   1"},
-    {"Anm Int\n   0   7", "Anm Int\n   2   7"},
-    {"!Mat Pcr NLI Rpa Sym Sho\n   3   1   0  -2", "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0"},
-    {"   1   0   0   0   0  !-> Patt#: 1", "   1  12   0   0   0  !-> Patt#: 1"}};
-
 class KstrCellVolume : public testing::TestWithParam<Cv_Case> {};
 
 TEST_P(KstrCellVolume, DeviationPropagatesTheCovarianceOfTheCell) {
@@ -92,13 +82,8 @@ TEST_P(KstrCellVolume, DeviationPropagatesTheCovarianceOfTheCell) {
     const fs::path pcr = dir.path() / (c.code + ".pcr");
     std::string lacking;
     if (c.simulated) {
-        const std::string refinement = lkrn_test::read_file(pcr);
-        auto edits = Simulate;
-        edits.emplace_back(c.code + ".sim\n", "PBSO4.XRA\n");
-        ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(pcr, edits, lacking)) << lacking;
-        const auto sim = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
-        ASSERT_EQ(sim.status, 0) << sim.out;
-        lkrn_test::write_file(pcr, refinement);
+        ASSERT_TRUE(lkrn_kstr_run_files::simulate_refined_pattern(dir.path(), c.code, lacking))
+            << lacking;
     } else {
         // The inverse matrix in the listing (Mat 3), the volumes in full in the .seq (Rpa -3).
         ASSERT_TRUE(
