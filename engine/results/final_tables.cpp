@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -70,6 +71,37 @@ float shown(float v) {
     return std::isfinite(v) ? v : std::numeric_limits<float>::max();
 }
 
+// The change of n = S V ATZ / B with each refined parameter of the phase: its scale and the
+// coefficients of its cell (V goes as den^(-1/2), den four times the determinant of the
+// reciprocal metric), each through its multiplier.
+std::map<int, double> fraction_gradient(int p, int pattern, double n) {
+    std::map<int, double> g;
+    const auto &table = t::Phase_Param_Table;
+    const auto add = [&](int slot, double d) {
+        const int k = table.number(p, slot, pattern);
+        // The control file written back, the codes are codewords again.
+        const float c = table.multiplier(p, slot, pattern);
+        const float m = lkrn_codewords::Codes_Decoded ? c : lkrn_codewords::Split_Codeword(c).m;
+        if (k > 0)
+            g[k] += d * m;
+    };
+    const double S = table.value(p, Phase_Slot::Scale, pattern);
+    if (S != 0.0)
+        add(Phase_Slot::Scale, n / S);
+    std::array<double, 6> x{};
+    for (size_t i = 0; i < 6; ++i)
+        x[i] = table.value(p, Phase_Slot::Cell_A + static_cast<int>(i), pattern);
+    const double A = x[0], B = x[1], C = x[2], D = x[3], E = x[4], F = x[5];
+    const double den = 4.0 * A * B * C - A * D * D - B * E * E - C * F * F + D * E * F;
+    if (!(den > 0.0))
+        return g;
+    const double dden[6] = {4.0 * B * C - D * D,  4.0 * A * C - E * E,  4.0 * A * B - F * F,
+                            -2.0 * A * D + E * F, -2.0 * B * E + D * F, -2.0 * C * F + D * E};
+    for (size_t i = 0; i < 6; ++i)
+        add(Phase_Slot::Cell_A + static_cast<int>(i), -0.5 * n * dden[i] / den);
+    return g;
+}
+
 } // namespace
 
 int Compute_Weight_Fractions(int pattern) {
@@ -103,14 +135,51 @@ int Compute_Weight_Fractions(int pattern) {
     }
     if (N < 1.0E-11f)
         N = 1.0f;
+    // After least squares the covariance of the refined parameters is at hand: the fractions
+    // share the scales and cells of all phases, whose correlations (strong between phases
+    // whose peaks overlap) enter their variance. Without it the parameters are taken as
+    // independent.
+    const auto &rj = lkrn_work_arrays::Work_Arrays.RJAC;
+    const int np = rg::Refined_Parameter_Count;
+    const bool covariance_at_hand =
+        std::abs(t::Cry) < 2 && lkrn_work_arrays::Work_Arrays.RJAC_allocated && np > 0 &&
+        static_cast<size_t>(np) <= rj.rows() && static_cast<size_t>(np) <= rj.cols();
+    std::array<std::map<int, double>, t::Max_Phases> dn{};
+    std::map<int, double> dN;
+    bool covariance = covariance_at_hand;
+    for (int p = 1; covariance && p <= nph(); ++p)
+        if (n[ix(p)] != 0.0f) {
+            dn[ix(p)] = fraction_gradient(p, pattern, n[ix(p)]);
+            // A variance that no refined parameter of the phase accounts for: the
+            // independent form, which takes the variances as they were recorded.
+            if (dn[ix(p)].empty() && r[ix(p)] != 0.0f)
+                covariance = false;
+            for (const auto &[k, d] : dn[ix(p)])
+                dN[k] += d;
+        }
     for (int p = 1; p <= nph(); ++p) {
         const size_t pi = ix(p);
         const float w = 100.0f * n[pi] / N;
         Weight_Fractions.w[pi] = w;
-        // The variance of n_p/N with the covariance of n_p and N kept: the
-        // fraction of a phase that makes up the whole pattern has none.
-        Weight_Fractions.sw[pi] =
-            std::sqrt(std::fabs(r[pi] * (1.0f - 2.0f * w / 100.0f) + T / (N * N))) * w;
+        if (!covariance) {
+            // The variance of n_p/N with the covariance of n_p and N kept: the
+            // fraction of a phase that makes up the whole pattern has none.
+            Weight_Fractions.sw[pi] =
+                std::sqrt(std::fabs(r[pi] * (1.0f - 2.0f * w / 100.0f) + T / (N * N))) * w;
+            continue;
+        }
+        // d(n_p/N) = (dn_p N - n_p dN) / N^2, over every parameter of any phase.
+        std::map<int, double> g;
+        for (const auto &[k, d] : dn[pi])
+            g[k] += 100.0 * d / N;
+        for (const auto &[k, d] : dN)
+            g[k] -= 100.0 * static_cast<double>(n[pi]) * d / (static_cast<double>(N) * N);
+        double var = 0.0;
+        for (const auto &[k, gk] : g)
+            for (const auto &[l, gl] : g)
+                if (k <= np && l <= np)
+                    var += gk * gl * rj(static_cast<size_t>(k - 1), static_cast<size_t>(l - 1));
+        Weight_Fractions.sw[pi] = static_cast<float>(std::sqrt(std::fabs(var)));
     }
     return nref;
 }

@@ -1,10 +1,12 @@
-// The cell volumes kstr gives with their standard deviations, on the examples and on the
+// The cells and volumes kstr gives with their standard deviations, on the examples and on the
 // two-phase NAC runs: neutron and X-ray, constant wavelength and time of flight, single and
-// joint patterns, orthorhombic and cubic cells. The deviation propagates the covariance of
-// the refined cell, so that the three axes of a cubic cell, one parameter, count as one and
-// the correlated axes of an orthorhombic cell with their correlation; the reference is a
-// linear propagation of the listed axis deviations and inverse matrix through the cctbx
-// volume (scripts/fixtures/cell_volume_sigma_check.py).
+// joint patterns, orthorhombic and cubic cells; and on patterns kstr simulates with counting
+// noise and then refines: monoclinic cells of unique axis b and c, a triclinic one, a
+// hexagonal and a rhombohedral one whose lattice ties lengths and angles. The deviations
+// propagate the covariance of the refined metric, so that what the lattice ties counts as one
+// parameter, and the angles' deviations enter the lengths and the volume; the reference takes
+// the inverse matrix through the Jacobian of the cctbx cell and volume
+// (scripts/fixtures/cell_volume_sigma_check.py).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +28,7 @@ const fs::path Cv_Examples = Cv_Data / ".." / ".." / "examples";
 struct Cv_Case {
     std::string name, code;
     std::vector<fs::path> files; // copied into the run folder; a folder is copied whole
+    bool simulated = false;      // a pattern calculation that the run then refines
     friend void PrintTo(const Cv_Case &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -46,6 +49,26 @@ const Cv_Case Cv_Cases[] = {
      "nac_joint",
      {Cv_Data / "engine" / "nac_joint.pcr", Cv_Data / "data_files" / "PG3_22048.xye",
       Cv_Data / "data_files" / "11BM_NAC_cut.fxye"}},
+    {"MonoclinicUniqueB",
+     "cells_p21m",
+     {Cv_Data / "engine" / "cells_p21m.pcr", Cv_Examples / "pbso4x" / "PBSO4.XRA"},
+     true},
+    {"MonoclinicUniqueC",
+     "cells_p1121m",
+     {Cv_Data / "engine" / "cells_p1121m.pcr", Cv_Examples / "pbso4x" / "PBSO4.XRA"},
+     true},
+    {"Triclinic",
+     "cells_p1",
+     {Cv_Data / "engine" / "cells_p1.pcr", Cv_Examples / "pbso4x" / "PBSO4.XRA"},
+     true},
+    {"HexagonalTied",
+     "cells_zno",
+     {Cv_Data / "engine" / "cells_zno.pcr", Cv_Examples / "pbso4x" / "PBSO4.XRA"},
+     true},
+    {"RhombohedralTied",
+     "cells_bi",
+     {Cv_Data / "engine" / "cells_bi.pcr", Cv_Examples / "pbso4x" / "PBSO4.XRA"},
+     true},
 };
 
 class KstrCellVolume : public testing::TestWithParam<Cv_Case> {};
@@ -56,18 +79,25 @@ TEST_P(KstrCellVolume, DeviationPropagatesTheCovarianceOfTheCell) {
     if (!lkrn_test::references_installed("cctbx, numpy", dir.path()))
         GTEST_SKIP() << "python3-cctbx and python3-numpy are not installed";
     lkrn_kstr_run_files::copy_into(dir.path(), c.files);
-    // The inverse matrix in the listing (Mat 3), the volumes in full in the .seq (Rpa -3).
+    const fs::path pcr = dir.path() / (c.code + ".pcr");
     std::string lacking;
-    ASSERT_TRUE(
-        lkrn_kstr_run_files::edit_control_file(dir.path() / (c.code + ".pcr"),
-                                               {{"!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0",
-                                                 "!Mat Pcr NLI Rpa Sym Sho\n   3   1   0  -3"}},
-                                               lacking))
-        << lacking;
+    if (c.simulated) {
+        ASSERT_TRUE(lkrn_kstr_run_files::simulate_refined_pattern(dir.path(), c.code, lacking))
+            << lacking;
+    } else {
+        // The inverse matrix in the listing (Mat 3), the volumes in full in the .seq (Rpa -3).
+        ASSERT_TRUE(
+            lkrn_kstr_run_files::edit_control_file(pcr,
+                                                   {{"!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0",
+                                                     "!Mat Pcr NLI Rpa Sym Sho\n   3   1   0  -3"}},
+                                                   lacking))
+            << lacking;
+    }
     const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out;
-    const auto py = lkrn_test::run_fixture_script("cell_volume_sigma_check.py",
-                                                  {c.code + ".out", c.code + ".seq"}, dir.path());
+    const auto py = lkrn_test::run_fixture_script(
+        "cell_volume_sigma_check.py", {c.code + ".out", c.code + ".sum", c.code + ".seq"},
+        dir.path());
     EXPECT_EQ(py.status, 0) << py.out;
 }
 

@@ -64,6 +64,39 @@ inline bool edit_control_file(const fs::path &pcr,
     return true;
 }
 
+// A refinement of <code>.sim made into the pattern calculation with counting noise that
+// writes that pattern, on the points of the X-ray example's data file PBSO4.XRA (which dir
+// must hold), and run; the control file is then put back as it was. False, with the reason,
+// when the file lacks a text of the edit or the calculation fails.
+inline bool simulate_refined_pattern(const fs::path &dir, const std::string &code,
+                                     std::string &why) {
+    const fs::path pcr = dir / (code + ".pcr");
+    const std::string refinement = lkrn_test::read_file(pcr);
+    // Dum, the second field of the line after its heading, whatever the number of phases.
+    const std::string head = "!Nph Dum Ias Nre Cry Opt Aut\n";
+    std::string text = refinement;
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos || text.compare(at + head.size() + 4, 4, "   0") != 0) {
+        why = head;
+        return false;
+    }
+    text.replace(at + head.size() + 4, 4, "   1");
+    lkrn_test::write_file(pcr, text);
+    if (!edit_control_file(
+            pcr,
+            {{"Anm Int\n   0   7", "Anm Int\n   2   7"},
+             {"!Mat Pcr NLI Rpa Sym Sho\n   3   1   0  -2",
+              "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0"},
+             {"   1   0   0   0   0  !-> Patt#: 1", "   1  12   0   0   0  !-> Patt#: 1"},
+             {code + ".sim\n", "PBSO4.XRA\n"}},
+            why))
+        return false;
+    const auto sim = lkrn_test::run_process(KSTR_PATH, {code}, dir);
+    lkrn_test::write_file(pcr, refinement);
+    why = sim.out;
+    return sim.status == 0;
+}
+
 struct Listed {
     std::vector<int> h;
     int mult;
