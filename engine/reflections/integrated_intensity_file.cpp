@@ -232,13 +232,16 @@ void read_header(Int_Reading &r) {
     F.Format = r.fmt;
     if (!r.rd.next(line, true))
         stop_format_item(r);
-    float lambda = 0, pp_ = 1, pm = 1;
+    float lambda = 0, pp_ = 0, pm = 1;
     int ityp = 0, ipow = 0, ub = 0, ext = 0, nuc = 0;
     lkrn_runtime::read_list(line, {lambda, ityp, ipow, pp_, pm, ub, ext, nuc});
     F.Lambda = lambda;
     F.Itypdata = ityp;
     F.iPow = ipow;
     F.polarp = std::fabs(pp_) < 1.0E-5f ? 1.0f : pp_;
+    // The fourth value of peak clusters is their absorption muR, which 0 leaves out: the
+    // default of a polarisation would correct them for an absorption they never had.
+    F.MuR = pp_;
     F.polarm = std::fabs(pm) < 1.0E-5f ? 1.0f : pm;
     F.UB_mat = ub;
     F.Ext_Model = ext >= 0 && ext <= 4 ? ext : 0;
@@ -294,9 +297,8 @@ void read_data_kind(Int_Reading &r) {
     } else {
         listing("(a,f10.5)", {" -> Wavelength (Angstr.): ", F.Lambda});
         if (F.iPow == 2)
-            listing("(a,f10.5)", {" -> Absorption ( muR   ): ", F.polarp});
+            listing("(a,f10.5)", {" -> Absorption ( muR   ): ", F.MuR});
     }
-    F.MuR = F.polarp;
     if (r.clusters && r.jtyp == 0) {
         std::string line;
         if (!r.rd.next(line, true))

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/foundation/math_gen.h"
@@ -40,6 +41,17 @@ void index_beyond(std::string_view file, int line) {
 
 void no_reflection(std::string_view file) {
     obs_error("  No reflection in the file: " + std::string(lkrn_text::trim(file)));
+}
+
+// The refinement program's file of X-ray powder clusters holds, after the wavelength, a line of
+// the monochromator's cos^2(2theta) and the polarisation: two reals and no reflection, whose
+// first value no index is written as.
+bool xray_cluster_line(const std::string &record) {
+    const std::string_view text = lkrn_text::trim(record);
+    const std::string_view first = text.substr(0, text.find_first_of(" ,"));
+    float cthm = 0.0f, polarisation = 0.0f;
+    return first.find('.') != std::string_view::npos &&
+           rt::read_list(record, {cthm, polarisation}) == 0;
 }
 
 } // namespace
@@ -88,9 +100,12 @@ void Read_SX_Observations(std::string_view file, const Cell_Type &cell, const Sp
     }
     int read = 0;
     int line_number = int_layout ? 3 : 0;
+    bool header_end = int_layout;
     for (std::string record; read < n && rt::read_record(u, record) == 0;) {
         ++line_number;
         if (lkrn_text::trim(record).empty())
+            continue;
+        if (std::exchange(header_end, false) && xray_cluster_line(record))
             continue;
         const auto i = static_cast<std::size_t>(read);
         int hh = 0, kk = 0, ll = 0;
@@ -175,8 +190,9 @@ void Read_Powder_Observations(std::string_view file, const Cell_Type &cell,
     int m = 0;
     lkrn_string_utilities::number_lines(file, m);
     m = std::max(m, 0);
-    if (file.find(".int") != std::string_view::npos ||
-        file.find(".INT") != std::string_view::npos) {
+    const bool int_layout =
+        file.find(".int") != std::string_view::npos || file.find(".INT") != std::string_view::npos;
+    if (int_layout) {
         std::string line;
         for (int i = 0; i < 2; ++i)
             if (const int ios = rt::read_record(u, line); ios != 0)
@@ -194,10 +210,13 @@ void Read_Powder_Observations(std::string_view file, const Cell_Type &cell,
     Powder_Obs_Type open;
     std::vector<Powder_Obs_Type> closed;
     int line_number = static_cast<int>(rt::unit_record(u).value_or(0L));
+    bool header_end = int_layout;
     for (std::string record;
          static_cast<int>(closed.size()) < m && rt::read_record(u, record) == 0;) {
         ++line_number;
         if (lkrn_text::trim(record).empty())
+            continue;
+        if (std::exchange(header_end, false) && xray_cluster_line(record))
             continue;
         int h = 0, k = 0, l = 0, code = 0;
         float f = 0.0f, sigma = 0.0f;

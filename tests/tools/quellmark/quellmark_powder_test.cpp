@@ -3,8 +3,10 @@
 #include "tools/quellmark/quellmark.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -239,3 +241,113 @@ TEST(QuellmarkPowder, UnreadableProfileLineStopsNamingTheFile) {
 }
 
 } // namespace
+
+namespace {
+
+// The reflection lines of a cluster file as a plain parse sees them: nine numbers, three of them
+// indices; the wavelength is the first value of the third line.
+struct Cluster_File {
+    float lambda = 0.0f;
+    std::vector<std::vector<double>> rows;
+};
+
+Cluster_File parse_cluster_file(const std::string &name) {
+    Cluster_File c;
+    const auto lines = lkrn_test::lines_of(read_file(name));
+    if (lines.size() > 2)
+        c.lambda = std::stof(lines[2]);
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        std::istringstream in(lines[i]);
+        std::vector<double> v;
+        for (double x; in >> x;)
+            v.push_back(x);
+        if (v.size() == 9)
+            c.rows.push_back(v);
+    }
+    return c;
+}
+
+} // namespace
+
+// kstr's profile matching with Jvi 11 writes the phase's reflections with the overlapped ones
+// grouped; the X-ray file has, after the wavelength, the line of the monochromator's cos^2(2theta)
+// and the polarisation, which stopped both of the optimiser's readers at line 4: no observation
+// came through. Every reflection line now reads, in X-ray and neutron files alike.
+TEST(QuellmarkPowder, ClusterFilesOfKstrReadLineForLine) {
+    const struct {
+        const char *example, *data;
+        int header;
+    } cases[] = {{"pbso4x", "PBSO4.XRA", 4}, {"pbso4n", "PBSO4.CWN", 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.example);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path example = fs::path(lkrn_test_paths::examples_dir()) / c.example;
+        fs::copy_file(example / c.data, c.data);
+        std::istringstream pcr(read_file((example / (std::string(c.example) + ".pcr")).string()));
+        std::string text, after;
+        for (std::string line; std::getline(pcr, line);) {
+            if (after == "!Nat")
+                line = "   5   0   0   2   0   0   0       1213.0400   0   1\n"
+                       "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n  11   0   0   0   0   0      0";
+            else if (after == "!NCY")
+                line = "  2  0.10  1.00  1.00  1.00  1.00";
+            after = line.substr(0, 4);
+            text += line + "\n";
+        }
+        lkrn_test::write_file("match.pcr", text);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"match"}, fs::current_path(), "\n");
+        ASSERT_EQ(run.status, 0) << run.out;
+        const Cluster_File file = parse_cluster_file("match1_cltr.int");
+        ASSERT_GT(file.rows.size(), 100u);
+        EXPECT_EQ(lkrn_test::lines_of(read_file("match1_cltr.int")).size(),
+                  file.rows.size() + static_cast<std::size_t>(c.header));
+        int groups = 0;
+        double sum = 0.0;
+        for (const auto &r : file.rows)
+            if (r[3] > 0.0) {
+                ++groups;
+                sum += r[3];
+            }
+
+        Powder_Structure s;
+        lkrn_structure_files::ERR_Form = false;
+        lkrn_structure_files::Read_Structure_File(std::string(LATKERN_TEST_DATA) +
+                                                      "/quellmark/pbso4_start.lkf",
+                                                  s.cell, s.spg, s.atoms, "LKF");
+        ASSERT_FALSE(lkrn_structure_files::ERR_Form);
+        read_powder("match1_cltr.int", s);
+        const auto &O = Optimiser_Observations;
+        ASSERT_FALSE(O.Err_Obs) << O.Err_Obs_Mess;
+        EXPECT_FLOAT_EQ(O.Obs_Wavelength, file.lambda);
+        ASSERT_EQ(O.Powder_Observations.NObs, groups);
+        int members = 0;
+        for (const auto &g : O.Powder_Observations.Obs)
+            members += g.NRef;
+        EXPECT_EQ(static_cast<std::size_t>(members), file.rows.size());
+        EXPECT_NEAR(O.Obs_Sum, sum, 1.0e-5 * sum);
+
+        ru::Reflection_List_Type sx;
+        Optimiser_Observations = Optimiser_Observations_Type{};
+        Read_SX_Observations("match1_cltr.int", s.cell, s.spg, true, sx);
+        ASSERT_FALSE(O.Err_Obs) << O.Err_Obs_Mess;
+        ASSERT_EQ(static_cast<std::size_t>(sx.NRef), file.rows.size());
+        for (std::size_t i = 0; i < file.rows.size(); ++i) {
+            EXPECT_EQ(sx.Ref[i].H, (ru::Vec3i{static_cast<int>(file.rows[i][0]),
+                                              static_cast<int>(file.rows[i][1]),
+                                              static_cast<int>(file.rows[i][2])}));
+            EXPECT_FLOAT_EQ(O.Obs_Two_Theta[i], static_cast<float>(file.rows[i][8]));
+        }
+
+        // The optimiser run on the file.
+        lkrn_test::write_file(
+            "opt.lkf", read_file(std::string(LATKERN_TEST_DATA) + "/quellmark/pbso4_start.lkf") +
+                           "OPTI fofc-powder 1\nHKL-OBS match1_cltr.int\nMIN-DSPACING 0.5\n"
+                           "VARY XYZ O3 0.0 0.2 0.01\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                           "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 7\n");
+        const auto opt = run_quellmark({"opt"});
+        ASSERT_EQ(opt.status, 0) << opt.out;
+        char said[64];
+        std::snprintf(said, sizeof said, " => Number of Observations to consider: %5d", groups);
+        EXPECT_NE(opt.out.find(said), std::string::npos) << opt.out;
+    }
+}

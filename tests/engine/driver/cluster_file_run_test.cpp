@@ -1,0 +1,170 @@
+// Profile matching writes the overlapped reflections of a phase grouped in clusters (Jvi 11);
+// the file is read back by kstr as the integrated intensities of a pattern (Irf 4). The run
+// puts each cluster's Lorentz-polarisation factor jLP in its listing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace cluster_file_run {
+
+const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+
+std::string edited_example(const std::string &code) {
+    std::istringstream pcr(lkrn_test::read_file(Examples / code / (code + ".pcr")));
+    std::string text, after;
+    for (std::string line; std::getline(pcr, line);) {
+        if (after == "!Nat")
+            line = "   5   0   0   2   0   0   0       1213.0400   0   1\n"
+                   "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n  11   0   0   0   0   0      0";
+        else if (after == "!NCY")
+            line = "  2  0.10  1.00  1.00  1.00  1.00";
+        after = line.substr(0, 4);
+        text += line + "\n";
+    }
+    return text;
+}
+
+// The clusters of file as the one pattern of a run with PbSO4's atoms, nothing refined.
+std::string cluster_run(const std::string &file, int job, int jtyp) {
+    char flags[128], kind[64];
+    std::snprintf(flags, sizeof flags, "%4d   0   0   0   0   0   0   0   0   0   0   0   0   1",
+                  job);
+    std::snprintf(kind, sizeof kind, "   4   0 %4d      0      0", jtyp);
+    std::string atoms;
+    for (const char *a : {"Pb     Pb       0.18750  0.25000  0.16700  1.40000   0.50000",
+                          "S      S        0.06600  0.25000  0.68400  0.50000   0.50000",
+                          "O1     O       -0.09200  0.25000  0.59500  1.90000   0.50000",
+                          "O2     O        0.19400  0.25000  0.54300  1.50000   0.50000",
+                          "O3     O        0.08100  0.02700  0.80800  1.40000   1.00000"})
+        atoms += std::string(a) + "   0   0   0    0\n" +
+                 "                   0.00     0.00     0.00     0.00     0.00\n";
+    return "PbSO4 clusters of profile matching\nNPATT   1   1\nW_PAT   1.000\n"
+           "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+           "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n" +
+           std::string(flags) + "  !-> Patt#: 1\n!File names of data(patterns) files\n" + file +
+           "\n!\n!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n"
+           "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n"
+           "   0   0   1   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n"
+           "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  1  0.10  1.00  1.00  1.00  1.00\n"
+           "      0    !Number of refined parameters\n"
+           "!  Data for PHASE number:   1\nPbSO4\n!\n"
+           "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+           "   5   0   0   0   0   0   0          0.0000   0   0\n"
+           "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+           "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n" +
+           kind +
+           "\n! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+           "  0.000  0.000  1.000  1.000  1.000  0.000  0.000\n!\n"
+           "P n m a                  <--Space group symbol\n"
+           "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n" +
+           atoms +
+           "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1\n!  Scale Factors\n"
+           "   1.0000   0.0000   0.0000   0.0000   0.0000   0.0000   1\n"
+           "     0.00     0.00     0.00     0.00     0.00     0.00\n!  Extinction Parameters\n"
+           "   0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n"
+           "     0.00       0.00       0.00       0.00       0.00       0.00       0.00\n"
+           "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+           "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000\n"
+           "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+           "! x-Lambda/2  +          Not yet used parameters\n"
+           "    0.00000     0.00000     0.00000     0.00000     0.00000\n"
+           "       0.00        0.00        0.00        0.00        0.00\n";
+}
+
+struct Listed {
+    int mult;
+    double jlp, stl;
+};
+
+// The first line of each cluster reflection: h k l ivk Mult Ical Ical(mag) F2cal jLP s ...
+std::vector<Listed> listed_factors(const std::string &out) {
+    std::vector<Listed> v;
+    bool table = false;
+    for (const std::string &line : lkrn_test::lines_of(out)) {
+        if (line.find("jLP") != std::string::npos && line.find("Sinthet/lamb") != std::string::npos)
+            table = true;
+        if (!table)
+            continue;
+        std::istringstream in(line);
+        std::vector<double> f;
+        for (double x; in >> x;)
+            f.push_back(x);
+        if (f.size() >= 10)
+            v.push_back({static_cast<int>(f[4]), f[8], f[9]});
+    }
+    return v;
+}
+
+// The clusters' value is j LP F^2 with no absorption: the file's muR is 0. Read back, that
+// 0 took the default of a beam polarisation, 1, and every cluster was corrected for an
+// absorption muR = 1 that no one measured: jLP was 0.20 (low angles) to 0.30 (high) of the
+// Lorentz-polarisation factor, and the positions refined from the clusters moved (RF2 9.5 %
+// for 6.0 % on the clusters of the converged X-ray structure). The factor is now the textbook
+// one, mult (1 + Cthm cos^2 2theta) / (2 sin^2 theta cos theta) (neutrons: Cthm 0), for the
+// file as written and for a header without the value; a muR written in it still acts.
+TEST(Cluster_File_Run, TheClustersOfProfileMatchingReadBackWithTheirOwnAbsorption) {
+    const struct {
+        const char *example, *data;
+        int job, jtyp;
+        double cthm;
+    } cases[] = {{"pbso4x", "PBSO4.XRA", 0, 0, 0.4286}, {"pbso4n", "PBSO4.CWN", 1, 1, 0.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.example);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(Examples / c.example / c.data, c.data);
+        lkrn_test::write_file("match.pcr", edited_example(c.example));
+        const auto matching = lkrn_test::run_process(KSTR_PATH, {"match"}, fs::current_path());
+        ASSERT_EQ(matching.status, 0) << matching.out;
+        std::vector<std::string> lines =
+            lkrn_test::lines_of(lkrn_test::read_file("match1_cltr.int"));
+        ASSERT_GT(lines.size(), 10u);
+        std::istringstream third(lines[2]);
+        double lambda = 0.0, mur = -1.0;
+        int ityp = -1, ipow = -1;
+        third >> lambda >> ityp >> ipow >> mur;
+        ASSERT_EQ(ipow, 2);
+        ASSERT_EQ(mur, 0.0);
+        const struct {
+            const char *name, *third;
+            double mur;
+        } variants[] = {{"as written", nullptr, 0.0},
+                        {"three values", "  1.54050   0   2", 0.0},
+                        {"muR 0.5", "  1.54050   0   2    0.5000", 0.5}};
+        for (const auto &v : variants) {
+            SCOPED_TRACE(v.name);
+            std::vector<std::string> edited = lines;
+            if (v.third) {
+                edited[2] = v.third;
+                edited[2].replace(0, 9, lines[2].substr(0, 9));
+            }
+            std::string text;
+            for (const std::string &l : edited)
+                text += l + "\n";
+            lkrn_test::write_file("clusters.int", text);
+            lkrn_test::write_file("clusters.pcr", cluster_run("clusters.int", c.job, c.jtyp));
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"clusters"}, fs::current_path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            const std::vector<Listed> listed = listed_factors(lkrn_test::read_file("clusters.out"));
+            ASSERT_GT(listed.size(), 50u);
+            for (const Listed &r : listed) {
+                const double u = std::pow(lambda * r.stl, 2.0), c2 = 1.0 - 2.0 * u;
+                const double lp =
+                    r.mult * (1.0 + c.cthm * c2 * c2) / (2.0 * u * std::sqrt(1.0 - u));
+                const double absorption =
+                    std::exp(((0.375 * u + 0.0927) * v.mur - (1.7133 - 0.0368 * u)) * v.mur);
+                ASSERT_NEAR(r.jlp, lp * absorption, 5e-4 * lp * absorption) << r.stl;
+            }
+        }
+    }
+}
+
+} // namespace cluster_file_run
