@@ -69,6 +69,7 @@ private:
     int k_;
     bool powder_ = false;
     std::array<bool, t::Max_Species> listed_{}; // once per file, not per phase
+    std::vector<string> blocks_{"global"};
 
     void line(string_view s) { f_.line(s); }
     void block(int n) { f_.lines(lkrn_cif_template::Cif_Template_Block(n)); }
@@ -116,7 +117,8 @@ private:
 void Cif_Writer::phase_block(int p) {
     line(" ");
     const string name = p == 0 ? string() : t::Phase_Header[ix(p)].Name.substr(0, 30);
-    line("data_" + d::block_name(name, "phase_" + rt::int_text(p)));
+    line("data_" +
+         d::unique_block_name(d::block_name(name, "phase_" + rt::int_text(p)), p, blocks_));
     atom_types(p);
     block(6);
     line(powder_ ? "# 6. POWDER SPECIMEN AND CRYSTAL DATA" : "# 6. CRYSTAL DATA");
