@@ -431,6 +431,49 @@ TEST(QuevaltCif, UncertaintyItemsOfDdlmFilesAreNoValues) {
     }
 }
 
+// The structure lines of the structure file quevalt writes from a CIF (cell, group, atoms and
+// their anisotropic terms, each value with its su).
+std::vector<std::string> structure_lines(const std::string &lkf) {
+    std::vector<std::string> out;
+    for (const std::string &l : lkrn_test::lines_of(lkrn_test::read_file(lkf)))
+        for (const char *key : {"Cell", "Spgr", "Atom", "Beta"})
+            if (l.rfind(key, 0) == 0)
+                out.push_back(l);
+    return out;
+}
+
+// A CIF whose numbers with uncertainties are written in powers of ten, the exponent after the
+// parenthesis as some programs write it (2.13(3)e-2, read as 2.13(3): coordinates ten times too
+// large, U a hundred) or before it as CIF has it (2.13e-2(3), its su read a thousand times too
+// small). Refined structures of the family (GSAS-II's PbSO4, LaMnO3 and NAC, with anisotropic
+// terms, and kstr's own CIF of PbSO4 in P b n m with a refined occupancy and anisotropic
+// atoms, written by kstr from tests/data/engine/pbso4n_cif_blocks.pcr) give cctbx's distances
+// in the file they were made from and the very structure file that file gives.
+TEST(QuevaltCif, UncertaintiesInPowersOfTenReadAsWritten) {
+    const std::string script = distance_script();
+    if (script.empty())
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    for (const char *name : {"cif/PbSO4_neutron_GSASII_refined", "cif/LaMnO3",
+                             "cif/NAC_TOF_GSASII_refined", "written/kstr_pbso4n_cif_blocks"})
+        for (const bool after : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (after ? ", exponent after" : ", exponent before"));
+            lkrn_test::Scratch_Dir dir;
+            std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                    "/structure_files/" + name + ".cif");
+            // kstr's first phase alone: the distance script reads one block.
+            text = text.substr(0, text.find("data_PbSO4_Pbnm_2"));
+            const std::string powers = test_support::cif_with_exponent_su(text, after);
+            ASSERT_NE(powers.find(after ? ")e-" : "e-"), std::string::npos);
+            lkrn_test::write_file("source.cif", text);
+            const auto source = lkrn_test::run_process(QUEVALT_PATH, {"source"}, dir.path());
+            ASSERT_EQ(source.status, 0) << source.out;
+            const std::vector<std::string> want = structure_lines("LKF_file.lkf");
+            lkrn_test::write_file("t.cif", powers);
+            ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path(), "source.cif"));
+            EXPECT_EQ(structure_lines("LKF_file.lkf"), want);
+        }
+}
+
 // A CIF number in any of its forms: a sign, "+" too, a leading point, an exponent, a standard
 // uncertainty of an angle (+0.18820 was refused, and a cell length +8.48 read as 1 A once it was
 // taken), against cctbx's reading of the same file.
