@@ -96,8 +96,10 @@ std::string element_of_label(std::string_view label) {
 Atom_Type atom_from_row(std::span<const std::string> w, const std::vector<int> &col) {
     Atom_Type a;
     a.Label = label_of(word_of(w, col[Label]));
-    if (col[Type] > 0) {
-        std::string_view t = word_of(w, col[Type]);
+    // An unknown type symbol ("?", ".") leaves the element to the label, as no column does.
+    const std::string_view type = word_of(w, col[Type]);
+    if (col[Type] > 0 && type != "?" && type != ".") {
+        std::string_view t = type;
         a.Scatt_Symbol = cut(t, 4);
         a.Chem_Symbol = detail::chem_symbol_of(t);
     } else {

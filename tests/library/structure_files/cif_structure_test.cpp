@@ -205,6 +205,31 @@ TEST(ReadCifStructure, NumbersWithUncertaintiesInPowersOfTen) {
     EXPECT_NEAR(r.atoms.Atom[1].U_Std[0], 2.0 * M_PI * M_PI * 0.001 / 16.0, 1e-8);
 }
 
+// A row whose first value is unknown is a row: an atom whose type symbol is "?" (type column
+// first, as some programs write it) was dropped unread; its element comes from its label, as
+// without a type column. A line of unknowns alone is a template's placeholder, no atom.
+TEST(ReadCifStructure, RowsThatStartUnknown) {
+    const Cif_Read r =
+        read_cif(pm3m({"loop_", "_atom_site_type_symbol", "_atom_site_label", "_atom_site_fract_x",
+                       "_atom_site_fract_y", "_atom_site_fract_z", "? Fe1 0 0 0", ". O1 0.5 0 0",
+                       "? ? ? ? ?", "Ti Ti1 0.5 0.5 0.5", "Ba2+ ? 0.5 0.5 0"}));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(r.atoms.Natoms, 4);
+    const std::tuple<const char *, const char *, const char *, float> want[] = {
+        {"Fe1", "Fe", "Fe", 0.0f},
+        {"O1", "O", "O", 0.5f},
+        {"Ti1", "Ti", "Ti", 0.5f},
+        {"?", "Ba", "Ba2+", 0.5f}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto &[label, element, symbol, x] = want[i];
+        const sf::Atom_Type &a = r.atoms.Atom[i];
+        EXPECT_EQ(a.Label, label);
+        EXPECT_EQ(a.Chem_Symbol, element) << label;
+        EXPECT_EQ(a.Scatt_Symbol, symbol) << label;
+        EXPECT_FLOAT_EQ(a.X[0], x) << label;
+    }
+}
+
 TEST(ReadCifStructure, RowsLabelsAndAnisotropicMatching) {
     const Cif_Read r = read_cif(pm3m({
         "loop_",
