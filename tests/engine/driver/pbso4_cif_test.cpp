@@ -2,7 +2,8 @@
 // structure CIF read by cctbx's iotbx into a structure with the run's refined
 // cell and atoms, the profile CIF read by gemmi, and the VESTA file naming them. A run whose
 // phases' names give one block name: every phase keeps a block of its own, read by gemmi and
-// cctbx with the run's values.
+// cctbx with the run's values. Groups given by their operators are named by the symbols of the
+// group those operators make, or "?" where no symbol names them in their origin.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -248,6 +249,49 @@ TEST(Pbso4_Cif, PhasesOfOneBlockNameKeepABlockEach) {
             EXPECT_NEAR(u.s, f * su(a, m::Atom_Slot::Beta11 + k), 0.51 * u.unit) << k;
         }
     }
+}
+
+// Per block: its name, the H-M and Hall items as written, whether cctbx finds the Hall symbol's
+// group the operator loop's, and the atoms of the cell that gemmi (by the symbol) and cctbx (by
+// the operators) place.
+const char *const Symbols_Read = R"(
+import sys, gemmi, iotbx.cif
+from cctbx import sgtbx
+out = open(sys.argv[2], 'w')
+doc = gemmi.cif.read(sys.argv[1])
+m = iotbx.cif.reader(file_path=sys.argv[1]).model()
+for b in doc:
+    if b.find_value('_cell_length_a') is None:
+        continue
+    hm = b.find_value('_symmetry_space_group_name_H-M')
+    hall = b.find_value('_symmetry_space_group_name_Hall')
+    ops = sgtbx.space_group()
+    for o in b.find_loop('_symmetry_equiv_pos_as_xyz'):
+        ops.expand_smx(gemmi.cif.as_string(o))
+    same = '-' if hall == '?' else str(sgtbx.space_group(gemmi.cif.as_string(hall)) == ops)
+    xs = iotbx.cif.builders.crystal_structure_builder(m[b.name]).structure
+    ss = gemmi.make_small_structure_from_block(b)
+    print(b.name, hm.replace(' ', ''), hall.replace(' ', ''), same,
+          len(ss.get_all_unit_cell_sites()), xs.expand_to_p1().scatterers().size(), file=out)
+)";
+
+TEST(Pbso4_Cif, GroupsOfGivenOperatorsAreNamedInTheirOrigin) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(Cif_Examples / "pbso4n" / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "engine" / "pbso4n_cif_operators.pcr",
+                  dir.path() / "pbso4n_cif_operators.pcr");
+    ASSERT_EQ(lkrn_test::run_refinement("pbso4n_cif_operators"), 0);
+    if (python({"-c", "import gemmi, iotbx.cif"}) != 0)
+        GTEST_SKIP() << "python3-gemmi or python3-cctbx is not installed";
+    const fs::path out = dir.path() / "read.txt";
+    ASSERT_EQ(python({"-c", Symbols_Read, "pbso4n_cif_operators.cif", out.string()}), 0);
+    // P n m a by its symbol, then given by its operators ("unknown" was written, which gemmi read
+    // as P 1: one atom a site), in another origin (no symbol names them there), and in P b n m.
+    // PbSO4 has 5 sites, 24 atoms in the cell; each fixed phase Pb, S (4 each) and O3 (8).
+    EXPECT_EQ(lkrn_test::read_file(out), "PbSO4 'Pnma' '-P2ac2n' True 24 24\n"
+                                         "ops_pnma 'Pnma' '-P2ac2n' True 16 16\n"
+                                         "ops_shifted ? ? - 3 16\n"
+                                         "ops_pbnm 'Pbnm' '-P2c2ab' True 16 16\n");
 }
 
 } // namespace
