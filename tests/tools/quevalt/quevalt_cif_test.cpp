@@ -545,6 +545,41 @@ TEST(QuevaltCif, AtomsOfUnknownTypeFirstAreRead) {
     }
 }
 
+// The CIF that quevalt writes from a structure file names the group by its symbols, or by "?"
+// where the group comes from operators no symbol names in their origin (quartz's AMCSD origin:
+// "unknown" was written, which gemmi takes for a symbol, reading the block as P 1). cctbx finds
+// in that CIF the distances quevalt found in the structure file.
+TEST(QuevaltCif, WrittenCifNamesNoSymbolForAGroupOfOperators) {
+    const std::string script = distance_script("cctbx, gemmi");
+    if (script.empty())
+        GTEST_SKIP() << "python3-cctbx or python3-gemmi is missing "
+                        "(scripts/fixtures/install-references)";
+    struct Case {
+        const char *name, *hm;
+    };
+    for (const Case &c : {Case{"PbSO4-Wyckoff", "'P n m a'"}, Case{"quartz_AMCSD_0000789", "?"},
+                          Case{"corundum_AMCSD_0009325", "'R -3 c'"}}) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("t.cif",
+                              lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                   "/structure_files/cif/" + c.name + ".cif"));
+        ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path()).status, 0);
+        lkrn_test::write_file("g.lkf", lkrn_test::read_file("LKF_file.lkf") + "DISTANCE\n");
+        const auto g = lkrn_test::run_process(QUEVALT_PATH, {"g"}, dir.path());
+        ASSERT_EQ(g.status, 0) << g.out;
+        const auto items = lkrn_test::run_process(
+            Python,
+            {"-c", "import gemmi\nb=gemmi.cif.read('g_gen.cif').sole_block()\n"
+                   "print(b.find_value('_symmetry_space_group_name_H-M'))"},
+            dir.path());
+        ASSERT_EQ(items.status, 0) << items.out;
+        EXPECT_EQ(lkrn_test::lines_of(items.out).at(0), c.hm);
+        ASSERT_TRUE(write_cctbx_distances(script, "g_gen.cif", dir.path()));
+        expect_cctbx_distances(lkrn_test::read_file("g.bvs"), (dir.path() / "ref.txt").string());
+    }
+}
+
 // A CIF number in any of its forms: a sign, "+" too, a leading point, an exponent, a standard
 // uncertainty of an angle (+0.18820 was refused, and a cell length +8.48 read as 1 A once it was
 // taken), against cctbx's reading of the same file.
