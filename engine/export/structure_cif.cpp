@@ -182,7 +182,11 @@ void Cif_Writer::atom_types(int p) {
         if (s < 1 || s > t::Max_Species || listed_[ix(s)])
             continue;
         listed_[ix(s)] = true;
-        const string sym = lkrn_text::fit(S.symbol(k_, s), 4);
+        // In the case of the atom sites' type symbols (Pb, not the table's pb or PB), so that a
+        // reader finds each site's type: gemmi found none, and lost f', f'' and the lengths.
+        string sym = lkrn_text::fit(S.symbol(k_, s), 4);
+        sym[0] = lkrn_text::upper(sym[0]);
+        sym[1] = lkrn_text::lower(sym[1]);
         if (xray) {
             const auto c = lkrn_scattering_species::Species_Coeff(k_, s);
             rows.push_back(sym + rt::write_fmt("(6f10.5)", {c[0], c[1], c[2], c[3], c[4], c[5]}));

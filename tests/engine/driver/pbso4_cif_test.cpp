@@ -3,7 +3,8 @@
 // cell and atoms, the profile CIF read by gemmi, and the VESTA file naming them. A run whose
 // phases' names give one block name: every phase keeps a block of its own, read by gemmi and
 // cctbx with the run's values. Groups given by their operators are named by the symbols of the
-// group those operators make, or "?" where no symbol names them in their origin.
+// group those operators make, or "?" where no symbol names them in their origin. Each atom
+// site's type is one of the file's atom types, for neutrons, X-rays and magnetic atoms alike.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -292,6 +293,63 @@ TEST(Pbso4_Cif, GroupsOfGivenOperatorsAreNamedInTheirOrigin) {
                                          "ops_pnma 'Pnma' '-P2ac2n' True 16 16\n"
                                          "ops_shifted ? ? - 3 16\n"
                                          "ops_pbnm 'Pbnm' '-P2c2ab' True 16 16\n");
+}
+
+// The example run of code in folder with Rpa -1: its structure CIF's name.
+std::string run_example_with_cif(const std::string &folder, const std::string &code) {
+    for (const auto &e : fs::directory_iterator(Cif_Examples / folder))
+        fs::copy_file(e.path(), fs::current_path() / e.path().filename());
+    std::vector<std::string> pcr = lkrn_test::lines_of(fs::path(code + ".pcr"));
+    for (std::size_t i = 1; i < pcr.size(); ++i)
+        if (pcr[i - 1].rfind("!Mat Pcr NLI Rpa", 0) == 0)
+            pcr[i] = "   0   1   0  -1   0   0";
+    {
+        std::ofstream out(code + ".pcr");
+        for (const auto &l : pcr)
+            out << l << "\n";
+    }
+    return lkrn_test::run_refinement(code) == 0 ? code + ".cif" : std::string();
+}
+
+// Every atom site's type symbol names an atom type of the file (types are listed once a file,
+// in the first block that uses them), whose f' and f'' gemmi then finds for X-rays.
+const char *const Types_Read = R"(
+import sys, gemmi
+doc = gemmi.cif.read(sys.argv[1])
+types = {}
+for b in doc:
+    for r in b.find('_atom_type_', ['symbol']):
+        types[r[0]] = b
+sites = [s for b in doc for s in b.find_values('_atom_site_type_symbol')]
+assert sites and all(s in types for s in sites), (sorted(types), sites)
+for b in doc:
+    if b.find_value('_cell_length_a') is None:
+        continue
+    ss = gemmi.make_small_structure_from_block(b)
+    if not b.find_values('_atom_type_scat_dispersion_real'):
+        continue
+    known = {t.symbol: t.dispersion_imag for t in ss.atom_types}
+    for s in ss.sites:
+        if types[s.type_symbol] is b:
+            assert known.get(s.type_symbol, 0) > 0, (s.type_symbol, known)
+)";
+
+TEST(Pbso4_Cif, AtomSitesNameTheirAtomTypes) {
+    // Neutrons (Pb, S, O), X-rays (pb, s, o in the tables), time of flight (La and BS,
+    // boron 11: Bs), and a nuclear and a magnetic phase (LA, MN; MMN3).
+    const std::pair<const char *, const char *> runs[] = {{"pbso4n", "pbso4n"},
+                                                          {"pbso4x", "pbso4x"},
+                                                          {"lab6tof", "lab6tof"},
+                                                          {"lamno3n", "lamno3n_two_phases"}};
+    for (const auto &[folder, code] : runs) {
+        SCOPED_TRACE(code);
+        lkrn_test::Scratch_Dir dir;
+        const std::string cif = run_example_with_cif(folder, code);
+        ASSERT_FALSE(cif.empty());
+        if (python({"-c", "import gemmi"}) != 0)
+            GTEST_SKIP() << "python3-gemmi is not installed";
+        EXPECT_EQ(python({"-c", Types_Read, cif}), 0);
+    }
 }
 
 } // namespace
