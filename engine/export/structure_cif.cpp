@@ -462,8 +462,9 @@ void Cif_Writer::atom_rows(int p) {
             append(d::value_text(at.value(a, c), s));
         }
         const auto disp = d::displacement(a, cellp);
-        if (disp.kind != ".")
-            append(d::value_text(disp.u, disp.su));
+        // No displacement of its own still takes its column: a row short of a value shifts every
+        // column after it, and readers refuse the loop.
+        append(disp.kind != "." ? d::value_text(disp.u, disp.su) : string("."));
         const auto occ = d::occupancy(a, p, mult);
         append(occ ? d::value_text((*occ)[0], (*occ)[1]) : string("?"));
         line(string(lkrn_text::trim_right(buf)) + " " + disp.kind + " " +

@@ -306,6 +306,28 @@ TEST_F(StructureCif, UnusableOccupancyAndNoPhase) {
     EXPECT_EQ(value_after(l, "_cell_length_a                       "), "?");
 }
 
+// An atom whose displacement code names no displacement (N_t -4, form factors alone, or one no
+// code gives) keeps its column as "." (inapplicable): the row was one value short, and gemmi and
+// cctbx refused the whole file.
+TEST_F(StructureCif, AtomWithoutDisplacementKeepsItsColumns) {
+    for (const int nt : {-4, 7}) {
+        SCOPED_TRACE(nt);
+        t::N_t[1] = nt;
+        const Lines l = write();
+        EXPECT_TRUE(has(l, " O1  0.25000 -0.12500  0.50000 .  1.00000 . O     "));
+        if (!have_module("gemmi"))
+            continue;
+        EXPECT_EQ(python({"-c",
+                          "import gemmi,sys\n"
+                          "b=gemmi.cif.read(sys.argv[1])[1]\n"
+                          "t=b.find('_atom_site_',['label','U_iso_or_equiv','occupancy'])\n"
+                          "assert [list(r) for r in t]==[['Fe1','0.01364','1.00000'],"
+                          "['O1','.','1.00000']],[list(r) for r in t]\n",
+                          "C.cif"}),
+                  0);
+    }
+}
+
 TEST_F(StructureCif, RadiationAndRangesByPatternKind) {
     // Synchrotron X-rays: wavelength after the unquoted radiation type.
     t::Ilo[0] = 3;
