@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/export/export_support.h"
 #include "engine/front_end/front_end.h"
@@ -15,6 +16,7 @@
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_cif_detail {
@@ -274,6 +276,18 @@ std::string block_name(std::string_view text, std::string_view fallback) {
         if (c == ' ' || c == '\t')
             c = '_';
     return s;
+}
+
+std::string unique_block_name(std::string name, int number, std::vector<std::string> &taken) {
+    const auto used = [&](const std::string &n) {
+        const std::string low = lkrn_text::lower(n);
+        return std::any_of(taken.begin(), taken.end(),
+                           [&](const std::string &t) { return lkrn_text::lower(t) == low; });
+    };
+    while (used(name))
+        name += "_" + rt::int_text(number);
+    taken.push_back(name);
+    return name;
 }
 
 } // namespace lkrn_cif_detail

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/crystal/crystal_metrics.h"
 
@@ -86,5 +87,9 @@ bool Anisotropic_Atom(int a);
 
 // A CIF data-block name: blanks become "_"; an empty text gives fallback.
 std::string block_name(std::string_view text, std::string_view fallback);
+// A block name no earlier block of the file has (CIF compares them caseless): a taken one gets
+// "_" + number until it is free; the name returned joins taken. Two phases of one name gave
+// two blocks of one name, which gemmi refuses and cctbx reads as the last one alone.
+std::string unique_block_name(std::string name, int number, std::vector<std::string> &taken);
 
 } // namespace lkrn_cif_detail

@@ -205,8 +205,9 @@ void Mcif_Writer::atoms() {
                                  d::value_sigma(at.param_number(a, c), at.code(a, c))));
         }
         const auto disp = d::displacement(a, cellp);
-        if (disp.kind != ".")
-            append(d::value_text(disp.u, disp.su));
+        // No displacement of its own still takes its column: a row short of a value shifts every
+        // column after it, and readers refuse the loop.
+        append(disp.kind != "." ? d::value_text(disp.u, disp.su) : string("."));
         auto occ = d::occupancy(a, p_, g_.Multip);
         if (occ && std::fabs((*occ)[0] - 1.0f) <= 0.001f)
             (*occ)[0] = 1.0f;

@@ -142,11 +142,13 @@ void processing(d::Export_File &f) {
 
 class Profile_Writer {
 public:
-    Profile_Writer(string_view file, int p) : f_(string(file)), p_(p), q_(ix(std::max(p, 1))) {}
+    Profile_Writer(string_view file, int p)
+        : f_(string(file)), file_(lkrn_text::trim(file)), p_(p), q_(ix(std::max(p, 1))) {}
     bool run();
 
 private:
     d::Export_File f_;
+    string file_;
     int p_;
     size_t q_;
     bool excluded(float x) const {
@@ -162,8 +164,15 @@ private:
 };
 
 bool Profile_Writer::run() {
-    const string D =
+    string D =
         p_ >= 1 ? string(lkrn_text::trim(lkrn_run_globals::Run_File_Names[q_ + 1])) : string();
+    // Two patterns from data files of one name get files of their own (PBSO4_prof.cif and
+    // PBSO4_2_prof.cif): each block takes its file's name, so that the blocks and their
+    // _pd_block_id stay apart when the files are joined into one CIF, as journals ask.
+    constexpr string_view suffix = "_prof.cif";
+    if (!D.empty() && file_.size() > suffix.size() + D.size() && file_.ends_with(suffix) &&
+        file_.starts_with(D))
+        D = file_.substr(0, file_.size() - suffix.size());
     const bool named = p_ >= 1 && !D.empty();
     const string ruler = "#" + string(46, '=');
     f_.line(" ");

@@ -42,6 +42,11 @@ size_t ix(int one_based) {
     return static_cast<size_t>(one_based - 1);
 }
 
+// No symbol: blank, or "unknown" as the group builder names a group of given operators.
+bool unknown_symbol(std::string_view s) {
+    return lkrn_text::trim(s).empty() || lkrn_text::lower(lkrn_text::trim(s)) == "unknown";
+}
+
 // The literature source of the neutron scattering lengths, one CIF word.
 constexpr string_view Neutron_Length_Source = "Neutron_News_Vol.3_No.3_(1992)_pp.29-37";
 constexpr string_view Xray_Source =
@@ -69,6 +74,7 @@ private:
     int k_;
     bool powder_ = false;
     std::array<bool, t::Max_Species> listed_{}; // once per file, not per phase
+    std::vector<string> blocks_{"global"};
 
     void line(string_view s) { f_.line(s); }
     void block(int n) { f_.lines(lkrn_cif_template::Cif_Template_Block(n)); }
@@ -116,7 +122,8 @@ private:
 void Cif_Writer::phase_block(int p) {
     line(" ");
     const string name = p == 0 ? string() : t::Phase_Header[ix(p)].Name.substr(0, 30);
-    line("data_" + d::block_name(name, "phase_" + rt::int_text(p)));
+    line("data_" +
+         d::unique_block_name(d::block_name(name, "phase_" + rt::int_text(p)), p, blocks_));
     atom_types(p);
     block(6);
     line(powder_ ? "# 6. POWDER SPECIMEN AND CRYSTAL DATA" : "# 6. CRYSTAL DATA");
@@ -175,7 +182,11 @@ void Cif_Writer::atom_types(int p) {
         if (s < 1 || s > t::Max_Species || listed_[ix(s)])
             continue;
         listed_[ix(s)] = true;
-        const string sym = lkrn_text::fit(S.symbol(k_, s), 4);
+        // In the case of the atom sites' type symbols (Pb, not the table's pb or PB), so that a
+        // reader finds each site's type: gemmi found none, and lost f', f'' and the lengths.
+        string sym = lkrn_text::fit(S.symbol(k_, s), 4);
+        sym[0] = lkrn_text::upper(sym[0]);
+        sym[1] = lkrn_text::lower(sym[1]);
         if (xray) {
             const auto c = lkrn_scattering_species::Species_Coeff(k_, s);
             rows.push_back(sym + rt::write_fmt("(6f10.5)", {c[0], c[1], c[2], c[3], c[4], c[5]}));
@@ -200,24 +211,18 @@ void Cif_Writer::atom_types(int p) {
 
 namespace {
 
-// The nuclear structure of a phase given a Shubnikov block: the phase's group holds the block's
-// BNS symbol (with its primes, no space-group symbol), no crystal system and the moment parts
-// of the operators (u,v,w) as their texts. Its symmetry is that of the block's operators,
-// x,y,z, and its system and symbols those of the space group they make, unknown ("?") when no
-// table names it.
+// The symmetry lines of a phase: its crystal system, symbols and operators, each "?" where
+// unknown.
 struct Nuclear_Symmetry {
     string system = "?", hm = "?", hall = "?";
     std::vector<string> ops;
 };
 
-Nuclear_Symmetry shubnikov_nuclear_symmetry(int p) {
-    const auto &m = t::Phase_Symmetry[ix(p)].Magnetic_Group;
-    Nuclear_Symmetry s;
-    const int n = std::min(m.Multip, static_cast<int>(m.SymopSymb.size()));
-    for (int i = 1; i <= n; ++i)
-        s.ops.emplace_back(lkrn_text::trim(m.SymopSymb[ix(i)]));
+// The system and symbols of the space group that the operators ops make, where a table names
+// it; "?" where none does.
+void name_by_operators(Nuclear_Symmetry &s) {
     if (s.ops.empty())
-        return s;
+        return;
     // The module's record of the last group built stays the run's.
     const lkrn_error::State_Guard keep(cs::Lat_Symbol, cs::Lat_Number, cs::Lat_Count,
                                        cs::Lat_Vectors, cs::Hexa_Mode, cs::ERR_Symm,
@@ -225,15 +230,34 @@ Nuclear_Symmetry shubnikov_nuclear_symmetry(int p) {
     std::vector<string> gen = s.ops;
     cs::Space_Group_Type g;
     cs::Set_SpaceGroup("  ", g, &gen, static_cast<int>(gen.size()), "GEN");
-    if (!cs::ERR_Symm && g.Number > 0 && g.Multiplicity == n) {
-        const string hm(lkrn_text::trim(g.HM_Symbol)), hall(lkrn_text::trim(g.Hall_Symbol));
-        if (const string system(lkrn_text::trim(g.Crystal_System)); !system.empty())
-            s.system = system;
-        if (!hm.empty() && hm.find('\'') == string::npos)
-            s.hm = "'" + hm + "'";
-        if (!hall.empty() && hall.find('\'') == string::npos)
-            s.hall = "'" + hall + "'";
-    }
+    if (cs::ERR_Symm || g.Number <= 0 || g.Multiplicity != static_cast<int>(s.ops.size()))
+        return;
+    if (const string system(lkrn_text::trim(g.Crystal_System)); !system.empty())
+        s.system = system;
+    const string hm(lkrn_text::trim(g.HM_Symbol)), hall(lkrn_text::trim(g.Hall_Symbol));
+    // A symbol names the operators only in their own setting and origin: a reader that goes by
+    // the symbol would put the atoms elsewhere.
+    cs::Space_Group_Type by_symbol;
+    cs::Set_SpaceGroup(hall, by_symbol, nullptr, std::nullopt, "HAL");
+    if (cs::ERR_Symm || !cs::same_group_operators(by_symbol, g))
+        return;
+    if (!hm.empty() && hm.find('\'') == string::npos && !unknown_symbol(hm))
+        s.hm = "'" + hm + "'";
+    if (!hall.empty() && hall.find('\'') == string::npos && !unknown_symbol(hall))
+        s.hall = "'" + hall + "'";
+}
+
+// The nuclear structure of a phase given a Shubnikov block: the phase's group holds the block's
+// BNS symbol (with its primes, no space-group symbol), no crystal system and the moment parts
+// of the operators (u,v,w) as their texts. Its symmetry is that of the block's operators,
+// x,y,z, and its system and symbols those of the space group they make.
+Nuclear_Symmetry shubnikov_nuclear_symmetry(int p) {
+    const auto &m = t::Phase_Symmetry[ix(p)].Magnetic_Group;
+    Nuclear_Symmetry s;
+    const int n = std::min(m.Multip, static_cast<int>(m.SymopSymb.size()));
+    for (int i = 1; i <= n; ++i)
+        s.ops.emplace_back(lkrn_text::trim(m.SymopSymb[ix(i)]));
+    name_by_operators(s);
     return s;
 }
 
@@ -256,6 +280,20 @@ void Cif_Writer::symmetry(int p) {
             for (int i = 1; i <= n; ++i)
                 s.ops.push_back(text(g->SymopSymb[ix(i)]));
         }
+        // A group given by its operators has the symbols "unknown", which readers take for a
+        // symbol (gemmi then read the block as P 1): the symbols of the group the operators
+        // make, or CIF's "?". A blank system would leave its item without a value.
+        if (g && (unknown_symbol(text(g->HM_Symbol)) || unknown_symbol(text(g->Hall_Symbol)))) {
+            Nuclear_Symmetry named;
+            named.ops = s.ops;
+            name_by_operators(named);
+            s.hm = named.hm;
+            s.hall = named.hall;
+            if (s.system.empty())
+                s.system = named.system;
+        }
+        if (s.system.empty())
+            s.system = "?";
     }
     line(lkrn_text::fit("_symmetry_cell_setting", 38) + s.system);
     line(lkrn_text::fit("_symmetry_space_group_name_H-M", 37) + s.hm);
@@ -424,8 +462,9 @@ void Cif_Writer::atom_rows(int p) {
             append(d::value_text(at.value(a, c), s));
         }
         const auto disp = d::displacement(a, cellp);
-        if (disp.kind != ".")
-            append(d::value_text(disp.u, disp.su));
+        // No displacement of its own still takes its column: a row short of a value shifts every
+        // column after it, and readers refuse the loop.
+        append(disp.kind != "." ? d::value_text(disp.u, disp.su) : string("."));
         const auto occ = d::occupancy(a, p, mult);
         append(occ ? d::value_text((*occ)[0], (*occ)[1]) : string("?"));
         line(string(lkrn_text::trim_right(buf)) + " " + disp.kind + " " +

@@ -157,11 +157,7 @@ bool read_int_word(std::string_view w, int &v) {
 }
 
 void num_std(std::string_view w, float &v, float &s) {
-    std::array<float, 1> a{}, b{};
-    int ic = 0;
-    su::getnum_std(w, a, b, ic);
-    v = a[0];
-    s = b[0];
+    lkrn_structure_files::cif_number_std(w, v, s);
 }
 
 std::string word_at(const std::vector<std::string> &w, int col) {

@@ -200,6 +200,10 @@ void Read_Cif_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
                         Atom_List_Type &atoms, std::optional<char> frame = std::nullopt,
                         std::optional<int> block = std::nullopt, std::string_view file = {});
 void Read_Cif_Atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &atoms);
+// A CIF number with its standard uncertainty (1.234(5), 1.2e-3(1), 1.2(1)e-3, 123(4)), the su
+// in units of the mantissa's last digit times the exponent's power of ten; false, with 0 and 0,
+// when the word is no such number (characters after the parenthesis that are no exponent).
+bool cif_number_std(std::string_view word, float &value, float &sigma);
 
 // ---------------------------------------------------------------------------
 // SHELX file reader

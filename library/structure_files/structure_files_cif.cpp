@@ -65,19 +65,8 @@ std::string_view word_of(std::span<const std::string> w, int column) {
     return w[static_cast<std::size_t>(column - 1)];
 }
 
-// A value with its standard deviation in parentheses; 0 and 0, and false, when unreadable.
 bool value_std(std::string_view word, float &value, float &sigma) {
-    // A CIF number may carry its sign, "+" too (+0.25, as some programs write it).
-    if (word.size() > 1 && word[0] == '+' &&
-        (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.'))
-        word.remove_prefix(1);
-    std::array<float, 1> v{};
-    std::array<float, 1> s{};
-    int n = 0;
-    su::getnum_std(word, v, s, n);
-    value = v[0];
-    sigma = s[0];
-    return n == 1;
+    return cif_number_std(word, value, sigma);
 }
 
 std::string cut(std::string_view s, std::size_t n) {
@@ -107,8 +96,10 @@ std::string element_of_label(std::string_view label) {
 Atom_Type atom_from_row(std::span<const std::string> w, const std::vector<int> &col) {
     Atom_Type a;
     a.Label = label_of(word_of(w, col[Label]));
-    if (col[Type] > 0) {
-        std::string_view t = word_of(w, col[Type]);
+    // An unknown type symbol ("?", ".") leaves the element to the label, as no column does.
+    const std::string_view type = word_of(w, col[Type]);
+    if (col[Type] > 0 && type != "?" && type != ".") {
+        std::string_view t = type;
         a.Scatt_Symbol = cut(t, 4);
         a.Chem_Symbol = detail::chem_symbol_of(t);
     } else {
@@ -879,6 +870,78 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
 }
 
 } // namespace
+
+bool cif_number_std(std::string_view word, float &value, float &sigma) {
+    value = 0.0f;
+    sigma = 0.0f;
+    // A CIF number may carry its sign, "+" too (+0.25, as some programs write it).
+    if (word.size() > 1 && word[0] == '+' &&
+        (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.'))
+        word.remove_prefix(1);
+    std::array<float, 1> v{};
+    std::array<float, 1> s{};
+    std::array<int, 1> iv{};
+    int n = 0;
+    // CIF's unknown and inapplicable are no numbers (a coordinate "." was read as 0).
+    if (word == "?" || word == ".")
+        return false;
+    const std::size_t open = word.find('(');
+    if (open == std::string_view::npos) {
+        su::getnum_std(word, v, s, n);
+        value = v[0];
+        return n == 1;
+    }
+    const std::size_t close = word.find(')', open);
+    if (close == std::string_view::npos)
+        return false;
+    const auto digits_only = [](std::string_view t) {
+        return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        });
+    };
+    std::string_view mantissa = word.substr(0, open);
+    const std::string_view su_digits = word.substr(open + 1, close - open - 1);
+    const std::string_view tail = word.substr(close + 1);
+    // The exponent belongs to the value and its su alike, written before the parenthesis as
+    // CIF has it or after it: 1.2(1)e-3 was read as 1.2(1), a thousand times too large.
+    std::string_view exponent;
+    if (const std::size_t e = mantissa.find_first_of("eE"); e != std::string_view::npos) {
+        exponent = mantissa.substr(e + 1);
+        mantissa = mantissa.substr(0, e);
+        if (!tail.empty())
+            return false;
+    } else if (!tail.empty()) {
+        if (tail[0] != 'e' && tail[0] != 'E')
+            return false;
+        exponent = tail.substr(1);
+    }
+    int power = 0;
+    if (!exponent.empty() || word.find_first_of("eE") != std::string_view::npos) {
+        const std::string_view mag = !exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')
+                                         ? exponent.substr(1)
+                                         : exponent;
+        if (!digits_only(mag) || mag.size() > 3 ||
+            lkrn_runtime::read_list(exponent[0] == '+' ? exponent.substr(1) : exponent, {power}) !=
+                0)
+            return false;
+    }
+    const std::size_t point = mantissa.find('.');
+    const int decimals =
+        point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+    const std::string number =
+        std::string(mantissa) +
+        (exponent.empty() ? std::string() : "e" + lkrn_runtime::int_text(power));
+    su::getnum(number, v, iv, n);
+    if (n != 1 || su::ERR_String || !digits_only(su_digits))
+        return false;
+    std::array<float, 1> d{};
+    su::getnum(su_digits, d, iv, n);
+    if (n != 1 || su::ERR_String)
+        return false;
+    value = v[0];
+    sigma = static_cast<float>(static_cast<double>(d[0]) * std::pow(10.0, power - decimals));
+    return true;
+}
 
 void Read_Cif_Atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &atoms) {
     read_atoms(lines, first, last, natoms, atoms, {});

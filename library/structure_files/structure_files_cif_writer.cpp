@@ -87,6 +87,16 @@ std::string quoted_item(std::string_view name, std::string_view value) {
     return fit(name, 37) + "'" + std::string(trim_right(value)) + "'";
 }
 
+// A group built from operators that no table names has the symbols "unknown", which readers
+// take for a symbol (gemmi then reads the block as P 1): CIF's unknown, "?", and the operators
+// give the group.
+std::string symbol_item(std::string_view name, std::string_view value) {
+    const std::string_view v = trim(value);
+    if (v.empty() || lkrn_text::lower(v) == "unknown")
+        return fit(name, 37) + "?";
+    return quoted_item(name, value);
+}
+
 // Ueq of the library and its deviation, through the same linear form.
 void u_equivalent(const Cell_Type &cell, const lkrn_atoms::Tensor6 &u, const lkrn_atoms::Tensor6 &s,
                   float &ueq, float &sueq) {
@@ -159,8 +169,8 @@ void structural_section_6(Cif_Out &out, int kind, const Cell_Type &cell,
         out.line("# 6. POWDER SPECIMEN AND CRYSTAL DATA");
     out.blank();
     out.item("_symmetry_cell_setting");
-    out.line(quoted_item("_symmetry_space_group_name_H-M", spg.HM_Symbol));
-    out.line(quoted_item("_symmetry_space_group_name_Hall", spg.Hall_Symbol));
+    out.line(symbol_item("_symmetry_space_group_name_H-M", spg.HM_Symbol));
+    out.line(symbol_item("_symmetry_space_group_name_Hall", spg.Hall_Symbol));
     out.blank();
     out.line("loop_");
     out.line("    _symmetry_equiv_pos_as_xyz   # The list includes x,y,z");

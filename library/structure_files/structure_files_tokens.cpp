@@ -206,8 +206,16 @@ int cif_rows(Lines lines, int from, int last, int needed,
             continue;
         if (l[0] == '_' || starts(l, "loop_") || starts(l, "data_"))
             break;
-        if (l[0] == '#' || (row.empty() && l[0] == '?'))
+        if (l[0] == '#')
             continue;
+        // A line of unknowns alone is a template's placeholder row, no atom; a row whose first
+        // value only is unknown ("?" for its type symbol) is a row: it was dropped unread.
+        if (row.empty() && l[0] == '?') {
+            row_values(l, words);
+            if (std::all_of(words.begin(), words.end(),
+                            [](const std::string &w) { return w == "?" || w == "."; }))
+                continue;
+        }
         if (row.empty()) {
             row.assign(l);
             row_start = i;

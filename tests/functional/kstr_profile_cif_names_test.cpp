@@ -1,7 +1,9 @@
 // The profile CIFs of kstr runs (Rpa -1): each powder pattern gets a file of its own, named
 // after its data file, also when two patterns' data files share a name without extension
-// (the later one then takes its pattern number). gemmi reads every file, whose block holds
-// its own pattern: radiation (none named for time of flight), x column and number of points.
+// (the later one then takes its pattern number, and so do its block and its _pd_block_id, which
+// were the earlier one's: the files joined into one CIF had two blocks of one name). gemmi reads
+// every file, whose block holds its own pattern: radiation (none named for time of flight), x
+// column and number of points.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,7 +24,7 @@ const fs::path Pn_Data = fs::path(LATKERN_TEST_DATA);
 const fs::path Pn_Examples = Pn_Data / ".." / ".." / "examples";
 
 struct Pn_Profile {
-    std::string file, probe, x; // x: 2theta or d, the point loop's abscissa
+    std::string file, block, probe, x; // x: 2theta or d, the point loop's abscissa
     int points;
 };
 
@@ -42,18 +44,19 @@ const Pn_Case Pn_Cases[] = {
      "pbso4nx",
      {Pn_Examples / "pbso4nx" / "pbso4nx.pcr", Pn_Examples / "pbso4nx" / "PBSO4.CWN",
       Pn_Examples / "pbso4nx" / "PBSO4.XRA"},
-     {{"PBSO4_prof.cif", "neutrons", "2theta", 2918},
-      {"PBSO4_2_prof.cif", "x-rays", "2theta", 6000}}},
+     {{"PBSO4_prof.cif", "PBSO4", "neutrons", "2theta", 2918},
+      {"PBSO4_2_prof.cif", "PBSO4_2", "x-rays", "2theta", 6000}}},
     // Time of flight and X-rays from files of their own names.
     {"DataFilesOfTheirOwnNames",
      "nac_joint",
      {Pn_Data / "engine" / "nac_joint.pcr", Pn_Data / "data_files" / "PG3_22048.xye",
       Pn_Data / "data_files" / "11BM_NAC_cut.fxye"},
-     {{"PG3_22048_prof.cif", "-", "d", 5301}, {"11BM_NAC_cut_prof.cif", "x-rays", "2theta", 5625}}},
+     {{"PG3_22048_prof.cif", "PG3_22048", "-", "d", 5301},
+      {"11BM_NAC_cut_prof.cif", "11BM_NAC_cut", "x-rays", "2theta", 5625}}},
     {"OnePattern",
      "lab6tof",
      {Pn_Examples / "lab6tof" / "lab6tof.pcr", Pn_Examples / "lab6tof" / "PG3_17541.xye"},
-     {{"PG3_17541_prof.cif", "-", "d", 5302}}},
+     {{"PG3_17541_prof.cif", "PG3_17541", "-", "d", 5302}}},
 };
 
 // The file's one block: its radiation probe, the abscissa and the rows of its point loop.
@@ -63,7 +66,7 @@ doc = gemmi.cif.read(sys.argv[1])
 assert len(doc) == 1, [b.name for b in doc]
 b = doc[0]
 x = '2theta' if len(b.find_values('_pd_proc_2theta_corrected')) else 'd'
-print(b.find_value('_diffrn_radiation_probe') or '-', x,
+print(b.name, b.find_value('_pd_block_id'), b.find_value('_diffrn_radiation_probe') or '-', x,
       len(b.find_values('_pd_proc_intensity_total')))
 )";
 
@@ -94,8 +97,18 @@ TEST_P(KstrProfileCifNames, EveryPatternKeepsItsProfile) {
         const auto py = lkrn_test::run_process(lkrn_test::Reference_Python, {"-c", Pn_Read, p.file},
                                                dir.path());
         ASSERT_EQ(py.status, 0) << py.out;
-        EXPECT_EQ(py.out, p.probe + " " + p.x + " " + std::to_string(p.points) + "\n");
+        EXPECT_EQ(py.out, p.block + " " + p.block + " " + p.probe + " " + p.x + " " +
+                              std::to_string(p.points) + "\n");
     }
+    // The run's profiles joined into one CIF: a block each.
+    std::vector<std::string> args = {
+        "-c", "import sys, gemmi\n"
+              "doc = gemmi.cif.read_string(''.join(open(f).read() for f in sys.argv[1:]))\n"
+              "assert len(doc) == len(sys.argv) - 1, [b.name for b in doc]\n"};
+    for (const Pn_Profile &p : c.profiles)
+        args.push_back(p.file);
+    const auto joined = lkrn_test::run_process(lkrn_test::Reference_Python, args, dir.path());
+    EXPECT_EQ(joined.status, 0) << joined.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, KstrProfileCifNames, testing::ValuesIn(Pn_Cases),

@@ -327,6 +327,55 @@ inline std::string cif_with_ddlm_su(const std::string &text) {
     return out;
 }
 
+// A number with its uncertainty in powers of ten, one digit before the point, the exponent
+// after the parenthesis as some programs write it ("0.0213(3)" gives "2.13(3)e-2") or before it
+// as CIF has it ("2.13e-2(3)"); a word that is no such number, or zero, as it stands.
+inline std::string with_exponent(const std::string &word, bool after) {
+    const std::size_t open = word.find('(');
+    if (open == std::string::npos || open == 0 || word.back() != ')')
+        return word;
+    std::string value = word.substr(0, open);
+    const std::string su = word.substr(open);
+    const std::string sign = value[0] == '-' || value[0] == '+' ? value.substr(0, 1) : "";
+    value = value.substr(sign.size());
+    const std::size_t point = value.find('.');
+    const std::string whole = value.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : value.substr(point + 1);
+    const std::string digits = whole + fraction;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        return word;
+    const std::size_t lead = digits.find_first_not_of('0');
+    if (lead == std::string::npos)
+        return word;
+    // The first significant digit before the point: the exponent moves it there.
+    const int exponent = static_cast<int>(whole.size()) - static_cast<int>(lead) - 1;
+    const std::string mantissa =
+        digits.substr(lead, 1) + (lead + 1 < digits.size() ? "." + digits.substr(lead + 1) : "");
+    const std::string e = "e" + std::to_string(exponent);
+    return sign + mantissa + (after ? su + e : e + su);
+}
+
+// A CIF whose numbers with uncertainties, in its items and its loops' rows, are written in
+// powers of ten (with_exponent).
+inline std::string cif_with_exponent_su(const std::string &text, bool after) {
+    std::string out;
+    bool text_field = false;
+    for (const std::string &l : lkrn_test::lines_of(text)) {
+        const bool delimiter = !l.empty() && l[0] == ';';
+        text_field = delimiter ? !text_field : text_field;
+        const std::vector<std::string> words = cif_words(l);
+        if (delimiter || text_field || words.empty() || words[0][0] == '#') {
+            out += l + "\n";
+            continue;
+        }
+        std::string line;
+        for (const std::string &w : words)
+            line += (line.empty() ? "" : " ") + with_exponent(w, after);
+        out += line + "\n";
+    }
+    return out;
+}
+
 // A P 1 CIF of a 5 x 6 x 7 A cell with one atom of each type, A1, A2, ... at x 0.1, 0.2, ...
 inline std::string p1_cif_of_types(const std::vector<std::pair<std::string, std::string>> &types) {
     std::string cif = "data_types\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"

@@ -132,6 +132,11 @@ const std::vector<Case> Cases = {
      "tests/data/magnetic/lamno3n_shubnikov.pcr",
      {"examples/lamno3n"},
      nullptr},
+    {"pbso4n_cif_blocks", "tests/data/engine/pbso4n_cif_blocks.pcr", {"examples/pbso4n"}, nullptr},
+    {"pbso4n_cif_operators",
+     "tests/data/engine/pbso4n_cif_operators.pcr",
+     {"examples/pbso4n"},
+     nullptr},
     // Its two scales form a dependent set whose held member the guard fixes at 1.E-10: the
     // run ends leaving the control file as it was.
     {"pbso4n_twin_scales",

@@ -171,8 +171,8 @@ TEST_F(StructureCif, LaboratoryXrayPhaseValues) {
     // Laboratory X-rays: no wavelength line; the X-ray source block.
     EXPECT_EQ(value_after(l, "_diffrn_radiation_wavelength"), "<missing>");
     EXPECT_TRUE(has(l, "_diffrn_radiation_type     'X-ray' "));
-    // The Fe species rows (cctbx it1992 coefficients).
-    const int fe = index_of(l, "FE    11.76950   4.76110   7.35730   0.30720   3.52220  15.35350");
+    // The Fe species rows (cctbx it1992 coefficients), FE named as the sites name it.
+    const int fe = index_of(l, "Fe    11.76950   4.76110   7.35730   0.30720   3.52220  15.35350");
     ASSERT_GT(fe, 0);
     EXPECT_EQ(l[static_cast<std::size_t>(fe + 1)],
               "       2.30450  76.88050   1.03690  -1.17900   3.20400");
@@ -277,7 +277,7 @@ TEST_F(StructureCif, TypeSymbolsAndSharedSpecies) {
     const Lines l = write(2);
     int fe_rows = 0;
     for (const auto &x : l)
-        fe_rows += x.rfind("FE    11.76950", 0) == 0;
+        fe_rows += x.rfind("Fe    11.76950", 0) == 0;
     EXPECT_EQ(fe_rows, 1);
     EXPECT_TRUE(has(l, "data_phase_2"));
     const std::string tail[] = {" Fe    ", " C     ", " Co    ", " Fe    ", " N     "};
@@ -304,6 +304,28 @@ TEST_F(StructureCif, UnusableOccupancyAndNoPhase) {
     ASSERT_GT(ops, 0);
     EXPECT_EQ(l[static_cast<std::size_t>(ops + 1)], " ?");
     EXPECT_EQ(value_after(l, "_cell_length_a                       "), "?");
+}
+
+// An atom whose displacement code names no displacement (N_t -4, form factors alone, or one no
+// code gives) keeps its column as "." (inapplicable): the row was one value short, and gemmi and
+// cctbx refused the whole file.
+TEST_F(StructureCif, AtomWithoutDisplacementKeepsItsColumns) {
+    for (const int nt : {-4, 7}) {
+        SCOPED_TRACE(nt);
+        t::N_t[1] = nt;
+        const Lines l = write();
+        EXPECT_TRUE(has(l, " O1  0.25000 -0.12500  0.50000 .  1.00000 . O     "));
+        if (!have_module("gemmi"))
+            continue;
+        EXPECT_EQ(python({"-c",
+                          "import gemmi,sys\n"
+                          "b=gemmi.cif.read(sys.argv[1])[1]\n"
+                          "t=b.find('_atom_site_',['label','U_iso_or_equiv','occupancy'])\n"
+                          "assert [list(r) for r in t]==[['Fe1','0.01364','1.00000'],"
+                          "['O1','.','1.00000']],[list(r) for r in t]\n",
+                          "C.cif"}),
+                  0);
+    }
 }
 
 TEST_F(StructureCif, RadiationAndRangesByPatternKind) {

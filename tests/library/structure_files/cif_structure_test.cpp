@@ -142,6 +142,94 @@ TEST(ReadCifStructure, OccupancyAndIsotropicTerms) {
     EXPECT_FLOAT_EQ(r.atoms.Atom[0].Occ, 1.0f / 48.0f);
 }
 
+// CIF numbers with their su, by hand: the su counts in units of the mantissa's last digit and
+// scales with the exponent, written before the parenthesis (CIF) or after it (1.2(1)e-3 was
+// read as 1.2(1), 1.2e-5(1) with an su 100 times too large); characters after the parenthesis
+// that are no exponent make no number.
+TEST(ReadCifStructure, NumbersWithUncertaintiesInPowersOfTen) {
+    struct Case {
+        const char *word;
+        bool ok;
+        double value, su;
+    };
+    const Case cases[] = {
+        {"1.234(5)", true, 1.234, 0.005},
+        {"12.5(12)", true, 12.5, 1.2},
+        {"123(4)", true, 123, 4},
+        {"-.0100(5)", true, -0.01, 0.0005},
+        {"+0.25(3)", true, 0.25, 0.03},
+        {"1.2e-3(1)", true, 1.2e-3, 1e-4},
+        {"1.2(1)e-3", true, 1.2e-3, 1e-4},
+        {"1.2(1)E-03", true, 1.2e-3, 1e-4},
+        {"1.25e-5(2)", true, 1.25e-5, 2e-7},
+        {"1.25(2)e-5", true, 1.25e-5, 2e-7},
+        {"2.13E+2(3)", true, 213, 3},
+        {"2.13(3)e2", true, 213, 3},
+        {"-4.5(12)e1", true, -45, 12},
+        {"8.48", true, 8.48, 0},
+        {"6.958e0", true, 6.958, 0},
+        {"0.25(3)x", false, 0, 0},
+        {"1.2e-3(1)e-3", false, 0, 0},
+        {"1.2(1)e", false, 0, 0},
+        {"1.2(a)", false, 0, 0},
+        {"1.2(1", false, 0, 0},
+        {"?", false, 0, 0},
+        {".", false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        float v = -1.0f, s = -1.0f;
+        EXPECT_EQ(sf::cif_number_std(c.word, v, s), c.ok);
+        EXPECT_NEAR(v, c.value, 1e-6 * std::abs(c.value));
+        EXPECT_NEAR(s, c.su, 1e-6 * c.su);
+    }
+    // Through the structure: coordinates, occupancy, Uiso and Uij so written.
+    const Cif_Read r =
+        read_cif(pm3m({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                       "_atom_site_fract_z", "_atom_site_occupancy", "_atom_site_U_iso_or_equiv",
+                       "Fe1 0 0 0 9.5(2)e-1 1.2(1)e-2", "O1 5.0e-1(3) 0 0 1 ?", "loop_",
+                       "_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
+                       "_atom_site_aniso_U_33", "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
+                       "_atom_site_aniso_U_23", "O1 1.1(1)e-2 1.2e-2(2) 1.2e-2(2) 0 0 0"}));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(r.atoms.Natoms, 2);
+    // 0.95 of a site of 1 in 48.
+    EXPECT_NEAR(r.atoms.Atom[0].Occ, 0.95f / 48.0f, 1e-6f);
+    EXPECT_NEAR(r.atoms.Atom[0].Biso, 0.012f * 78.95683f, 1e-5f);
+    EXPECT_NEAR(r.atoms.Atom[0].Biso_Std, 0.001f * 78.95683f, 1e-5f);
+    EXPECT_NEAR(r.atoms.Atom[1].X[0], 0.5f, 1e-7f);
+    EXPECT_NEAR(r.atoms.Atom[1].X_Std[0], 0.03f, 1e-8f);
+    // U11 0.011 in a 4 A cube: beta11 = 2 pi^2 U11 / a^2.
+    EXPECT_EQ(r.atoms.Atom[1].Thermal_Kind, "aniso");
+    EXPECT_NEAR(r.atoms.Atom[1].U[0], 2.0 * M_PI * M_PI * 0.011 / 16.0, 1e-7);
+    EXPECT_NEAR(r.atoms.Atom[1].U_Std[0], 2.0 * M_PI * M_PI * 0.001 / 16.0, 1e-8);
+}
+
+// A row whose first value is unknown is a row: an atom whose type symbol is "?" (type column
+// first, as some programs write it) was dropped unread; its element comes from its label, as
+// without a type column. A line of unknowns alone is a template's placeholder, no atom.
+TEST(ReadCifStructure, RowsThatStartUnknown) {
+    const Cif_Read r =
+        read_cif(pm3m({"loop_", "_atom_site_type_symbol", "_atom_site_label", "_atom_site_fract_x",
+                       "_atom_site_fract_y", "_atom_site_fract_z", "? Fe1 0 0 0", ". O1 0.5 0 0",
+                       "? ? ? ? ?", "Ti Ti1 0.5 0.5 0.5", "Ba2+ ? 0.5 0.5 0"}));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(r.atoms.Natoms, 4);
+    const std::tuple<const char *, const char *, const char *, float> want[] = {
+        {"Fe1", "Fe", "Fe", 0.0f},
+        {"O1", "O", "O", 0.5f},
+        {"Ti1", "Ti", "Ti", 0.5f},
+        {"?", "Ba", "Ba2+", 0.5f}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto &[label, element, symbol, x] = want[i];
+        const sf::Atom_Type &a = r.atoms.Atom[i];
+        EXPECT_EQ(a.Label, label);
+        EXPECT_EQ(a.Chem_Symbol, element) << label;
+        EXPECT_EQ(a.Scatt_Symbol, symbol) << label;
+        EXPECT_FLOAT_EQ(a.X[0], x) << label;
+    }
+}
+
 TEST(ReadCifStructure, RowsLabelsAndAnisotropicMatching) {
     const Cif_Read r = read_cif(pm3m({
         "loop_",

@@ -431,6 +431,155 @@ TEST(QuevaltCif, UncertaintyItemsOfDdlmFilesAreNoValues) {
     }
 }
 
+// The structure lines of the structure file quevalt writes from a CIF (cell, group, atoms and
+// their anisotropic terms, each value with its su).
+std::vector<std::string> structure_lines(const std::string &lkf) {
+    std::vector<std::string> out;
+    for (const std::string &l : lkrn_test::lines_of(lkrn_test::read_file(lkf)))
+        for (const char *key : {"Cell", "Spgr", "Atom", "Beta"})
+            if (l.rfind(key, 0) == 0)
+                out.push_back(l);
+    return out;
+}
+
+// A CIF whose numbers with uncertainties are written in powers of ten, the exponent after the
+// parenthesis as some programs write it (2.13(3)e-2, read as 2.13(3): coordinates ten times too
+// large, U a hundred) or before it as CIF has it (2.13e-2(3), its su read a thousand times too
+// small). Refined structures of the family (GSAS-II's PbSO4, LaMnO3 and NAC, with anisotropic
+// terms, and kstr's own CIF of PbSO4 in P b n m with a refined occupancy and anisotropic
+// atoms, written by kstr from tests/data/engine/pbso4n_cif_blocks.pcr) give cctbx's distances
+// in the file they were made from and the very structure file that file gives.
+TEST(QuevaltCif, UncertaintiesInPowersOfTenReadAsWritten) {
+    const std::string script = distance_script();
+    if (script.empty())
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    for (const char *name : {"cif/PbSO4_neutron_GSASII_refined", "cif/LaMnO3",
+                             "cif/NAC_TOF_GSASII_refined", "written/kstr_pbso4n_cif_blocks"})
+        for (const bool after : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (after ? ", exponent after" : ", exponent before"));
+            lkrn_test::Scratch_Dir dir;
+            std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                    "/structure_files/" + name + ".cif");
+            // kstr's first phase alone: the distance script reads one block.
+            text = text.substr(0, text.find("data_PbSO4_Pbnm_2"));
+            const std::string powers = test_support::cif_with_exponent_su(text, after);
+            ASSERT_NE(powers.find(after ? ")e-" : "e-"), std::string::npos);
+            lkrn_test::write_file("source.cif", text);
+            const auto source = lkrn_test::run_process(QUEVALT_PATH, {"source"}, dir.path());
+            ASSERT_EQ(source.status, 0) << source.out;
+            const std::vector<std::string> want = structure_lines("LKF_file.lkf");
+            lkrn_test::write_file("t.cif", powers);
+            ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path(), "source.cif"));
+            EXPECT_EQ(structure_lines("LKF_file.lkf"), want);
+        }
+}
+
+// The CIF with the type symbols of its atom loop unknown and first: "_atom_site_type_symbol"
+// heads the loop and every row starts with "?" (its type moved there, or one added).
+std::string cif_with_unknown_types_first(const std::string &text) {
+    std::vector<std::string> lines = lkrn_test::lines_of(text);
+    for (std::string &l : lines)
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+    std::size_t label = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lkrn_text::trimmed(lines[i]) == "_atom_site_label")
+            label = i;
+    if (label == lines.size())
+        return {};
+    const bool typed = label + 1 < lines.size() &&
+                       lkrn_text::trimmed(lines[label + 1]) == "_atom_site_type_symbol";
+    std::size_t row = label;
+    while (row < lines.size() && lkrn_text::trimmed(lines[row]).starts_with("_"))
+        ++row;
+    const std::size_t columns = row - label + (typed ? 0 : 1);
+    lines[label] = "_atom_site_type_symbol";
+    lines.insert(lines.begin() + static_cast<long>(label) + 1, "_atom_site_label");
+    if (typed)
+        lines.erase(lines.begin() + static_cast<long>(label) + 2);
+    else
+        ++row; // past the added name
+    for (; row < lines.size(); ++row) {
+        std::vector<std::string> w = test_support::cif_words(lines[row]);
+        if (w.empty() || w[0][0] == '_' || w[0] == "loop_" || w[0][0] == '#')
+            break;
+        if (typed)
+            w.erase(w.begin() + 1);
+        w.insert(w.begin(), "?");
+        if (w.size() != columns)
+            return {}; // a row over several lines
+        std::string l;
+        for (const std::string &x : w)
+            l += x + " ";
+        lines[row] = l;
+    }
+    std::string out;
+    for (const std::string &l : lines)
+        out += l + "\n";
+    return out;
+}
+
+// Atoms whose type symbol is unknown ("?") and stands first in their rows (an atom so written
+// was dropped without a word): each takes its element from its label, as without a type column.
+// Every structure of the family, typed or not, gives cctbx's distances in the file it was made
+// from and the structure file that file gives.
+TEST(QuevaltCif, AtomsOfUnknownTypeFirstAreRead) {
+    const std::string script = distance_script();
+    if (script.empty())
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    for (const char *name : {"PbSO4-Wyckoff", "PbSO4_neutron_GSASII_refined", "LaMnO3", "CaF2",
+                             "quartz_AMCSD_0000789", "rutile_AMCSD_0019092"}) {
+        SCOPED_TRACE(name);
+        lkrn_test::Scratch_Dir dir;
+        const std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                      "/structure_files/cif/" + name + ".cif");
+        const std::string unknown = cif_with_unknown_types_first(text);
+        ASSERT_NE(unknown.find("_atom_site_type_symbol\n_atom_site_label"), std::string::npos);
+        lkrn_test::write_file("source.cif", text);
+        const auto source = lkrn_test::run_process(QUEVALT_PATH, {"source"}, dir.path());
+        ASSERT_EQ(source.status, 0) << source.out;
+        std::vector<std::string> want = structure_lines("LKF_file.lkf");
+        lkrn_test::write_file("t.cif", unknown);
+        ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path(), "source.cif"));
+        EXPECT_EQ(structure_lines("LKF_file.lkf"), want);
+    }
+}
+
+// The CIF that quevalt writes from a structure file names the group by its symbols, or by "?"
+// where the group comes from operators no symbol names in their origin (quartz's AMCSD origin:
+// "unknown" was written, which gemmi takes for a symbol, reading the block as P 1). cctbx finds
+// in that CIF the distances quevalt found in the structure file.
+TEST(QuevaltCif, WrittenCifNamesNoSymbolForAGroupOfOperators) {
+    const std::string script = distance_script("cctbx, gemmi");
+    if (script.empty())
+        GTEST_SKIP() << "python3-cctbx or python3-gemmi is missing "
+                        "(scripts/fixtures/install-references)";
+    struct Case {
+        const char *name, *hm;
+    };
+    for (const Case &c : {Case{"PbSO4-Wyckoff", "'P n m a'"}, Case{"quartz_AMCSD_0000789", "?"},
+                          Case{"corundum_AMCSD_0009325", "'R -3 c'"}}) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("t.cif",
+                              lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                   "/structure_files/cif/" + c.name + ".cif"));
+        ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path()).status, 0);
+        lkrn_test::write_file("g.lkf", lkrn_test::read_file("LKF_file.lkf") + "DISTANCE\n");
+        const auto g = lkrn_test::run_process(QUEVALT_PATH, {"g"}, dir.path());
+        ASSERT_EQ(g.status, 0) << g.out;
+        const auto items = lkrn_test::run_process(
+            Python,
+            {"-c", "import gemmi\nb=gemmi.cif.read('g_gen.cif').sole_block()\n"
+                   "print(b.find_value('_symmetry_space_group_name_H-M'))"},
+            dir.path());
+        ASSERT_EQ(items.status, 0) << items.out;
+        EXPECT_EQ(lkrn_test::lines_of(items.out).at(0), c.hm);
+        ASSERT_TRUE(write_cctbx_distances(script, "g_gen.cif", dir.path()));
+        expect_cctbx_distances(lkrn_test::read_file("g.bvs"), (dir.path() / "ref.txt").string());
+    }
+}
+
 // A CIF number in any of its forms: a sign, "+" too, a leading point, an exponent, a standard
 // uncertainty of an angle (+0.18820 was refused, and a cell length +8.48 read as 1 A once it was
 // taken), against cctbx's reading of the same file.
