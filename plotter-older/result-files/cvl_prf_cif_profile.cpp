@@ -135,6 +135,15 @@ void read_profile_loop() {
     const int cc = column(tags, {"_pd_calc_intensity_total"});
     const int co = column(tags, {"_pd_proc_intensity_total", "_pd_meas_intensity_total"});
     const std::size_t ncol = tags.size();
+    // Without an abscissa every point would be plotted at x = 0.
+    if (in_loop && cx == 0 && cd == 0) {
+        cp::message_text = "No 2theta, time-of-flight or d-spacing column in the profile loop of "
+                           "the CIF file.";
+        cp::message_answer =
+            curvista_seam::message_box(cp::message_text, "Curvista message: CIF file:");
+        cp::success_flag = 0;
+        return;
+    }
     // The rows of the block, first counted so that the store can take them all.
     std::vector<std::vector<std::string>> rows;
     std::string line;

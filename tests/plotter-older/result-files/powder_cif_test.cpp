@@ -65,6 +65,19 @@ TEST_F(Powder_Cif, RefusalsAndBlocks) {
     EXPECT_EQ(stub.boxes[0].title, "Curvista message: CIF file:");
     EXPECT_EQ(cp::NPAT, 0);
 
+    // A profile of a scan tag the reader does not take has no abscissa: refused, not plotted
+    // at x = 0.
+    stub.boxes.clear();
+    cp::NPAT = cp::nb_data_files = 0;
+    const std::string scan = std::string(Header) + "_diffrn_radiation_wavelength  1.5406\n" +
+                             "loop_\n_pd_meas_2theta_scan\n_pd_proc_intensity_total\n"
+                             "_pd_calc_intensity_total\n10.0 1 1\n10.1 2 2\n10.2 3 3\n";
+    EXPECT_EQ(read(file("s.cif", scan), 105), 0);
+    ASSERT_FALSE(stub.boxes.empty());
+    EXPECT_EQ(stub.boxes[0].text, "No 2theta, time-of-flight or d-spacing column in the profile "
+                                  "loop of the CIF file.");
+    EXPECT_EQ(cp::NPAT, 0);
+
     // No block id: no profile.
     stub.boxes.clear();
     EXPECT_EQ(read(file("c.cif", std::string(Profile_2theta) + "10.0 1 1\n10.1 2 2\n"), 105), 0);
