@@ -189,20 +189,20 @@ TEST(SmbFile, FailedBlockWritesTheWarningLine) {
 TEST(SmbFile, OpenThenSaveWritesTheLinesRead) {
     lkrn_test::Scratch_Dir dir;
     const gb::PIR_Block_Writer no_block = [](int, std::string_view, std::string_view,
-                                            const std::array<float, 3> &, bool &,
-                                            std::string &) { return false; };
+                                             const std::array<float, 3> &, bool &,
+                                             std::string &) { return false; };
     struct Case {
         const char *kvec, *atom, *kvec_written, *atom_written; // the atom's coordinates
     };
     const Case cases[] = {
         {"KVEC 0.5 0.0615 0.5 X", "ATOM Fe1 Fe 0.0615 0.12345 0.3",
          "KVEC   0.5000  0.0615  0.5000 X ", "  0.06150  0.12345  0.30000"},
-        {"KVEC 0.5 0 0 05", "ATOM Mn Mn 0.7071 0.0333 -0.0615",
-         "KVEC   0.5000  0.0000  0.0000 05", "  0.70710  0.03330 -0.06150"},
+        {"KVEC 0.5 0 0 05", "ATOM Mn Mn 0.7071 0.0333 -0.0615", "KVEC   0.5000  0.0000  0.0000 05",
+         "  0.70710  0.03330 -0.06150"},
         {"KVEC 0.1234 0.3333 0.0615 1", "ATOM O1 O 0.33333 0.66667 0.0999",
          "KVEC   0.1234  0.3333  0.0615 1 ", "  0.33333  0.66667  0.09990"},
-        {"KVEC 0.33333 0.33333 0 K", "ATOM Co Co 0.1 0.2 0.3",
-         "KVEC  0.33333 0.33333  0.0000 K ", "  0.10000  0.20000  0.30000"},
+        {"KVEC 0.33333 0.33333 0 K", "ATOM Co Co 0.1 0.2 0.3", "KVEC  0.33333 0.33333  0.0000 K ",
+         "  0.10000  0.20000  0.30000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kvec);
