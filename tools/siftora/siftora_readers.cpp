@@ -240,7 +240,7 @@ void read_kind7(Siftora_Run &R) {
         for (int i = 0; i < nk; ++i) {
             int num = 0;
             std::array<float, 3> k{};
-            if (!copy(true) || rt::read_list(line, {num, std::span<float>(k)}) != 0)
+            if (!copy(true) || rt::read_list_all(line, {num, std::span<float>(k)}) != 0)
                 return;
             R.Kind7_K.push_back({k[0], k[1], k[2]});
         }
