@@ -159,6 +159,13 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern &p) {
         set_error(" Error in Intensity file, Number of intensities values is wrong!!");
         return;
     }
+    for (int i = 0; i < count; ++i)
+        if (const std::string why = detail::not_finite("intensity", p.y[i]); !why.empty()) {
+            set_error(" Error in Intensity file," + why + " at point " +
+                      lkrn_runtime::int_text(i + 1) + " of " +
+                      lkrn_runtime::unit_file(unit).value_or("the file"));
+            return;
+        }
     for (int i = 0; i < count; ++i) {
         p.sigma[i] = p.y[i];
         p.x[i] = first + static_cast<float>(i) * step;
