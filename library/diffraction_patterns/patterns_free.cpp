@@ -154,7 +154,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern &p) {
     if (!detail::allocate_points(
             unit, p, count, " Error in Intensity file, Number of intensities values is wrong!!"))
         return;
-    if (lkrn_runtime::read_list_unit(
+    if (lkrn_runtime::read_list_unit_all(
             unit, {std::span<float>(p.y.data(), static_cast<std::size_t>(count))}) != 0) {
         set_error(" Error in Intensity file, Number of intensities values is wrong!!");
         return;

@@ -289,6 +289,15 @@ TEST_F(Data_Files, FreeAndXyValuesNoMeasurementGivesAreRefused) {
                                            (xy ? line : ""));
         EXPECT_EQ(p::Profile_List.nperfiles, 0);
     }
+    // A slash ends a free-format read: the counts after it are missing, not zeros.
+    p::Close_All_Profiles();
+    const fs::path file = folder() / "slash.dat";
+    write_file(file, "10 0.5 15\n" + with(counts, 4, "104 /"));
+    open({file}, 1, 1);
+    EXPECT_EQ(asked().back().text,
+              std::string("ERROR in file: slash.dat") + CR +
+                  " Error in Intensity file, Number of intensities values is wrong!!");
+    EXPECT_EQ(p::Profile_List.nperfiles, 0);
 }
 
 // Real files cut inside a value by a copy that stopped: the DMC file keeps the counts its last
