@@ -315,7 +315,7 @@ void Read_Reflections(Siftora_Run &R) {
             if (lkrn_text::trim(line).empty())
                 continue;
             const int got =
-                rt::read_list(line, {std::span<float>(o.H.data(), 3), o.Inten, o.Sigma});
+                rt::read_list_all(line, {std::span<float>(o.H.data(), 3), o.Inten, o.Sigma});
             if (got == rt::IOSTAT_END)
                 bad_record(R, "the line holds fewer than the five numbers h k l F2 sigma");
             if (got != 0)

@@ -469,6 +469,8 @@ TEST(SiftoraReaders, CutRecordsStopAtTheirLine) {
     const std::vector<Case> cases = {
         {0, "   1   1   0   12.00    1.00", "   1   1   0   12.00", "", 3, 21},
         {1, "1 1 0 12.0 1.0", "1 1 0 12.0", "", 3, 0},
+        // A slash ends a free-format read: the sigma after it was left at zero.
+        {1, "1 1 0 12.0 1.0", "1 1 0 12.0 / 1.0", "", 3, 0},
         {2, "     3  1.000  1.000  0.000     12.00      1.00    0.00    0.00    0.00",
          "     3  1.000  1.000  0.000     12.00", "second line", 5, 38},
         {4, "     3   1   1   0     12.00      1.00" + angles, "     3   1   1   0     12.00", "",
