@@ -154,7 +154,7 @@ bool read_basis_lines(int j, int ireps, int nbas, Operator_Read &op) {
             std::vector<float> v(static_cast<std::size_t>(3 * nbas), 0.0f);
             const std::string_view rest =
                 line.size() > 4 ? std::string_view(line).substr(4) : std::string_view();
-            if (rt::read_list(rest, {v}) != 0) {
+            if (rt::read_list_all(rest, {v}) != 0) {
                 fail(phase2(part == 0 ? " Error Reading BASR! ...less Basis Functions than asked. "
                                         "Phase: "
                                       : " Error Reading BASI! ...less Basis Functions than asked. "

@@ -87,7 +87,7 @@ void read_step_scan_free(int n) {
     check_point_count(v.NPTS());
     if (v.NPTS() < 2)
         error_stop();
-    if (rt::read_list_unit(Data_Unit, {rows(v.y, v.NPTS())}) != 0)
+    if (rt::read_list_unit_all(Data_Unit, {rows(v.y, v.NPTS())}) != 0)
         error_stop();
     for (int i = 1; i <= v.NPTS(); ++i)
         v.VAR(i) = v.Y(i);
@@ -144,12 +144,12 @@ void read_heading_sigmas(int n) {
     check_point_count(np);
     if (np < 2)
         error_stop();
-    if (rt::read_list_unit(Data_Unit, {rows(v.y, np)}) != 0)
+    if (rt::read_list_unit_all(Data_Unit, {rows(v.y, np)}) != 0)
         error_stop();
     if (sigma_flag != 0) {
         listing("   -> Standard deviations of Yi read from file ");
         listing("");
-        if (rt::read_list_unit(Data_Unit, {rows(v.var, np)}) != 0)
+        if (rt::read_list_unit_all(Data_Unit, {rows(v.var, np)}) != 0)
             error_stop();
         float sum = 0.0f;
         for (int i = 1; i <= np; ++i) {

@@ -32,6 +32,9 @@ int int_part(double v);
 // A list-directed read of one value that leaves v as it was when the text does not read.
 bool read_value(std::string_view text, float &v);
 bool read_value(std::string_view text, int &v);
+// A value no measurement gives, read as the Fortran run-time reads "NaN", "Inf" or a number
+// past the range of a real ("1e39"): " the <what> <value> is not a finite number", or empty.
+std::string not_finite(std::string_view what, float v);
 // Point i of a constant step: first + (i - 1) * step for the first n points.
 void constant_abscissae(std::vector<float> &x, int n, float first, float step);
 

@@ -154,11 +154,18 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern &p) {
     if (!detail::allocate_points(
             unit, p, count, " Error in Intensity file, Number of intensities values is wrong!!"))
         return;
-    if (lkrn_runtime::read_list_unit(
+    if (lkrn_runtime::read_list_unit_all(
             unit, {std::span<float>(p.y.data(), static_cast<std::size_t>(count))}) != 0) {
         set_error(" Error in Intensity file, Number of intensities values is wrong!!");
         return;
     }
+    for (int i = 0; i < count; ++i)
+        if (const std::string why = detail::not_finite("intensity", p.y[i]); !why.empty()) {
+            set_error(" Error in Intensity file," + why + " at point " +
+                      lkrn_runtime::int_text(i + 1) + " of " +
+                      lkrn_runtime::unit_file(unit).value_or("the file"));
+            return;
+        }
     for (int i = 0; i < count; ++i) {
         p.sigma[i] = p.y[i];
         p.x[i] = first + static_cast<float>(i) * step;

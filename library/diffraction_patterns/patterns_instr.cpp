@@ -252,12 +252,12 @@ void Read_Pattern_Partner_Lab(int unit, Diffraction_Pattern &p) {
     p.x_min = first;
     p.x_max = last;
     p.step = step;
-    if (lkrn_runtime::read_list_unit(unit, {std::span<float>(p.y.data(), n)}) != 0) {
+    if (lkrn_runtime::read_list_unit_all(unit, {std::span<float>(p.y.data(), n)}) != 0) {
         set_error(error);
         return;
     }
     if (flag != 0) {
-        if (lkrn_runtime::read_list_unit(unit, {std::span<float>(p.sigma.data(), n)}) != 0) {
+        if (lkrn_runtime::read_list_unit_all(unit, {std::span<float>(p.sigma.data(), n)}) != 0) {
             set_error(error);
             return;
         }

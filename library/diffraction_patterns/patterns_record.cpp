@@ -31,6 +31,14 @@ bool read_line(int unit, std::string &line, std::size_t width) {
     return true;
 }
 
+std::string not_finite(std::string_view what, float v) {
+    if (std::isfinite(v))
+        return {};
+    return " the " + std::string(what) + " " +
+           std::string(lkrn_text::trim(lkrn_runtime::write_fmt("(g14.6)", {v}))) +
+           " is not a finite number";
+}
+
 std::string where(int unit) {
     std::string s = " in ";
     s += lkrn_runtime::unit_file(unit).value_or("the file");

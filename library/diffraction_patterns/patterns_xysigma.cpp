@@ -3,10 +3,8 @@
 #include "library/diffraction_patterns/diffraction_patterns.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
-#include <system_error>
 
 #include "library/diffraction_patterns/patterns_detail.h"
 #include "library/foundation/math_gen.h"
@@ -114,11 +112,9 @@ bool is_point_line(std::string_view line) {
         std::size_t e = i;
         while (e < line.size() && !blank(line[e]))
             ++e;
-        if (line[i] == '+' && e > i + 1)
-            ++i;
+        // The numbers of free-format input, as the data lines read them: "1.79D2" is one.
         double v = 0;
-        const auto [end, ec] = std::from_chars(line.data() + i, line.data() + e, v);
-        if (ec != std::errc() || end != line.data() + e)
+        if (!lkrn_runtime::read_number_field(line.substr(i, e - i), v))
             return false;
         ++fields;
         i = e;
@@ -247,6 +243,15 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
                                           : lkrn_runtime::read_fmt(line, fmt, {a, b, c, d});
         if (ios != 0) {
             set_error(" Error in Intensity file, check your instr parameter!");
+            return;
+        }
+        std::string why = detail::not_finite(pair_distribution ? "distance" : "abscissa", a);
+        if (why.empty())
+            why = detail::not_finite("intensity", b);
+        if (why.empty())
+            why = detail::not_finite("standard deviation", c);
+        if (!why.empty()) {
+            set_error(" Error in Intensity file," + why + detail::where(unit));
             return;
         }
         if (n >= 10 && std::fabs(a) < 1.0e-6f && b < 1.0e-6f && c < 1.0e-6f)

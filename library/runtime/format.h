@@ -245,6 +245,14 @@ int read_fmt(std::string_view record, std::string_view fmt, std::span<const In> 
 int read_list(std::string_view text, InList targets);
 int read_list(std::string_view text, std::span<const In> targets);
 
+// As read_list, for a line that must give every target (a vector, a matrix, a cell), where a
+// fraction typed as in "0 0 1/2" reads 1 and stops: a value followed at once by a slash and a
+// number is a fraction, refused with IOSTAT_BAD_VALUE; any other slash before the last target
+// ends the items as the end of the text would, with IOSTAT_END. A slash after the last target
+// ("0.5 0 0.5 / note") ends the read as it always does.
+int read_list_all(std::string_view text, InList targets);
+int read_list_all(std::string_view text, std::span<const In> targets);
+
 // One number field as written (a word of a free-format line): the whole field is one number
 // in the syntax of list-directed input, with no repeat count, separator or slash, so that
 // "e5", ".", "1.2.3" and "1,5" are none. False leaves x as it was.

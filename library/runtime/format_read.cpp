@@ -584,6 +584,15 @@ public:
     // The last value was a quoted text (only a character target takes one).
     bool quoted_value = false;
 
+    // The value just read is the numerator of a fraction: a slash follows it at once, and a
+    // number starts right after the slash ("1/2", "-3/4", "1/.5").
+    bool fraction_follows() const {
+        if (quoted_value || pos_ + 1 >= rec_.size() || rec_[pos_] != '/')
+            return false;
+        const char c = rec_[pos_ + 1];
+        return is_digit(c) || c == '.' || c == '+' || c == '-';
+    }
+
 private:
     std::string quoted_text; // a quoted value with doubled quotes or over records
     std::string_view rec_;
@@ -719,7 +728,8 @@ template <class T> bool number_field(std::string_view field, T &x) {
     return true;
 }
 
-int list_read(std::string_view first, Record_Source *more, std::span<const In> targets) {
+int list_read(std::string_view first, Record_Source *more, std::span<const In> targets,
+              bool every_target) {
     List_Scanner sc(first, more);
     for (Target_Walk walk(targets); walk.more();) {
         const In::Target &target = walk.next();
@@ -731,11 +741,14 @@ int list_read(std::string_view first, Record_Source *more, std::span<const In> t
                 return IOSTAT_BAD_VALUE;
             if (int st = store(tok, target))
                 return st;
+            if (every_target && sc.fraction_follows())
+                return IOSTAT_BAD_VALUE;
             break;
         case List_Scanner::Null:
             break;
         case List_Scanner::Slash:
-            return 0;
+            // The slash came where the current target was due: it and those after stay unread.
+            return every_target ? IOSTAT_END : 0;
         case List_Scanner::End:
         case List_Scanner::Error:
             return err;
@@ -760,6 +773,13 @@ int read_list(std::string_view text, InList targets) {
 }
 int read_list(std::string_view text, std::span<const In> targets) {
     return detail::list_read(text, nullptr, targets);
+}
+int read_list_all(std::string_view text, InList targets) {
+    return detail::list_read(text, nullptr, std::span<const In>(targets.begin(), targets.size()),
+                             true);
+}
+int read_list_all(std::string_view text, std::span<const In> targets) {
+    return detail::list_read(text, nullptr, targets, true);
 }
 bool read_number_field(std::string_view field, float &x) {
     return detail::number_field(field, x);

@@ -27,6 +27,7 @@ inline std::string last_format_failure;
 // from_file: a read from a unit, where a comma ends a numeric or logical field.
 int format_read(std::string_view first, Record_Source *more, std::string_view fmt,
                 std::span<const In> targets, bool from_file);
-int list_read(std::string_view first, Record_Source *more, std::span<const In> targets);
+int list_read(std::string_view first, Record_Source *more, std::span<const In> targets,
+              bool every_target = false);
 
 } // namespace lkrn_runtime::detail

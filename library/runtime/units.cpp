@@ -792,14 +792,30 @@ int read_list_unit(int unit, InList targets) {
     return read_list_unit(unit, std::span<const In>(targets.begin(), targets.size()));
 }
 
-int read_list_unit(int unit, std::span<const In> targets) {
+namespace {
+
+int list_read_unit(int unit, std::span<const In> targets, bool every_target) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
     detail::Unit_Source src(*u);
     if (int st = detail::read_line(*u, src.first()))
         return st;
-    return detail::list_read(src.first(), &src, targets);
+    return detail::list_read(src.first(), &src, targets, every_target);
+}
+
+} // namespace
+
+int read_list_unit(int unit, std::span<const In> targets) {
+    return list_read_unit(unit, targets, false);
+}
+
+int read_list_unit_all(int unit, InList targets) {
+    return list_read_unit(unit, std::span<const In>(targets.begin(), targets.size()), true);
+}
+
+int read_list_unit_all(int unit, std::span<const In> targets) {
+    return list_read_unit(unit, targets, true);
 }
 
 } // namespace lkrn_runtime

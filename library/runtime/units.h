@@ -117,5 +117,9 @@ int read_fmt_unit(int unit, std::string_view fmt, std::span<const In> targets);
 // record is skipped either way.
 int read_list_unit(int unit, InList targets);
 int read_list_unit(int unit, std::span<const In> targets);
+// As read_list_unit, for data that must fill every target (the counts of a pattern): a slash
+// before the last target, or a fraction, is refused as read_list_all refuses it.
+int read_list_unit_all(int unit, InList targets);
+int read_list_unit_all(int unit, std::span<const In> targets);
 
 } // namespace lkrn_runtime

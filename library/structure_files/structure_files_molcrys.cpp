@@ -35,7 +35,7 @@ bool is_molecule_line(Lines lines, int i) {
 bool read_frame(std::string_view text, const Cell_Type &cell, mo::Molecule_Type &m) {
     std::array<float, 9> p{};
     const int ios =
-        lkrn_runtime::read_list(text, {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]});
+        lkrn_runtime::read_list_all(text, {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]});
     if (ios != 0)
         return false;
     const lkrn_vec3::Vec3 p1{p[0], p[1], p[2]};

@@ -550,6 +550,53 @@ TEST(KstrBadInput, ADataFileOfAnotherLayoutIsRefused) {
     }
 }
 
+// A free-format scan must give every count its range announces: a slash ends a free-format
+// read, and the counts after it were left at zero and refined without a word (Chi2 185 for
+// the PbSO4 X-ray scan, reported as a run like any other). The same counts without the slash
+// read as the scan of the example.
+TEST(KstrBadInput, AFreeFormatScanMustGiveEveryCount) {
+    std::string counts;
+    int n = 0;
+    std::istringstream xye(read_file(Patterns / "PBSO4_CWN.xye"));
+    for (std::string line; std::getline(xye, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream(line) >> line >> line;
+        counts += line + (++n % 10 == 0 ? "\n" : " ");
+    }
+    const std::string head = "10.0 0.05 155.85 PbSO4 neutron counts\n";
+    const std::size_t line_60 = [&] {
+        std::size_t at = 0;
+        for (int l = 1; l < 60; ++l)
+            at = counts.find('\n', at) + 1;
+        return at;
+    }();
+    std::string mid = counts, end = counts;
+    mid.insert(counts.find(' ', line_60), " /");
+    end.insert(counts.find('\n', line_60), "/");
+    const struct {
+        const char *name;
+        std::string data;
+        int status;
+    } cases[] = {{"whole", counts, 0}, {"slash", mid, 1}, {"slash at a line end", end, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        ASSERT_TRUE(copy_example(dir.path(), "pbso4n.pcr", "PBSO4.CWN", "pbso4n.dat"));
+        ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", "   0   0   1   0   0   0   1  12",
+                         "   0   0   1   0   0   0   1   0   0   0   0  !-> Patt#: 1"));
+        write_file(dir.path() / "pbso4n.dat", head + c.data);
+        const std::string before = read_file(dir.path() / "pbso4n.pcr");
+        const Bad_Input_Run r = kstr_bad_input(dir.path());
+        EXPECT_EQ(r.status, c.status) << r.out;
+        if (c.status != 0) {
+            EXPECT_TRUE(has(r.out, " Error on Intensity file, check your instr parameter!"))
+                << r.out;
+            EXPECT_EQ(read_file(dir.path() / "pbso4n.pcr"), before);
+        }
+    }
+}
+
 // A GSAS bank that stores its x values (FXYE, x in centidegrees) is held to the same order;
 // the x read is not the x written, so the points name the place.
 TEST(KstrBadInput, AGsasBankOutOfRisingOrderIsRefusedAtItsPoints) {

@@ -239,6 +239,67 @@ TEST_F(Data_Files, GsasValuesNoMeasurementGivesAreRefusedAtTheirLine) {
     }
 }
 
+// Values no measurement gives refuse a free-format or an x-y-sigma file as they refuse a GSAS
+// one: a number past the range of a real ("1e39" reads as Infinity, as gfortran reads it),
+// or "NaN" and "Inf" where the reader takes words, at the point (and for an x-y-sigma file the
+// line) that holds it. They were loaded, and a plot scaled to an infinite maximum showed
+// nothing. Nothing is loaded.
+TEST_F(Data_Files, FreeAndXyValuesNoMeasurementGivesAreRefused) {
+    std::string counts, points;
+    for (int i = 0; i < 11; ++i) {
+        counts += std::to_string(100 + i) + (i % 5 == 4 ? "\n" : " ");
+        points += std::to_string(10 + i) + ".5 " + std::to_string(100 + i) + " 10\n";
+    }
+    const auto with = [](std::string text, std::size_t word, const std::string &value) {
+        std::size_t at = 0;
+        for (std::size_t w = 0; w < word; ++w)
+            at = text.find_first_not_of(" \n", text.find_first_of(" \n", at));
+        return text.replace(at, text.find_first_of(" \n", at) - at, value);
+    };
+    const struct {
+        const char *name;
+        std::string text, why;
+    } cases[] = {
+        {"range.dat", "! TITLE far\n10 0.5 15\n" + with(counts, 2, "1e39"),
+         "the intensity Infinity is not a finite number at point 3 of "},
+        {"minus.dat", "10 0.5 15\n" + with(counts, 6, "-1.0D40"),
+         "the intensity -Infinity is not a finite number at point 7 of "},
+        {"nan.dat", "10 0.5 15\n" + with(counts, 10, "NaN"),
+         "the intensity NaN is not a finite number at point 11 of "},
+        {"range.xye", "far\n" + with(points, 4, "1e39"),
+         "the intensity Infinity is not a finite number in "},
+        {"sigma.xye", with(points, 11, "1.0E39"),
+         "the standard deviation Infinity is not a finite number in "},
+        {"x.xye", "far\n" + with(points, 9, "-1e40"),
+         "the abscissa -Infinity is not a finite number in "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p::Close_All_Profiles();
+        const fs::path file = folder() / c.name;
+        write_file(file, c.text);
+        open({file}, 1, 1);
+        const bool xy = file.extension() == ".xye";
+        // The x-y-sigma cases put their value in the second, fourth or third line of points.
+        const std::string line = std::string(c.name) == "range.xye"   ? ", line 3"
+                                 : std::string(c.name) == "sigma.xye" ? ", line 4"
+                                                                      : ", line 5";
+        EXPECT_EQ(asked().back().text, "ERROR in file: " + std::string(c.name) + CR +
+                                           " Error in Intensity file, " + c.why + file.string() +
+                                           (xy ? line : ""));
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+    // A slash ends a free-format read: the counts after it are missing, not zeros.
+    p::Close_All_Profiles();
+    const fs::path file = folder() / "slash.dat";
+    write_file(file, "10 0.5 15\n" + with(counts, 4, "104 /"));
+    open({file}, 1, 1);
+    EXPECT_EQ(asked().back().text,
+              std::string("ERROR in file: slash.dat") + CR +
+                  " Error in Intensity file, Number of intensities values is wrong!!");
+    EXPECT_EQ(p::Profile_List.nperfiles, 0);
+}
+
 // Real files cut inside a value by a copy that stopped: the DMC file keeps the counts its last
 // line holds whole (its "   8561." cut to "   8" was a point of 8 counts), the x-y-sigma and
 // XYDATA files are refused at the line where they end, and nothing of them is loaded.
@@ -308,7 +369,8 @@ TEST_F(Data_Files, AnXydataFileOfTenMillionCountsOpensWithItsPoints) {
 }
 
 // Rule: an x-y file's first line is its title only when it is not a point; a line of two to
-// four numbers (blanks or tabs between them, a CR ending it) is the first point.
+// four numbers (blanks or tabs between them, a CR ending it), in the forms the data lines take
+// (D exponents of Fortran programs among them), is the first point.
 TEST_F(Data_Files, AHeaderlessXyeKeepsItsFirstLineAsAPoint) {
     struct Case {
         const char *name;
@@ -323,6 +385,9 @@ TEST_F(Data_Files, AHeaderlessXyeKeepsItsFirstLineAsAPoint) {
         {"tabs.xye", "1.5e1\t2.0E2\t3\r\n16\t210\t3\r\n17\t220\t3\r\n", 3, 15, 200, ""},
         {"signs.xy", "+20.0 -1.5\n21.0 2.5\n22.0 3.5\n", 3, 20, -1.5f, ""},
         {"four.xye", "30 1 1 0.5\n31 2 1 0.5\n32 3 1 0.5\n", 3, 30, 1, ""},
+        {"fortran.xye", "1.0D1 1.79D2 1.34D1\n1.0025D1 1.47D2 1.21D1\n10.05 165 12.8\n", 3, 10, 179,
+         ""},
+        {"short.xye", ".5 5. 1.\n1.5 6 1\n2.5 7 1\n", 3, 0.5f, 5, ""},
         // Headings stay titles: words, and numbers followed by words.
         {"titled.xye", "PbSO4 at 300 K\n10.0 179 13.4\n10.025 147 12.1\n", 2, 10.0f, 179,
          "PbSO4 at 300 K"},

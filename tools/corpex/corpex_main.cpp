@@ -70,7 +70,7 @@ void scan_frame(int n) {
         if (line.starts_with("xyz_frame")) {
             std::array<float, 9> p{};
             // Passed over as before, but said: the molecule would be reported as given none.
-            if (rt::read_list(std::string_view(line).substr(9), {std::span<float>(p)}) != 0) {
+            if (rt::read_list_all(std::string_view(line).substr(9), {std::span<float>(p)}) != 0) {
                 lkrn_console_messages::write_file_failure(
                     Input_File_Name, static_cast<int>(rt::unit_record(Input_Unit).value_or(0)),
                     "the XYZ_FRAME line does not give nine numbers and is passed over");
@@ -101,7 +101,7 @@ bool scan_cell() {
         const std::string_view tail = line.size() > 4 ? std::string_view(line).substr(4) : "";
         // Passed over as before, but said: a later cell line that does not read leaves the
         // molecules in the cell of an earlier one.
-        if (rt::read_list(tail, {std::span<float>(c)}) != 0) {
+        if (rt::read_list_all(tail, {std::span<float>(c)}) != 0) {
             lkrn_console_messages::write_file_failure(
                 Input_File_Name, number,
                 "the cell line does not give six numbers and is passed over");

@@ -36,7 +36,7 @@ bool numbers(std::string_view text, std::span<float> out) {
     for (float &v : out)
         targets.emplace_back(v);
     std::vector<float> keep(out.begin(), out.end());
-    if (rt::read_list(text, std::span<const rt::In>(targets)) == 0)
+    if (rt::read_list_all(text, std::span<const rt::In>(targets)) == 0)
         return true;
     std::copy(keep.begin(), keep.end(), out.begin());
     return false;

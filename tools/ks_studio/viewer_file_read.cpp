@@ -60,7 +60,7 @@ std::string left_adjusted(std::string_view s) {
 // Reads up to values.size() numbers (blanks or commas between them); the values that read
 // are stored, the others keep what they held. True when all read.
 bool read_reals(std::string_view text, std::span<float> values) {
-    return rt::read_list(text, {rt::In(values)}) == 0;
+    return rt::read_list_all(text, {rt::In(values)}) == 0;
 }
 
 struct Line {

@@ -156,7 +156,7 @@ void close_all(bool stopped = false) {
 
 // Free-format reals of a text; false when fewer than n numbers can be read.
 bool read_reals(std::string_view text, std::span<float> v) {
-    return rt::read_list(text, {rt::In(v)}) == 0;
+    return rt::read_list_all(text, {rt::In(v)}) == 0;
 }
 
 void keyword_kvec(const std::string &line) {

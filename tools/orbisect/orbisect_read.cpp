@@ -83,12 +83,12 @@ std::size_t Read_Irreps_Block(const std::vector<std::string> &lines, std::size_t
             const int d = std::abs(dims[static_cast<std::size_t>(v - 1)]);
             std::vector<float> val(static_cast<std::size_t>(d * d));
             const std::string &ml = next_line(lines, at);
-            if (rt::read_list(tail(ml, 10), {rt::In(val)}) != 0 || !all_finite(val))
+            if (rt::read_list_all(tail(ml, 10), {rt::In(val)}) != 0 || !all_finite(val))
                 bad_line(ml);
             std::vector<float> ph(val.size(), 0.0f);
             if (dims[static_cast<std::size_t>(v - 1)] < 0) {
                 const std::string &pl = next_line(lines, at);
-                if (rt::read_list(tail(pl, 10), {rt::In(ph)}) != 0 || !all_finite(ph))
+                if (rt::read_list_all(tail(pl, 10), {rt::In(ph)}) != 0 || !all_finite(ph))
                     bad_line(pl);
             }
             for (int r = 1; r <= d; ++r)

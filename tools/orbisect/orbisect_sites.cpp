@@ -186,7 +186,7 @@ void Subl_Keyword(const std::vector<std::string> &lines, std::size_t at) {
         std::array<float, 3> p{};
         const std::size_t l = at + static_cast<std::size_t>(j);
         if (l >= lines.size() || lines[l].size() < 5 ||
-            rt::read_list(lines[l].substr(4), {rt::In(p)}) != 0 || !within_cells(p)) {
+            rt::read_list_all(lines[l].substr(4), {rt::In(p)}) != 0 || !within_cells(p)) {
             put(Subl_Error);
             return;
         }

@@ -125,14 +125,14 @@ void Read_Control_File(Siftora_Run &R) {
                             : std::string_view();
         if (key == "KVEC ") {
             std::array<float, 3> k{};
-            if (rt::read_list(arg, {std::span<float>(k)}) != 0 || !finite(k))
+            if (rt::read_list_all(arg, {std::span<float>(k)}) != 0 || !finite(k))
                 stop({" => Error reading the propagation vector"},
                      {S.Control_File, lno, "the propagation vector cannot be read"});
             S.K = {k[0], k[1], k[2]};
             S.K_Given = true;
         } else if (key == "TRANS") {
             std::array<float, 9> m{};
-            if (rt::read_list(arg, {std::span<float>(m)}) != 0 || !finite(m))
+            if (rt::read_list_all(arg, {std::span<float>(m)}) != 0 || !finite(m))
                 bad_argument(R, "TRANS", lno, line);
             if (singular(m))
                 stop({" => The transformation matrix of line " + rt::int_text(lno) +
@@ -167,7 +167,7 @@ void Read_Control_File(Siftora_Run &R) {
             S.Friedel = false;
         } else if (key == "CELL ") {
             std::array<float, 6> c{};
-            if (rt::read_list(arg, {std::span<float>(c)}) != 0 || !finite(c))
+            if (rt::read_list_all(arg, {std::span<float>(c)}) != 0 || !finite(c))
                 bad_argument(R, "CELL", lno, line);
             set_cell(R, c, ": line " + rt::int_text(lno) + " of the file " + S.Control_File, lno);
             // Edges too long for a real (1e30) leave no volume nor metric: every key would be

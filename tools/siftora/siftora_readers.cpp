@@ -240,7 +240,7 @@ void read_kind7(Siftora_Run &R) {
         for (int i = 0; i < nk; ++i) {
             int num = 0;
             std::array<float, 3> k{};
-            if (!copy(true) || rt::read_list(line, {num, std::span<float>(k)}) != 0)
+            if (!copy(true) || rt::read_list_all(line, {num, std::span<float>(k)}) != 0)
                 return;
             R.Kind7_K.push_back({k[0], k[1], k[2]});
         }
@@ -315,7 +315,7 @@ void Read_Reflections(Siftora_Run &R) {
             if (lkrn_text::trim(line).empty())
                 continue;
             const int got =
-                rt::read_list(line, {std::span<float>(o.H.data(), 3), o.Inten, o.Sigma});
+                rt::read_list_all(line, {std::span<float>(o.H.data(), 3), o.Inten, o.Sigma});
             if (got == rt::IOSTAT_END)
                 bad_record(R, "the line holds fewer than the five numbers h k l F2 sigma");
             if (got != 0)

@@ -34,7 +34,7 @@ void write_rows(int lun, const Mat3 &m) {
 // Nine numbers by rows, all on the item's line.
 bool read_matrix(std::string_view text, Mat3 &m) {
     std::array<float, 9> v{};
-    if (rt::read_list(text, {std::span<float>(v)}) != 0)
+    if (rt::read_list_all(text, {std::span<float>(v)}) != 0)
         return false;
     for (int i = 0; i < 9; ++i)
         m(i / 3, i % 3) = v[i];
@@ -106,7 +106,7 @@ void read_items(Twin_Law_Type &Twin, const std::function<bool(std::string &)> &n
                 }
             } else {
                 std::array<float, 4> v{};
-                if (rt::read_list(value, {std::span<float>(v)}) != 0) {
+                if (rt::read_list_all(value, {std::span<float>(v)}) != 0) {
                     read_error(item);
                     return;
                 }

@@ -52,7 +52,7 @@ bool parse_setting(const std::string &text) {
 // Three reals in free format; false when they cannot be read.
 bool read_three(std::string_view text, lkrn_vec3::Vec3 &v) {
     float a = 0, b = 0, c = 0;
-    if (rt::read_list(text, {a, b, c}) != 0)
+    if (rt::read_list_all(text, {a, b, c}) != 0)
         return false;
     v = {a, b, c};
     return true;

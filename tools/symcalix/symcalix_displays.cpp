@@ -235,7 +235,7 @@ bool Show_Atom_Orbit(std::string_view point_field) {
     const std::string_view text =
         point_field.substr(0, std::min<std::size_t>(90, point_field.size()));
     float x = 0, y = 0, z = 0;
-    if (rt::read_list(text, {x, y, z}) != 0) {
+    if (rt::read_list_all(text, {x, y, z}) != 0) {
         const std::string text = "The coordinates in (x,y,z)-field are not correct!";
         lkrn_runtime::show_message(Show_Box, text, Box_Kind::Error, text);
         return false;

@@ -69,7 +69,7 @@ std::optional<std::string> ask_line(std::string_view question) {
 }
 
 template <class V> bool read_three(const std::string &text, V &v) {
-    return rt::read_list(text, {v[0], v[1], v[2]}) == 0;
+    return rt::read_list_all(text, {v[0], v[1], v[2]}) == 0;
 }
 
 float euclidean(const Vec3 &v) {
@@ -119,8 +119,8 @@ void Unit_Cell_Menu() {
                 return;
             Vec3 lengths{};
             Vec3 angles{};
-            if (rt::read_list(*text, {lengths[0], lengths[1], lengths[2], angles[0], angles[1],
-                                      angles[2]}) != 0) {
+            if (rt::read_list_all(*text, {lengths[0], lengths[1], lengths[2], angles[0], angles[1],
+                                          angles[2]}) != 0) {
                 error_wait(" -> Error in the unit cell parameters ... retry!");
                 continue;
             }

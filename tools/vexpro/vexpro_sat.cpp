@@ -293,7 +293,7 @@ void Read_Sat_File(int &error) {
                 T.Tof_Mode = !cw;
             } else if (key == "CELL") {
                 auto &c = T.Cell;
-                if (rt::read_list(args, {c[0], c[1], c[2], c[3], c[4], c[5]}) != 0 ||
+                if (rt::read_list_all(args, {c[0], c[1], c[2], c[3], c[4], c[5]}) != 0 ||
                     !possible_cell(c))
                     throw Failed{" => Error reading the cell parameters", i + 1};
                 cell_given = true;
@@ -302,13 +302,14 @@ void Read_Sat_File(int &error) {
                     throw Failed{" => Error reading the HARMONIC value", i + 1};
             } else if (key == "K_RANGE") {
                 auto &k = T.K_Range;
-                if (rt::read_list(args, {k[0], k[1], k[2], k[3], k[4], k[5]}) != 0 || !finite(k))
+                if (rt::read_list_all(args, {k[0], k[1], k[2], k[3], k[4], k[5]}) != 0 ||
+                    !finite(k))
                     throw Failed{" => Error reading the k-vectors range values", i + 1};
                 k_range_line = i + 1;
                 range_text = six_words(args);
             } else if (key == "K_DIV") {
                 auto &d = T.K_Div;
-                if (rt::read_list(args, {d[0], d[1], d[2]}) != 0)
+                if (rt::read_list_all(args, {d[0], d[1], d[2]}) != 0)
                     throw Failed{" => Error reading number of divisions of k-vector ranges", i + 1};
                 k_div_line = i + 1;
             } else {

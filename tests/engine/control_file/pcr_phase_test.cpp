@@ -370,15 +370,18 @@ TEST_F(Pcr_Test, ListedAndMagneticOperators) {
         std::string block;
         const char *message;
     };
-    const std::array<Case, 4> fails{{
+    const std::array<Case, 5> fails{{
         {"   1   1   1   9\n", " Too many magnetic rotation matrices in phase  1"},
         {"   1   1   1   0\nSHUB x,y,z,+1 more words here\n",
          " Error in Shubnikov operator: SHUB x,y,z,+1 more words here, for phase:  1"},
         {"   1   1   1   0\nSHUB\n", " Error in Shubnikov operator: SHUB, for phase:  1"},
         {"   1   1   1  -1   3\n   0   0   0\nSYMM x,y,z\nBASR 1 0 0 0 1 0 0 0\n",
          " Error Reading BASR! ...less Basis Functions than asked. Phase:  1"},
+        // A fraction reads its numerator and ends the read: the coefficients after it were 0.
+        {"   1   1   1  -1   3\n   0   0   0\nSYMM x,y,z\nBASR 1 0 0 0 1/2 0 0 0 1\n",
+         " Error Reading BASR! ...less Basis Functions than asked. Phase:  1"},
     }};
-    const std::array<int, 4> isy{3, 2, 2, -2};
+    const std::array<int, 5> isy{3, 2, 2, -2, -2};
     for (std::size_t k = 0; k < fails.size(); ++k) {
         SCOPED_TRACE(fails[k].message);
         EXPECT_EQ(read(head() + phase(phase_flags(0, 1, isy[k]), "P 1", fails[k].block)), 100);

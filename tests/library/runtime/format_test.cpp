@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
 #include <string>
 
 namespace rt = lkrn_runtime;
@@ -71,6 +73,49 @@ TEST(ReadList, SeparatorsRepeatsSlashAndErrors) {
     EXPECT_EQ(rt::read_list("1x", {x}), 5010);
     EXPECT_EQ(rt::read_list("12a", {i}), 5010);
     EXPECT_EQ(rt::read_list("1 2", {i, i, x}), rt::IOSTAT_END);
+}
+
+// Lines that must give all three numbers. gfortran 12.2.0 reads each of them with iostat 0 into
+// the first column's values (-7 left where nothing was read), except "0.5 0" (end of record);
+// read_list_all keeps those values where it succeeds and refuses fractions and short reads.
+TEST(ReadList, AllTargetsRefuseFractionsAndEarlySlashes) {
+    struct Case {
+        const char *text;
+        std::array<float, 3> gfortran;
+        int all; // status of read_list_all
+    };
+    const Case cases[] = {
+        {"0.5 0 0.5", {0.5f, 0, 0.5f}, 0},
+        {"0.5,0,0.5/", {0.5f, 0, 0.5f}, 0},
+        {"0.5 0 0.5 / note", {0.5f, 0, 0.5f}, 0},
+        {"0.5 0 0.5 X", {0.5f, 0, 0.5f}, 0},
+        {"3*0.25", {0.25f, 0.25f, 0.25f}, 0},
+        {"1.0D-1 +.5 5.", {0.1f, 0.5f, 5}, 0},
+        {"0.5,,0.5", {0.5f, -7, 0.5f}, 0},
+        {"0.5 0 1 /2", {0.5f, 0, 1}, 0},
+        {"1/2 0 1/2", {1, -7, -7}, rt::IOSTAT_BAD_VALUE},
+        {"0 0 1/2", {0, 0, 1}, rt::IOSTAT_BAD_VALUE},
+        {"0.5\t0\t1/3", {0.5f, 0, 1}, rt::IOSTAT_BAD_VALUE},
+        {"-1/4 0 0", {-1, -7, -7}, rt::IOSTAT_BAD_VALUE},
+        {"0.5 1/.5 0", {0.5f, 1, -7}, rt::IOSTAT_BAD_VALUE},
+        {"2*0.5/3", {0.5f, 0.5f, -7}, rt::IOSTAT_BAD_VALUE},
+        {"0.5 0 / 0.5", {0.5f, 0, -7}, rt::IOSTAT_END},
+        {"/", {-7, -7, -7}, rt::IOSTAT_END},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        std::array<float, 3> v{-7, -7, -7};
+        EXPECT_EQ(rt::read_list(text, {std::span<float>(v)}), 0);
+        EXPECT_EQ(v, c.gfortran);
+        std::array<float, 3> w{-7, -7, -7};
+        EXPECT_EQ(rt::read_list_all(text, {std::span<float>(w)}), c.all);
+        if (c.all == 0) {
+            EXPECT_EQ(w, c.gfortran);
+        }
+    }
+    std::array<float, 3> v{};
+    EXPECT_EQ(rt::read_list_all("0.5 0", {std::span<float>(v)}), rt::IOSTAT_END);
 }
 
 TEST(ListDirected, GnuForms) {

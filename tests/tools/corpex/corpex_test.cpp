@@ -729,6 +729,15 @@ TEST_F(Corpex_Test, FrameLinesBelongToTheBlockBeforeThem) {
                            "and is passed over\n"))
         << r.out;
     EXPECT_EQ(count(r.out, "XYZ_FRAME line does not give"), 1);
+
+    // A fraction reads its numerator and ends the read: the points (0, 0, 0), (1, 0, 0) and
+    // (0, 0, 0) were taken for the frame.
+    write_file("g.lkf", zmatrix_block(1) + "XYZ_FRAME 0 0 0  1/2 0 0  0 1/2 0\n");
+    const auto g = corpex({"g"});
+    EXPECT_EQ(g.status, 0) << g.out;
+    EXPECT_TRUE(has(g.out, " => g.lkf, line 5: the XYZ_FRAME line does not give nine numbers "
+                           "and is passed over\n"))
+        << g.out;
 }
 
 // Files that give no molecule: status 1, the messages, then the console line that names the

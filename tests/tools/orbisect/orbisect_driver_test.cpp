@@ -100,6 +100,11 @@ TEST(OrbisectDriver, StopsOfTheKeywords) {
          " => No information on space group is given, please provide SPGR/GEN before KVEC !",
          " => No information on space group is given, please provide SPGR/GEN before KVEC !", 1},
         {"SPGR P n m a\nKVEC 0.5 0\n", " => Error reading KVEC 0.5 0", "PROGRAM:Orbisect", 2},
+        // A fraction read 1 and stopped the read: k = (1, 0, 0), and (0, 0, 1), passed as read.
+        {"SPGR P n m a\nKVEC 1/2 0 1/2 X\n", " => Error reading KVEC 1/2 0 1/2 X",
+         "PROGRAM:Orbisect", 2},
+        {"TITLE t\nSPGR P n m a\nKVEC 0 0 1/2 Z\n", " => Error reading KVEC 0 0 1/2 Z",
+         "PROGRAM:Orbisect", 3},
         // GEN with one blank: the value field starts in column 6 and loses the "x".
         {"GEN x,y,z;-x,-y,-z\nKVEC 0 0 0\n", " => Please provide the generators in a XX.in file",
          " => List of space group generators: ,y,z;-x,-y,-z", 1},

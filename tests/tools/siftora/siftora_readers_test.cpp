@@ -424,6 +424,11 @@ TEST(SiftoraReaders, BadInputsStopAtTheirLine) {
          " => x.red, line 4: the argument of CELL cannot be read"},
         {Cubic + "KVEC nan 0 0\nHKL_T 1\n", few,
          " => x.red, line 7: the propagation vector cannot be read"},
+        // A fraction reads its numerator and ends the read: k = (0, 0, 1), a matrix of zeros.
+        {Cubic + "KVEC 0 0 1/2\nHKL_T 1\n", few,
+         " => x.red, line 7: the propagation vector cannot be read"},
+        {Cubic + "TRANSF 1 0 0 0 1 0 0 0 1/2\nHKL_T 1\n", few,
+         " => x.red, line 7: the argument of TRANS cannot be read"},
         {Cubic + "WAVE inf\nHKL_T 1\n", few,
          " => x.red, line 7: the argument of WAVE cannot be read"},
         {"WAVE 1.0\nSPGR P 1\nHKL_T 1\n", few,
@@ -464,6 +469,8 @@ TEST(SiftoraReaders, CutRecordsStopAtTheirLine) {
     const std::vector<Case> cases = {
         {0, "   1   1   0   12.00    1.00", "   1   1   0   12.00", "", 3, 21},
         {1, "1 1 0 12.0 1.0", "1 1 0 12.0", "", 3, 0},
+        // A slash ends a free-format read: the sigma after it was left at zero.
+        {1, "1 1 0 12.0 1.0", "1 1 0 12.0 / 1.0", "", 3, 0},
         {2, "     3  1.000  1.000  0.000     12.00      1.00    0.00    0.00    0.00",
          "     3  1.000  1.000  0.000     12.00", "second line", 5, 38},
         {4, "     3   1   1   0     12.00      1.00" + angles, "     3   1   1   0     12.00", "",

@@ -122,6 +122,9 @@ TEST(VexproReader, KeywordsAndErrors) {
          " => Error reading the k-vectors range values", 2},
         {std::string(Cell) + "K_DIV 10 10\n" + list,
          " => Error reading number of divisions of k-vector ranges", 2},
+        // A fraction reads its numerator and ends the read, the limits after it left at zero.
+        {std::string(Cell) + "K_RANGE 0 1/2 0 1/2 0 1/2\n" + list,
+         " => Error reading the k-vectors range values", 2},
         {std::string(Cell) + "HARMONIC two\n" + list, " => Error reading the HARMONIC value", 2},
         {"CELL 5 5\n" + list, " => Error reading the cell parameters", 1},
         {std::string(Cell) + "TOF_LIST many\n",
