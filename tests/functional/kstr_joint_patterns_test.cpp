@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -605,3 +606,139 @@ TEST(KstrJointPatterns, ThePatternsRefinedShareTheRefinedParameters) {
         EXPECT_EQ(n_minus_p, expected) << "P = " << P;
     }
 }
+
+namespace {
+
+// The control file turned into a calculation of every pattern (Job by pattern, Dum 1 for the
+// simulated counts) with profile files of Prf 3; false, naming what it lacks, when the file
+// is not in the multi-pattern layout.
+bool calculation_run(std::string &text, const std::vector<int> &jobs, std::string &lacking) {
+    std::vector<std::string> lines = lines_of(text);
+    auto find = [&](const std::string &head) {
+        const auto at = std::find_if(lines.begin(), lines.end(),
+                                     [&](const std::string &l) { return l.rfind(head, 0) == 0; });
+        if (at == lines.end() || at + 1 == lines.end())
+            lacking = head;
+        return at == lines.end() ? lines.size() : static_cast<std::size_t>(at - lines.begin());
+    };
+    const std::size_t nph = find("!Nph Dum"), job = find("!Job Npr"), ipr = find("!Ipr Ppl");
+    if (!lacking.empty())
+        return false;
+    lines[nph + 1].replace(4, 4, "   1");
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        std::string &j = lines.at(job + 1 + k), &o = lines.at(ipr + 1 + k);
+        const std::string mark = "!-> Patt#: " + std::to_string(k + 1);
+        if (j.find(mark) == std::string::npos || o.find(mark) == std::string::npos) {
+            lacking = mark;
+            return false;
+        }
+        char f[8];
+        std::snprintf(f, sizeof f, "%4d", jobs[k]);
+        j.replace(0, 4, f);
+        o.replace(24, 4, "   3");
+    }
+    text.clear();
+    for (const std::string &l : lines)
+        text += l + '\n';
+    return true;
+}
+
+// The range line and the counts of a simulated-pattern file.
+struct Simulated {
+    double from = 0, step = 0, to = 0;
+    std::vector<double> counts;
+};
+
+Simulated read_simulated(const fs::path &file) {
+    Simulated s;
+    std::istringstream in(lkrn_test::read_file(file));
+    std::string head;
+    std::getline(in, head);
+    std::istringstream(head) >> s.from >> s.step >> s.to;
+    for (double v; in >> v;)
+        s.counts.push_back(v);
+    return s;
+}
+
+// The Yobs column of a profile file of Prf 3.
+std::vector<double> profile_yobs(const fs::path &prf) {
+    std::vector<double> y;
+    for (const std::string &l : lines_of(lkrn_test::read_file(prf)))
+        if (std::count(l.begin(), l.end(), '\t') == 4)
+            y.push_back(std::atof(l.c_str() + l.find('\t') + 1));
+    return y;
+}
+
+struct Sim_Case {
+    std::string name, code;
+    std::vector<fs::path> files;
+    std::vector<int> jobs;
+    std::vector<std::array<double, 3>> ranges; // Thmin, Step, Thmax of each pattern
+    friend void PrintTo(const Sim_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const Sim_Case Sim_Cases[] = {
+    {"NeutronXrayCw",
+     "pbso4nx",
+     {Jp_Examples / "pbso4nx"},
+     {3, 2},
+     {{{10.0, 0.05, 155.9}}, {{10.0, 0.025, 160.0}}}},
+    {"TofXray",
+     "nac_joint",
+     {Jp_Data / "engine" / "nac_joint.pcr", Jp_Data / "data_files" / "PG3_22048.xye",
+      Jp_Data / "data_files" / "11BM_NAC_cut.fxye"},
+     {-3, 2},
+     {{{6778.437, 14.2189, 103794.0}}, {{2.0038, 0.004, 29.9962}}}},
+    {"XrayAlone", "pbso4x", {Jp_Examples / "pbso4x"}, {2}, {{{10.0, 0.025, 160.0}}}},
+};
+
+class KstrSimulatedPatterns : public testing::TestWithParam<Sim_Case> {};
+
+// Every calculated pattern keeps its simulated counts: the first in <code>.sim, pattern k
+// from 2 on in <code>_k.sim (the second once overwrote the first). Each file has the range
+// of its own pattern, one count a point, and the counts that the profile file of that
+// pattern shows as observed (scaled as the profile file scales large intensities).
+TEST_P(KstrSimulatedPatterns, EachPatternKeepsItsOwnCounts) {
+    const Sim_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    lkrn_kstr_run_files::copy_into(dir.path(), c.files);
+    // The calculation starts from the refined values, whose counts fit their fields.
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path()).status, 0);
+    const fs::path pcr = dir.path() / (c.code + ".pcr");
+    std::string text = lkrn_test::read_file(pcr), lacking;
+    ASSERT_TRUE(calculation_run(text, c.jobs, lacking)) << lacking;
+    lkrn_test::write_file(pcr, text);
+    const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t n = c.jobs.size();
+    for (std::size_t k = 1; k <= n; ++k) {
+        SCOPED_TRACE("pattern " + std::to_string(k));
+        const std::string suffix = "_" + std::to_string(k);
+        const fs::path sim = dir.path() / (c.code + (k == 1 ? "" : suffix) + ".sim");
+        ASSERT_TRUE(fs::exists(sim));
+        const Simulated s = read_simulated(sim);
+        EXPECT_NEAR(s.from, c.ranges[k - 1][0], 1e-3);
+        EXPECT_NEAR(s.step, c.ranges[k - 1][1], 1e-4);
+        EXPECT_NEAR(s.to, c.ranges[k - 1][2], 1e-2);
+        const auto yobs = profile_yobs(dir.path() / (c.code + (n > 1 ? suffix : "") + ".prf"));
+        ASSERT_EQ(s.counts.size(), yobs.size());
+        ASSERT_GT(yobs.size(), 1000u);
+        double sy = 0, ss = 0;
+        for (std::size_t i = 0; i < yobs.size(); ++i) {
+            sy += yobs[i] * s.counts[i];
+            ss += s.counts[i] * s.counts[i];
+        }
+        const double scale = sy / ss;
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < yobs.size(); ++i)
+            off += std::abs(yobs[i] - scale * s.counts[i]) > 0.51 + 1e-3 * std::abs(yobs[i]);
+        EXPECT_EQ(off, 0u) << "scale " << scale;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / (c.code + "_1.sim")));
+    EXPECT_FALSE(fs::exists(dir.path() / (c.code + "_" + std::to_string(n + 1) + ".sim")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KstrSimulatedPatterns, testing::ValuesIn(Sim_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
