@@ -742,3 +742,169 @@ INSTANTIATE_TEST_SUITE_P(Runs, KstrSimulatedPatterns, testing::ValuesIn(Sim_Case
                          [](const auto &info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+using Region = std::pair<double, double>;
+
+// The excluded regions of pattern k replaced by the list given, in its order, with Nex set
+// to its length and every pattern's profile file of Prf 3; false, naming what it lacks, when
+// the file is not in the multi-pattern layout.
+bool set_regions(std::string &text, int k, const std::vector<Region> &regions,
+                 std::string &lacking) {
+    std::vector<std::string> lines = lines_of(text);
+    auto at = [&](const std::string &head) {
+        const auto i = std::find_if(lines.begin(), lines.end(),
+                                    [&](const std::string &l) { return l.rfind(head, 0) == 0; });
+        if (i == lines.end())
+            lacking = head;
+        return static_cast<std::size_t>(i - lines.begin());
+    };
+    const std::size_t job = at("!Job Npr") + static_cast<std::size_t>(k);
+    const std::size_t head = at("! Excluded regions (LowT  HighT) for Pattern#" +
+                                std::string(k < 10 ? "  " : " ") + std::to_string(k));
+    if (!lacking.empty() || job >= lines.size())
+        return false;
+    const int nex = std::atoi(lines[job].substr(12, 4).c_str());
+    char f[32];
+    std::snprintf(f, sizeof f, "%4d", static_cast<int>(regions.size()));
+    lines[job].replace(12, 4, f);
+    std::vector<std::string> listed;
+    for (const Region &r : regions) {
+        std::snprintf(f, sizeof f, "%12.2f%12.2f", r.first, r.second);
+        listed.emplace_back(f);
+    }
+    lines.erase(lines.begin() + static_cast<long>(head + 1),
+                lines.begin() + static_cast<long>(head + 1 + static_cast<std::size_t>(nex)));
+    lines.insert(lines.begin() + static_cast<long>(head + 1), listed.begin(), listed.end());
+    text.clear();
+    for (std::string &l : lines) {
+        if (l.find("!-> Patt#:") != std::string::npos &&
+            l.compare(0, 28, "   0   0   1   0   0   0   1") == 0)
+            l[27] = '3';
+        text += l + '\n';
+    }
+    return true;
+}
+
+// N-P+C and the figures of all non-excluded points of each pattern, in the summary.
+std::map<int, std::pair<int, Figures>> summary_points(const fs::path &sum) {
+    std::map<int, std::pair<int, Figures>> r;
+    const auto f = summary_figures(sum);
+    int pattern = 0;
+    for (const std::string &l : lines_of(lkrn_test::read_file(sum))) {
+        std::sscanf(l.c_str(),
+                    " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN: %d",
+                    &pattern);
+        int v = 0;
+        if (pattern > 0 && std::sscanf(l.c_str(), " => N-P+C: %d", &v) == 1) {
+            r[pattern] = {v, f.count(pattern) ? f.at(pattern) : Figures{}};
+            pattern = 0;
+        }
+    }
+    return r;
+}
+
+struct Region_Case {
+    std::string name, code;
+    std::vector<fs::path> files;
+    int pattern;
+    std::vector<Region> regions;    // in increasing order
+    std::vector<const char *> data; // GSAS data file of each pattern, for numpy; empty: none
+    int points_left;                // points of the pattern outside the regions
+    friend void PrintTo(const Region_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const Region_Case Region_Cases[] = {
+    {"NeutronCw",
+     "pbso4n",
+     {Jp_Examples / "pbso4n"},
+     1,
+     {{10.0, 20.0}, {155.88, 180.0}},
+     {"PBSO4.CWN"},
+     2918 - 201},
+    {"XrayCw",
+     "pbso4x",
+     {Jp_Examples / "pbso4x"},
+     1,
+     {{40.0, 45.0}, {80.0, 90.0}, {159.99, 180.0}},
+     {"PBSO4.XRA"},
+     6000 - 201 - 401},
+    {"JointSecondPattern",
+     "pbso4nx",
+     {Jp_Examples / "pbso4nx"},
+     2,
+     {{20.0, 25.0}, {159.99, 180.0}},
+     {"PBSO4.CWN", "PBSO4.XRA"},
+     6000 - 201},
+    {"TofBothEnds",
+     "lab6tof",
+     {Jp_Examples / "lab6tof"},
+     1,
+     {{0.0, 12000.0}, {50000.0, 52000.0}, {100000.0, 200000.0}},
+     {},
+     0},
+};
+
+class KstrExcludedRegions : public testing::TestWithParam<Region_Case> {};
+
+// Every excluded region is left out of the fit whatever the order in which the control file
+// lists them: a region that reached the end of the pattern once ended the scan, so regions
+// listed after it were fitted while the profile file showed them excluded. The regions in
+// decreasing order give the run of the same regions in increasing order, whose figures are
+// those numpy forms from the profile file, over the points outside every region.
+TEST_P(KstrExcludedRegions, EveryRegionIsLeftOutInAnyOrder) {
+    const Region_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    if (!c.data.empty() && !lkrn_test::references_installed("numpy", dir.path()))
+        GTEST_SKIP() << "python3-numpy is not installed";
+    lkrn_kstr_run_files::copy_into(dir.path(), c.files);
+    const std::string start = lkrn_test::read_file(dir.path() / (c.code + ".pcr"));
+    std::map<int, std::pair<int, Figures>> figures[2];
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order == 0 ? "increasing" : "decreasing");
+        std::vector<Region> regions = c.regions;
+        if (order == 1)
+            std::reverse(regions.begin(), regions.end());
+        std::string text = start, lacking;
+        ASSERT_TRUE(set_regions(text, c.pattern, regions, lacking)) << lacking;
+        lkrn_test::write_file(dir.path() / (c.code + ".pcr"), text);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        figures[order] = summary_points(dir.path() / (c.code + ".sum"));
+        ASSERT_TRUE(figures[order].count(c.pattern));
+        if (c.data.empty())
+            continue;
+        int P = -1;
+        for (const std::string &l : lines_of(lkrn_test::read_file(dir.path() / (c.code + ".out"))))
+            std::sscanf(l.c_str(), " => Number of Least-Squares parameters varied: %d", &P);
+        ASSERT_GT(P, 0);
+        const int n = static_cast<int>(c.data.size());
+        EXPECT_EQ(figures[order].at(c.pattern).first, c.points_left - P / n);
+        for (int k = 1; k <= n; ++k) {
+            const std::string prf = c.code + (n > 1 ? "_" + std::to_string(k) : "") + ".prf";
+            const auto py = lkrn_test::run_fixture_script(
+                "prf_agreement.py",
+                {prf, c.data[static_cast<std::size_t>(k - 1)], std::to_string(P / n)}, dir.path());
+            ASSERT_EQ(py.status, 0) << py.out;
+            Figures want;
+            ASSERT_EQ(std::sscanf(py.out.c_str(), "%lf %lf %lf", &want.rp, &want.rwp, &want.chi2),
+                      3);
+            const Figures &got = figures[order].at(k).second;
+            EXPECT_NEAR(got.rp, want.rp, 0.006 + 0.005 * want.rp) << "pattern " << k;
+            EXPECT_NEAR(got.rwp, want.rwp, 0.006 + 0.005 * want.rwp) << "pattern " << k;
+            EXPECT_NEAR(got.chi2, want.chi2, 0.006 + 0.005 * want.chi2) << "pattern " << k;
+        }
+    }
+    for (const auto &[k, v] : figures[0]) {
+        ASSERT_TRUE(figures[1].count(k));
+        EXPECT_EQ(figures[1].at(k).first, v.first) << "pattern " << k;
+        EXPECT_EQ(figures[1].at(k).second.chi2, v.second.chi2) << "pattern " << k;
+        EXPECT_EQ(figures[1].at(k).second.rwp, v.second.rwp) << "pattern " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KstrExcludedRegions, testing::ValuesIn(Region_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
