@@ -908,3 +908,76 @@ INSTANTIATE_TEST_SUITE_P(Runs, KstrExcludedRegions, testing::ValuesIn(Region_Cas
                          [](const auto &info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+// The " -> Relative contribution:" of each pattern in the listing.
+std::vector<double> relative_contributions(const fs::path &out) {
+    std::vector<double> v;
+    for (const std::string &l : lines_of(lkrn_test::read_file(out))) {
+        const std::size_t at = l.find("-> Relative contribution:");
+        if (at != std::string::npos)
+            v.push_back(std::atof(l.c_str() + at + 25));
+    }
+    return v;
+}
+
+struct Weight_Case {
+    std::string name, weights;
+    std::vector<double> want; // the weights normalised by hand
+    std::string line;         // the W_PAT line written back, when F6.3 holds the weights
+    friend void PrintTo(const Weight_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const Weight_Case Weight_Cases[] = {
+    {"Equal", "1.0 1.0", {0.5, 0.5}, "W_PAT   0.500 0.500"},
+    {"TwoToOne", "2.0 1.0", {2.0 / 3, 1.0 / 3}, "W_PAT   0.667 0.333"},
+    {"SmallFirst", "1.0 3000.0", {1.0 / 3001, 3000.0 / 3001}, ""},
+    {"SmallSecond", "4000.0 1.0", {4000.0 / 4001, 1.0 / 4001}, ""},
+};
+
+class KstrPatternWeights : public testing::TestWithParam<Weight_Case> {};
+
+// The control file written back weighs the patterns as the run did: a weight below 0.0005 once
+// came back as 0.000, so that the next run lost the pattern (a singular matrix on its zero
+// shift). Both runs report the weights normalised by hand; F6.3 stays where it holds them.
+TEST_P(KstrPatternWeights, TheFileWrittenBackKeepsTheWeights) {
+    const Weight_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    lkrn_kstr_run_files::copy_into(dir.path(), {Jp_Examples / "pbso4nx"});
+    const fs::path pcr = dir.path() / "pbso4nx.pcr";
+    std::string lacking;
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(
+        pcr, {{"W_PAT   1.000 1.000", "W_PAT  " + c.weights}, {"\n 30  0.10", "\n  3  0.10"}},
+        lacking))
+        << lacking;
+    std::string written;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4nx"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto got = relative_contributions(dir.path() / "pbso4nx.out");
+        ASSERT_EQ(got.size(), c.want.size());
+        for (std::size_t k = 0; k < got.size(); ++k)
+            // F6.3 rounds the weights of the second run to three decimals.
+            EXPECT_NEAR(got[k], c.want[k], 6e-5 + (c.line.empty() ? 0.0 : 5e-4))
+                << "pattern " << k + 1;
+        for (const std::string &l : lines_of(lkrn_test::read_file(pcr)))
+            if (l.rfind("W_PAT", 0) == 0)
+                written = l;
+        std::istringstream in(written.substr(5));
+        for (std::size_t k = 0; k < c.want.size(); ++k) {
+            double w = -1;
+            ASSERT_TRUE(in >> w) << written;
+            EXPECT_NEAR(w, c.want[k], 1e-3 * c.want[k] + (c.line.empty() ? 0.0 : 5e-4)) << written;
+        }
+        if (!c.line.empty()) {
+            EXPECT_EQ(written, c.line);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KstrPatternWeights, testing::ValuesIn(Weight_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
