@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -391,10 +392,17 @@ void Write_Pcr_Header(int unit) {
     const std::string head = lkrn_text::fit(rt::write_fmt("(a,i5,6x,80i2)", count), 256);
     lkrn_pcr_records::Write_Text(unit, std::string(lkrn_text::trim_right(head)) +
                                            " <- Flags for patterns (1:refined, 0: excluded)");
+    // When F6.3 would print a weight as zero or as asterisks, all keep four digits in a wider
+    // field: read back, the next run (and the next of a series) weighs the patterns as this one.
+    bool plain = true;
+    for (int p = 1; p <= n; ++p) {
+        const float a = std::fabs(t::W_PAT[idx(p)]);
+        plain = plain && (a == 0.0f || (a >= 0.0005f && a < 99.9995f));
+    }
     rt::OutList weights{"W_PAT  "};
     for (int p = 1; p <= n; ++p)
         weights.add(t::W_PAT[idx(p)]);
-    lkrn_pcr_records::Write_Record(unit, "(a,90f6.3)", weights);
+    lkrn_pcr_records::Write_Record(unit, plain ? "(a,90f6.3)" : "(a,90e11.4)", weights);
     lkrn_pcr_records::Write_Text(unit, "!Nph Dum Ias Nre Cry Opt Aut");
     lkrn_pcr_records::Write_Record(unit, "(17i4)",
                                    {t::Nph, t::Dum, t::Ias, t::Nre, t::Cry, opt, aut});

@@ -17,7 +17,7 @@
 //    11  17   C+S+F(-q).prf for q <= -2, else C+S.prf     replace, write
 //    12  12   C+S.bac if present, else D.bac if present   old, read
 //    13  13   resolution file of the pattern              old, read
-//    14  14   C.sim          15 18 C+F.sch     16 19 C.new        replace, write
+//    14  14   C.sim (C+S.sim for pattern 2 on)  15 18 C+F.sch  16 19 C.new  replace, write
 //    17  21   C.ins (pattern 0), C+S.inp                  replace, write
 //    18  22   C+F.atm        19 23 C+F+S.sub              replace, write
 //    20  24   C.shp, global.shp                           old, read
@@ -252,7 +252,8 @@ void Open_Run_Files(int nopf, int p, int q) {
         lkrn_pcr_openings::Open_Resolution_File(p);
         return;
     case 14:
-        return open_first(14, {C + ".sim"}, Replace_Write);
+        // Each calculated pattern keeps its own simulated counts; the first keeps the plain name.
+        return open_first(14, {p <= 1 ? C + ".sim" : C + S + ".sim"}, Replace_Write);
     case 15:
         return open_first(18, {C + F + ".sch"}, Replace_Write);
     case 16:

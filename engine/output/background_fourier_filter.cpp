@@ -40,7 +40,7 @@ void Background_Fourier_Filter(int pattern, int n) {
         work[k] = pa.Y(k, q) - pa.YC(k, q) - pa.BK(k, q);
     }
 
-    // Excluded regions: no residual; a region reaching the last point ends the scan.
+    // Excluded regions, in whatever order they are listed: no residual.
     const std::size_t rows = pa.TXV.extent(0);
     auto index = [&](float x) {
         if (t::Constant_Step[q] == 1)
@@ -58,8 +58,6 @@ void Background_Fourier_Filter(int pattern, int n) {
         const int i2 = std::min(index(t::Excluded_High[q][ei]), npts);
         for (int i = i1; i <= i2; ++i)
             work[static_cast<std::size_t>(i - 1)] = 0.0f;
-        if (i2 == npts)
-            break;
     }
 
     const float window = t::Fourier_Window[q];

@@ -205,12 +205,11 @@ void Order_Reflections(int pattern, int npts) {
             continue;
         const int i1 = std::max(point_of(low, pattern, npts), 1);
         const int i2 = std::min(point_of(high, pattern, npts), npts);
+        // Every region is applied: a file may list them in any order.
         for (int i = i1; i <= i2; ++i) {
             first_of[static_cast<std::size_t>(i - 1)] = 0;
             last_of[static_cast<std::size_t>(i - 1)] = 1;
         }
-        if (i2 >= npts)
-            break;
     }
 
     // The lowest point whose first is above 1 starts at reflection 1: the

@@ -519,8 +519,9 @@ TEST(KstrEdges, RefinedBackgroundPointsMayShareAPosition) {
 }
 
 // The agreement factors count and sum the points the cycle fits: an excluded region that the
-// ordering of reflections leaves aside (one that ends at or before the first point, one listed
-// after a region that reaches the last point) leaves its points in the sums too.
+// ordering of reflections leaves aside (one that ends at or before the first point) leaves its
+// points in the sums too, and one listed after a region that reaches the last point is left out
+// of both as when it is listed before that region.
 namespace {
 
 struct Excl_Job {
@@ -530,9 +531,11 @@ struct Excl_Job {
     int nex;
 };
 
-// The control file of the example with one more excluded region after its last one and three
-// cycles (the first field of the line after "!NCY" has three columns in the examples).
-void excl_write_job(const Excl_Job &job, const fs::path &dir, const std::string &added) {
+// The control file of the example with one more excluded region after its last one (before it
+// when first) and three cycles (the first field of the line after "!NCY" has three columns in
+// the examples).
+void excl_write_job(const Excl_Job &job, const fs::path &dir, const std::string &added,
+                    bool first = false) {
     for (const auto &e : fs::directory_iterator(Edge_Examples / job.name))
         fs::copy_file(e.path(), dir / e.path().filename());
     const fs::path pcr = dir / (std::string(job.name) + ".pcr");
@@ -550,8 +553,8 @@ void excl_write_job(const Excl_Job &job, const fs::path &dir, const std::string 
         const std::string nex = "-5   " + std::to_string(job.nex);
         line.replace(line.find(nex), nex.size(), "-5   " + std::to_string(job.nex + 1));
         replace(job.job_line, line);
-        replace(std::string(job.last_zone) + "\n",
-                std::string(job.last_zone) + "\n" + added + "\n");
+        const std::string last = std::string(job.last_zone) + "\n";
+        replace(last, first ? added + "\n" + last : last + added + "\n");
     }
     write_file(pcr, text);
 }
@@ -575,7 +578,8 @@ std::vector<std::string> excl_counts_and_sums(const std::string &listing) {
 
 // Per data kind, a region the ordering leaves aside changes nothing the cycle fits; the point
 // count N and the sums of the listing stay those of the job without it, so Rexp and Chi2 (formed
-// from N) belong to the same points as Rwp (formed from the sums).
+// from N) belong to the same points as Rwp (formed from the sums). A region listed after the one
+// that reaches the last point gives the counts and sums of the same regions in increasing order.
 TEST(KstrEdges, ARegionTheFitIgnoresIsIgnoredByTheAgreementFactors) {
     const std::vector<Excl_Job> jobs{
         {"pbso4x", "   0   7  -5   1   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
@@ -588,12 +592,15 @@ TEST(KstrEdges, ARegionTheFitIgnoresIsIgnoredByTheAgreementFactors) {
     struct Excl_Variant {
         const char *what;
         std::vector<std::string> added; // by job
+        bool as_sorted;                 // compared with the region listed first, else the base
     };
     const std::vector<Excl_Variant> variants{
         {"a region that ends at the first point",
-         {"        0.00       10.00", "        0.00       10.00", "        0.00     6777.08"}},
+         {"        0.00       10.00", "        0.00       10.00", "        0.00     6777.08"},
+         false},
         {"a region listed after one that reaches the last point",
-         {"       20.00       21.00", "       20.00       21.00", "    20000.00    20500.00"}},
+         {"       20.00       21.00", "       20.00       21.00", "    20000.00    20500.00"},
+         true},
     };
     lkrn_test::Scratch_Dir scratch;
     for (std::size_t j = 0; j < jobs.size(); ++j) {
@@ -614,7 +621,18 @@ TEST(KstrEdges, ARegionTheFitIgnoresIsIgnoredByTheAgreementFactors) {
             excl_write_job(jobs[j], dir, v.added[j]);
             const auto run = run_process(KSTR_PATH, {code}, dir);
             ASSERT_EQ(run.status, 0) << run.out;
-            EXPECT_EQ(excl_counts_and_sums(read_file(dir / (code + ".out"))), expected);
+            auto want = expected;
+            if (v.as_sorted) {
+                const fs::path sorted = scratch.path() / (code + "_sorted");
+                fs::create_directories(sorted);
+                excl_write_job(jobs[j], sorted, v.added[j], true);
+                const auto s = run_process(KSTR_PATH, {code}, sorted);
+                ASSERT_EQ(s.status, 0) << s.out;
+                want = excl_counts_and_sums(read_file(sorted / (code + ".out")));
+                ASSERT_EQ(want.size(), 4u);
+                EXPECT_NE(want, expected);
+            }
+            EXPECT_EQ(excl_counts_and_sums(read_file(dir / (code + ".out"))), want);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -605,3 +606,378 @@ TEST(KstrJointPatterns, ThePatternsRefinedShareTheRefinedParameters) {
         EXPECT_EQ(n_minus_p, expected) << "P = " << P;
     }
 }
+
+namespace {
+
+// The control file turned into a calculation of every pattern (Job by pattern, Dum 1 for the
+// simulated counts) with profile files of Prf 3; false, naming what it lacks, when the file
+// is not in the multi-pattern layout.
+bool calculation_run(std::string &text, const std::vector<int> &jobs, std::string &lacking) {
+    std::vector<std::string> lines = lines_of(text);
+    auto find = [&](const std::string &head) {
+        const auto at = std::find_if(lines.begin(), lines.end(),
+                                     [&](const std::string &l) { return l.rfind(head, 0) == 0; });
+        if (at == lines.end() || at + 1 == lines.end())
+            lacking = head;
+        return at == lines.end() ? lines.size() : static_cast<std::size_t>(at - lines.begin());
+    };
+    const std::size_t nph = find("!Nph Dum"), job = find("!Job Npr"), ipr = find("!Ipr Ppl");
+    if (!lacking.empty())
+        return false;
+    lines[nph + 1].replace(4, 4, "   1");
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        std::string &j = lines.at(job + 1 + k), &o = lines.at(ipr + 1 + k);
+        const std::string mark = "!-> Patt#: " + std::to_string(k + 1);
+        if (j.find(mark) == std::string::npos || o.find(mark) == std::string::npos) {
+            lacking = mark;
+            return false;
+        }
+        char f[8];
+        std::snprintf(f, sizeof f, "%4d", jobs[k]);
+        j.replace(0, 4, f);
+        o.replace(24, 4, "   3");
+    }
+    text.clear();
+    for (const std::string &l : lines)
+        text += l + '\n';
+    return true;
+}
+
+// The range line and the counts of a simulated-pattern file.
+struct Simulated {
+    double from = 0, step = 0, to = 0;
+    std::vector<double> counts;
+};
+
+Simulated read_simulated(const fs::path &file) {
+    Simulated s;
+    std::istringstream in(lkrn_test::read_file(file));
+    std::string head;
+    std::getline(in, head);
+    std::istringstream(head) >> s.from >> s.step >> s.to;
+    for (double v; in >> v;)
+        s.counts.push_back(v);
+    return s;
+}
+
+// The Yobs column of a profile file of Prf 3.
+std::vector<double> profile_yobs(const fs::path &prf) {
+    std::vector<double> y;
+    for (const std::string &l : lines_of(lkrn_test::read_file(prf)))
+        if (std::count(l.begin(), l.end(), '\t') == 4)
+            y.push_back(std::atof(l.c_str() + l.find('\t') + 1));
+    return y;
+}
+
+struct Sim_Case {
+    std::string name, code;
+    std::vector<fs::path> files;
+    std::vector<int> jobs;
+    std::vector<std::array<double, 3>> ranges; // Thmin, Step, Thmax of each pattern
+    friend void PrintTo(const Sim_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const Sim_Case Sim_Cases[] = {
+    {"NeutronXrayCw",
+     "pbso4nx",
+     {Jp_Examples / "pbso4nx"},
+     {3, 2},
+     {{{10.0, 0.05, 155.9}}, {{10.0, 0.025, 160.0}}}},
+    {"TofXray",
+     "nac_joint",
+     {Jp_Data / "engine" / "nac_joint.pcr", Jp_Data / "data_files" / "PG3_22048.xye",
+      Jp_Data / "data_files" / "11BM_NAC_cut.fxye"},
+     {-3, 2},
+     {{{6778.437, 14.2189, 103794.0}}, {{2.0038, 0.004, 29.9962}}}},
+    {"XrayAlone", "pbso4x", {Jp_Examples / "pbso4x"}, {2}, {{{10.0, 0.025, 160.0}}}},
+};
+
+class KstrSimulatedPatterns : public testing::TestWithParam<Sim_Case> {};
+
+// Every calculated pattern keeps its simulated counts: the first in <code>.sim, pattern k
+// from 2 on in <code>_k.sim (the second once overwrote the first). Each file has the range
+// of its own pattern, one count a point, and the counts that the profile file of that
+// pattern shows as observed (scaled as the profile file scales large intensities).
+TEST_P(KstrSimulatedPatterns, EachPatternKeepsItsOwnCounts) {
+    const Sim_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    lkrn_kstr_run_files::copy_into(dir.path(), c.files);
+    // The calculation starts from the refined values, whose counts fit their fields.
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path()).status, 0);
+    const fs::path pcr = dir.path() / (c.code + ".pcr");
+    std::string text = lkrn_test::read_file(pcr), lacking;
+    ASSERT_TRUE(calculation_run(text, c.jobs, lacking)) << lacking;
+    lkrn_test::write_file(pcr, text);
+    const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t n = c.jobs.size();
+    for (std::size_t k = 1; k <= n; ++k) {
+        SCOPED_TRACE("pattern " + std::to_string(k));
+        const std::string suffix = "_" + std::to_string(k);
+        const fs::path sim = dir.path() / (c.code + (k == 1 ? "" : suffix) + ".sim");
+        ASSERT_TRUE(fs::exists(sim));
+        const Simulated s = read_simulated(sim);
+        EXPECT_NEAR(s.from, c.ranges[k - 1][0], 1e-3);
+        EXPECT_NEAR(s.step, c.ranges[k - 1][1], 1e-4);
+        EXPECT_NEAR(s.to, c.ranges[k - 1][2], 1e-2);
+        const auto yobs = profile_yobs(dir.path() / (c.code + (n > 1 ? suffix : "") + ".prf"));
+        ASSERT_EQ(s.counts.size(), yobs.size());
+        ASSERT_GT(yobs.size(), 1000u);
+        double sy = 0, ss = 0;
+        for (std::size_t i = 0; i < yobs.size(); ++i) {
+            sy += yobs[i] * s.counts[i];
+            ss += s.counts[i] * s.counts[i];
+        }
+        const double scale = sy / ss;
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < yobs.size(); ++i)
+            off += std::abs(yobs[i] - scale * s.counts[i]) > 0.51 + 1e-3 * std::abs(yobs[i]);
+        EXPECT_EQ(off, 0u) << "scale " << scale;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / (c.code + "_1.sim")));
+    EXPECT_FALSE(fs::exists(dir.path() / (c.code + "_" + std::to_string(n + 1) + ".sim")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KstrSimulatedPatterns, testing::ValuesIn(Sim_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+using Region = std::pair<double, double>;
+
+// The excluded regions of pattern k replaced by the list given, in its order, with Nex set
+// to its length and every pattern's profile file of Prf 3; false, naming what it lacks, when
+// the file is not in the multi-pattern layout.
+bool set_regions(std::string &text, int k, const std::vector<Region> &regions,
+                 std::string &lacking) {
+    std::vector<std::string> lines = lines_of(text);
+    auto at = [&](const std::string &head) {
+        const auto i = std::find_if(lines.begin(), lines.end(),
+                                    [&](const std::string &l) { return l.rfind(head, 0) == 0; });
+        if (i == lines.end())
+            lacking = head;
+        return static_cast<std::size_t>(i - lines.begin());
+    };
+    const std::size_t job = at("!Job Npr") + static_cast<std::size_t>(k);
+    const std::size_t head = at("! Excluded regions (LowT  HighT) for Pattern#" +
+                                std::string(k < 10 ? "  " : " ") + std::to_string(k));
+    if (!lacking.empty() || job >= lines.size())
+        return false;
+    const int nex = std::atoi(lines[job].substr(12, 4).c_str());
+    char f[32];
+    std::snprintf(f, sizeof f, "%4d", static_cast<int>(regions.size()));
+    lines[job].replace(12, 4, f);
+    std::vector<std::string> listed;
+    for (const Region &r : regions) {
+        std::snprintf(f, sizeof f, "%12.2f%12.2f", r.first, r.second);
+        listed.emplace_back(f);
+    }
+    lines.erase(lines.begin() + static_cast<long>(head + 1),
+                lines.begin() + static_cast<long>(head + 1 + static_cast<std::size_t>(nex)));
+    lines.insert(lines.begin() + static_cast<long>(head + 1), listed.begin(), listed.end());
+    text.clear();
+    for (std::string &l : lines) {
+        if (l.find("!-> Patt#:") != std::string::npos &&
+            l.compare(0, 28, "   0   0   1   0   0   0   1") == 0)
+            l[27] = '3';
+        text += l + '\n';
+    }
+    return true;
+}
+
+// N-P+C and the figures of all non-excluded points of each pattern, in the summary.
+std::map<int, std::pair<int, Figures>> summary_points(const fs::path &sum) {
+    std::map<int, std::pair<int, Figures>> r;
+    const auto f = summary_figures(sum);
+    int pattern = 0;
+    for (const std::string &l : lines_of(lkrn_test::read_file(sum))) {
+        std::sscanf(l.c_str(),
+                    " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN: %d",
+                    &pattern);
+        int v = 0;
+        if (pattern > 0 && std::sscanf(l.c_str(), " => N-P+C: %d", &v) == 1) {
+            r[pattern] = {v, f.count(pattern) ? f.at(pattern) : Figures{}};
+            pattern = 0;
+        }
+    }
+    return r;
+}
+
+struct Region_Case {
+    std::string name, code;
+    std::vector<fs::path> files;
+    int pattern;
+    std::vector<Region> regions;    // in increasing order
+    std::vector<const char *> data; // GSAS data file of each pattern, for numpy; empty: none
+    int points_left;                // points of the pattern outside the regions
+    friend void PrintTo(const Region_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const Region_Case Region_Cases[] = {
+    {"NeutronCw",
+     "pbso4n",
+     {Jp_Examples / "pbso4n"},
+     1,
+     {{10.0, 20.0}, {155.88, 180.0}},
+     {"PBSO4.CWN"},
+     2918 - 201},
+    {"XrayCw",
+     "pbso4x",
+     {Jp_Examples / "pbso4x"},
+     1,
+     {{40.0, 45.0}, {80.0, 90.0}, {159.99, 180.0}},
+     {"PBSO4.XRA"},
+     6000 - 201 - 401},
+    {"JointSecondPattern",
+     "pbso4nx",
+     {Jp_Examples / "pbso4nx"},
+     2,
+     {{20.0, 25.0}, {159.99, 180.0}},
+     {"PBSO4.CWN", "PBSO4.XRA"},
+     6000 - 201},
+    {"TofBothEnds",
+     "lab6tof",
+     {Jp_Examples / "lab6tof"},
+     1,
+     {{0.0, 12000.0}, {50000.0, 52000.0}, {100000.0, 200000.0}},
+     {},
+     0},
+};
+
+class KstrExcludedRegions : public testing::TestWithParam<Region_Case> {};
+
+// Every excluded region is left out of the fit whatever the order in which the control file
+// lists them: a region that reached the end of the pattern once ended the scan, so regions
+// listed after it were fitted while the profile file showed them excluded. The regions in
+// decreasing order give the run of the same regions in increasing order, whose figures are
+// those numpy forms from the profile file, over the points outside every region.
+TEST_P(KstrExcludedRegions, EveryRegionIsLeftOutInAnyOrder) {
+    const Region_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    if (!c.data.empty() && !lkrn_test::references_installed("numpy", dir.path()))
+        GTEST_SKIP() << "python3-numpy is not installed";
+    lkrn_kstr_run_files::copy_into(dir.path(), c.files);
+    const std::string start = lkrn_test::read_file(dir.path() / (c.code + ".pcr"));
+    std::map<int, std::pair<int, Figures>> figures[2];
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order == 0 ? "increasing" : "decreasing");
+        std::vector<Region> regions = c.regions;
+        if (order == 1)
+            std::reverse(regions.begin(), regions.end());
+        std::string text = start, lacking;
+        ASSERT_TRUE(set_regions(text, c.pattern, regions, lacking)) << lacking;
+        lkrn_test::write_file(dir.path() / (c.code + ".pcr"), text);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        figures[order] = summary_points(dir.path() / (c.code + ".sum"));
+        ASSERT_TRUE(figures[order].count(c.pattern));
+        if (c.data.empty())
+            continue;
+        int P = -1;
+        for (const std::string &l : lines_of(lkrn_test::read_file(dir.path() / (c.code + ".out"))))
+            std::sscanf(l.c_str(), " => Number of Least-Squares parameters varied: %d", &P);
+        ASSERT_GT(P, 0);
+        const int n = static_cast<int>(c.data.size());
+        EXPECT_EQ(figures[order].at(c.pattern).first, c.points_left - P / n);
+        for (int k = 1; k <= n; ++k) {
+            const std::string prf = c.code + (n > 1 ? "_" + std::to_string(k) : "") + ".prf";
+            const auto py = lkrn_test::run_fixture_script(
+                "prf_agreement.py",
+                {prf, c.data[static_cast<std::size_t>(k - 1)], std::to_string(P / n)}, dir.path());
+            ASSERT_EQ(py.status, 0) << py.out;
+            Figures want;
+            ASSERT_EQ(std::sscanf(py.out.c_str(), "%lf %lf %lf", &want.rp, &want.rwp, &want.chi2),
+                      3);
+            const Figures &got = figures[order].at(k).second;
+            EXPECT_NEAR(got.rp, want.rp, 0.006 + 0.005 * want.rp) << "pattern " << k;
+            EXPECT_NEAR(got.rwp, want.rwp, 0.006 + 0.005 * want.rwp) << "pattern " << k;
+            EXPECT_NEAR(got.chi2, want.chi2, 0.006 + 0.005 * want.chi2) << "pattern " << k;
+        }
+    }
+    for (const auto &[k, v] : figures[0]) {
+        ASSERT_TRUE(figures[1].count(k));
+        EXPECT_EQ(figures[1].at(k).first, v.first) << "pattern " << k;
+        EXPECT_EQ(figures[1].at(k).second.chi2, v.second.chi2) << "pattern " << k;
+        EXPECT_EQ(figures[1].at(k).second.rwp, v.second.rwp) << "pattern " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KstrExcludedRegions, testing::ValuesIn(Region_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// The " -> Relative contribution:" of each pattern in the listing.
+std::vector<double> relative_contributions(const fs::path &out) {
+    std::vector<double> v;
+    for (const std::string &l : lines_of(lkrn_test::read_file(out))) {
+        const std::size_t at = l.find("-> Relative contribution:");
+        if (at != std::string::npos)
+            v.push_back(std::atof(l.c_str() + at + 25));
+    }
+    return v;
+}
+
+struct Weight_Case {
+    std::string name, weights;
+    std::vector<double> want; // the weights normalised by hand
+    std::string line;         // the W_PAT line written back, when F6.3 holds the weights
+    friend void PrintTo(const Weight_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const Weight_Case Weight_Cases[] = {
+    {"Equal", "1.0 1.0", {0.5, 0.5}, "W_PAT   0.500 0.500"},
+    {"TwoToOne", "2.0 1.0", {2.0 / 3, 1.0 / 3}, "W_PAT   0.667 0.333"},
+    {"SmallFirst", "1.0 3000.0", {1.0 / 3001, 3000.0 / 3001}, ""},
+    {"SmallSecond", "4000.0 1.0", {4000.0 / 4001, 1.0 / 4001}, ""},
+};
+
+class KstrPatternWeights : public testing::TestWithParam<Weight_Case> {};
+
+// The control file written back weighs the patterns as the run did: a weight below 0.0005 once
+// came back as 0.000, so that the next run lost the pattern (a singular matrix on its zero
+// shift). Both runs report the weights normalised by hand; F6.3 stays where it holds them.
+TEST_P(KstrPatternWeights, TheFileWrittenBackKeepsTheWeights) {
+    const Weight_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    lkrn_kstr_run_files::copy_into(dir.path(), {Jp_Examples / "pbso4nx"});
+    const fs::path pcr = dir.path() / "pbso4nx.pcr";
+    std::string lacking;
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(
+        pcr, {{"W_PAT   1.000 1.000", "W_PAT  " + c.weights}, {"\n 30  0.10", "\n  3  0.10"}},
+        lacking))
+        << lacking;
+    std::string written;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4nx"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto got = relative_contributions(dir.path() / "pbso4nx.out");
+        ASSERT_EQ(got.size(), c.want.size());
+        for (std::size_t k = 0; k < got.size(); ++k)
+            // F6.3 rounds the weights of the second run to three decimals.
+            EXPECT_NEAR(got[k], c.want[k], 6e-5 + (c.line.empty() ? 0.0 : 5e-4))
+                << "pattern " << k + 1;
+        for (const std::string &l : lines_of(lkrn_test::read_file(pcr)))
+            if (l.rfind("W_PAT", 0) == 0)
+                written = l;
+        std::istringstream in(written.substr(5));
+        for (std::size_t k = 0; k < c.want.size(); ++k) {
+            double w = -1;
+            ASSERT_TRUE(in >> w) << written;
+            EXPECT_NEAR(w, c.want[k], 1e-3 * c.want[k] + (c.line.empty() ? 0.0 : 5e-4)) << written;
+        }
+        if (!c.line.empty()) {
+            EXPECT_EQ(written, c.line);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KstrPatternWeights, testing::ValuesIn(Weight_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
