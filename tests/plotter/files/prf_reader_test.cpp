@@ -264,16 +264,17 @@ TEST_F(Prf_Reader, TimeOfFlightKeepsTheHeaderConstants) {
     }
 }
 
-// An energy-dispersive profile: the engine's eighth header item 2 makes the axis energy, with
-// the 1/d-to-energy constants kept and x losing the zero alone, whatever the size of StE1
-// (above 10 keV A it was taken for time of flight, below for 2-theta with StE1 as a shift).
+// An energy-dispersive profile in the fixed and the tabbed layouts: the engine's x-unit code 2
+// makes the axis energy, with the 1/d-to-energy constants kept and x losing the zero alone,
+// whatever the size of StE1 (above 10 keV A the tabbed file was taken for time of flight, below
+// for 2-theta with StE1 as a shift; the fixed one always for 2-theta).
 TEST_F(Prf_Reader, EnergyDispersiveProfileReadsInKeV) {
     const double hc = 12.398419843, a = 5.63, zero = 0.05, ste2 = 0.5;
     for (double two_theta : {10.0, 100.0})
-        for (int code : {3, -3}) {
+        for (int code : {1, 3, -3}) {
             SCOPED_TRACE(std::to_string(two_theta) + " " + std::to_string(code));
             const fs::path dir = scratch_root() / ("eds" + std::to_string(int(two_theta)) + "_" +
-                                                   std::to_string(code < 0 ? 0 : 1));
+                                                   std::to_string(code + 3));
             fs::create_directories(dir);
             std::string pcr =
                 read_text(fs::path(LATKERN_TEST_DATA) / "energy_dispersive" / "nacl_eds.pcr");
@@ -310,7 +311,9 @@ TEST_F(Prf_Reader, EnergyDispersiveProfileReadsInKeV) {
             for (int j = 0; j < r.info.nref; ++j) {
                 const auto c = p::Decode_Reflection_Code(r.info.hkl_code[j]);
                 const double d = a / std::sqrt(c.h * c.h + c.k * c.k + c.l * c.l);
-                ASSERT_NEAR(r.info.position[j], ste1 / d + ste2 / (d * d), 1e-3 + 1e-5 * ste1 / d)
+                // The fixed layout writes the positions as stored, StE1/d, and keeps them.
+                ASSERT_NEAR(r.info.position[j], ste1 / d + (code == 1 ? 0.0 : ste2 / (d * d)),
+                            1e-3 + 1e-5 * ste1 / d)
                     << j;
             }
         }
