@@ -404,6 +404,10 @@ TEST_F(Prf_Reader, ColumnCountDecidesTheHeaderAndTimeOfFlight) {
         {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 20.f, 0.f, 0}), 0, "TOF"},
         {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 10.5f, 0.f, 0}), 0, "TOF"},
         {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 10.0f, 0.f, 0}), 0, "2theta"},
+        // The x-unit code 2 of an energy-dispersive pattern, in either count, whatever glb8.
+        {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 8.f, 0.f, 2}), 0, "Energy"},
+        {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 20.f, 0.f, 2}), 0, "Energy"},
+        {rn::write_fmt("(I3,I7,5F12.5,2I5)", {1, 1, 1.f, 1.f, 0.f, 20.f, 0.f, 2, 7}), 0, "Energy"},
         {"  1      1     1.00000     1.00000     0.00000     0.00000     0.00000", -1,
          "Error in number of columns"},
         {rn::write_fmt("(I3,I7,5F12.5,3I5)", {1, 1, 1.f, 1.f, 0.f, 0.f, 0.f, 0, 0, 0}), -1,
