@@ -453,8 +453,8 @@ void lecture_fichier_prf_3() {
 }
 
 void lecture_fichier_prf_1() {
-    int version = 0, unused = 0;
-    if (!read_fmt("(f8.3,f8.3,f8.6,i8,i8)", {scan_end, scan_start, scan_step, version, unused},
+    int version = 0, unit = 0;
+    if (!read_fmt("(f8.3,f8.3,f8.6,i8,i8)", {scan_end, scan_start, scan_step, version, unit},
                   "Error reading: THMAX,THMIN,STEP,IVERS"))
         return;
     int phases = 0;
@@ -463,8 +463,11 @@ void lecture_fichier_prf_1() {
                   {phases, file_npts, lambda1, lambda2, cp::Zero, cp::SyCos, cp::SySin},
                   "Error reading: Nphase, NPTS, Lambda1, ...."))
         return;
-    cp::data_2theta = true;
-    cp::data_tof = cp::data_energy = false;
+    // The engine's x-unit code: the second and third constants of a time-of-flight or an
+    // energy-dispersive pattern are its own, no 2-theta shift terms.
+    cp::data_tof = unit == 1;
+    cp::data_energy = unit == 2;
+    cp::data_2theta = !cp::data_tof && !cp::data_energy;
     if (!phases_fit(phases) || file_npts < 0) {
         cp::success_flag = 0;
         return;
@@ -551,7 +554,6 @@ void lecture_fichier_prf_1() {
     for (int k = 1; k <= 3; ++k)
         cp::nombre_de_points(k) = n;
     cp::nombre_de_points(4) = reflections;
-    cp::data_2theta = true;
     cp::success_flag = 1;
 }
 

@@ -142,9 +142,16 @@ bool read_fixed(Reader &r) {
     Diffraction_Pattern &p = r.p;
     Profile_Info &info = r.info;
     float thmax = 0, thmin = 0, step = 0;
-    int version = 0;
-    if (rn::read_fmt_unit(r.unit, "(2f8.3,f8.5,i8)", {thmax, thmin, step, version}) != 0)
+    int version = 0, unit = 0;
+    if (!r.next_line() ||
+        rn::read_fmt(r.line, "(2f8.3,f8.5,i8)", {thmax, thmin, step, version}) != 0)
         return r.fail("ERROR: thmax,thmin,ste,ivers");
+    // The engine writes its x-unit code after the version: for time-of-flight and
+    // energy-dispersive patterns line 4 holds the zero and the d-to-x constants, of which x
+    // loses the zero alone; they are no 2-theta shift terms.
+    if (rn::read_fmt(r.line, "(2f8.3,f8.5,2i8)", {thmax, thmin, step, version, unit}) != 0)
+        unit = 0;
+    const bool scaled = unit == 1 || unit == 2;
     p.x_max = thmax;
     p.x_min = thmin;
     int nph = 0, npts = 0;
@@ -154,8 +161,8 @@ bool read_fixed(Reader &r) {
         return r.fail("ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9");
     if (nph > Max_Prf_Phases)
         return r.fail("ERROR: more than 16 phases in the profile file");
-    p.conversion[0] = l1;
-    p.conversion[1] = l2;
+    p.conversion[0] = scaled ? glb8 : l1;
+    p.conversion[1] = scaled ? glb9 : l2;
     info.nphases = nph;
     if (npts < 1)
         return r.fail("ERROR: npts <= 0");
@@ -232,8 +239,8 @@ bool read_fixed(Reader &r) {
         float &hi = info.excl_high[static_cast<std::size_t>(e)];
         if (rn::read_fmt_unit(r.unit, "(2f8.2)", {lo, hi}) != 0)
             return r.fail("ERROR: reading excluded regions");
-        lo -= Prf_Position_Shift(lo, glb1, glb8, glb9);
-        hi -= Prf_Position_Shift(hi, glb1, glb8, glb9);
+        lo -= scaled ? glb1 : Prf_Position_Shift(lo, glb1, glb8, glb9);
+        hi -= scaled ? glb1 : Prf_Position_Shift(hi, glb1, glb8, glb9);
     }
     // A line each.
     if (const long left = r.lines_left(); nvk_sum > left)
@@ -259,12 +266,12 @@ bool read_fixed(Reader &r) {
     for (int i = 0; i < npts; ++i) {
         const std::size_t n = static_cast<std::size_t>(i);
         const float t = thmin + static_cast<float>(i) * step;
-        p.x[n] = t - Prf_Position_Shift(t, glb1, glb8, glb9);
+        p.x[n] = t - (scaled ? glb1 : Prf_Position_Shift(t, glb1, glb8, glb9));
         ymin = std::min(ymin, p.y[n]);
     }
     p.y_max = y_max_outside_regions(p, info);
     p.y_min = ymin;
-    p.scattering_variable = p.x[0] > 180.0f ? "TOF" : "2theta";
+    p.scattering_variable = unit == 2 ? "Energy" : unit == 1 || p.x[0] > 180.0f ? "TOF" : "2theta";
     return true;
 }
 

@@ -169,24 +169,34 @@ bool read_columns(Reader &r) {
         return r.fail("Error in number of columns");
     int nph = 0, npts = 0, flag = 0;
     float l1 = 0, l2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
-    bool tof = false;
+    bool tof = false, energy = false;
     if (cols == 8) {
         if (rn::read_fmt(r.line, "(i3,i7,5f12.5,i5)",
                          {nph, npts, l1, l2, glb1, glb8, glb9, flag}) != 0 ||
             nph < 0)
             return r.fail("Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...");
         tof = flag == 1;
+        energy = flag == 2;
     } else {
         if (rn::read_fmt(r.line, "(i3,i7,5f12.5)", {nph, npts, l1, l2, glb1, glb8, glb9}) != 0 ||
             nph < 0)
             return r.fail("Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ...");
         tof = glb8 > 10.0f;
+        // The engine's eighth item is its x-unit code: an energy-dispersive pattern holds its
+        // 1/d-to-energy constants in glb8 and glb9, which are no 2-theta shift terms.
+        int unit = -1;
+        if (rn::read_fmt(r.line, "(i3,i7,5f12.5,i5)",
+                         {nph, npts, l1, l2, glb1, glb8, glb9, unit}) == 0 &&
+            unit == 2) {
+            energy = true;
+            tof = false;
+        }
     }
     if (nph > Max_Prf_Phases)
         return r.fail("ERROR: more than 16 phases in the profile file");
     info.nphases = nph;
-    if (tof) {
-        p.scattering_variable = "TOF";
+    if (tof || energy) {
+        p.scattering_variable = tof ? "TOF" : "Energy";
         p.conversion[0] = glb8;
         p.conversion[1] = glb9;
     } else {
@@ -250,7 +260,7 @@ bool read_columns(Reader &r) {
                     return r.fail("Error reading propagation vectors");
 
     auto shift = [&](float v) {
-        return tof ? v - glb1 : v - Prf_Position_Shift(v, glb1, glb8, glb9);
+        return tof || energy ? v - glb1 : v - Prf_Position_Shift(v, glb1, glb8, glb9);
     };
     info.nexcl = nexcl;
     for (int e = 0; e < nexcl; ++e) {

@@ -4,6 +4,7 @@
 #include "plotter/dialogs/prf_open.h"
 
 #include "library/runtime/format.h"
+#include "library/runtime/process.h"
 #include "plotter/menus/close_profiles.h"
 #include "plotter/menus/recent_files_menu.h"
 #include "plotter/state/plot_state.h"
@@ -201,6 +202,28 @@ TEST_F(Prf_Open, ARefinementOfTwoPhasesIsPlottedWithTwoTickRows) {
     EXPECT_EQ(s.PhaseCount, 2);
     EXPECT_LT(s.TickTop[1], s.TickTop[0]);
     EXPECT_EQ(info(1).file_name, "lamno3n_two_phases.prf");
+}
+
+// The engine's energy-dispersive profile opens in an energy space, labelled so, with x in keV.
+TEST_F(Prf_Open, AnEnergyDispersiveRefinementIsPlottedInKeV) {
+    const fs::path dir = home / "eds";
+    fs::create_directories(dir);
+    for (const char *f : {"nacl_eds.pcr", "nacl_eds.dat"})
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "energy_dispersive" / f, dir / f);
+    std::string pcr = lkrn_test_support::read_text(dir / "nacl_eds.pcr");
+    const std::string prf1 = "   0   0   1   0   0   0   1  10";
+    ASSERT_NE(pcr.find(prf1), std::string::npos);
+    pcr.replace(pcr.find(prf1), prf1.size(), "   0   0   1   0   0   0  -3  10");
+    lkrn_test_support::write_text(dir / "nacl_eds.pcr", pcr);
+    const std::vector<std::string> args{KSTR_PATH, "nacl_eds"};
+    ASSERT_TRUE(
+        lkrn_runtime::run_process(args, (dir / "screen.txt").string(), true, dir.string()).ok());
+    open_by_menu(dir / "nacl_eds.prf");
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(p::Plot_State.xspace, "Energy");
+    EXPECT_EQ(p::Plot_State.XLegend, "Energy");
+    // The refined zero, 0.05 keV, is the only shift of x.
+    EXPECT_NEAR(p::Profile_List.Profiles[0].x[0], 10.0f - 0.05f, 2e-4f);
 }
 
 TEST_F(Prf_Open, CommandLineFile) {

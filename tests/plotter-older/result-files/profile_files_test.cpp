@@ -408,6 +408,60 @@ TEST_F(Profile_Files, RealKstrRunReadsBack) {
     }
 }
 
+// kstr computes the energy-dispersive NaCl pattern (Job 2, Zero 0.05 keV, detector at 2theta
+// 10 or 100 degrees) in the fixed and the tabbed layouts: energy data whatever the size of
+// StE1, x losing the zero alone (the fixed layout was taken for 2-theta and shifted by
+// Zero + StE1 cos(x/2) + StE2 sin(x/2)).
+TEST_F(Profile_Files, EnergyDispersiveRunReadsBackInKeV) {
+    const double hc = 12.398419843, a = 5.63, zero = 0.05, ste2 = 0.5;
+    for (double two_theta : {10.0, 100.0})
+        for (int prf : {1, 3}) {
+            SCOPED_TRACE(std::to_string(two_theta) + " " + std::to_string(prf));
+            const fs::path run =
+                root / ("eds" + std::to_string(int(two_theta)) + "_" + std::to_string(prf));
+            fs::create_directories(run);
+            for (const char *f : {"nacl_eds.pcr", "nacl_eds.dat"})
+                fs::copy_file(data(std::string("energy_dispersive/") + f), run / f);
+            std::string pcr = text_of((run / "nacl_eds.pcr").string());
+            auto swap = [&](const std::string &from, const std::string &to) {
+                const auto at = pcr.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                pcr.replace(at, from.size(), to);
+            };
+            swap("   0   7   0   0   0   0   0   0   0   0   2",
+                 "   2   7   0   0   0   0   0   0   0   0   2");
+            swap("   0   0   1   0   0   0   1  10",
+                 rt::write_fmt("(a,i4,a)", {"   0   0   1   0   0   0", prf, "  10"}));
+            swap("   0.00000   11.00   0.00000    0.00   0.50000    0.00    10.000",
+                 rt::write_fmt(
+                     "(a,f10.3)",
+                     {"   0.05000    0.00   0.00000    0.00   0.50000    0.00", float(two_theta)}));
+            std::ofstream(run / "nacl_eds.pcr") << pcr;
+            const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl_eds"}, run);
+            ASSERT_EQ(r.status, 0) << r.out;
+            ASSERT_EQ(read((run / "nacl_eds.prf").string(), 101), 1) << last_box();
+            EXPECT_EQ(cp::prf_layout, prf);
+            EXPECT_TRUE(cp::data_energy && !cp::data_2theta && !cp::data_tof);
+            const double ste1 = hc / (2 * std::sin(two_theta / 2 * M_PI / 180));
+            EXPECT_NEAR(cp::p1(1), ste1, 2e-4);
+            ASSERT_EQ(cp::nombre_de_points(1), 5001);
+            EXPECT_NEAR(cp::X(1, 1), 10.0 - zero, 1e-4);
+            EXPECT_NEAR(cp::X(5001, 1), 60.0 - zero, 1e-3);
+            // Reflection positions: the tabbed layout's at the zero taken off, the fixed
+            // layout's StE1/d as written.
+            ASSERT_GT(cp::nombre_de_points(4), 7);
+            for (int k = 1; k <= cp::nombre_de_points(4); ++k) {
+                int h = 0, kk = 0, l = 0;
+                std::stringstream in(cp::H_ref(k).hkl_label.substr(1));
+                in >> h >> kk >> l;
+                const double d = a / std::sqrt(h * h + kk * kk + l * l);
+                ASSERT_NEAR(cp::X(k, 4), ste1 / d + (prf == 1 ? 0.0 : ste2 / (d * d)),
+                            1e-3 + 1e-5 * ste1 / d)
+                    << k;
+            }
+        }
+}
+
 } // namespace
 
 namespace {

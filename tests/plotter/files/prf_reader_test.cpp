@@ -264,6 +264,61 @@ TEST_F(Prf_Reader, TimeOfFlightKeepsTheHeaderConstants) {
     }
 }
 
+// An energy-dispersive profile in the fixed and the tabbed layouts: the engine's x-unit code 2
+// makes the axis energy, with the 1/d-to-energy constants kept and x losing the zero alone,
+// whatever the size of StE1 (above 10 keV A the tabbed file was taken for time of flight, below
+// for 2-theta with StE1 as a shift; the fixed one always for 2-theta).
+TEST_F(Prf_Reader, EnergyDispersiveProfileReadsInKeV) {
+    const double hc = 12.398419843, a = 5.63, zero = 0.05, ste2 = 0.5;
+    for (double two_theta : {10.0, 100.0})
+        for (int code : {1, 3, -3}) {
+            SCOPED_TRACE(std::to_string(two_theta) + " " + std::to_string(code));
+            const fs::path dir = scratch_root() / ("eds" + std::to_string(int(two_theta)) + "_" +
+                                                   std::to_string(code + 3));
+            fs::create_directories(dir);
+            std::string pcr =
+                read_text(fs::path(LATKERN_TEST_DATA) / "energy_dispersive" / "nacl_eds.pcr");
+            // A calculated pattern (Job 2) with Zero 0.05, the detector angle and Prf wanted.
+            auto swap = [&](const std::string &from, const std::string &to) {
+                const auto at = pcr.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                pcr.replace(at, from.size(), to);
+            };
+            swap("   0   7   0   0   0   0   0   0   0   0   2",
+                 "   2   7   0   0   0   0   0   0   0   0   2");
+            swap("   0   0   1   0   0   0   1  10",
+                 rn::write_fmt("(a,i4,a)", {"   0   0   1   0   0   0", code, "  10"}));
+            swap("   0.00000   11.00   0.00000    0.00   0.50000    0.00    10.000",
+                 rn::write_fmt(
+                     "(a,f10.3)",
+                     {"   0.05000    0.00   0.00000    0.00   0.50000    0.00", float(two_theta)}));
+            write_text(dir / "nacl_eds.pcr", pcr);
+            fs::copy_file(fs::path(LATKERN_TEST_DATA) / "energy_dispersive" / "nacl_eds.dat",
+                          dir / "nacl_eds.dat", fs::copy_options::overwrite_existing);
+            const std::vector<std::string> args{KSTR_PATH, "nacl_eds"};
+            ASSERT_TRUE(
+                lkrn_runtime::run_process(args, (dir / "screen.txt").string(), true, dir.string())
+                    .ok());
+            const Read r = read(dir / "nacl_eds.prf");
+            ASSERT_EQ(r.status, 0) << r.message;
+            EXPECT_EQ(r.pat.scattering_variable, "Energy");
+            const double ste1 = hc / (2 * std::sin(two_theta / 2 * M_PI / 180));
+            EXPECT_NEAR(r.pat.conversion[0], ste1, 2e-4);
+            EXPECT_NEAR(r.pat.conversion[1], ste2, 1e-6);
+            EXPECT_NEAR(r.pat.x[0], 10.0 - zero, 1e-4);
+            EXPECT_NEAR(r.pat.x[r.pat.npts - 1], 60.0 - zero, 1e-4);
+            ASSERT_GT(r.info.nref, 7);
+            for (int j = 0; j < r.info.nref; ++j) {
+                const auto c = p::Decode_Reflection_Code(r.info.hkl_code[j]);
+                const double d = a / std::sqrt(c.h * c.h + c.k * c.k + c.l * c.l);
+                // The fixed layout writes the positions as stored, StE1/d, and keeps them.
+                ASSERT_NEAR(r.info.position[j], ste1 / d + (code == 1 ? 0.0 : ste2 / (d * d)),
+                            1e-3 + 1e-5 * ste1 / d)
+                    << j;
+            }
+        }
+}
+
 TEST_F(Prf_Reader, EngineIgorFileIsRefused) {
     const Read r = read(refined("pbso4n", "pbso4n", 2));
     EXPECT_EQ(r.status, -1);
@@ -349,6 +404,10 @@ TEST_F(Prf_Reader, ColumnCountDecidesTheHeaderAndTimeOfFlight) {
         {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 20.f, 0.f, 0}), 0, "TOF"},
         {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 10.5f, 0.f, 0}), 0, "TOF"},
         {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 10.0f, 0.f, 0}), 0, "2theta"},
+        // The x-unit code 2 of an energy-dispersive pattern, in either count, whatever glb8.
+        {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 8.f, 0.f, 2}), 0, "Energy"},
+        {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 20.f, 0.f, 2}), 0, "Energy"},
+        {rn::write_fmt("(I3,I7,5F12.5,2I5)", {1, 1, 1.f, 1.f, 0.f, 20.f, 0.f, 2, 7}), 0, "Energy"},
         {"  1      1     1.00000     1.00000     0.00000     0.00000     0.00000", -1,
          "Error in number of columns"},
         {rn::write_fmt("(I3,I7,5F12.5,3I5)", {1, 1, 1.f, 1.f, 0.f, 0.f, 0.f, 0, 0, 0}), -1,
