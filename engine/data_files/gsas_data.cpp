@@ -257,7 +257,7 @@ struct Zero_Sigmas {
     int count = 0;
     long first_line = 0;
     void note(float variance, long line) {
-        if (!(variance > 1.0e-5f) && count++ == 0)
+        if (!(variance > 0.0f) && count++ == 0)
             first_line = line;
     }
     void report(int p) const {
@@ -411,9 +411,8 @@ void Read_GSAS_Data(int p) {
         for (int i = 1; i <= npts; ++i) {
             // A zero sigma keeps a usable weight, as the x y sigma reader gives it.
             const float s2 = v.VAR(i) * v.VAR(i);
-            if (s2 < 1.0e-5f)
-                zero.note(0.0f, extent.first_line + i - 1);
-            v.VAR(i) = s2 < 1.0e-5f ? 1.0f : s2;
+            zero.note(s2, extent.first_line + i - 1);
+            v.VAR(i) = s2 > 0.0f ? s2 : 1.0f;
             sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
         }
         zero.report(p);

@@ -302,9 +302,10 @@ void common_tail(int n) {
     refuse_non_finite(n);
     refuse_unordered(n);
     int &npts = v.NPTS();
-    // Counting data: a variance not above 1.0E-5 is raised to 1.0.
+    // A variance that is not positive (a zero count, a zero sigma) is raised to 1.0; a
+    // positive one, however small, is the point's own.
     for (int i = 1; i <= npts; ++i)
-        if (!(v.VAR(i) > 1.0e-5f))
+        if (!(v.VAR(i) > 0.0f))
             v.VAR(i) = 1.0f;
     const int ste = t::Ste[v.k()];
     if (ste > 1) {

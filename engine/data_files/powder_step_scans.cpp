@@ -156,7 +156,7 @@ void read_heading_sigmas(int n) {
             if (v.Y(i) < 1.0e-4f)
                 v.Y(i) = 1.0e-4f;
             v.VAR(i) = v.VAR(i) * v.VAR(i);
-            if (v.VAR(i) < 1.0e-6f)
+            if (!(v.VAR(i) > 0.0f)) // a zero sigma; a small one is the point's own
                 v.VAR(i) = 1.0f;
             sum += v.VAR(i) / v.Y(i);
         }

@@ -277,7 +277,7 @@ void read_tof_multibank(int n) {
             v.VAR(m) = yf;
         } else {
             v.Y(m) = ys;
-            v.VAR(m) = var < 1.0e-5f ? yf : var;
+            v.VAR(m) = var > 0.0f ? var : yf; // a small sigma is the point's own
         }
         if (!Ralf_Binning)
             v.IWW(m) = nint_at_least_one(v.Y(m) / v.VAR(m));
@@ -309,7 +309,7 @@ void read_tof_multibank(int n) {
     v.THMIN() = v.X(1);
     v.THMAX() = v.X(npts);
     listing_fmt("(a,f14.6)", {"    Sum of variances: ", S});
-    if (S < 1.0e-5f) {
+    if (!(S > 0.0f)) {
         for (int i = 1; i <= npts; ++i)
             v.VAR(i) = v.Y(i);
         t::Variance_Ratio[k] = 1.0f;
