@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -189,5 +190,50 @@ TEST(Point_Weights_Run, ExcludedRegionsLeaveOutThePointsWithinTheirLimits) {
         const auto g = lkrn_test::run_process(KSTR_PATH, {"gs"}, fs::current_path() / run);
         ASSERT_EQ(g.status, 0) << g.out;
         EXPECT_EQ(summary_of(run / "gs.sum").npc, n - Refined);
+    }
+}
+
+// Data normalised to a monitor: the same pattern times f, its sigmas with it, refined from
+// the scale and background times f. Every weight is the pattern's own times 1/f^2, so the
+// agreement factors are those of the counts whatever f, from sigmas of 1E-4 (variances
+// far below 1E-5, which took the stand-in variance of 1 and gave a Chi2 of 1E-5) to counts
+// of 1E7.
+TEST(Point_Weights_Run, NormalisedDataKeepTheirOwnSigmas) {
+    lkrn_test::Scratch_Dir dir;
+    const std::vector<Point> data =
+        read_xye(lkrn_test::data_path("diffraction_patterns/PBSO4_CWN.xye"));
+    ASSERT_EQ(data.size(), 2918u);
+    std::vector<Summary> runs;
+    for (const double f : {1.0, 1.0e-5, 1.0e-3, 1.0e4}) {
+        SCOPED_TRACE(f);
+        const fs::path run = fs::path("f" + std::to_string(runs.size()));
+        fs::create_directories(run);
+        std::string xye = "# PbSO4 neutron pattern normalised\n";
+        char line[96];
+        for (const Point &p : data) {
+            std::snprintf(line, sizeof line, "%.5f %.7g %.7g\n", p.x, p.y * f, p.sigma * f);
+            xye += line;
+        }
+        lkrn_test::write_file(run / "norm.xye", xye);
+        std::string pcr = control_file("norm.xye", 10, {{155.88f, 180.0f}});
+        std::snprintf(line, sizeof line, "%11.5g     0.00000   0.00000", 1.0 * f);
+        replace_once(pcr, "     1.0000     0.00000   0.00000", line);
+        std::snprintf(line, sizeof line, "%12.5g       0.000       0.000", 200.0 * f);
+        replace_once(pcr, "     200.000       0.000       0.000", line);
+        lkrn_test::write_file(run / "norm.pcr", pcr);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"norm"}, fs::current_path() / run);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out.find("zero sigma"), std::string::npos) << r.out;
+        runs.push_back(summary_of(run / "norm.sum"));
+    }
+    const Summary &counts = runs[0];
+    ASSERT_GT(counts.chi2, 1.0f);
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(runs[i].npc, counts.npc);
+        EXPECT_NEAR(runs[i].rp, counts.rp, 0.006 * counts.rp);
+        EXPECT_NEAR(runs[i].rwp, counts.rwp, 0.006 * counts.rwp);
+        EXPECT_NEAR(runs[i].rexp, counts.rexp, 0.0101);
+        EXPECT_NEAR(runs[i].chi2, counts.chi2, 0.006 * counts.chi2);
     }
 }
