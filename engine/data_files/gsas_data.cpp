@@ -407,6 +407,7 @@ void Read_GSAS_Data(int p) {
         report_short_bank(p, bank_line, NCHAN, npts, extent);
         refuse_negative_sigmas(p, var, npts, 1, extent);
         t::Constant_Step[k] = constant ? 1 : 0;
+        Sigmas_From_File = true;
         Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             // A zero sigma keeps a usable weight, as the x y sigma reader gives it.
@@ -431,6 +432,7 @@ void Read_GSAS_Data(int p) {
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
         refuse_negative_sigmas(p, var, npts, Esd.per_record, extent);
+        Sigmas_From_File = true;
         Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             v.VAR(i) = v.VAR(i) * v.VAR(i);
@@ -457,6 +459,7 @@ void Read_GSAS_Data(int p) {
         refuse_negative_sigmas(p, var, npts, Alt.per_record, extent);
         for (int i = 1; i <= npts; ++i)
             v.X(i) = v.X(i) / 32.0f;
+        Sigmas_From_File = true;
         Zero_Sigmas zero;
         for (int i = 1; i <= npts - 1; ++i) {
             const float delta = v.X(i + 1) - v.X(i);
@@ -481,6 +484,7 @@ void Read_GSAS_Data(int p) {
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
         refuse_negative_sigmas(p, var, npts, Alt.per_record, extent);
+        Sigmas_From_File = true;
         Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             v.X(i) = v.X(i) / 32.0f;

@@ -151,6 +151,7 @@ void read_heading_sigmas(int n) {
         listing("");
         if (rt::read_list_unit(Data_Unit, {rows(v.var, np)}) != 0)
             error_stop();
+        Sigmas_From_File = true;
         float sum = 0.0f;
         for (int i = 1; i <= np; ++i) {
             if (v.Y(i) < 1.0e-4f)
@@ -199,6 +200,7 @@ void read_fixed_sigmas(int n) {
         error_stop();
     if (rt::read_fmt_unit(Data_Unit, "(10f8.0)", {rows(v.var, np)}) != 0)
         error_stop();
+    Sigmas_From_File = true;
     float sum = 0.0f;
     for (int i = 1; i <= np; ++i) {
         v.VAR(i) = v.VAR(i) * v.VAR(i);
