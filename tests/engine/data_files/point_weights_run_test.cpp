@@ -237,3 +237,74 @@ TEST(Point_Weights_Run, NormalisedDataKeepTheirOwnSigmas) {
         EXPECT_NEAR(runs[i].chi2, counts.chi2, 0.006 * counts.chi2);
     }
 }
+
+// The pattern with 250 taken off every point, its sigmas kept (background-subtracted data,
+// a third of its points below 0), and the pattern with its sigmas left out and zero counts
+// put in. A point with its own sigma keeps its intensity and weight, below 0 too (they became
+// 1E-5 of weight 1, up to 300 times their own); without sigmas the variances are the
+// counts, and a zero count takes the variance 1.
+TEST(Point_Weights_Run, PointsBelowZeroKeepTheirSigmasZeroCountsWithoutOneTakeOne) {
+    lkrn_test::Scratch_Dir dir;
+    const std::vector<Point> data =
+        read_xye(lkrn_test::data_path("diffraction_patterns/PBSO4_CWN.xye"));
+    ASSERT_EQ(data.size(), 2918u);
+    struct Case {
+        const char *name;
+        bool with_sigmas;
+        double shift;
+    };
+    for (const Case &c : {Case{"background subtracted", true, -250.0},
+                          Case{"zero counts, no sigmas", false, 0.0}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path run = fs::path(c.with_sigmas ? "net" : "counts");
+        fs::create_directories(run);
+        std::vector<Point> points = data;
+        std::string xye = "# PbSO4 neutron pattern\n";
+        char line[96];
+        int below = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            Point &p = points[i];
+            p.y += c.shift;
+            if (!c.with_sigmas && i % 97 == 5)
+                p.y = 0; // a dead counter now and then
+            below += p.y < 0 ? 1 : 0;
+            if (c.with_sigmas)
+                std::snprintf(line, sizeof line, "%.5f %.4f %.4f\n", p.x, p.y, p.sigma);
+            else
+                std::snprintf(line, sizeof line, "%.5f %.4f\n", p.x, p.y);
+            xye += line;
+        }
+        if (c.with_sigmas) {
+            ASSERT_GT(below, 900);
+        }
+        lkrn_test::write_file(run / "w.xye", xye);
+        std::string pcr = control_file("w.xye", 10, {{155.88f, 180.0f}});
+        if (c.with_sigmas)
+            replace_once(pcr, "     200.000       0.000       0.000",
+                         "       0.000       0.000       0.000");
+        lkrn_test::write_file(run / "w.pcr", pcr);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"w"}, fs::current_path() / run);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const Summary s = summary_of(run / "w.sum");
+        const auto prf = prf_columns(run / "w.prf");
+        ASSERT_EQ(prf.size(), points.size());
+        double ydif = 0, yobs = 0, wyobs2 = 0, resid = 0;
+        for (std::size_t i = 0; i < prf.size(); ++i) {
+            const Point &p = points[i];
+            const double var = c.with_sigmas ? p.sigma * p.sigma : (p.y > 0 ? p.y : 1.0);
+            const double d = p.y - prf[i][2];
+            ydif += std::fabs(d);
+            yobs += p.y;
+            wyobs2 += p.y * p.y / var;
+            resid += d * d / var;
+        }
+        const int n = static_cast<int>(points.size());
+        EXPECT_EQ(s.npc, n - Refined);
+        const double rwp = 100 * std::sqrt(resid / wyobs2);
+        const double rexp = 100 * std::sqrt((n - Refined) / wyobs2);
+        EXPECT_NEAR(s.rp, 100 * ydif / yobs, 0.006 * s.rp);
+        EXPECT_NEAR(s.rwp, rwp, 0.006 * s.rwp);
+        EXPECT_NEAR(s.rexp, rexp, 0.0051);
+        EXPECT_NEAR(s.chi2, rwp * rwp / (rexp * rexp), 0.006 * s.chi2);
+    }
+}
