@@ -3,6 +3,7 @@
 // those its profile file shows, recomputed here from the .prf columns and the data file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -194,28 +195,52 @@ TEST(Point_Weights_Run, ExcludedRegionsLeaveOutThePointsWithinTheirLimits) {
 }
 
 // Data normalised to a monitor: the same pattern times f, its sigmas with it, refined from
-// the scale and background times f. Every weight is the pattern's own times 1/f^2, so the
-// agreement factors are those of the counts whatever f, from sigmas of 1E-4 (variances
-// far below 1E-5, which took the stand-in variance of 1 and gave a Chi2 of 1E-5) to counts
-// of 1E7.
+// the scale and background times f, as x, y, sigma lines and as a GSAS ESD bank. Every weight
+// is the pattern's own times 1/f^2, so the agreement factors are those of the counts whatever
+// f, from sigmas of 1E-4 (variances far below 1E-5, which took the stand-in variance of 1 and
+// gave a Chi2 of 1E-5) to counts of 1E7.
 TEST(Point_Weights_Run, NormalisedDataKeepTheirOwnSigmas) {
     lkrn_test::Scratch_Dir dir;
     const std::vector<Point> data =
         read_xye(lkrn_test::data_path("diffraction_patterns/PBSO4_CWN.xye"));
     ASSERT_EQ(data.size(), 2918u);
     std::vector<Summary> runs;
-    for (const double f : {1.0, 1.0e-5, 1.0e-3, 1.0e4}) {
-        SCOPED_TRACE(f);
+    struct Case {
+        double f;
+        bool gsas;
+    };
+    for (const Case &c : {Case{1.0, false}, Case{1.0e-5, false}, Case{1.0e-3, false},
+                          Case{1.0e4, false}, Case{1.0e-4, true}}) {
+        const double f = c.f;
+        SCOPED_TRACE(std::to_string(f) + (c.gsas ? " GSAS" : " xye"));
         const fs::path run = fs::path("f" + std::to_string(runs.size()));
         fs::create_directories(run);
-        std::string xye = "# PbSO4 neutron pattern normalised\n";
         char line[96];
-        for (const Point &p : data) {
-            std::snprintf(line, sizeof line, "%.5f %.7g %.7g\n", p.x, p.y * f, p.sigma * f);
-            xye += line;
+        std::string text;
+        if (c.gsas) {
+            // Five pairs of 8 columns a record, as the GSAS ESD layout holds them.
+            const std::size_t records = (data.size() + 4) / 5;
+            std::snprintf(line, sizeof line, "BANK 1 %zu %zu CONST 1000 5 0 0 ESD\n", data.size(),
+                          records);
+            text = "PbSO4 neutron pattern normalised\n" + std::string(line);
+            for (std::size_t r = 0; r < records; ++r) {
+                for (std::size_t i = 5 * r; i < std::min(5 * r + 5, data.size()); ++i) {
+                    std::snprintf(line, sizeof line, "%8.6f%8.6f", data[i].y * f,
+                                  data[i].sigma * f);
+                    text += line;
+                }
+                text += "\n";
+            }
+        } else {
+            text = "# PbSO4 neutron pattern normalised\n";
+            for (const Point &p : data) {
+                std::snprintf(line, sizeof line, "%.5f %.7g %.7g\n", p.x, p.y * f, p.sigma * f);
+                text += line;
+            }
         }
-        lkrn_test::write_file(run / "norm.xye", xye);
-        std::string pcr = control_file("norm.xye", 10, {{155.88f, 180.0f}});
+        const std::string file = c.gsas ? "norm.gsa" : "norm.xye";
+        lkrn_test::write_file(run / file, text);
+        std::string pcr = control_file(file, c.gsas ? 12 : 10, {{155.88f, 180.0f}});
         std::snprintf(line, sizeof line, "%11.5g     0.00000   0.00000", 1.0 * f);
         replace_once(pcr, "     1.0000     0.00000   0.00000", line);
         std::snprintf(line, sizeof line, "%12.5g       0.000       0.000", 200.0 * f);
