@@ -257,7 +257,7 @@ struct Zero_Sigmas {
     int count = 0;
     long first_line = 0;
     void note(float variance, long line) {
-        if (!(variance > 1.0e-5f) && count++ == 0)
+        if (!(variance > 0.0f) && count++ == 0)
             first_line = line;
     }
     void report(int p) const {
@@ -407,13 +407,13 @@ void Read_GSAS_Data(int p) {
         report_short_bank(p, bank_line, NCHAN, npts, extent);
         refuse_negative_sigmas(p, var, npts, 1, extent);
         t::Constant_Step[k] = constant ? 1 : 0;
+        Sigmas_From_File = true;
         Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             // A zero sigma keeps a usable weight, as the x y sigma reader gives it.
             const float s2 = v.VAR(i) * v.VAR(i);
-            if (s2 < 1.0e-5f)
-                zero.note(0.0f, extent.first_line + i - 1);
-            v.VAR(i) = s2 < 1.0e-5f ? 1.0f : s2;
+            zero.note(s2, extent.first_line + i - 1);
+            v.VAR(i) = s2 > 0.0f ? s2 : 1.0f;
             sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
         }
         zero.report(p);
@@ -432,6 +432,7 @@ void Read_GSAS_Data(int p) {
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
         refuse_negative_sigmas(p, var, npts, Esd.per_record, extent);
+        Sigmas_From_File = true;
         Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             v.VAR(i) = v.VAR(i) * v.VAR(i);
@@ -458,6 +459,7 @@ void Read_GSAS_Data(int p) {
         refuse_negative_sigmas(p, var, npts, Alt.per_record, extent);
         for (int i = 1; i <= npts; ++i)
             v.X(i) = v.X(i) / 32.0f;
+        Sigmas_From_File = true;
         Zero_Sigmas zero;
         for (int i = 1; i <= npts - 1; ++i) {
             const float delta = v.X(i + 1) - v.X(i);
@@ -482,6 +484,7 @@ void Read_GSAS_Data(int p) {
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
         refuse_negative_sigmas(p, var, npts, Alt.per_record, extent);
+        Sigmas_From_File = true;
         Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             v.X(i) = v.X(i) / 32.0f;

@@ -254,6 +254,7 @@ void read_xy_triplets(int n) {
     v.THMIN() = v.X(1);
     v.STEP() = v.X(2) - v.X(1);
     v.THMAX() = v.X(np);
+    Sigmas_From_File = true;
     float sum = 0.0f;
     for (int i = 1; i <= np; ++i) {
         v.VAR(i) = 0.5f * v.VAR(i) * v.VAR(i);

@@ -302,9 +302,11 @@ void common_tail(int n) {
     refuse_non_finite(n);
     refuse_unordered(n);
     int &npts = v.NPTS();
-    // Counting data: a variance not above 1.0E-5 is raised to 1.0.
+    // Counting data: a variance not above 1.0E-5 is raised to 1.0. A variance from a sigma
+    // of the file is raised only when it is not positive: normalised data keep their weights.
+    const float floor = Sigmas_From_File ? 0.0f : 1.0e-5f;
     for (int i = 1; i <= npts; ++i)
-        if (!(v.VAR(i) > 1.0e-5f))
+        if (!(v.VAR(i) > floor))
             v.VAR(i) = 1.0f;
     const int ste = t::Ste[v.k()];
     if (ste > 1) {
@@ -388,6 +390,7 @@ void Read_Powder_Data(int n) {
         error_stop();
     t::Constant_Step(n) = 1;
     t::Variance_Ratio(n) = 1.0f;
+    detail::Sigmas_From_File = false;
     if (!Data_File_Open) {
         open_data_file(n);
         refuse_empty(n);

@@ -19,6 +19,9 @@ inline constexpr int Rpa_Unit = 2;
 inline constexpr std::size_t Line_Length = 132;
 // The BANK line that ended the header of the open multi-bank file.
 inline std::string Multi_Bank_Line;
+// Set by a layout whose variances come from the sigmas of the file: a positive one, however
+// small, is then the point's own; variances of counts not above 1.0E-5 are raised to 1.0.
+inline bool Sigmas_From_File = false;
 
 // The point columns and per-pattern values of pattern n, rows 1-based.
 struct Pattern_View {

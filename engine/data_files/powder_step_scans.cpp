@@ -151,12 +151,13 @@ void read_heading_sigmas(int n) {
         listing("");
         if (rt::read_list_unit_all(Data_Unit, {rows(v.var, np)}) != 0)
             error_stop();
+        Sigmas_From_File = true;
         float sum = 0.0f;
         for (int i = 1; i <= np; ++i) {
             if (v.Y(i) < 1.0e-4f)
                 v.Y(i) = 1.0e-4f;
             v.VAR(i) = v.VAR(i) * v.VAR(i);
-            if (v.VAR(i) < 1.0e-6f)
+            if (!(v.VAR(i) > 0.0f)) // a zero sigma; a small one is the point's own
                 v.VAR(i) = 1.0f;
             sum += v.VAR(i) / v.Y(i);
         }
@@ -199,6 +200,7 @@ void read_fixed_sigmas(int n) {
         error_stop();
     if (rt::read_fmt_unit(Data_Unit, "(10f8.0)", {rows(v.var, np)}) != 0)
         error_stop();
+    Sigmas_From_File = true;
     float sum = 0.0f;
     for (int i = 1; i <= np; ++i) {
         v.VAR(i) = v.VAR(i) * v.VAR(i);

@@ -68,6 +68,7 @@ void read_tof_sigmas(int n) {
             }
         }
     }
+    Sigmas_From_File = true;
     // Row 1 gets the guard of the others; it has no earlier intensity.
     if (v.VAR(1) < 1.0e-5f)
         v.VAR(1) = 1.0f;
@@ -272,12 +273,13 @@ void read_tof_multibank(int n) {
         const float var = sig * sig;
         S += var;
         const float ys = y * yf;
-        if (ys < 1.0e-5f) {
+        // A point below 1.0E-5 with its own sigma keeps its intensity, as in layout 10.
+        if (ys < 1.0e-5f && !(var > 0.0f)) {
             v.Y(m) = 1.0e-5f;
             v.VAR(m) = yf;
         } else {
             v.Y(m) = ys;
-            v.VAR(m) = var < 1.0e-5f ? yf : var;
+            v.VAR(m) = var > 0.0f ? var : yf; // a small sigma is the point's own
         }
         if (!Ralf_Binning)
             v.IWW(m) = nint_at_least_one(v.Y(m) / v.VAR(m));
@@ -309,7 +311,8 @@ void read_tof_multibank(int n) {
     v.THMIN() = v.X(1);
     v.THMAX() = v.X(npts);
     listing_fmt("(a,f14.6)", {"    Sum of variances: ", S});
-    if (S < 1.0e-5f) {
+    Sigmas_From_File = S > 0.0f;
+    if (!(S > 0.0f)) {
         for (int i = 1; i <= npts; ++i)
             v.VAR(i) = v.Y(i);
         t::Variance_Ratio[k] = 1.0f;

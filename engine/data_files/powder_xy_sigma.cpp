@@ -250,12 +250,15 @@ void read_xy_sigma(int n) {
         float var = sig * sig;
         S += var;
         const float ys = y * h.y_factor;
-        if (var < 1.0e-5f) {
+        // A sigma however small is the point's own: normalised data keep their weights.
+        if (!(var > 0.0f)) {
             var = 1.0f;
             if (zero_sigma++ == 0)
                 zero_sigma_line = data_line();
         }
-        if (ys < 1.0e-5f) {
+        // A point below 1.0E-5 with its own sigma (background-subtracted data) keeps its
+        // intensity; without one it is a count of zero.
+        if (ys < 1.0e-5f && !(sig * sig > 0.0f)) {
             v.Y(m) = 1.0e-5f;
             v.VAR(m) = 1.0f;
         } else {
@@ -277,7 +280,8 @@ void read_xy_sigma(int n) {
     v.THMIN() = v.X(1);
     v.THMAX() = v.X(npts);
     ratio /= static_cast<float>(npts);
-    if (S < 1.0e-5f) {
+    Sigmas_From_File = S > 0.0f;
+    if (!(S > 0.0f)) {
         for (int i = 1; i <= npts; ++i)
             v.VAR(i) = v.Y(i);
         ratio = 1.0f;

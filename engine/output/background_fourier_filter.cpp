@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/excluded_points.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
 #include "engine/output/fourier_filter.h"
-#include "library/foundation/math_gen.h"
 
 namespace lkrn_background_fourier_filter {
 
@@ -40,23 +40,13 @@ void Background_Fourier_Filter(int pattern, int n) {
         work[k] = pa.Y(k, q) - pa.YC(k, q) - pa.BK(k, q);
     }
 
-    // Excluded regions, in whatever order they are listed: no residual.
-    const std::size_t rows = pa.TXV.extent(0);
-    auto index = [&](float x) {
-        if (t::Constant_Step[q] == 1)
-            return static_cast<int>(
-                std::clamp((x - t::Thmin[q]) / t::Step[q] + 1.5f, -1.0e9f, 1.0e9f));
-        return lkrn_math_general::locate_r(std::span<const float>(pa.TXV.data() + rows * q, rows),
-                                           npts, x);
-    };
+    // Excluded regions: no residual, every region whatever the order of the list.
     const int nex = std::clamp(t::Nex[q], 0, t::Max_Excluded_Regions);
     for (int e = 0; e < nex; ++e) {
         const std::size_t ei = static_cast<std::size_t>(e);
-        if (!(t::Thmin[q] < t::Excluded_High[q][ei]))
-            continue;
-        const int i1 = std::max(index(t::Excluded_Low[q][ei]), 1);
-        const int i2 = std::min(index(t::Excluded_High[q][ei]), npts);
-        for (int i = i1; i <= i2; ++i)
+        const auto span = lkrn_excluded_points::Excluded_Points(
+            pattern, npts, t::Excluded_Low[q][ei], t::Excluded_High[q][ei]);
+        for (int i = span.first; i <= span.last; ++i)
             work[static_cast<std::size_t>(i - 1)] = 0.0f;
     }
 

@@ -9,12 +9,12 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/excluded_points.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -165,17 +165,8 @@ void Write_Pl_Files_Code4(int ipat, int nref_total, float ymin, float ymax) {
     for (int r = 0; r < nex(ipat) && n > 0; ++r) {
         const float lo = t::Excluded_Low[c][static_cast<size_t>(r)];
         const float hi = t::Excluded_High[c][static_cast<size_t>(r)];
-        int i1, i2;
-        if (t::Constant_Step[c] == 1) {
-            const float step = t::Step[c];
-            i1 = itrunc((lo - t::Thmin[c]) / step + 1.5f);
-            i2 = itrunc((hi - t::Thmin[c]) / step + 1.5f);
-        } else {
-            i1 = lkrn_math_general::locate_r(std::span<const float>(x), n, lo);
-            i2 = lkrn_math_general::locate_r(std::span<const float>(x), n, hi);
-        }
-        i1 = std::clamp(i1, 1, n);
-        i2 = std::clamp(i2, 1, n);
+        const auto span = lkrn_excluded_points::Excluded_Points(ipat, n, lo, hi);
+        const int i1 = span.first, i2 = span.last;
         for (int i = i1; i <= i2; ++i)
             y[ix(i)] = yc[ix(i)] = 0.0f;
     }

@@ -10,6 +10,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/excluded_points.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
@@ -198,15 +199,12 @@ void Order_Reflections(int pattern, int npts) {
         }
     }
 
+    // Every region, in whatever order the control file lists them.
     for (int e = 0; e < t::Nex(pattern) && e < t::Max_Excluded_Regions; ++e) {
-        const float low = t::Excluded_Low(pattern)[static_cast<std::size_t>(e)];
-        const float high = t::Excluded_High(pattern)[static_cast<std::size_t>(e)];
-        if (high <= t::Thmin(pattern))
-            continue;
-        const int i1 = std::max(point_of(low, pattern, npts), 1);
-        const int i2 = std::min(point_of(high, pattern, npts), npts);
-        // Every region is applied: a file may list them in any order.
-        for (int i = i1; i <= i2; ++i) {
+        const auto span = lkrn_excluded_points::Excluded_Points(
+            pattern, npts, t::Excluded_Low(pattern)[static_cast<std::size_t>(e)],
+            t::Excluded_High(pattern)[static_cast<std::size_t>(e)]);
+        for (int i = span.first; i <= span.last; ++i) {
             first_of[static_cast<std::size_t>(i - 1)] = 0;
             last_of[static_cast<std::size_t>(i - 1)] = 1;
         }

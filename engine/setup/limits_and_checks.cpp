@@ -340,7 +340,7 @@ void End_Of_Setup_Checks() {
                 continue;
             for (int i = 1; i <= dim.NPTS[q]; ++i) {
                 const std::size_t j = ix(i);
-                if (pts.VAR(j, q) > 1.0e-6f)
+                if (pts.VAR(j, q) > 0.0f)
                     continue;
                 out(Listing, "(a,i7,a,f14.4,a)",
                     {" => Zero counts at step no.", i, " at 2theta/TOF/E(KeV): ", pts.TXV(j, q),

@@ -531,11 +531,11 @@ struct Excl_Job {
     int nex;
 };
 
-// The control file of the example with one more excluded region after its last one (before it
-// when first) and three cycles (the first field of the line after "!NCY" has three columns in
-// the examples).
+// The control file of the example with one more excluded region after its last one (or before
+// it) and three cycles (the first field of the line after "!NCY" has three columns in the
+// examples).
 void excl_write_job(const Excl_Job &job, const fs::path &dir, const std::string &added,
-                    bool first = false) {
+                    bool before_last = false) {
     for (const auto &e : fs::directory_iterator(Edge_Examples / job.name))
         fs::copy_file(e.path(), dir / e.path().filename());
     const fs::path pcr = dir / (std::string(job.name) + ".pcr");
@@ -553,8 +553,9 @@ void excl_write_job(const Excl_Job &job, const fs::path &dir, const std::string 
         const std::string nex = "-5   " + std::to_string(job.nex);
         line.replace(line.find(nex), nex.size(), "-5   " + std::to_string(job.nex + 1));
         replace(job.job_line, line);
-        const std::string last = std::string(job.last_zone) + "\n";
-        replace(last, first ? added + "\n" + last : last + added + "\n");
+        replace(std::string(job.last_zone) + "\n",
+                before_last ? added + "\n" + job.last_zone + "\n"
+                            : std::string(job.last_zone) + "\n" + added + "\n");
     }
     write_file(pcr, text);
 }
@@ -576,10 +577,10 @@ std::vector<std::string> excl_counts_and_sums(const std::string &listing) {
 
 } // namespace
 
-// Per data kind, a region the ordering leaves aside changes nothing the cycle fits; the point
-// count N and the sums of the listing stay those of the job without it, so Rexp and Chi2 (formed
-// from N) belong to the same points as Rwp (formed from the sums). A region listed after the one
-// that reaches the last point gives the counts and sums of the same regions in increasing order.
+// Per data kind, a region that covers no point changes nothing the cycle fits; the point count
+// N and the sums of the listing stay those of the job without it, so Rexp and Chi2 (formed from
+// N) belong to the same points as Rwp (formed from the sums). A region listed after one that
+// reaches the last point leaves out its points as it does listed before that one.
 TEST(KstrEdges, ARegionTheFitIgnoresIsIgnoredByTheAgreementFactors) {
     const std::vector<Excl_Job> jobs{
         {"pbso4x", "   0   7  -5   1   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
@@ -592,7 +593,7 @@ TEST(KstrEdges, ARegionTheFitIgnoresIsIgnoredByTheAgreementFactors) {
     struct Excl_Variant {
         const char *what;
         std::vector<std::string> added; // by job
-        bool as_sorted;                 // compared with the region listed first, else the base
+        bool as_listed_before;          // else: as without it
     };
     const std::vector<Excl_Variant> variants{
         {"a region that ends at the first point",
@@ -621,18 +622,18 @@ TEST(KstrEdges, ARegionTheFitIgnoresIsIgnoredByTheAgreementFactors) {
             excl_write_job(jobs[j], dir, v.added[j]);
             const auto run = run_process(KSTR_PATH, {code}, dir);
             ASSERT_EQ(run.status, 0) << run.out;
-            auto want = expected;
-            if (v.as_sorted) {
-                const fs::path sorted = scratch.path() / (code + "_sorted");
-                fs::create_directories(sorted);
-                excl_write_job(jobs[j], sorted, v.added[j], true);
-                const auto s = run_process(KSTR_PATH, {code}, sorted);
-                ASSERT_EQ(s.status, 0) << s.out;
-                want = excl_counts_and_sums(read_file(sorted / (code + ".out")));
-                ASSERT_EQ(want.size(), 4u);
-                EXPECT_NE(want, expected);
+            std::vector<std::string> owed = expected;
+            if (v.as_listed_before) {
+                const fs::path in_order = dir.string() + "_in_order";
+                fs::create_directories(in_order);
+                excl_write_job(jobs[j], in_order, v.added[j], true);
+                const auto ordered = run_process(KSTR_PATH, {code}, in_order);
+                ASSERT_EQ(ordered.status, 0) << ordered.out;
+                owed = excl_counts_and_sums(read_file(in_order / (code + ".out")));
+                ASSERT_EQ(owed.size(), 4u);
+                EXPECT_NE(owed, expected); // the region leaves out its points
             }
-            EXPECT_EQ(excl_counts_and_sums(read_file(dir / (code + ".out"))), want);
+            EXPECT_EQ(excl_counts_and_sums(read_file(dir / (code + ".out"))), owed);
         }
     }
 }

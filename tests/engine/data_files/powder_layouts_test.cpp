@@ -252,9 +252,9 @@ TEST_F(Layouts, XySigmaWithoutHeading) {
     EXPECT_EQ(read(1), "");
     EXPECT_EQ(NPTS(), 4);
     EXPECT_EQ(t::Sample_Temperature[0], 12.5f);
-    EXPECT_EQ(X(1), 0.0f); // x = 0 with an intensity is kept
-    EXPECT_EQ(Y(2), 1.0e-5f);
-    EXPECT_EQ(VAR(2), 1.0f);
+    EXPECT_EQ(X(1), 0.0f);  // x = 0 with an intensity is kept
+    EXPECT_EQ(Y(2), -5.0f); // below zero with its own sigma: kept, and its variance
+    EXPECT_EQ(VAR(2), 4.0f);
     EXPECT_EQ(X(3), 11.0f);  // the 0 0 0 line is skipped
     EXPECT_EQ(VAR(3), 1.0f); // a zero sigma
     EXPECT_FLOAT_EQ(t::Step[0], 13.0f / 3.0f);

@@ -144,7 +144,7 @@ TEST_F(Real_Files, TimeOfFlightFileReadThreeWays) {
         ASSERT_FLOAT_EQ(gsas.x[i], static_cast<float>(file[i][0])) << i;
         ASSERT_NEAR(gsas.y[i], file[i][1] / w, 2e-6 * std::fabs(file[i][1] / w) + 1e-9) << i;
         const double s = file[i][2] / w;
-        ASSERT_NEAR(gsas.sigma[i], s * s < 1.0e-5 ? 1.0 : s, 2e-6 * s + 1e-9) << i;
+        ASSERT_NEAR(gsas.sigma[i], s > 0 ? s : 1.0, 2e-6 * s + 1e-9) << i;
     }
     EXPECT_EQ(gsas.x, xy.x);
     EXPECT_EQ(t::Constant_Step[0], 0);

@@ -433,9 +433,11 @@ TEST(Phase_Start_Run, TofCylinderAbsorptionBeyondItsFormulaStops) {
     Ps_Edits refined = lab6("1.00000", "111.00");
     refined.push_back(
         {"      10    !Number of refined parameters", "      11    !Number of refined parameters"});
+    Ps_Edits refined_long = refined; // it converges at cycle 21
+    refined_long.push_back({"\n 20  0.10  1.00", "\n 40  0.10  1.00"});
     for (const Ps_Sound_Start &c : std::vector<Ps_Sound_Start>{
              {"LaB6, ABSCOR1 1.02", &Ps_Lab6tof, lab6("1.02000", "  0.00"), 145.0f},
-             {"LaB6, ABSCOR1 refined from 1", &Ps_Lab6tof, refined, 6.62f},
+             {"LaB6, ABSCOR1 refined from 1", &Ps_Lab6tof, refined_long, 6.62f},
              {"NAC, CaF2's ABSCOR1 1.35", &Ps_Nac, nac("1.35000", true), 12.6f},
          })
         ps_fits(c);
@@ -451,7 +453,7 @@ TEST(Phase_Start_Run, TofCylinderAbsorptionBeyondItsFormulaStops) {
     for (const Walk &c : std::vector<Walk>{
              {"refined ABSCOR1 under a B overall of 2", pushed,
               "The refinement diverged at cycle 2: TOF_Abs1_ph1_pat1 moved from 0.500000 to "
-              "4.42943"},
+              "4.42802"},
              {"fixed ABSCOR1 1.029, the cell refined", lab6("1.02900", "  0.00"),
               "The refinement diverged at cycle 2: Cell_A_ph1_pat1 moved from 4.15000 to"},
          }) {
@@ -496,7 +498,8 @@ TEST(Phase_Start_Run, ProfileMatchingIntensitiesComeBackFromNothing) {
         lkrn_test::Scratch_Dir dir;
         const Ps_Run run =
             ps_run(dir, Ps_Lab6tof,
-                   plus(matching, {{"      40.000       0.000", std::string(b) + "       0.000"}}));
+                   plus(matching, {{"      40.000       0.000", std::string(b) + "       0.000"},
+                                   {"\n 20  0.10  1.00", "\n 40  0.10  1.00"}}));
         ASSERT_EQ(run.r.status, 0) << run.r.out;
         if (owed || run.r.out.find("Convergence reached at this CYCLE") != std::string::npos) {
             EXPECT_LT(run.chi2, 8.07f);

@@ -156,7 +156,7 @@ TEST(Tof_Start_Run, PeaksWithoutAFiniteShapeStopNamingTheirTerms) {
         // A scale a thousand times short: the first shifts take the cubic metric below 0.
         {"scale a thousandth",
          {{"   100.00000  0.0000", "     0.10000  0.0000"}},
-         "1/d^2 of reflection   8.0   4.0   2.0 is -6.71684: Cell_A = -0.799624E-01",
+         "1/d^2 of reflection   8.0   4.0   2.0 is -6.71656: Cell_A = -0.799591E-01",
          "Cell_A_ph1_pat1"},
     };
     for (const Case &c : cases) {

@@ -142,8 +142,8 @@ protected:
 };
 
 // Window 0: BK becomes Y - YC outside the excluded regions and keeps its value
-// inside; a region below Thmin is passed over, and a region listed after one
-// that reaches the last point is excluded as well (it once ended the scan).
+// inside; a region below Thmin is passed over, and a region listed after one that
+// reaches the last point is excluded all the same.
 TEST_F(Background_Filter_Test, WindowZeroTakesTheResidualOutsideExcludedRegions) {
     t::Nex[0] = 3;
     t::Excluded_Low[0] = {};
@@ -152,7 +152,7 @@ TEST_F(Background_Filter_Test, WindowZeroTakesTheResidualOutsideExcludedRegions)
     t::Excluded_High[0][0] = 5.0f;
     t::Excluded_Low[0][1] = 14.0f; // points 41..50 and beyond
     t::Excluded_High[0][1] = 20.0f;
-    t::Excluded_Low[0][2] = 11.0f; // points 11..21, listed after it
+    t::Excluded_Low[0][2] = 11.0f; // points 11..21, listed after the one above
     t::Excluded_High[0][2] = 12.0f;
     filter();
     for (int i = 1; i <= N; ++i) {
