@@ -347,6 +347,42 @@ TEST_F(Editor_Save_Test, OnePatternCalculationKeepsItsRange) {
     EXPECT_TRUE(lkrn_test::read_file("saved/sim.int") == original);
 }
 
+// A one-pattern powder calculation has no data file: saved, by the editor under another name
+// or by kstr's write-back after its run, it keeps its layout, which names none (the pattern
+// layout named one, and kstr refused the saved file for want of it), and kstr calculates from
+// it the pattern it calculates from the original, the second run of its write-back included.
+TEST_F(Editor_Save_Test, OnePatternPatternCalculationNeedsNoDataFileWhenSaved) {
+    const std::string job_line =
+        "   3   7   1  -5   1   0   0   0   0   0   1   0   0   0   0   0   0   0   0";
+    const std::string file =
+        lkrn_test::read_file(Data / "control_file" / "pbso4n_calculation_one.pcr");
+    for (const char *job : {"   2", "   3"}) {
+        SCOPED_TRACE(std::string("Job") + job);
+        std::string text = file;
+        const auto at = text.find(job_line);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 4, job);
+        for (const char *folder : {"original", "saved"})
+            fs::create_directories(folder);
+        lkrn_test::write_file("original/calc.pcr", text);
+        lkrn_test::write_file("calc.pcr", text);
+        ASSERT_NO_FATAL_FAILURE(load("calc"));
+        const std::string saved = save("saved/calc.pcr");
+        EXPECT_EQ(saved.find("NPATT"), std::string::npos) << saved;
+        std::vector<std::string> patterns;
+        for (const char *folder : {"original", "saved", "saved"}) {
+            const auto r = lkrn_test::run_process(KSTR_PATH, {"calc"}, dir.path() / folder);
+            ASSERT_EQ(r.status, 0) << folder << "\n" << r.out;
+            patterns.push_back(lkrn_test::read_file(dir.path() / folder / "calc.prf"));
+        }
+        EXPECT_GT(std::count(patterns[0].begin(), patterns[0].end(), '\n'), 100);
+        EXPECT_TRUE(patterns[1] == patterns[0]);
+        EXPECT_TRUE(patterns[2] == patterns[0]);
+        for (const char *folder : {"original", "saved"})
+            fs::remove_all(folder);
+    }
+}
+
 // A saved file whose data file cannot be found is a failed read, never a model.
 // A data file that is not there does not keep the file from opening: the model is read whole
 // and the missing file named; saved again, it is the same text (the one-pattern file saved
