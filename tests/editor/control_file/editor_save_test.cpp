@@ -369,6 +369,7 @@ TEST_F(Editor_Save_Test, OnePatternPatternCalculationNeedsNoDataFileWhenSaved) {
         ASSERT_NO_FATAL_FAILURE(load("calc"));
         const std::string saved = save("saved/calc.pcr");
         EXPECT_EQ(saved.find("NPATT"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find(".saving"), std::string::npos) << saved;
         std::vector<std::string> patterns;
         for (const char *folder : {"original", "saved", "saved"}) {
             const auto r = lkrn_test::run_process(KSTR_PATH, {"calc"}, dir.path() / folder);

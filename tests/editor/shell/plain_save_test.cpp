@@ -105,6 +105,7 @@ protected:
         EXPECT_NE(saved.find(with), std::string::npos) << saved;
         EXPECT_NE(saved.find("\n 20  0.10  1.00  1.00  1.00  1.00"), std::string::npos) << saved;
         EXPECT_EQ(line_after("calc", "Pattern to plot"), "      20.000     100.000       1");
+        EXPECT_EQ(saved.find(".saving"), std::string::npos) << saved;
         for (const fs::path &folder : {dir / "original", dir}) {
             const auto r = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
             ASSERT_EQ(r.status, 0) << folder << "\n" << r.out;
