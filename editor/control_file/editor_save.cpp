@@ -186,9 +186,15 @@ bool numbering_has_holes() {
 }
 
 std::string renumber_report(const std::string &code, const std::string &renumbered) {
+    // The names the text was written with: read from the scratch file, the one-pattern layout
+    // would name it as the data and control file of its "! Files =>" line.
+    const auto names = lkrn_run_globals::Run_File_Names;
+    const auto extensions = lkrn_run_globals::Data_File_Extension;
     std::string report = read_report(code);
     if (!report.empty() || !numbering_has_holes())
         return report;
+    lkrn_run_globals::Run_File_Names = names;
+    lkrn_run_globals::Data_File_Extension = extensions;
     t::Aut = true;
     decode_codewords();
     {

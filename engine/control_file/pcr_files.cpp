@@ -261,7 +261,9 @@ void Write_Pcr_Files(int unit) {
             lkrn_pcr_records::Write_Record(unit, "(a,i3)", {"!  Resolution file for Pattern# ", p});
             lkrn_pcr_records::Write_Text(unit, lkrn_text::trim(g::Irf_File_Name[idx(p)]));
         }
-    const int rpa = t::Rpa == -3 ? -2 : t::Rpa;
+    // A run that asked for a fresh sequential summary (-3) has started it: the file it writes
+    // back asks to go on with it (-2). The editor's save has started nothing and keeps -3.
+    const int rpa = t::Rpa == -3 && !lkrn_pcr_records::Editor_Save ? -2 : t::Rpa;
     if (t::Single_Pattern_Layout) {
         lkrn_pcr_records::Write_Record(
             unit, "(a,a)",

@@ -119,7 +119,13 @@ void write_sections(int unit) {
     // for an integrated-intensity pattern, and the next run would compute to another limit.
     // A refinement reads its reflections from the data file, which only that layout names.
     const bool range_kept_only_here = t::Single_Pattern_Layout && t::Cry == 4 && t::Uni[0] != 10;
-    if (npatt() == 1 && t::Title.compare(0, 4, "COMM") != 0 && !range_kept_only_here)
+    // A powder pattern calculation has no data file, which the multi-pattern layout names and
+    // a run of it then looks for.
+    const int job = t::Job[0];
+    const bool no_data_file =
+        t::Single_Pattern_Layout && t::Cry == 0 && std::abs(job) >= 2 && job != 4;
+    if (npatt() == 1 && t::Title.compare(0, 4, "COMM") != 0 && !range_kept_only_here &&
+        !no_data_file)
         t::Single_Pattern_Layout = false;
     lkrn_pcr_header::Write_Pcr_Header(unit);
     for (int p = 1; p <= npatt(); ++p)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -344,6 +345,43 @@ TEST_F(Editor_Save_Test, OnePatternCalculationKeepsItsRange) {
     const std::string original = lkrn_test::read_file("original/sim.int");
     EXPECT_GT(std::count(original.begin(), original.end(), '\n'), 200);
     EXPECT_TRUE(lkrn_test::read_file("saved/sim.int") == original);
+}
+
+// A one-pattern powder calculation has no data file: saved, by the editor under another name
+// or by kstr's write-back after its run, it keeps its layout, which names none (the pattern
+// layout named one, and kstr refused the saved file for want of it), and kstr calculates from
+// it the pattern it calculates from the original, the second run of its write-back included.
+TEST_F(Editor_Save_Test, OnePatternPatternCalculationNeedsNoDataFileWhenSaved) {
+    const std::string job_line =
+        "   3   7   1  -5   1   0   0   0   0   0   1   0   0   0   0   0   0   0   0";
+    const std::string file =
+        lkrn_test::read_file(Data / "control_file" / "pbso4n_calculation_one.pcr");
+    for (const char *job : {"   2", "   3"}) {
+        SCOPED_TRACE(std::string("Job") + job);
+        std::string text = file;
+        const auto at = text.find(job_line);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 4, job);
+        for (const char *folder : {"original", "saved"})
+            fs::create_directories(folder);
+        lkrn_test::write_file("original/calc.pcr", text);
+        lkrn_test::write_file("calc.pcr", text);
+        ASSERT_NO_FATAL_FAILURE(load("calc"));
+        const std::string saved = save("saved/calc.pcr");
+        EXPECT_EQ(saved.find("NPATT"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find(".saving"), std::string::npos) << saved;
+        std::vector<std::string> patterns;
+        for (const char *folder : {"original", "saved", "saved"}) {
+            const auto r = lkrn_test::run_process(KSTR_PATH, {"calc"}, dir.path() / folder);
+            ASSERT_EQ(r.status, 0) << folder << "\n" << r.out;
+            patterns.push_back(lkrn_test::read_file(dir.path() / folder / "calc.prf"));
+        }
+        EXPECT_GT(std::count(patterns[0].begin(), patterns[0].end(), '\n'), 100);
+        EXPECT_TRUE(patterns[1] == patterns[0]);
+        EXPECT_TRUE(patterns[2] == patterns[0]);
+        for (const char *folder : {"original", "saved"})
+            fs::remove_all(folder);
+    }
 }
 
 // A saved file whose data file cannot be found is a failed read, never a model.
@@ -690,6 +728,82 @@ TEST_F(Editor_Save_Test, PlainSavesKeepTheFilesLs2) {
         fs::remove_all("run_case");
         fs::remove_all("run_saved");
     }
+}
+
+namespace {
+
+// The run-wide output switches of a saved text by their names, from whichever heading names
+// them (the layouts put them on lines of their own).
+std::map<std::string, int> switches(const std::string &text) {
+    std::map<std::string, int> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("!Mat Pcr", 0) != 0 && line.rfind("!Ipr Ppl Ioc Mat", 0) != 0)
+            continue;
+        std::istringstream names(line.substr(1));
+        const std::vector<std::string> heads{std::istream_iterator<std::string>(names), {}};
+        std::getline(in, line);
+        std::istringstream values(line);
+        const std::vector<std::string> v{std::istream_iterator<std::string>(values), {}};
+        for (const char *name : {"Mat", "Pcr", "NLI", "Rpa", "Sym", "Sho"}) {
+            const auto k = static_cast<std::size_t>(std::find(heads.begin(), heads.end(), name) -
+                                                    heads.begin());
+            if (k < v.size())
+                out[name] = std::stoi(v[k]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The output switches come back as the file gives them, in both layouts. An Rpa of -3 asks
+// the next run to start its sequential summary afresh: kstr's write-back, after a run that
+// started it, asks to go on with it (-2), but the editor's save has started nothing.
+TEST_F(Editor_Save_Test, OutputSwitchesComeBackAsTheFileGivesThem) {
+    struct Layout {
+        const char *file, *heading, *line, *with_rpa; // the switches, and with Rpa set to %d
+    };
+    fs::copy_file(Data / "single_crystal" / "nacl_one_pattern.pcr", "nacl1.pcr");
+    fs::copy_file(Data / "single_crystal" / "NaCl.int", "case.int");
+    const Layout layouts[] = {
+        {"pbso4n", "!Mat Pcr NLI Rpa Sym Sho\n", "   0   1   0   0   0   0",
+         "   0   1   0 %3d   0   1"},
+        {"nacl1", "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n",
+         "   0   0   0   0   1   0   0   0   0   0   0   0   0   0   0   0   0",
+         "   0   0   0   0   1   0   0   0   0   0   0 %3d   1   0   0   1   0"},
+    };
+    for (const Layout &l : layouts)
+        for (const int rpa : {-3, -2, -1, 0, 1, 2}) {
+            SCOPED_TRACE(std::string(l.file) + ", Rpa " + std::to_string(rpa));
+            std::string text = lkrn_test::read_file(std::string(l.file) + ".pcr");
+            const auto at = text.find(std::string(l.heading) + l.line + "\n");
+            ASSERT_NE(at, std::string::npos);
+            char set[80];
+            std::snprintf(set, sizeof set, l.with_rpa, rpa);
+            text.replace(at + std::strlen(l.heading), std::strlen(l.line), set);
+            lkrn_test::write_file("case.pcr", text);
+            const std::map<std::string, int> given = switches(text);
+            ASSERT_EQ(given.at("Rpa"), rpa);
+            ASSERT_NO_FATAL_FAILURE(load("case"));
+            EXPECT_EQ(switches(save("saved.pcr")), given);
+            ASSERT_NO_FATAL_FAILURE(load("saved"));
+            EXPECT_EQ(t::Rpa, rpa);
+            EXPECT_EQ(switches(save("again.pcr")), given);
+        }
+    // kstr's own write-back keeps its rule.
+    const fs::path run = dir.path() / "run";
+    fs::create_directories(run);
+    std::string text = lkrn_test::read_file("pbso4n.pcr");
+    text.replace(text.find("Sho\n   0   1   0   0   0   0\n") + 4, 24, "   0   1   0  -3   0   0");
+    lkrn_test::write_file(run / "case.pcr", text);
+    fs::copy_file("PBSO4.CWN", run / "PBSO4.CWN");
+    ASSERT_NO_FATAL_FAILURE(load("run/case"));
+    save("run/case.pcr");
+    EXPECT_EQ(switches(lkrn_test::read_file(run / "case.pcr")).at("Rpa"), -3);
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"case"}, run);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(switches(lkrn_test::read_file(run / "case.pcr")).at("Rpa"), -2);
 }
 
 // A Monte Carlo search on single-crystal intensities draws from the clock in every run, so two

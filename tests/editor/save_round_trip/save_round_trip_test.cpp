@@ -232,6 +232,12 @@ const std::vector<Case> Cases = {
     // point, which then moves no point, makes the matrix singular in the third.
     {"setup_phase_xray", "tests/data/setup_phase/xray.pcr", {}, make_xray_pattern, Original::Stops},
     {"pbso4x_shifts", "tests/data/control_file/pbso4x_shifts.pcr", {"examples/pbso4x"}, nullptr},
+    // Pattern calculations: the pattern layout, and the one-pattern layout without a data file.
+    {"pbso4n_calculation",
+     "tests/data/control_file/pbso4n_calculation.pcr",
+     {"examples/pbso4n"},
+     nullptr},
+    {"pbso4n_calculation_one", "tests/data/control_file/pbso4n_calculation_one.pcr", {}, nullptr},
     {"setup_neutron", "tests/data/setup/neutron.pcr", {}, nullptr},
     {"setup_xray", "tests/data/setup/xray.pcr", {}, make_xray_pattern, Original::Stops},
 };

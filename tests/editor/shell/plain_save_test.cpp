@@ -91,6 +91,29 @@ protected:
         ASSERT_FALSE(original.empty());
         EXPECT_EQ(fit(code, dir), original);
     }
+    // A pattern calculation of the checkout with the edit of its Rpa line (line to with):
+    // opened, saved, and calculated by kstr beside the original, each over the sequential
+    // summary of an earlier run.
+    void expect_calculation_kept(const std::string &pcr, const std::string &line,
+                                 const std::string &with,
+                                 std::initializer_list<const char *> beside) {
+        prepare(pcr, "calc", {{line, with}}, beside);
+        for (const fs::path &folder : {dir, dir / "original"})
+            write_text(folder / "calc.seq", "a summary of an earlier run\n");
+        ASSERT_TRUE(open_and_save("calc")) << boxes()[0];
+        const std::string saved = read_text(dir / "calc.pcr");
+        EXPECT_NE(saved.find(with), std::string::npos) << saved;
+        EXPECT_NE(saved.find("\n 20  0.10  1.00  1.00  1.00  1.00"), std::string::npos) << saved;
+        EXPECT_EQ(line_after("calc", "Pattern to plot"), "      20.000     100.000       1");
+        EXPECT_EQ(saved.find(".saving"), std::string::npos) << saved;
+        for (const fs::path &folder : {dir / "original", dir}) {
+            const auto r = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
+            ASSERT_EQ(r.status, 0) << folder << "\n" << r.out;
+            EXPECT_EQ(read_text(folder / "calc.seq").find("earlier run"), std::string::npos)
+                << folder;
+        }
+        EXPECT_TRUE(read_text(dir / "calc.prf") == read_text(dir / "original" / "calc.prf"));
+    }
     // The line after the first that holds head.
     std::string line_after(const std::string &code, const std::string &head) {
         const auto lines = lkrn_test::lines_of(read_text(dir / (code + ".pcr")));
@@ -347,4 +370,23 @@ TEST_F(Plain_Save_Test, MomentCodesFollowTheMagneticSite) {
             EXPECT_NE(number(codes[1]), number(codes[2]));
         }
     }
+}
+
+// Pattern calculations that start their sequential summary afresh (Rpa -3), in both layouts:
+// the File menu's save keeps the -3, the 20 cycles and the plot range, and names no data file
+// the calculation does not have; kstr calculates the original's pattern from the saved file,
+// and starts its summary afresh as the original does (the save wrote -2, and kstr went on with
+// the summary of an earlier run).
+TEST_F(Plain_Save_Test, PatternCalculationKeepsTheRunItAsks) {
+    expect_calculation_kept("tests/data/control_file/pbso4n_calculation.pcr",
+                            "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0",
+                            "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -3   0   0",
+                            {"examples/pbso4n"});
+}
+
+TEST_F(Plain_Save_Test, OnePatternCalculationKeepsTheRunItAsks) {
+    expect_calculation_kept("tests/data/control_file/pbso4n_calculation_one.pcr",
+                            "   0   0   1   0   1   0   0   0   0   1  12   0   0   0   0   0   0",
+                            "   0   0   1   0   1   0   0   0   0   1  12  -3   0   0   0   0   0",
+                            {});
 }
