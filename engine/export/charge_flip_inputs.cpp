@@ -120,8 +120,8 @@ void Write_Charge_Flip_Input(int n) {
     // The .fou records of this output hold Fobs and sigma(F), not F**2: "shelx" would
     // make Superflip take them as intensities, and F**2 itself would overflow the
     // eight-character fields of strong reflections.
-    for (const char *s : {"# Reflection list, as amplitudes (Fobs, sigma(F))", "",
-                          "dataformat amplitude sigma"})
+    for (const char *s :
+         {"# Reflection list, as amplitudes (Fobs, sigma(F))", "", "dataformat amplitude sigma"})
         w(s);
     // The reflection file as the end of the run names it (with the pattern in
     // a run of several patterns).
