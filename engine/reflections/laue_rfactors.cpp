@@ -255,7 +255,8 @@ void open_listings(int pattern, int phase, Writer &w) {
                                      "DIF/Sigma  h   k   l   iv") +
                              "        Additional information            ");
     }
-    if (std::abs(w.fou) == 1 || std::abs(w.fou) == 2)
+    if ((std::abs(w.fou) == 1 || std::abs(w.fou) == 2) &&
+        lkrn_merge_equivalents::Fourier_Phase_Line_Wanted(Fourier_Unit, w.fou))
         rt::write_unit(Fourier_Unit, "(a,i3,1x,a30)",
                        {" Phase no.: ", phase, t::Phase_Header(phase).Name});
     rt::write_record(g::Listing_Unit, " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");

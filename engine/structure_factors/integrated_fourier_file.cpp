@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_files/merge_equivalents.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
@@ -42,7 +43,8 @@ Fourier_Entry member_entry(int ipat, int r) {
 
 void Fourier_Phase_Line(int ipat, int iph) {
     const int fou = std::abs(t::Fou(ipat));
-    if (fou != 1 && fou != 2)
+    if ((fou != 1 && fou != 2) ||
+        !lkrn_merge_equivalents::Fourier_Phase_Line_Wanted(Fourier_Unit, fou))
         return;
     const std::string &name = t::Phase_Header(iph).Name;
     rt::write_unit(Fourier_Unit, "(a,i3,a,a)",

@@ -1,5 +1,5 @@
-// The charge-flipping input of a refinement (Fou 7): the keyword file and the reflection
-// file it names, read as the keyword file tells Superflip to read them.
+// The reflection files a refinement writes for other programs (Fou 2, SHELX-type; Fou 7, the
+// charge-flipping input), read as the receiving programs read them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,27 +12,32 @@
 
 namespace fs = std::filesystem;
 
-namespace superflip_run {
+namespace reflection_export_run {
 
 const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
-std::string with_fou(const std::string &code, int fou) {
-    std::istringstream pcr(lkrn_test::read_file(Examples / code / (code + ".pcr")));
+// The control file at pcr with the Fou value of its output line (either layout).
+std::string with_fou(const fs::path &pcr_file, int fou) {
+    std::istringstream pcr(lkrn_test::read_file(pcr_file));
     std::string text, before;
     for (std::string line; std::getline(pcr, line);) {
-        if (before.rfind("!Ipr Ppl Ioc", 0) == 0) {
+        const bool single =
+            before.rfind(" NLI Prf Ins", 0) == 0 || before.rfind("!Ipr Ppl Ioc Mat Pcr", 0) == 0;
+        if (single || before.rfind("!Ipr Ppl Ioc", 0) == 0) {
             std::istringstream in(line);
             std::vector<int> v;
-            for (int x; v.size() < 11 && in >> x;)
+            const std::size_t n = single ? 17 : 11;
+            for (int x; v.size() < n && in >> x;)
                 v.push_back(x);
-            v.at(9) = fou;
+            v.at(single ? 14 : 9) = fou;
             char buf[64];
             line.clear();
             for (int x : v) {
                 std::snprintf(buf, sizeof buf, "%4d", x);
                 line += buf;
             }
-            line += "  !-> Patt#: 1";
+            if (!single)
+                line += "  !-> Patt#: 1";
         }
         before = line;
         text += line + "\n";
@@ -44,7 +49,7 @@ std::string with_fou(const std::string &code, int fou) {
 // sigma(F), so Superflip took every modulus for an intensity (the density of |F|^(1/2)). It
 // declares amplitudes with sigmas now; read in free format as that declaration asks, every
 // record gives h k l Fobs sigma(F), the values of the fixed SHELX-type (Fou 2) file.
-TEST(Superflip_Run, TheKeywordFileDeclaresTheFobsItsRecordsHold) {
+TEST(Reflection_Export_Run, TheKeywordFileDeclaresTheFobsItsRecordsHold) {
     const struct {
         const char *code, *data;
     } cases[] = {{"pbso4x", "PBSO4.XRA"}, {"pbso4n", "PBSO4.CWN"}};
@@ -55,7 +60,9 @@ TEST(Superflip_Run, TheKeywordFileDeclaresTheFobsItsRecordsHold) {
             fs::copy_file(e.path(), e.path().filename());
         std::vector<std::vector<std::string>> records;
         for (int fou : {2, 7}) {
-            lkrn_test::write_file(std::string(c.code) + ".pcr", with_fou(c.code, fou));
+            lkrn_test::write_file(
+                std::string(c.code) + ".pcr",
+                with_fou(Examples / c.code / (std::string(c.code) + ".pcr"), fou));
             const auto run = lkrn_test::run_process(KSTR_PATH, {c.code}, fs::current_path());
             ASSERT_EQ(run.status, 0) << run.out;
             std::vector<std::string> lines =
@@ -90,4 +97,62 @@ TEST(Superflip_Run, TheKeywordFileDeclaresTheFobsItsRecordsHold) {
     }
 }
 
-} // namespace superflip_run
+// The SHELX-type reflection file began with the text line " Phase no.:   1 PbSO4", where
+// SHELX-type readers stop (iotbx: "Invalid character while reading integer value"). It holds
+// records alone now, a later phase after the end record 0 0 0: iotbx reads the reflections of
+// the first phase, as many as the phase lists, for a powder phase, the first of two phases
+// and a single crystal.
+TEST(Reflection_Export_Run, TheShelxTypeFileReadsAsHklf3) {
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("iotbx.shelx.hklf", dir.path()))
+        GTEST_SKIP() << "python3-cctbx is not installed";
+    const fs::path data = LATKERN_TEST_DATA;
+    const struct {
+        fs::path pcr;
+        std::vector<fs::path> files;
+    } cases[] = {
+        {Examples / "pbso4x" / "pbso4x.pcr", {Examples / "pbso4x" / "PBSO4.XRA"}},
+        {data / "data_files" / "11BM_NAC_cut.pcr", {data / "data_files" / "11BM_NAC_cut.fxye"}},
+        {data / "single_crystal" / "nacl_one_pattern.pcr", {data / "single_crystal" / "NaCl.int"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pcr.filename().string());
+        for (const fs::path &f : c.files)
+            fs::copy_file(
+                f, f.filename() == "NaCl.int" ? fs::path("nacl_one_pattern.int") : f.filename(),
+                fs::copy_options::overwrite_existing);
+        const std::string code = c.pcr.stem().string();
+        lkrn_test::write_file(code + ".pcr", with_fou(c.pcr, 2));
+        const auto run = lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        const auto lines = lkrn_test::lines_of(lkrn_test::read_file(code + ".fou"));
+        std::size_t first = 0;
+        while (first < lines.size() && lines[first].rfind("   0   0   0", 0) != 0)
+            ++first;
+        ASSERT_GT(first, 10u);
+        const auto read =
+            lkrn_test::run_process(lkrn_test::Reference_Python,
+                                   {"-c", "from iotbx.shelx import hklf\n"
+                                          "r = hklf.reader(file_object=open('" +
+                                              code +
+                                              ".fou'))\n"
+                                              "print(len(r.indices()), sum(r.data()))"},
+                                   fs::current_path());
+        ASSERT_EQ(read.status, 0) << read.out;
+        std::istringstream in(read.out);
+        std::size_t n = 0;
+        double sum = 0.0, mine = 0.0;
+        in >> n >> sum;
+        for (std::size_t i = 0; i < first; ++i)
+            mine += std::stod(lines[i].substr(12, 8));
+        EXPECT_EQ(n, first);
+        EXPECT_NEAR(sum, mine, 1e-6 * mine);
+        for (std::size_t i = first + 1; i < lines.size(); ++i) {
+            if (lines[i].find("Phase no.:") != std::string::npos) {
+                EXPECT_EQ(lines[i - 1], "   0   0   0    0.00    0.00") << i;
+            }
+        }
+    }
+}
+
+} // namespace reflection_export_run
