@@ -205,6 +205,7 @@ Sums walk(int pattern, int phase, Writer &w) {
                                        {x.h, x.k, x.l, x.Fc, x.phase, x.Fobs, x.sigma});
                         break;
                     case 2:
+                    case 7: // the charge-flipping input names this file, as for 2
                         rt::write_unit(Fourier_Unit, "(3i4,2f8.2)",
                                        {x.h, x.k, x.l, x.Fobs, x.sigma});
                         break;

@@ -103,6 +103,7 @@ void Write_Fourier_Entries(int fou, std::span<const Fourier_Entry> entries, std:
             rt::write_unit(u, "(3I5,4F10.4)", {e.h, e.k, e.l, e.Fc, e.Ph, e.Fo, e.Sig});
             break;
         case 2:
+        case 7: // the charge-flipping input names this file: Fobs and sigma, as for 2
             rt::write_unit(u, "(3I4,2F8.2)", {e.h, e.k, e.l, e.Fo, e.Sig});
             break;
         case 3:

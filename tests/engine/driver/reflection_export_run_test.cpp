@@ -50,30 +50,33 @@ std::string with_fou(const fs::path &pcr_file, int fou) {
 // declares amplitudes with sigmas now; read in free format as that declaration asks, every
 // record gives h k l Fobs sigma(F), the values of the fixed SHELX-type (Fou 2) file.
 TEST(Reflection_Export_Run, TheKeywordFileDeclaresTheFobsItsRecordsHold) {
+    const fs::path sx = fs::path(LATKERN_TEST_DATA) / "single_crystal";
     const struct {
-        const char *code, *data;
-    } cases[] = {{"pbso4x", "PBSO4.XRA"}, {"pbso4n", "PBSO4.CWN"}};
+        fs::path pcr, data;
+        const char *as;
+    } cases[] = {{Examples / "pbso4x" / "pbso4x.pcr", Examples / "pbso4x" / "PBSO4.XRA", ""},
+                 {Examples / "pbso4n" / "pbso4n.pcr", Examples / "pbso4n" / "PBSO4.CWN", ""},
+                 // Integrated intensities wrote no record for Fou 7: Superflip got an empty file.
+                 {sx / "nacl_one_pattern.pcr", sx / "NaCl.int", "nacl_one_pattern.int"}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.code);
+        const std::string code = c.pcr.stem().string();
+        SCOPED_TRACE(code);
         lkrn_test::Scratch_Dir dir;
-        for (const auto &e : fs::directory_iterator(Examples / c.code))
-            fs::copy_file(e.path(), e.path().filename());
+        fs::copy_file(c.data, *c.as ? fs::path(c.as) : c.data.filename());
+        if (fs::exists(c.pcr.parent_path() / "INST_XRY.PRM"))
+            fs::copy_file(c.pcr.parent_path() / "INST_XRY.PRM", "INST_XRY.PRM");
         std::vector<std::vector<std::string>> records;
         for (int fou : {2, 7}) {
-            lkrn_test::write_file(
-                std::string(c.code) + ".pcr",
-                with_fou(Examples / c.code / (std::string(c.code) + ".pcr"), fou));
-            const auto run = lkrn_test::run_process(KSTR_PATH, {c.code}, fs::current_path());
+            lkrn_test::write_file(code + ".pcr", with_fou(c.pcr, fou));
+            const auto run = lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path());
             ASSERT_EQ(run.status, 0) << run.out;
             std::vector<std::string> lines =
-                lkrn_test::lines_of(lkrn_test::read_file(std::string(c.code) + ".fou"));
-            if (fou == 2 && !lines.empty() && lines[0].rfind(" Phase no.:", 0) == 0)
-                lines.erase(lines.begin());
+                lkrn_test::lines_of(lkrn_test::read_file(code + ".fou"));
             records.push_back(lines);
         }
         ASSERT_GT(records[1].size(), 100u);
         EXPECT_EQ(records[1], records[0]);
-        const auto spf = lkrn_test::lines_of(lkrn_test::read_file(std::string(c.code) + ".spf"));
+        const auto spf = lkrn_test::lines_of(lkrn_test::read_file(code + ".spf"));
         std::string format, file;
         for (const std::string &l : spf) {
             if (l.rfind("dataformat", 0) == 0)
@@ -82,7 +85,7 @@ TEST(Reflection_Export_Run, TheKeywordFileDeclaresTheFobsItsRecordsHold) {
                 file = l.substr(6);
         }
         EXPECT_EQ(format, "dataformat amplitude sigma");
-        EXPECT_EQ(file, std::string("  ") + c.code + ".fou");
+        EXPECT_EQ(file, "  " + code + ".fou");
         for (const std::string &r : records[1]) {
             std::istringstream in(r);
             std::vector<double> v;

@@ -180,7 +180,9 @@ TEST_F(Listings, FourierLayoutsOfOneReflection) {
         {5, "   1   1   1      9.000000     60.000004     10.000000      0.500000      0.150000" +
                 pad},
         {6, "   1   1   1      5.000000      8.660254      0.500000" + pad},
-        {7, ""},
+        // The charge-flipping input's file: Fobs and sigma as for 2.
+        {7, "   1   1   1   10.00    0.50"},
+        {8, ""},
     };
     for (const auto &[layout, want] : cases) {
         open_file(fou::Fourier_Unit, "run.fou");
