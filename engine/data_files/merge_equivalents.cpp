@@ -416,4 +416,13 @@ void Merge_Equivalents_Int(int pattern, int phase, float &rf) {
     rt::close_unit(u);
 }
 
+bool Fourier_Phase_Line_Wanted(int unit, int fou) {
+    if (std::abs(fou) != 2)
+        return true;
+    if (rt::unit_record(unit).value_or(0) == 0)
+        return false;
+    rt::write_unit(unit, "(3i4,2f8.2)", {0, 0, 0, 0.0f, 0.0f});
+    return true;
+}
+
 } // namespace lkrn_merge_equivalents

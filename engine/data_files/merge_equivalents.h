@@ -27,6 +27,11 @@ inline bool Friedel_Flag = true;
 // Writes <code>.mrg.
 void Merge_Equivalents(int unit, int phase);
 
+// Whether the " Phase no.: " line of a phase goes to the Fourier file open on unit. The
+// SHELX-type file (|fou| 2) holds reflection records alone: its first phase gets no line, and
+// a later one follows the end record 0 0 0, where SHELX-type readers stop.
+bool Fourier_Phase_Line_Wanted(int unit, int fou);
+
 // The reflections of phase `phase` in pattern `pattern`, straight from the
 // reflection arrays. Writes <code>_<phase>_<pattern>.mrg and, on unit 15, left
 // open, <code>_<phase>_<pattern>_merged.int; rf: 100 sum|M - Ic| / sum M.

@@ -115,8 +115,13 @@ void Write_Charge_Flip_Input(int n) {
         w(s);
     w(Composition_Record(n));
     for (const char *s : {"polish yes", "coverage yes", "convergencemode normal       0.80",
-                          "expandedlog no", "bestdensities 1", "repeatmode  1", "",
-                          "# Reflection list, as intensities (F**2)", "", "dataformat shelx"})
+                          "expandedlog no", "bestdensities 1", "repeatmode  1", ""})
+        w(s);
+    // The .fou records of this output hold Fobs and sigma(F), not F**2: "shelx" would
+    // make Superflip take them as intensities, and F**2 itself would overflow the
+    // eight-character fields of strong reflections.
+    for (const char *s :
+         {"# Reflection list, as amplitudes (Fobs, sigma(F))", "", "dataformat amplitude sigma"})
         w(s);
     // The reflection file as the end of the run names it (with the pattern in
     // a run of several patterns).

@@ -104,8 +104,11 @@ void write_int_header(int phase, int pattern, const std::string &format) {
         rt::write_unit(Unit, "(f9.5,2i4)",
                        {0.5f * t::Pattern_Globals.value(pattern, Pattern_Slot::TOF_2Theta), 0, -2});
     } else {
+        // The |F| of Jvi -11 are declared as F and sigma(F) (data type 1), so that the
+        // integrated-intensity reader squares them instead of taking them for F^2.
+        const bool moduli = hdr.Jvi == -11;
         rt::write_unit(Unit, "(f9.5,2i4,f10.4)",
-                       {t::Lambda[q][0], 0, hdr.Jvi == -11 ? 1 : 2, t::MuR[q][0]});
+                       {t::Lambda[q][0], moduli ? 1 : 0, moduli ? 1 : 2, t::MuR[q][0]});
         if (hdr.Jvi != -11 && jtyp == 0)
             rt::write_unit(Unit, "(2f10.4)", {t::Cthm[q], t::Rpolarz[q]});
     }
@@ -177,25 +180,37 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
         fobs[static_cast<std::size_t>(e)] = list[static_cast<std::size_t>(e)].obs;
         sigm[static_cast<std::size_t>(e)] = list[static_cast<std::size_t>(e)].sigma;
     }
-    double S = 0, Q = 0;
+    double S = 0, Q = 0, S2 = 0, Q2 = 0;
     int m = 0, groups = 0;
-    auto close_at = [&](int e, double sum, double var) {
+    // Moduli (Jvi -11) add as intensities: a cluster carries sqrt(sum F^2), whose square is
+    // what the overlapped reflections hold together, with sigma from sigma(F^2) = 2 F sigma(F).
+    auto add = [&](const Grouped_Entry &a) {
+        S += a.obs;
+        Q += static_cast<double>(a.sigma) * a.sigma;
+        S2 += static_cast<double>(a.obs) * a.obs;
+        Q2 += static_cast<double>(a.obs) * a.obs * a.sigma * a.sigma;
+    };
+    auto close_at = [&](int e) {
         const std::size_t i = static_cast<std::size_t>(e);
-        fobs[i] = static_cast<float>(sum);
-        sigm[i] = static_cast<float>(std::sqrt(var));
+        if (jvi == -11 && m > 0 && S2 > 0) {
+            fobs[i] = static_cast<float>(std::sqrt(S2));
+            sigm[i] = static_cast<float>(std::sqrt(Q2 / S2));
+        } else {
+            fobs[i] = static_cast<float>(S);
+            sigm[i] = static_cast<float>(std::sqrt(Q));
+        }
         cnt[i] = m + 1;
         ++groups;
         grp[i] = jvi == 12 ? groups : 1;
         for (int f = e - m; f <= e; ++f)
             close_of[static_cast<std::size_t>(f)] = e;
-        S = Q = 0;
+        S = Q = S2 = Q2 = 0;
         m = 0;
     };
     for (int e = 0; e + 1 < n; ++e) {
         const auto &a = list[static_cast<std::size_t>(e)],
                    &b = list[static_cast<std::size_t>(e + 1)];
-        S += a.obs;
-        Q += static_cast<double>(a.sigma) * a.sigma;
+        add(a);
         const float delta = ra.REFS(row(e + 1), 1, q) - ra.REFS(row(e), 1, q);
         const float w = ra.REFS(row(e), 0, q) + ra.REFS(row(e + 1), 0, q);
         const bool joins =
@@ -206,12 +221,12 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
             if (jvi != 12)
                 grp[static_cast<std::size_t>(e)] = 0;
         } else {
-            close_at(e, S, Q);
+            close_at(e);
         }
     }
     if (n > 0) {
-        const auto &last = list[static_cast<std::size_t>(n - 1)];
-        close_at(n - 1, last.obs + S, Q + static_cast<double>(last.sigma) * last.sigma);
+        add(list[static_cast<std::size_t>(n - 1)]);
+        close_at(n - 1);
     }
     if (jvi == 12 || jvi == -12) {
         for (int e = 0; e < n; ++e) {

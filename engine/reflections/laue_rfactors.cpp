@@ -205,6 +205,7 @@ Sums walk(int pattern, int phase, Writer &w) {
                                        {x.h, x.k, x.l, x.Fc, x.phase, x.Fobs, x.sigma});
                         break;
                     case 2:
+                    case 7: // the charge-flipping input names this file, as for 2
                         rt::write_unit(Fourier_Unit, "(3i4,2f8.2)",
                                        {x.h, x.k, x.l, x.Fobs, x.sigma});
                         break;
@@ -255,7 +256,8 @@ void open_listings(int pattern, int phase, Writer &w) {
                                      "DIF/Sigma  h   k   l   iv") +
                              "        Additional information            ");
     }
-    if (std::abs(w.fou) == 1 || std::abs(w.fou) == 2)
+    if ((std::abs(w.fou) == 1 || std::abs(w.fou) == 2) &&
+        lkrn_merge_equivalents::Fourier_Phase_Line_Wanted(Fourier_Unit, w.fou))
         rt::write_unit(Fourier_Unit, "(a,i3,1x,a30)",
                        {" Phase no.: ", phase, t::Phase_Header(phase).Name});
     rt::write_record(g::Listing_Unit, " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");

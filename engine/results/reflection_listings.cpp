@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/data_files/merge_equivalents.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/end_of_run_tables.h"
 #include "engine/model/engine_tables.h"
@@ -373,7 +374,7 @@ void file_headers(int p, int ph) {
     const size_t q = ix(p);
     const auto &hd = t::Phase_Header[ix(ph)];
     const int fou = t::Fou[q], hkl = t::Hkl[q];
-    if (fou != 0 && fou != 7)
+    if (fou != 0 && fou != 7 && lkrn_merge_equivalents::Fourier_Phase_Line_Wanted(Fou_Unit, fou))
         rt::write_unit(Fou_Unit, "(a,i3,1x,a30)", {" Phase no.: ", ph, first_chars(hd.Name, 30)});
     if (hkl == 0 || hkl == 10)
         return;

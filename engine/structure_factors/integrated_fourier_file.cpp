@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data_files/merge_equivalents.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
@@ -42,7 +43,8 @@ Fourier_Entry member_entry(int ipat, int r) {
 
 void Fourier_Phase_Line(int ipat, int iph) {
     const int fou = std::abs(t::Fou(ipat));
-    if (fou != 1 && fou != 2)
+    if ((fou != 1 && fou != 2) ||
+        !lkrn_merge_equivalents::Fourier_Phase_Line_Wanted(Fourier_Unit, fou))
         return;
     const std::string &name = t::Phase_Header(iph).Name;
     rt::write_unit(Fourier_Unit, "(a,i3,a,a)",
@@ -101,6 +103,7 @@ void Write_Fourier_Entries(int fou, std::span<const Fourier_Entry> entries, std:
             rt::write_unit(u, "(3I5,4F10.4)", {e.h, e.k, e.l, e.Fc, e.Ph, e.Fo, e.Sig});
             break;
         case 2:
+        case 7: // the charge-flipping input names this file: Fobs and sigma, as for 2
             rt::write_unit(u, "(3I4,2F8.2)", {e.h, e.k, e.l, e.Fo, e.Sig});
             break;
         case 3:

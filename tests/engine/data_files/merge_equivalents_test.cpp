@@ -434,3 +434,40 @@ TEST_F(Merge_Int, ZeroSigmaRefusesTheMerge) {
 }
 
 } // namespace
+
+namespace {
+
+// The phase line of the Fourier file by layout: a SHELX-type file (|Fou| 2) gets none for its
+// first phase and the end record 0 0 0 before that of a later phase; the others get theirs.
+TEST(Fourier_Phase_Line, ShelxTypeFilesHoldRecordsAlone) {
+    lkrn_test::Scratch_Dir dir;
+    const struct {
+        int fou;
+        bool after_records, wanted;
+        const char *written;
+    } cases[] = {
+        {2, false, false, ""},
+        {-2, false, false, ""},
+        {2, true, true, "   0   0   0    0.00    0.00"},
+        {-2, true, true, "   0   0   0    0.00    0.00"},
+        {1, false, true, ""},
+        {1, true, true, ""},
+        {5, true, true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fou);
+        rt::open_unit(9, "run.fou", {rt::Status::Replace, rt::Action::ReadWrite});
+        if (c.after_records)
+            rt::write_record(9, "   1   0   0   10.00    1.00");
+        EXPECT_EQ(me::Fourier_Phase_Line_Wanted(9, c.fou), c.wanted);
+        rt::close_unit(9);
+        std::ifstream in("run.fou");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        const std::string last = lines.size() > (c.after_records ? 1u : 0u) ? lines.back() : "";
+        EXPECT_EQ(last, c.written);
+    }
+}
+
+} // namespace

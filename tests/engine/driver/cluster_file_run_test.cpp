@@ -18,13 +18,14 @@ namespace cluster_file_run {
 
 const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
-std::string edited_example(const std::string &code) {
+std::string edited_example(const std::string &code, const char *jvi = "  11") {
     std::istringstream pcr(lkrn_test::read_file(Examples / code / (code + ".pcr")));
     std::string text, after;
     for (std::string line; std::getline(pcr, line);) {
         if (after == "!Nat")
             line = "   5   0   0   2   0   0   0       1213.0400   0   1\n"
-                   "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n  11   0   0   0   0   0      0";
+                   "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n" +
+                   std::string(jvi) + "   0   0   0   0   0      0";
         else if (after == "!NCY")
             line = "  2  0.10  1.00  1.00  1.00  1.00";
         after = line.substr(0, 4);
@@ -164,6 +165,59 @@ TEST(Cluster_File_Run, TheClustersOfProfileMatchingReadBackWithTheirOwnAbsorptio
                 ASSERT_NEAR(r.jlp, lp * absorption, 5e-4 * lp * absorption) << r.stl;
             }
         }
+    }
+}
+
+// The |F| clusters (Jvi -11) were declared as F^2 (data type 0): read back, every F2obs was
+// the modulus itself (0.527 for F 0.527, F^2 0.278). They are declared as F now and the reader
+// squares them, for the clusters of a 2theta X-ray and a neutron pattern.
+TEST(Cluster_File_Run, ModuliClustersReadBackSquared) {
+    const struct {
+        const char *example, *data;
+        int job, jtyp;
+    } cases[] = {{"pbso4x", "PBSO4.XRA", 0, 0}, {"pbso4n", "PBSO4.CWN", 1, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.example);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(Examples / c.example / c.data, c.data);
+        lkrn_test::write_file("match.pcr", edited_example(c.example, " -11"));
+        const auto matching = lkrn_test::run_process(KSTR_PATH, {"match"}, fs::current_path());
+        ASSERT_EQ(matching.status, 0) << matching.out;
+        const std::string file = lkrn_test::read_file("match1_cltr.int");
+        std::vector<double> moduli;
+        for (const std::string &line : lkrn_test::lines_of(file)) {
+            std::istringstream in(line);
+            int h = 0, k = 0, l = 0;
+            double f = 0.0;
+            if (line.rfind("!", 0) != 0 && line.find('(') == std::string::npos &&
+                in >> h >> k >> l >> f && f >= 0.0)
+                moduli.push_back(f);
+        }
+        ASSERT_GT(moduli.size(), 50u);
+        fs::copy_file("match1_cltr.int", "clusters.int");
+        lkrn_test::write_file("clusters.pcr", cluster_run("clusters.int", c.job, c.jtyp));
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"clusters"}, fs::current_path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        const std::string out = lkrn_test::read_file("clusters.out");
+        EXPECT_NE(out.find("F and Sig(F) have been converted to F2, Sig(F2)"), std::string::npos);
+        // The second line of each reflection of the table: F2obs F2cal Dif/sig.
+        std::vector<double> f2obs;
+        bool table = false;
+        for (const std::string &line : lkrn_test::lines_of(out)) {
+            if (line.find("F2obs") != std::string::npos && line.find("F2cal") != std::string::npos)
+                table = !table && f2obs.empty();
+            if (!table || line.rfind(std::string(20, ' '), 0) != 0)
+                continue;
+            std::istringstream in(line);
+            std::vector<double> v;
+            for (double x; in >> x;)
+                v.push_back(x);
+            if (v.size() == 3)
+                f2obs.push_back(v[0]);
+        }
+        ASSERT_EQ(f2obs.size(), moduli.size());
+        for (std::size_t i = 0; i < f2obs.size(); ++i)
+            ASSERT_NEAR(f2obs[i], moduli[i] * moduli[i], 1e-4 + 1e-4 * f2obs[i]) << moduli[i];
     }
 }
 

@@ -115,8 +115,8 @@ TEST(Extinction_Fourier_Run, TheModulusAndItsDeviationFollowTheObservation) {
 
         std::istringstream f(lkrn_test::read_file(folder / (std::string(c.pcr) + ".fou")));
         std::string line;
-        if (std::abs(c.fou) <= 2)
-            std::getline(f, line); // the phase line
+        if (std::abs(c.fou) == 1)
+            std::getline(f, line); // the phase line (none in the SHELX-type layout 2)
         std::size_t i = 0;
         int floors = 0;
         for (; std::getline(f, line) && i < listed.size(); ++i) {

@@ -214,6 +214,9 @@ TEST_F(Fourier_Inputs_Test, SuperflipAndEdmaFiles) {
                 ef::contains(spf, "-x  y  -z+1/2" + std::string(35, ' ')))
         << ef::joined(spf);
     EXPECT_TRUE(ef::contains(spf, "composition   Fe8  O12"));
+    // The .fou records of this output hold Fobs and sigma(F): the file says so.
+    EXPECT_EQ(spf[spf.size() - 5], "# Reflection list, as amplitudes (Fobs, sigma(F))");
+    EXPECT_EQ(spf[spf.size() - 3], "dataformat amplitude sigma");
     EXPECT_EQ(spf[spf.size() - 2], "fbegin  abc_2.fou");
     EXPECT_EQ(spf.back(), "endf");
     const auto edma = ef::file_lines("edma.input");

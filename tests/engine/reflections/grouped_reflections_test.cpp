@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -123,6 +124,56 @@ TEST_F(Grouped_Test, IntegratedIntensityFileGroupsOverlaps) {
     EXPECT_NE(out.find("  ci =  0.20\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" ==> conditions (\"a\" or \"b\") to group peaks in codfiln.int:"),
               std::string::npos);
+}
+
+// What the integrated-intensity reader takes from the third record (data type 0 F^2, 1 F) and
+// the value of a cluster: intensities add, so moduli (Jvi -11) add in quadrature and the
+// reader's square of the cluster is the sum of its reflections' F^2 (hand values).
+TEST_F(Grouped_Test, ClustersOfModuliCarryTheSquareRootOfTheirSummedSquares) {
+    const struct {
+        int jvi;
+        std::vector<float> pos, obs;
+        const char *third;
+        std::vector<std::pair<double, double>> closing; // value, sigma (sigmas 2, 3, 4 ...)
+    } cases[] = {
+        {11,
+         {30.0f, 30.01f, 40.0f},
+         {3.0f, 4.0f, 6.0f},
+         "  1.54060   0   2    0.2500",
+         {{7.0, std::sqrt(13.0)}, {6.0, 4.0}}},
+        // 3^2 + 4^2 = 5^2; sigma(F^2) = 2 sqrt((3*2)^2 + (4*3)^2) = 2 * 5 * sigma.
+        {-11,
+         {30.0f, 30.01f, 40.0f},
+         {3.0f, 4.0f, 6.0f},
+         "  1.54060   1   1    0.2500",
+         {{5.0, std::sqrt(180.0) / 5.0}, {6.0, 4.0}}},
+        {-11,
+         {30.0f, 30.01f, 30.02f},
+         {1.0f, 2.0f, 2.0f},
+         "  1.54060   1   1    0.2500",
+         {{3.0, std::sqrt(4.0 + 36.0 + 64.0) / 3.0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.jvi);
+        t::Phase_Header[0].Jvi = c.jvi;
+        grr::Write_Grouped_Reflections(entries(c.pos, c.obs), 1, 1);
+        const auto f = file_lines((dir / "run1_cltr.int").string());
+        ASSERT_GE(f.size(), 3u);
+        EXPECT_EQ(f[2], c.third);
+        std::vector<std::pair<double, double>> closing;
+        for (std::size_t i = 3; i < f.size(); ++i) {
+            std::istringstream in(f[i]);
+            int h = 0, k = 0, l = 0;
+            double v = 0, sg = 0;
+            if (in >> h >> k >> l >> v >> sg && v >= 0.0)
+                closing.push_back({v, sg});
+        }
+        ASSERT_EQ(closing.size(), c.closing.size());
+        for (std::size_t i = 0; i < closing.size(); ++i) {
+            EXPECT_NEAR(closing[i].first, c.closing[i].first, 1e-5) << i;
+            EXPECT_NEAR(closing[i].second, c.closing[i].second, 1e-5) << i;
+        }
+    }
 }
 
 // Jvi -12 with groups {1,2,3},{4}: g 1 0 0 1 and c 3 3 3 1; every entry is

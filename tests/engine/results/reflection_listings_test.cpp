@@ -367,7 +367,8 @@ TEST_F(Reflection_Pass, EveryTableAndFileLayoutIsWritten) {
                                   " Fou " + rt::int_text(c.fou);
         ASSERT_EQ(table.size(), 4u) << label;
         EXPECT_EQ(table[3].substr(0, 7), "      1") << label;
-        EXPECT_EQ(fou.size(), c.fou == 7 ? 1u : 2u) << label;
+        // The charge-flipping and SHELX-type files hold records alone.
+        EXPECT_EQ(fou.size(), c.fou == 7 || std::abs(c.fou) == 2 ? 1u : 2u) << label;
         EXPECT_GE(hkl.size(), 2u) << label;
         EXPECT_EQ(hkl.back().find("NaN"), std::string::npos) << label;
     }

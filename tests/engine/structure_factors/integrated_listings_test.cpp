@@ -180,7 +180,9 @@ TEST_F(Listings, FourierLayoutsOfOneReflection) {
         {5, "   1   1   1      9.000000     60.000004     10.000000      0.500000      0.150000" +
                 pad},
         {6, "   1   1   1      5.000000      8.660254      0.500000" + pad},
-        {7, ""},
+        // The charge-flipping input's file: Fobs and sigma as for 2.
+        {7, "   1   1   1   10.00    0.50"},
+        {8, ""},
     };
     for (const auto &[layout, want] : cases) {
         open_file(fou::Fourier_Unit, "run.fou");
@@ -259,7 +261,7 @@ TEST_F(Listings, FourierFlippingRatioOneEntry) {
 }
 
 TEST_F(Listings, FourierFileOfTheFinalReport) {
-    // Fou -2: layout 2 with the phase line; an uncounted observation too.
+    // Fou -2: layout 2, records alone (a SHELX-type file); an uncounted observation too.
     set_phase_group(1, "P 1");
     data({{1, 1, 1, 100, 10, 81}, {2, 0, 0, 1, 10, 4}});
     t::N_Sigma[0][0] = 3.0f;
@@ -267,9 +269,8 @@ TEST_F(Listings, FourierFileOfTheFinalReport) {
     open_file(fou::Fourier_Unit, "run.fou");
     prf::Phase_R_Factors(1, 1, 1);
     rt::close_unit(fou::Fourier_Unit);
-    EXPECT_EQ(lines("run.fou"),
-              (std::vector<std::string>{" Phase no.:   1 NaCl", "   1   1   1   10.00    0.50",
-                                        "   2   0   0    1.00    5.00"}));
+    EXPECT_EQ(lines("run.fou"), (std::vector<std::string>{"   1   1   1   10.00    0.50",
+                                                          "   2   0   0    1.00    5.00"}));
     // Only +5 merges, after the last phase, and closes the file.
     for (int code : {-5, 5}) {
         std::filesystem::remove("run.mrg");
