@@ -164,20 +164,28 @@ TEST(Displacement_Form_Run, ThePeaksMoveByTheFormTheJobSelects) {
     }
 }
 
-// LaMnO3 refined on its neutron data, from the shipped start and from a zero 0.1 degree
-// lower: the (6 2 4) reflection, generated just below 179 degrees, is carried past it as
-// the cell shrinks. It stops contributing there, so the second run from the written file,
-// whose generation leaves it out, starts where the first ended.
+// LaMnO3 refined on its neutron data, from the shipped start, from a zero 0.1 degree
+// lower and with the first cycle's point ranges: the (6 2 4) reflection, generated just below 179
+// degrees, is carried past it as the cell shrinks. It stops contributing there, so the second run
+// from the written file, whose generation leaves it out, starts where the first ended.
 TEST(Displacement_Form_Run, AReflectionCarriedPastTheGenerationLimitAddsNothing) {
-    for (const char *zero : {" 0.00000", "-0.10000"}) {
-        SCOPED_TRACE(zero);
+    struct Case {
+        const char *zero;
+        int ias; // 0: the point ranges of the first cycle, ordered anew at the crossing
+    };
+    for (const Case &c : {Case{" 0.00000", 1}, Case{"-0.10000", 1}, Case{" 0.00000", 0}}) {
+        SCOPED_TRACE(std::string(c.zero) + " Ias " + std::to_string(c.ias));
         lkrn_test::Scratch_Dir dir;
         for (const auto &e : fs::directory_iterator(Examples / "lamno3n"))
             fs::copy_file(e.path(), dir.path() / e.path().filename());
         const fs::path pcr = dir.path() / "lamno3n.pcr";
         auto lines = lines_of(lkrn_test::read_file(pcr));
         auto &z = lines[line_after(lines, "!  Zero    Code    SyCos")];
-        z = zero + z.substr(8);
+        z = c.zero + z.substr(8);
+        auto &run_flags = lines[line_after(lines, "!Nph Dum Ias")];
+        auto w = words(run_flags);
+        w[2] = std::to_string(c.ias);
+        run_flags = joined(w);
         {
             std::ofstream f(pcr);
             for (const auto &l : lines)
