@@ -12,6 +12,7 @@
 #include "engine/codes/codewords.h"
 #include "engine/data_files/agreement_factors.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/excluded_points.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
@@ -269,11 +270,10 @@ void expected_residuals(Analysis &an) {
     auto &region = an.region;
     std::vector<char> excluded(static_cast<std::size_t>(std::max(npts, 0)) + 1, 0);
     for (int r = 0; r < t::Nex[q] && r < t::Max_Excluded_Regions; ++r) {
-        const int i1 =
-            std::max(point_of(t::Excluded_Low[q][static_cast<std::size_t>(r)], pattern, npts), 1);
-        const int i2 = std::min(
-            point_of(t::Excluded_High[q][static_cast<std::size_t>(r)], pattern, npts), npts);
-        for (int i = i1; i <= i2; ++i)
+        const auto span = lkrn_excluded_points::Excluded_Points(
+            pattern, npts, t::Excluded_Low[q][static_cast<std::size_t>(r)],
+            t::Excluded_High[q][static_cast<std::size_t>(r)]);
+        for (int i = span.first; i <= span.last; ++i)
             excluded[static_cast<std::size_t>(i)] = 1;
     }
     float noise = 0.0f;
