@@ -47,8 +47,6 @@ std::string tail_from(const std::string &line, std::size_t column) {
 void set_job_ilo_flag(int p) {
     const int job = t::Job[idx(p)], ilo = t::Ilo[idx(p)];
     t::Job_Ilo_Flag[idx(p)] = job == 1 || job == 3 || ilo == 3 || ilo == -2;
-    // The same jobs fit the displacement term with cos 2theta that the outputs show.
-    t::COS2T_SHIFT[idx(p)] = t::Job_Ilo_Flag[idx(p)];
 }
 
 bool is_wght_line(const std::string &line) {

@@ -557,30 +557,22 @@ void Cycles::profiles(int c) {
     const auto &dims = lkrn_run_dimensions::Run_Dimensions;
     lkrn_profile_pass::First_Reflection_Fault = {};
     lkrn_profile_pass::Held_Width_Tally.clear();
-    for (int p = 1; p <= npatt(); ++p) {
-        if (!powder(p))
-            continue;
-        const bool every = t::Ias == 1 || c == 1;
-        // A reflection past the highest generated 2theta, or back from there, changes the
-        // point ranges: the pattern is ordered anew.
-        const bool beyond = !every && lkrn_order_reflections::Any_Beyond(p);
-        if (!every && !beyond)
-            continue;
-        // The ordering reads where the last pass put each reflection.
-        if (const auto *pr = pair_of(r_, p); (t::Ias == 1 || beyond) && built(pr))
-            lkrn_profile_pass::Prepare_Past_Range(*pr, p);
-        if (!every && !lkrn_order_reflections::Take_Crossing(p))
-            continue;
-        // The ordering passed at the start: a stop of it after shifts (no reflection
-        // left in the range, peaks wider than the room) is their divergence.
-        try {
-            r_.Order_Reflections(p, dims.NPTS[idx(p)]);
-        } catch (const rt::Program_Stop &) {
-            if (has_step_)
-                say_diverged(c);
-            throw;
-        }
-    }
+    if (t::Ias == 1 || c == 1)
+        for (int p = 1; p <= npatt(); ++p)
+            if (powder(p)) {
+                // The ordering reads where the last pass put each reflection.
+                if (const auto *pr = pair_of(r_, p); t::Ias == 1 && built(pr))
+                    lkrn_profile_pass::Prepare_Past_Range(*pr, p);
+                // The ordering passed at the start: a stop of it after shifts (no reflection
+                // left in the range, peaks wider than the room) is their divergence.
+                try {
+                    r_.Order_Reflections(p, dims.NPTS[idx(p)]);
+                } catch (const rt::Program_Stop &) {
+                    if (has_step_)
+                        say_diverged(c);
+                    throw;
+                }
+            }
     for (int p = 1; p <= npatt(); ++p) {
         if (!powder(p))
             continue;

@@ -91,10 +91,6 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
     const float z = phase_table.value(ph, Phase_Slot::LorStr, m);
 
     const float tt = e[2] + shift + Deg2 * a.theta;
-    if (beyond_generation_limit(c, tt)) {
-        drop_reflection(c, tt);
-        return;
-    }
     lkrn_lorentz_follow::Follow_Lorentz_Factor(i, m, ph, c.component, tt, e[2] + shift, shift,
                                                static_cast<int>(s));
     ra.REFS(kk, 1, qq) = tt;

@@ -306,11 +306,6 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     if (!begin_cw_reflection(k, q, c, a, caches.quantities, build_quantity_map))
         return;
     broadening(c, a, b);
-    if (const float at = c.individual[2] + b.shift + Deg2 * a.theta;
-        beyond_generation_limit(c, at)) {
-        drop_reflection(c, at);
-        return;
-    }
     const Width_Terms t = width_terms(c, b);
     const float tt = store_position(c, a, b);
     const bool asym_on = tt <= et::AsyLim(q);

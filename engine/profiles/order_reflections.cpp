@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -124,68 +123,12 @@ void list_points(int pattern, int npts) {
     lkrn_runtime::flush_unit(Listing_Unit);
 }
 
-// Per pattern (index pattern - 1): the reflections the last ordering left out,
-// whether any, and whether one crossed the limit since.
-std::vector<std::vector<std::uint8_t>> left_out;
-std::vector<std::uint8_t> any_left_out, crossed;
-void reset_left_out() {
-    left_out.clear();
-    any_left_out.clear();
-    crossed.clear();
-}
-[[maybe_unused]] const bool left_out_registered =
-    lkrn_run_state::Register_Run_Reset(reset_left_out);
-
-void size_for(std::size_t q) {
-    if (left_out.size() <= q) {
-        left_out.resize(q + 1);
-        any_left_out.resize(q + 1, 0);
-        crossed.resize(q + 1, 0);
-    }
-}
-
 [[noreturn]] void stop(std::string_view text) {
     lkrn_front_end::Stop_Warning(text, 1);
     throw lkrn_runtime::Program_Stop(std::string(text), 1);
 }
 
 } // namespace
-
-bool Beyond_Generation_Limit(int pattern, int phase, float tt) {
-    if (!(tt < 180.0f))
-        return true;
-    if (phase < 1 || phase > t::Max_Phases || t::Phase_Header(phase).Nvk != 0)
-        return false;
-    const float th = tt * 0.5f * 0.017453292f;
-    const auto &g = t::Pattern_Globals;
-    const float x = tt + g.value(pattern, Pattern_Slot::Zero) +
-                    g.value(pattern, Pattern_Slot::SySin) * std::sin(2.0f * th) +
-                    g.value(pattern, Pattern_Slot::SyCos) *
-                        (t::COS2T_SHIFT(pattern) ? std::cos(2.0f * th) : std::cos(th));
-    return x > Generated_Two_Theta_Limit;
-}
-
-void Note_Reflection_Place(int pattern, int k, bool beyond) {
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    size_for(q);
-    const std::size_t n = static_cast<std::size_t>(k - 1);
-    const bool was = n < left_out[q].size() && left_out[q][n] != 0;
-    if (was != beyond)
-        crossed[q] = 1;
-}
-
-bool Any_Beyond(int pattern) {
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    return q < left_out.size() && (any_left_out[q] != 0 || crossed[q] != 0);
-}
-
-bool Take_Crossing(int pattern) {
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    if (q >= crossed.size() || crossed[q] == 0)
-        return false;
-    crossed[q] = 0;
-    return true;
-}
 
 void Order_Reflections(int pattern, int npts) {
     const auto &dims = lkrn_run_dimensions::Run_Dimensions;
@@ -217,19 +160,10 @@ void Order_Reflections(int pattern, int npts) {
     const float sysin = t::Pattern_Globals.value(pattern, Pattern_Slot::SySin);
     const float tof_zero = zero + lkrn_resolution_tables::Irf_Parameters[q].Zero_i;
     const float quadratic = t::Dtt2_Effective(pattern);
-    size_for(q);
-    left_out[q].assign(static_cast<std::size_t>(std::max(nref, 0)), 0);
-    any_left_out[q] = 0;
-    crossed[q] = 0;
     for (int k = 1; k <= nref; ++k) {
         const std::size_t n = static_cast<std::size_t>(k - 1);
         const int ph = lkrn_packed_hkl::Unpack_Hkl(r.IREFS(n, q)).phase;
         const int ph_c = std::clamp(ph, 1, t::Max_Phases);
-        if (t::Uni(pattern) == 0 && Beyond_Generation_Limit(pattern, ph, r.REFS(n, 1, q))) {
-            left_out[q][n] = 1;
-            any_left_out[q] = 1;
-            continue;
-        }
         const int npr = lkrn_reflection_tables::phase_in_pattern(ph_c, pattern).Npr;
         const float H = r.REFS(n, 0, q);
         float left = wdt * H;
@@ -251,8 +185,7 @@ void Order_Reflections(int pattern, int npts) {
             const float th = x * 0.5f * 0.017453292f;
             s = (zero + pt.value(ph_c, Phase_Slot::Zero_ph, pattern)) +
                 (sysin + pt.value(ph_c, Phase_Slot::SySin_ph, pattern)) * std::sin(2.0f * th) +
-                (sycos + pt.value(ph_c, Phase_Slot::SyCos_ph, pattern)) *
-                    (t::COS2T_SHIFT(pattern) ? std::cos(2.0f * th) : std::cos(th));
+                (sycos + pt.value(ph_c, Phase_Slot::SyCos_ph, pattern)) * std::cos(th);
         }
         const float lo = x - left + s, hi = x + right + s;
         int i1 = point_of(lo, pattern, npts), i2 = point_of(hi, pattern, npts);

@@ -341,20 +341,12 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
     static Reflection_Context c;
     Cw_Angles a;
     // This family has no individual reflection terms.
-    if (!begin_reflection(i, m, c, quantities, build_quantities))
+    if (!begin_reflection(i, m, c, quantities, build_quantities) || !cw_angles(c, a))
         return;
-    if (!cw_angles(c, a)) {
-        drop_reflection(c, 180.0f);
-        return;
-    }
-    const float tt = Deg2 * a.theta;
-    if (beyond_generation_limit(c, tt)) {
-        drop_reflection(c, tt);
-        return;
-    }
     const std::size_t kk = c.kk, qq = c.qq, s = c.s;
     const int ph = c.ph, code = c.code;
     const float tant = a.tant, cos2 = a.cos2;
+    const float tt = Deg2 * a.theta;
     lkrn_lorentz_follow::Follow_Lorentz_Factor(i, m, ph, c.component, tt, 0.0f, 0.0f,
                                                static_cast<int>(s));
     ra.REFS(kk, 1, qq) = tt;

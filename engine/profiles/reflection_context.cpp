@@ -16,7 +16,6 @@
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
-#include "engine/profiles/order_reflections.h"
 #include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/shapes/peak_functions.h"
@@ -154,7 +153,7 @@ bool cw_angles(const Reflection_Context &c, Cw_Angles &a) {
     auto &w = wa::Work_Arrays;
     a.lambda = et::Lambda(c.q)[c.component == 2 ? 1 : 0];
     a.sin2 = c.Q * a.lambda * a.lambda / 4.0f;
-    if (!(a.sin2 < 1.0f))
+    if (a.sin2 > 1.0f)
         return false;
     a.cos2 = 1.0f - a.sin2;
     a.tant = std::sqrt(a.sin2 / a.cos2);
@@ -169,35 +168,10 @@ bool cw_angles(const Reflection_Context &c, Cw_Angles &a) {
     return true;
 }
 
-bool beyond_generation_limit(const Reflection_Context &c, float tt) {
-    const bool beyond = lkrn_order_reflections::Beyond_Generation_Limit(c.q, c.ph, tt);
-    lkrn_order_reflections::Note_Reflection_Place(c.q, c.k, beyond);
-    return beyond;
-}
-
-void drop_reflection(const Reflection_Context &c, float tt) {
-    auto &ra = wa::Reflection_Arrays;
-    lkrn_order_reflections::Note_Reflection_Place(c.q, c.k, true);
-    // CORR, not FF: a profile-matching phase keeps its extracted intensity
-    // for when the reflection comes back.
-    ra.CORR(c.kk, c.qq) = 0.0f;
-    ra.REFS(c.kk, 1, c.qq) = tt;
-    float *D = wa::Work_Arrays.DERIV.data();
-    for (std::size_t n = 0; n < wa::Work_Arrays.DERIV.size(); ++n)
-        D[n] = 0.0f;
-    const Derivative_Sink sink(c);
-    if (sink.npar() > 0)
-        sink.store();
-}
-
 bool begin_cw_reflection(int k, int q, Reflection_Context &c, Cw_Angles &a, Quantity_Map &map,
                          void (*build)(int q)) {
-    if (!begin_reflection(k, q, c, map, build))
+    if (!begin_reflection(k, q, c, map, build) || !cw_angles(c, a))
         return false;
-    if (!cw_angles(c, a)) {
-        drop_reflection(c, 180.0f);
-        return false;
-    }
     load_individual_terms(c);
     return true;
 }

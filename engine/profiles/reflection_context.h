@@ -72,14 +72,6 @@ struct Cw_Angles {
     float tan2t = 0;
 };
 bool cw_angles(const Reflection_Context &c, Cw_Angles &a);
-// True when the reflection at 2theta tt (its shifts in) lies where a generation
-// from this cycle's values would not keep it (see Beyond_Generation_Limit);
-// notes what it found for the ordering.
-bool beyond_generation_limit(const Reflection_Context &c, float tt);
-// The reflection adds nothing this cycle: no intensity, a zero derivative row,
-// tt (180 when it has no Bragg angle) as its position. Its other stored values
-// stay as they were.
-void drop_reflection(const Reflection_Context &c, float tt);
 // A constant-wavelength reflection in full: begin_reflection, its Bragg angle
 // and its individual terms; false when it gives no peak.
 bool begin_cw_reflection(int k, int q, Reflection_Context &c, Cw_Angles &a, Quantity_Map &map,

@@ -135,10 +135,8 @@ TEST(Orientation_Start_Run, StartsNearTheMinimumEndThereAndRestart) {
 // An orientation so strong that only the reflections perpendicular to its axis keep any
 // intensity leaves the cell length along the axis to shifts the data do not fix: it is
 // driven to nothing (a cell whose written values span no volume, which no run reads back)
-// or past it (a 1/d^2 below 0). The neutron runs take the reflections that the shrunk cell
-// carries past 2theta = 180 out after the first shifts: the positions left (hk0 of PbSO4)
-// do not fix the z of the atoms, and the matrix is singular. Either way the run ends with
-// status 1, says so, and the control file stays as it was.
+// or past it (a 1/d^2 below 0). Either way the run ends with status 1, says so, naming the
+// cell term, and the control file stays as it was.
 TEST(Orientation_Start_Run, AnOrientationThatEmptiesTheCellStopsAndKeepsTheFile) {
     struct Case {
         const char *name, *example;
@@ -149,13 +147,13 @@ TEST(Orientation_Start_Run, AnOrientationThatEmptiesTheCellStopsAndKeepsTheFile)
         {"neutron PbSO4, c driven to 0",
          "pbso4n",
          orientation(Job_N, 1, "10000.000", 32),
-         {" => The matrix became singular after the shifts of cycle 1:",
+         {" => Phase 1, pattern 1: the refined cell spans no volume:",
+          "   0.00000   90.000   90.000   90.000, driven there by Cell_C_ph1_pat1\n"
           " => The control file is left as it was"}},
         {"neutron LaMnO3, past 0",
          "lamno3n",
          orientation(Job_Lamno3, 1, "10000.000", 31, Pref_Lamno3),
-         {" => The matrix became singular after the shifts of cycle 1:",
-          " => The control file is left as it was"}},
+         {" => The refinement diverged at cycle", " => The control file is left as it was"}},
         {"X-ray PbSO4, past 0",
          "pbso4x",
          orientation(Job_X, 1, "10000.000", 32, Pref_X),
