@@ -461,7 +461,8 @@ TEST(ProgramOutputs, ANameNearTheLimitIsWritten) {
     const std::string code(240, 'L');
     // The output whose new file a killed run left (".NAME.new-XXXXXX", NAME cut), or none.
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"kstr", ".out"}, {"fourier", ".fout"}, {"vexpro", ""}, {"quevalt", ""}, {"Quellmark", ""}};
+        {"kstr", ".out"}, {"fourier", ".fout"}, {"vexpro", ""},
+        {"quevalt", ""},  {"Quellmark", ""},    {"Phasmoro", ""}};
     for (const auto &[name, output] : cases) {
         SCOPED_TRACE(name);
         const auto p = std::find_if(programs().begin(), programs().end(),
