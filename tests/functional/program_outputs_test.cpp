@@ -454,6 +454,35 @@ TEST(ProgramOutputs, NamesAreTakenWhole) {
     }
 }
 
+// An output whose name is taken by a folder is not written: the run ends with status 1 and
+// names it, and the folder is left as it was. kstr's viewer file, fourier's exports and
+// PAIRON's listing were passed over with status 0.
+TEST(ProgramOutputs, AnOutputThatIsAFolderIsNamed) {
+    for (const Program &p : programs()) {
+        if (p.name == "Quellmark")
+            continue;
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path() / "run";
+        fs::create_directories(dir);
+        p.prepare(dir, "job");
+        const auto inputs = files_of(dir);
+        ASSERT_EQ(run_process(p.exe, p.args("job"), dir, p.input).status, 0) << p.name;
+        for (const auto &[name, text] : files_of(dir)) {
+            if (inputs.count(name))
+                continue;
+            SCOPED_TRACE(p.name + ", " + name);
+            fs::remove(dir / name);
+            fs::create_directory(dir / name);
+            const auto r = run_process(p.exe, p.args("job"), dir, p.input);
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_TRUE(output_has(r.out, name)) << r.out;
+            EXPECT_TRUE(fs::is_directory(dir / name));
+            fs::remove(dir / name);
+            write_file(dir / name, text);
+        }
+    }
+}
+
 // A code near the folder's limit of 255 bytes: the outputs, whose names fit, are written
 // (the new file beside each had a name too long, and the run failed); a new file that a
 // killed run left, its name cut to fit, is cleared by the next run.
