@@ -348,6 +348,21 @@ std::string beside_name(const std::string &target) {
     return inside.string();
 }
 
+// The scratch beside the target, "TARGET.savingPID" (+ "n" + ".pcr"), its TARGET cut so
+// that the name fits the folder's limit as the target's own does.
+std::string scratch_name(const std::string &target) {
+    namespace fs = std::filesystem;
+    const fs::path beside(beside_name(target));
+    const fs::path folder = beside.has_parent_path() ? beside.parent_path() : fs::path(".");
+    const std::string tag = ".saving" + rt::int_text(static_cast<long long>(::getpid()));
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t room = static_cast<std::size_t>(limit > 0 ? limit : 255) - tag.size() - 5;
+    std::string name = beside.filename().string();
+    if (name.size() > room)
+        name.resize(room);
+    return (beside.parent_path() / name).string() + tag;
+}
+
 // The save on target, or with text_only the text it would write, target left as it is.
 Save_Outcome save(const std::string &target, std::string *text_only) {
     clear_status();
@@ -388,8 +403,7 @@ Save_Outcome save(const std::string &target, std::string *text_only) {
         }
     }
     // Written beside the target and read back before it replaces the target.
-    const std::string saving =
-        beside_name(target) + ".saving" + rt::int_text(static_cast<long long>(::getpid()));
+    const std::string saving = scratch_name(target);
     {
         const Editor_Write editor;
         const Aut_During file_aut(lkrn_editor_read::File_Aut);

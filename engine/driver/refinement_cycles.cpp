@@ -46,6 +46,7 @@
 #include "engine/setup/propagation_vector_listing.h"
 #include "engine/structure_factors/integrated_simulation.h"
 #include "library/crystal/crystal_metrics.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -1619,7 +1620,11 @@ bool open_viewer_file(int channel, std::string_view file) {
     rt::Open_Options opt;
     opt.status = rt::Status::Replace;
     opt.action = rt::Action::Write;
-    return rt::open_unit(channel, file, opt) == 0;
+    const int st = rt::open_unit(channel, file, opt);
+    // Not written, the run goes on; its end names the file and fails.
+    if (st != 0)
+        rt::note_write_failure(file, st);
+    return st == 0;
 }
 
 void scor_factor(int pattern, int cycle, int code) {

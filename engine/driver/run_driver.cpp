@@ -1,6 +1,7 @@
 // The steps of one run, in their fixed order.
 #include "engine/driver/run_driver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -171,8 +172,13 @@ void Run_Refinement(int source, std::optional<int> option) {
 
 std::vector<std::string> Report_Write_Failures() {
     std::vector<std::string> lines;
+    std::vector<std::string> named;
     for (const auto &f : lkrn_runtime::take_write_failures()) {
         g::Run_Failed = true;
+        // A file written again and again (a viewer file each cycle) is named once.
+        if (std::find(named.begin(), named.end(), f.file) != named.end())
+            continue;
+        named.push_back(f.file);
         lines.push_back(" => Error writing file: " + f.file + " (" + f.message + ")");
         Write_Message(lines.back());
     }

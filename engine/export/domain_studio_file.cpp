@@ -10,6 +10,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -135,8 +136,12 @@ void Write_Domain_Studio_File(int phase) {
         rt::Open_Options opt;
         opt.status = rt::Status::Replace;
         opt.action = rt::Action::Write;
-        if (unit < 0 || rt::open_unit(unit, Domain_File_Name(phase, d), opt) != 0)
+        const int st =
+            unit < 0 ? rt::IOSTAT_BAD_UNIT : rt::open_unit(unit, Domain_File_Name(phase, d), opt);
+        if (st != 0) {
+            rt::note_write_failure(Domain_File_Name(phase, d), st);
             continue;
+        }
         write_domain(unit, phase, offset, set, d);
         rt::close_unit(unit);
     }

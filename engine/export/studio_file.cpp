@@ -12,6 +12,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "library/foundation/math_gen.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -405,9 +406,13 @@ void Write_Viewer_Files(string_view run_code, const std::function<bool(int)> &sk
                 rt::Open_Options opt;
                 opt.status = rt::Status::Replace;
                 opt.action = rt::Action::Write;
-                if (rt::open_unit(130 + ph, code + rt::int_text(ph) + ".kst", opt) == 0) {
+                const string file = code + rt::int_text(ph) + ".kst";
+                if (const int st = rt::open_unit(130 + ph, file, opt); st == 0) {
                     open[ix(ph)] = true;
                     Write_Studio_File(ph, offset, 130 + ph, mode);
+                } else {
+                    // Not written, the run goes on; its end names the file and fails.
+                    rt::note_write_failure(file, st);
                 }
             }
         }

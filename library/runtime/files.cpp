@@ -141,6 +141,25 @@ int rename_file(std::string_view from, std::string_view to) {
     return status_of(ec);
 }
 
+namespace {
+
+constexpr std::string_view Temporary_Tail = ".new-XXXXXX";
+
+long name_limit(const fs::path &folder) {
+    const long n = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? n : 255;
+}
+
+// ".NAME.new-XXXXXX", NAME cut to fit the folder's limit: a file whose own name is legal
+// but long is still written.
+std::string temporary_name(const fs::path &folder, const std::string &name) {
+    const long room = name_limit(folder) - 1 - static_cast<long>(Temporary_Tail.size());
+    const std::size_t keep = room > 0 ? static_cast<std::size_t>(room) : 0;
+    return "." + name.substr(0, std::min(name.size(), keep)) + std::string(Temporary_Tail);
+}
+
+} // namespace
+
 namespace detail {
 
 int open_replacing(int unit, std::string_view file, const Open_Options &opt, bool may_fall_back) {
@@ -165,7 +184,7 @@ int open_replacing(int unit, std::string_view file, const Open_Options &opt, boo
     if (fs::exists(ts) && ::access(target.c_str(), W_OK) != 0)
         return may_fall_back ? Cannot_Replace : (errno ? errno : EACCES);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmp = (folder / ("." + target.filename().string() + ".new-XXXXXX")).string();
+    std::string tmp = (folder / temporary_name(folder, target.filename().string())).string();
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
         // A folder the user may not write, holding a file the user may: written in place.
@@ -258,11 +277,14 @@ template <class Own> int remove_stale_in(std::string_view file, Own &&own) {
         return 0;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string stem = target.filename().string();
+    const std::size_t limit = static_cast<std::size_t>(name_limit(folder));
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto of = replaced_name(it->path().filename().string());
-        if (of && own(stem, *of) && remove_if_unheld(it->path()))
+        const std::string name = it->path().filename().string();
+        const auto of = replaced_name(name);
+        // A new file at the length limit had its name cut: it stands for any name so begun.
+        if (of && own(stem, *of, name.size() >= limit) && remove_if_unheld(it->path()))
             ++removed;
     }
     return removed;
@@ -271,12 +293,15 @@ template <class Own> int remove_stale_in(std::string_view file, Own &&own) {
 } // namespace
 
 int remove_stale_replacements(std::string_view file) {
-    return remove_stale_in(
-        file, [](const std::string &stem, const std::string &of) { return of == stem; });
+    return remove_stale_in(file, [](const std::string &stem, const std::string &of, bool cut) {
+        return of == stem || (cut && stem.compare(0, of.size(), of) == 0);
+    });
 }
 
 int remove_stale_replacements_beside(std::string_view code) {
-    return remove_stale_in(code, [](const std::string &stem, const std::string &of) {
+    return remove_stale_in(code, [](const std::string &stem, const std::string &of, bool cut) {
+        if (cut && of.size() <= stem.size())
+            return stem.compare(0, of.size(), of) == 0;
         if (of.size() <= stem.size() || of.compare(0, stem.size(), stem) != 0)
             return false;
         const char next = of[stem.size()];

@@ -2,6 +2,7 @@
 #include "library/runtime/program_main.h"
 
 #include <algorithm>
+#include <csignal>
 #include <new>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ namespace lkrn_runtime {
 int Run_Program(std::span<const std::string> args, const std::function<int()> &body) {
     // A program's rewritten files replace the old ones only when whole.
     const bool before = replace_rewritten_files(true);
+    // A file past the size limit (ulimit -f) fails its write as a full disk does, so that
+    // the file is named and the old one kept, instead of the signal ending the run unseen.
+    const auto old_xfsz = std::signal(SIGXFSZ, SIG_IGN);
     int status = 0;
     try {
         status = body();
@@ -27,6 +31,7 @@ int Run_Program(std::span<const std::string> args, const std::function<int()> &b
         status = 1;
     }
     status = Finish_Program(status);
+    std::signal(SIGXFSZ, old_xfsz);
     replace_rewritten_files(before);
     return status;
 }

@@ -159,44 +159,77 @@ std::map<std::string, std::string> files_of(const fs::path &dir) {
     return m;
 }
 
-// On a full disk every program ends with status 1, names the files it could not write and
-// leaves every file of the good run before it as it was, with no new file beside them.
-TEST(ProgramOutputs, AFullDiskDestroysNothing) {
-    for (const Program &p : programs()) {
-        SCOPED_TRACE(p.name);
-        lkrn_test::Scratch_Dir scratch;
-        const fs::path dir = scratch.path() / "run";
-        fs::create_directories(dir);
-        p.prepare(dir, "job");
-        const auto inputs = files_of(dir);
-        const auto good = run_process(p.exe, p.args("job"), dir, p.input);
-        ASSERT_EQ(good.status, 0) << good.out;
-        const auto before = files_of(dir);
-        std::vector<std::string> outputs;
-        for (const auto &[name, text] : before)
-            if (!inputs.count(name) || inputs.at(name) != text)
-                outputs.push_back(name);
-        ASSERT_FALSE(outputs.empty());
+// The program run with no room for a byte in a file (ulimit -f 0), its standard output
+// passed on through a pipe, which the limit does not bound; the status is its own.
+lkrn_test::Process_Result run_without_file_room(const Program &p, const std::string &code,
+                                                const fs::path &dir) {
+    std::vector<std::string> args{
+        "-c", "{ (ulimit -f 0 && exec \"$0\" \"$@\"); echo \"status $?\"; } | cat", p.exe};
+    for (const std::string &a : p.args(code))
+        args.push_back(a);
+    auto r = run_process("/bin/sh", args, dir, p.input);
+    const std::size_t at = r.out.rfind("status ");
+    r.status = at == std::string::npos ? -1 : std::stoi(r.out.substr(at + 7));
+    r.out.resize(at == std::string::npos ? r.out.size() : at);
+    return r;
+}
 
-        const auto full = run_process(p.exe, p.args("job"), dir, p.input, {Full_Disk});
-        EXPECT_EQ(full.status, 1) << full.out;
-        int named = 0;
-        for (const std::string &f : outputs)
-            named +=
-                output_has(full.out, " => Error writing file: " + f + " (No space left on device)");
-        EXPECT_GE(named, 1) << full.out;
-        // A failed write is not blamed on a file that was read.
-        for (const auto &[name, text] : inputs)
-            EXPECT_FALSE(output_has(full.out, " => " + name + ": Error writing")) << full.out;
-        // Nothing that could not be written is announced as written.
-        EXPECT_FALSE(output_has(full.out, "see output file")) << full.out;
-        const auto after = files_of(dir);
-        EXPECT_EQ(after.size(), before.size());
-        for (const auto &[name, text] : before) {
-            ASSERT_TRUE(after.count(name)) << name;
-            EXPECT_TRUE(after.at(name) == text) << name << " changed";
+// On a full disk, or past the size a file may have, every program ends with status 1, names
+// the files it could not write and leaves every file of the good run before it as it was,
+// with no new file beside them.
+TEST(ProgramOutputs, AFullDiskDestroysNothing) {
+    struct Failure {
+        const char *what;
+        std::function<lkrn_test::Process_Result(const Program &, const fs::path &)> run;
+        std::string reason;
+    };
+    const std::vector<Failure> failures{
+        {"full disk",
+         [](const Program &p, const fs::path &dir) {
+             return run_process(p.exe, p.args("job"), dir, p.input, {Full_Disk});
+         },
+         "No space left on device"},
+        // The signal of the limit ended the run unseen, its outputs lost with no word.
+        {"size limit",
+         [](const Program &p, const fs::path &dir) { return run_without_file_room(p, "job", dir); },
+         "File too large"},
+    };
+    for (const Failure &x : failures)
+        for (const Program &p : programs()) {
+            SCOPED_TRACE(p.name + ", " + x.what);
+            lkrn_test::Scratch_Dir scratch;
+            const fs::path dir = scratch.path() / "run";
+            fs::create_directories(dir);
+            p.prepare(dir, "job");
+            const auto inputs = files_of(dir);
+            const auto good = run_process(p.exe, p.args("job"), dir, p.input);
+            ASSERT_EQ(good.status, 0) << good.out;
+            const auto before = files_of(dir);
+            std::vector<std::string> outputs;
+            for (const auto &[name, text] : before)
+                if (!inputs.count(name) || inputs.at(name) != text)
+                    outputs.push_back(name);
+            ASSERT_FALSE(outputs.empty());
+
+            const auto full = x.run(p, dir);
+            EXPECT_EQ(full.status, 1) << full.out;
+            int named = 0;
+            for (const std::string &f : outputs)
+                named +=
+                    output_has(full.out, " => Error writing file: " + f + " (" + x.reason + ")");
+            EXPECT_GE(named, 1) << full.out;
+            // A failed write is not blamed on a file that was read.
+            for (const auto &[name, text] : inputs)
+                EXPECT_FALSE(output_has(full.out, " => " + name + ": Error writing")) << full.out;
+            // Nothing that could not be written is announced as written.
+            EXPECT_FALSE(output_has(full.out, "see output file")) << full.out;
+            const auto after = files_of(dir);
+            EXPECT_EQ(after.size(), before.size());
+            for (const auto &[name, text] : before) {
+                ASSERT_TRUE(after.count(name)) << name;
+                EXPECT_TRUE(after.at(name) == text) << name << " changed";
+            }
         }
-    }
 }
 
 // A text with one part replaced (the first, which must be there).
@@ -418,6 +451,71 @@ TEST(ProgramOutputs, NamesAreTakenWhole) {
                 named = named || (!inputs.count(name) && name.rfind(code, 0) == 0);
             EXPECT_TRUE(named) << "no new file begins with the code";
         }
+    }
+}
+
+// An output whose name is taken by a folder is not written: the run ends with status 1 and
+// names it, and the folder is left as it was. kstr's viewer file, fourier's exports and
+// PAIRON's listing were passed over with status 0.
+TEST(ProgramOutputs, AnOutputThatIsAFolderIsNamed) {
+    for (const Program &p : programs()) {
+        if (p.name == "Quellmark")
+            continue;
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path() / "run";
+        fs::create_directories(dir);
+        p.prepare(dir, "job");
+        const auto inputs = files_of(dir);
+        ASSERT_EQ(run_process(p.exe, p.args("job"), dir, p.input).status, 0) << p.name;
+        for (const auto &[name, text] : files_of(dir)) {
+            if (inputs.count(name))
+                continue;
+            SCOPED_TRACE(p.name + ", " + name);
+            fs::remove(dir / name);
+            fs::create_directory(dir / name);
+            const auto r = run_process(p.exe, p.args("job"), dir, p.input);
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_TRUE(output_has(r.out, name)) << r.out;
+            EXPECT_TRUE(fs::is_directory(dir / name));
+            fs::remove(dir / name);
+            write_file(dir / name, text);
+        }
+    }
+}
+
+// A code near the folder's limit of 255 bytes: the outputs, whose names fit, are written
+// (the new file beside each had a name too long, and the run failed); a new file that a
+// killed run left, its name cut to fit, is cleared by the next run.
+TEST(ProgramOutputs, ANameNearTheLimitIsWritten) {
+    const std::string code(240, 'L');
+    // The output whose new file a killed run left (".NAME.new-XXXXXX", NAME cut), or none.
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"kstr", ".out"}, {"fourier", ".fout"}, {"vexpro", ""},
+        {"quevalt", ""},  {"Quellmark", ""},    {"Phasmoro", ""}};
+    for (const auto &[name, output] : cases) {
+        SCOPED_TRACE(name);
+        const auto p = std::find_if(programs().begin(), programs().end(),
+                                    [&](const Program &q) { return q.name == name; });
+        ASSERT_NE(p, programs().end());
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path() / "run";
+        fs::create_directories(dir);
+        p->prepare(dir, code);
+        const std::string left = "." + (code + output).substr(0, 243) + ".new-a1B2c3";
+        const bool clears = !output.empty();
+        ASSERT_TRUE(!clears || left.size() == 255u);
+        const auto inputs = files_of(dir);
+        if (clears)
+            write_file(dir / left, "left by a killed run\n");
+        const auto r = run_process(p->exe, p->args(code), dir, p->input);
+        EXPECT_EQ(r.status, 0) << r.out;
+        int written = 0;
+        for (const auto &[file, text] : files_of(dir))
+            written += !inputs.count(file) && file.rfind(code, 0) == 0;
+        EXPECT_GE(written, 1) << r.out;
+        EXPECT_FALSE(fs::exists(dir / left));
+        for (const auto &e : fs::directory_iterator(dir))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path().filename();
     }
 }
 

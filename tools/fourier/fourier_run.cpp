@@ -154,7 +154,7 @@ void Open_Fourier_Files(Fourier_Settings &F) {
     }
     if (rt::open_unit(Unit_Listing, F.Listing_File, {rt::Status::Replace, rt::Action::Write}) !=
         0) {
-        detail::fail(F, "Opening the Output File", Console);
+        detail::fail(F, "Opening the Output File: " + F.Listing_File, Console);
         return;
     }
     Write_Fourier_Banner(Unit_Listing);
@@ -216,18 +216,31 @@ int fourier_main(const std::vector<std::string> &args) {
             Write_Binary_Map(F);
     }
     // Exports only of a density that was computed.
+    bool export_lost = false;
     if (!F.Rho.empty()) {
         namespace gf = lkrn_grid_files;
+        // An export that could not be opened is named, and the run fails.
+        const auto checked = [&export_lost] {
+            if (gf::ERR_Grid_Files) {
+                rt::write_record(Console, " => " + gf::ERR_Grid_Files_Mess);
+                gf::ERR_Grid_Files = false;
+                export_lost = true;
+            }
+        };
+        gf::ERR_Grid_Files = false;
         gf::Write_Grid_VTS(F.Rho, F.nx, F.ny, F.nz, F.Cell, F.Box[0], F.Box[1], F.Box[2], F.Box[3],
                            F.Box[4], F.Box[5], F.File_Code);
+        checked();
         gf::Write_PDB_File(F.Cell, F.SpG, F.Atoms, F.File_Code);
+        checked();
         gf::Write_Grid_File(F.Rho, F.nx, F.ny, F.nz, F.Cell, F.Title, F.File_Code, "P");
+        checked();
     }
     Free_Fourier_Arrays(F);
     Fourier_Finish(F, rt::cpu_time() - start);
     Close_Fourier_Files(F);
     if (F.Error == 0)
-        return 0;
+        return export_lost ? 1 : 0;
     // A failure of the command line has no file to name; its message is on the console.
     if (!F.Failed_File.empty())
         lkrn_console_messages::write_file_failure(F.Failed_File, F.Failed_Line, F.Failure);

@@ -114,9 +114,11 @@ void open_listing() {
     rt::Open_Options opt;
     opt.status = rt::Status::Replace;
     opt.action = rt::Action::Write;
-    if (unit < 0 || rt::open_unit(unit, file, opt) != 0) {
-        // The run goes on without its listing.
+    const int st = unit < 0 ? rt::IOSTAT_OPEN : rt::open_unit(unit, file, opt);
+    if (st != 0) {
+        // The run goes on without its listing, then ends as failed.
         screen(" => Unable to create the file: " + file);
+        rt::note_write_failure(file, st);
         pdf::Lun_Out = -1;
         return;
     }

@@ -584,8 +584,8 @@ TEST(PaironDriver, ResultFilesByteForByte) {
 }
 
 // A result that cannot be created is named; the other results are still written whole and
-// the run ends with a failure status. The listing alone missing does not fail the run. When
-// several cannot be created, each one's reason names that file, not the last one refused.
+// the run ends with a failure status, also when only the listing is missing. When several
+// cannot be created, each one's reason names that file, not the last one refused.
 TEST(PaironDriver, FileThatCannotBeCreatedIsNamed) {
     const struct {
         std::vector<std::string> blocked;
@@ -593,7 +593,7 @@ TEST(PaironDriver, FileThatCannotBeCreatedIsNamed) {
     } cases[] = {{{"nacl_pairs.lst"}, 1},
                  {{"nacl.xys"}, 1},
                  {{"nacl.prf"}, 1},
-                 {{"nacl_pdf.out"}, 0},
+                 {{"nacl_pdf.out"}, 1},
                  {{"nacl.xys", "nacl.prf"}, 1},
                  {{"nacl_pairs.lst", "nacl.xys", "nacl.prf"}, 1}};
     for (const auto &c : cases) {
