@@ -20,6 +20,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/least_squares/cell_covariance.h"
 #include "engine/results/final_output.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -91,12 +92,10 @@ std::map<int, double> fraction_gradient(int p, int pattern, double n) {
     std::array<double, 6> x{};
     for (size_t i = 0; i < 6; ++i)
         x[i] = table.value(p, Phase_Slot::Cell_A + static_cast<int>(i), pattern);
-    const double A = x[0], B = x[1], C = x[2], D = x[3], E = x[4], F = x[5];
-    const double den = 4.0 * A * B * C - A * D * D - B * E * E - C * F * F + D * E * F;
+    std::array<double, 6> dden{};
+    const double den = lkrn_cell_covariance::Metric_Determinant(x, dden);
     if (!(den > 0.0))
         return g;
-    const double dden[6] = {4.0 * B * C - D * D,  4.0 * A * C - E * E,  4.0 * A * B - F * F,
-                            -2.0 * A * D + E * F, -2.0 * B * E + D * F, -2.0 * C * F + D * E};
     for (size_t i = 0; i < 6; ++i)
         add(Phase_Slot::Cell_A + static_cast<int>(i), -0.5 * n * dden[i] / den);
     return g;

@@ -100,13 +100,18 @@ void Cell_From_Metric(const Vector_6 &x, Covariance_6 &V, Vector_6 &cell) {
         V[i][i] = sig[i];
 }
 
-float Volume_Sigma(const Covariance_6 &V, const Vector_6 &x) {
+double Metric_Determinant(const std::array<double, 6> &x, std::array<double, 6> &dden) {
     const double A = x[0], B = x[1], C = x[2], D = x[3], E = x[4], F = x[5];
-    const double den = 4.0 * A * B * C - A * D * D - B * E * E - C * F * F + D * E * F;
+    dden = {4.0 * B * C - D * D,  4.0 * A * C - E * E,  4.0 * A * B - F * F,
+            -2.0 * A * D + E * F, -2.0 * B * E + D * F, -2.0 * C * F + D * E};
+    return 4.0 * A * B * C - A * D * D - B * E * E - C * F * F + D * E * F;
+}
+
+float Volume_Sigma(const Covariance_6 &V, const Vector_6 &x) {
+    std::array<double, 6> dden{};
+    const double den = Metric_Determinant({x[0], x[1], x[2], x[3], x[4], x[5]}, dden);
     if (!(den > 0.0))
         return 0.0f;
-    const double dden[6] = {4.0 * B * C - D * D,  4.0 * A * C - E * E,  4.0 * A * B - F * F,
-                            -2.0 * A * D + E * F, -2.0 * B * E + D * F, -2.0 * C * F + D * E};
     // dV/dx = -den^(-3/2) dden/dx.
     const double f = -1.0 / (den * std::sqrt(den));
     double s = 0.0;

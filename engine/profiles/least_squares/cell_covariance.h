@@ -17,6 +17,10 @@ float Sigma_From_Covariance(const Covariance_6 &V, const Vector_6 &g);
 // Phase ph in pattern q: V gets the covariance of A..F, metric their values.
 void Metric_Covariance(int pattern, Covariance_6 &V, Vector_6 &metric, int phase);
 
+// den = 4ABC - AD^2 - BE^2 - CF^2 + DEF (the volume is 2/sqrt(den)) of the coefficients x,
+// and its derivatives d(den)/dA..dF in dden.
+double Metric_Determinant(const std::array<double, 6> &x, std::array<double, 6> &dden);
+
 // Standard deviation of the cell volume 2/sqrt(4ABC - AD^2 - BE^2 - CF^2 + DEF)
 // from the covariance of A..F: axes that share one refined coefficient (a = b
 // = c of a cubic cell) move together, and the angles count as the axes do.
