@@ -129,7 +129,9 @@ std::string Irf_File_Text(const Irf_Values &v) {
         }
         if (v.Ticked.WAVE) {
             line("!         Lambda_1    Lambda_2    Ratio");
-            line(fmt("(a,3f12.4)", {"WAVE ", v.Wave[0], v.Wave[1], v.Wave[2]}));
+            // The control file's six decimals: a synchrotron wavelength cut to four (0.413909
+            // to 0.4139) moves every cell by 2e-5 of itself, ten times its deviation.
+            line(fmt("(a,3f12.6)", {"WAVE ", v.Wave[0], v.Wave[1], v.Wave[2]}));
         }
         if (v.Ticked.GEOM) {
             static const std::array<const char *, 6> words{"GEOM BRAG", "GEOM DEBY", "GEOM SYNC ",

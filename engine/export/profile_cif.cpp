@@ -202,9 +202,11 @@ bool Profile_Writer::run() {
     default:
         break;
     }
+    // Six decimals, as the control file: four move the d-spacings a reader forms from a
+    // synchrotron wavelength (0.413909 written 0.4139) by 2e-5 of themselves.
     if (t::Uni[q_] == 0)
         f_.line("_diffrn_radiation_wavelength        " +
-                rt::write_fmt("(f10.4)", {t::Lambda[q_][0]}));
+                rt::write_fmt("(f10.6)", {t::Lambda[q_][0]}));
     f_.line("     ");
     agreement(f_, p_);
     processing(f_);

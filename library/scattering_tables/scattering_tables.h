@@ -107,15 +107,17 @@ struct Anode_Wavelength_Type {
 };
 
 // K-alpha1, K-alpha2 and K-beta lines of the usual X-ray tube anodes (A). Rows 1-5 name the
-// dispersion columns in their order; rows 6 and 7 (Co, Ni) have no column.
+// dispersion columns in their order; rows 6 and 7 (Co, Ni) have no column. The lines are the
+// International Tables' (Hoelzer et al. 1997): a K-alpha2 that is off by a few 1e-4 A moves
+// every K-alpha2 peak against its K-alpha1 by hundredths of a degree at high angles.
 inline constexpr std::array<Anode_Wavelength_Type, 7> Anode_Wavelengths{{
-    {{'C', 'R'}, 2.28988f, 2.29428f, 2.0848f},  // 1
-    {{'F', 'E'}, 1.93631f, 1.94043f, 1.7565f},  // 2
-    {{'C', 'U'}, 1.54059f, 1.54431f, 1.3922f},  // 3
+    {{'C', 'R'}, 2.28976f, 2.29366f, 2.08492f}, // 1
+    {{'F', 'E'}, 1.93604f, 1.93998f, 1.75661f}, // 2
+    {{'C', 'U'}, 1.54059f, 1.54443f, 1.3922f},  // 3
     {{'M', 'O'}, 0.70932f, 0.7136f, 0.63225f},  // 4
     {{'A', 'G'}, 0.55942f, 0.5638f, 0.49708f},  // 5
-    {{'C', 'O'}, 1.78919f, 1.79321f, 1.62083f}, // 6
-    {{'N', 'I'}, 1.65805f, 1.66199f, 1.50017f}, // 7
+    {{'C', 'O'}, 1.78901f, 1.7929f, 1.62083f},  // 6
+    {{'N', 'I'}, 1.65791f, 1.66175f, 1.50017f}, // 7
 }};
 static_assert(Anode_Wavelengths[6].Anode[1] == 'I', "seven anode rows");
 

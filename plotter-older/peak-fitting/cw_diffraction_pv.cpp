@@ -146,8 +146,10 @@ void sum_pv_peaks(int iv, float x, float &ycalc, std::span<const float> values,
                 dfwhm_dz[uj] = w1.dz;
                 deta_dx[uj] = tt0;
             }
-            if (doublet()) {
-                const double s = double(ratio_lambda) * std::sin(theta);
+            const double s = double(ratio_lambda) * std::sin(theta);
+            // Past 2theta = 180 the second wavelength has no line: the peak is its first line
+            // alone, or a NaN from the arc-sine ends the fit.
+            if (doublet() && s < 1.0) {
                 const double theta2 = std::asin(s);
                 pos_ka2[uj] = float(theta2 * double(Rad_To_2theta));
                 dpos2_dpos[uj] = float(ratio_lambda * std::cos(theta) / std::sqrt(1.0 - s * s));
@@ -162,6 +164,11 @@ void sum_pv_peaks(int iv, float x, float &ycalc, std::span<const float> values,
                     dfwhm2_dz[uj] = w2.dz;
                     deta2_dx[uj] = pos_ka2[uj];
                 }
+            } else if (doublet()) {
+                pos_ka2[uj] = 180.0f;
+                int_ka2[uj] = 0.0f;
+                dpos2_dpos[uj] = 0.0f;
+                fwhm_peak2[uj] = 0.0f;
             } else {
                 pos_ka2[uj] = tt0;
                 int_ka2[uj] = 0.0f;

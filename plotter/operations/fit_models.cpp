@@ -121,9 +121,18 @@ void cw_tables(const Lsq_Parameter_Vector &vs) {
             // degrees of single-precision sines show in the fit.
             const double theta = pos / 2.0 / 57.29578;
             const double s = f.lambda_ratio * std::sin(theta);
-            const auto pos2 = static_cast<float>(std::asin(s) * 114.59156);
-            pk.dpos2 = static_cast<float>(f.lambda_ratio * std::cos(theta) / std::sqrt(1 - s * s));
-            pk.k2 = cw_line(pos2, int1 * R, U, V, W, Z, eta0, X, sw, se);
+            if (s < 1.0) {
+                const auto pos2 = static_cast<float>(std::asin(s) * 114.59156);
+                pk.dpos2 =
+                    static_cast<float>(f.lambda_ratio * std::cos(theta) / std::sqrt(1 - s * s));
+                pk.k2 = cw_line(pos2, int1 * R, U, V, W, Z, eta0, X, sw, se);
+            } else {
+                // Past 2theta = 180 the second wavelength has no line: the peak is its first
+                // line alone, or a NaN from the arc-sine ends the fit.
+                pk.k2 = Cw_Line{};
+                pk.k2.pos = 180.0f;
+                pk.dpos2 = 0;
+            }
         } else {
             pk.k2 = Cw_Line{};
             pk.k2.pos = pos;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+
+#include "library/scattering_tables/scattering_tables.h"
 
 namespace lkrn_plotter {
 
@@ -12,17 +15,19 @@ struct Anode_Lines {
     const char *name;
     std::array<float, 3> lines; // K-alpha1, K-alpha2, K-beta in angstroms
 };
-// The anode lines the plotter offers, in the order of its list.
-inline constexpr std::array<Anode_Lines, 7> Anode_Table = {{
-    {"Cr", {2.28988f, 2.29428f, 2.08480f}}, // 1
-    {"Fe", {1.93631f, 1.94043f, 1.75650f}}, // 2
-    {"Cu", {1.54059f, 1.54431f, 1.39220f}}, // 3
-    {"Mo", {0.70932f, 0.71360f, 0.63225f}}, // 4
-    {"Ag", {0.55942f, 0.56380f, 0.49708f}}, // 5
-    {"Co", {1.78919f, 1.79321f, 1.62083f}}, // 6
-    {"Ni", {1.65805f, 1.66199f, 1.50017f}}, // 7
-}};
-static_assert(Anode_Table.size() == 7);
+// The anode lines the plotter offers, in the order of its list: the library's table, so that
+// the plotter's lines are the ones the editor writes into a control file.
+inline constexpr std::array<Anode_Lines, 7> Anode_Table = [] {
+    constexpr std::array<const char *, 7> names = {"Cr", "Fe", "Cu", "Mo", "Ag", "Co", "Ni"};
+    std::array<Anode_Lines, 7> table{};
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        const auto &a = lkrn_scattering_tables::Anode_Wavelengths[k];
+        table[k] = {names[k], {a.Kalpha1, a.Kalpha2, a.Kbeta}};
+    }
+    return table;
+}();
+static_assert(Anode_Table.size() == 7 && Anode_Table[6].name[0] == 'N' &&
+              lkrn_scattering_tables::Anode_Wavelengths[6].Anode[0] == 'N');
 inline constexpr float L_Alpha1_W = 1.47630f;
 
 // The first anode (1-based in the table) whose K-alpha1 lies within 0.01 of lambda; 0 for

@@ -229,6 +229,39 @@ TEST_F(Cw_Run, FromPikFileThroughDialog170) {
         EXPECT_TRUE(lkrn_test_support::black_near(o.x[k], o.yc[k])) << o.x[k];
 }
 
+// A copper doublet job on a peak at 2theta 173.5, whose K-alpha2 would lie beyond 180: the fit
+// takes the K-alpha1 line alone and ends at the peak's place, its intensity the line's area
+// times 1 + ratio.
+TEST_F(Cw_Run, DoubletPastTheLastKalpha2AngleFitsItsKalpha1) {
+    start_plotter();
+    std::ostringstream data;
+    data << "# one Gaussian line at 173.5, FWHM 0.3, area 2000 x 0.3 x 1.0645, on 100 counts\n";
+    for (int i = 0; i <= 250; ++i) {
+        const double x = 171.0 + 0.02 * i, u = (x - 173.5) / 0.3;
+        const double y = 100.0 + 2000.0 * std::exp(-4.0 * std::log(2.0) * u * u);
+        data << x << " " << y << " " << std::sqrt(y) << "\n";
+    }
+    write_file(start / "back.xye", data.str());
+    kit::Kit_Answer file;
+    file.path = (start / "back.xye").string();
+    file.paths = {file.path};
+    answers.push_back(file);
+    command(40014);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    write_file(start / "start.pik", "Back-reflection start\n! Ang_init   Ang_fin  Nbac Npeak\n"
+                                    "172.0 175.0 2 1 100 0 1 0 0 70 0 0\n1.5405 1.5443\n0.5 0\n"
+                                    "0 0\n0 0\n0 0\n0 0\n0.09 0\n0 0\n0.5 1\n0 0\n"
+                                    "172.0 100 1\n175.0 100 1\n173.45 800 0 0 1 1 1 0\n");
+    answer_start_pik();
+    later([] { static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click(); });
+    p::Fit_Model.n_cycles = 60;
+    command(40224);
+    EXPECT_TRUE(p::Fit_Model.fit_done);
+    EXPECT_EQ(p::Fit_Model.job, 1);
+    EXPECT_NEAR(p::Fit_Vector.value[11], 173.5, 0.005);
+    EXPECT_NEAR(p::Fit_Vector.value[12], 2000.0 * 0.3 * 1.0644670 * 1.5, 20.0);
+}
+
 // Rule: a search's and a fit's files go beside the pattern worked on (profile 1), whatever
 // folder a .prf, .pik or a later pattern's dialog made the working one; the pattern dialog
 // makes its folder the working one, as the .prf dialog does.

@@ -80,7 +80,7 @@ TEST_F(Profile_Views, SpectralLinesOfTheFirstProfile) {
         auto *list = static_cast<QComboBox *>(w::detail::field_widget(191, 1712));
         EXPECT_EQ(list->currentText().toStdString(), "Cu");
         std::string text;
-        const char *want[] = {"1.54059", "1.54431", "1.39220", "1.47630"};
+        const char *want[] = {"1.54059", "1.54443", "1.39220", "1.47630"};
         for (int r = 1; r <= 4; ++r) {
             w::WGridGetCellString(1713, 1, r, text);
             EXPECT_EQ(lkrn_text::trim(text), want[r - 1]) << r;
@@ -97,7 +97,7 @@ TEST_F(Profile_Views, SpectralLinesOfTheFirstProfile) {
     command(40222);
     EXPECT_EQ(asked().back().text, "One or more values were zeros!");
     EXPECT_FLOAT_EQ(c[0], 1.54059f);
-    EXPECT_FLOAT_EQ(c[1], 1.54431f);
+    EXPECT_FLOAT_EQ(c[1], 1.54443f);
     EXPECT_FLOAT_EQ(c[3], 1.3922f);
 }
 

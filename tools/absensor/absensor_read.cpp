@@ -224,11 +224,13 @@ void Read_CIF_Diffraction_Header(int unit, std::string_view key, std::string &va
             return;
         if (lower(trim(line)).starts_with("_diffrn_radiation_wavelength_id") &&
             lkrn_runtime::read_record(unit, line) == 0) {
+            // The first value of the row, without the su a CIF number may carry.
+            std::string_view first = trim(std::string_view(line).substr(0, 64));
+            first = first.substr(0, first.find_first_of(" ,"));
+            first = first.substr(0, first.find('('));
             float w = 0;
-            if (lkrn_runtime::read_list(line, {In(w)}) == 0)
-                value = std::string(trim(line.substr(0, 64)));
-            std::string_view first = trim(value);
-            value = std::string(first.substr(0, first.find_first_of(" ,")));
+            if (!first.empty() && lkrn_runtime::read_list(first, {In(w)}) == 0)
+                value = std::string(first);
         }
     } else if (k == "symmetry") {
         value = cif_item_value(unit, "_symmetry_cell_setting").value_or("");
@@ -272,6 +274,9 @@ Reflection_Header Read_Reflection_Header(std::string_view file_name, bool cif,
                     out.system_entry = entry;
         }
         Read_CIF_Diffraction_Header(unit, "wave", value);
+        // A CIF number may carry its su, 0.6889(1): the value is the number before it.
+        if (const auto su = value.find('('); su != std::string::npos)
+            value.erase(su);
         float w = 0;
         if (!value.empty() && lkrn_runtime::read_list(value, {In(w)}) == 0) {
             state.lambda = w;

@@ -171,15 +171,17 @@ void read_options(Reader &r) {
     rt::write_record(ucp_unit, "    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry   "
                                "Volume(A3)  zero_shift       M(N)       F(N)       N     IMP");
     rt::write_record(ucp_unit, std::string(125, '-'));
-    if (!in.wave_line_given) {
-        in.wave_lambda1 = in.wave_lambda2 = wave;
-        in.wave_ratio = 1.0f;
-    }
     auto dflt = [](float &v, float d) {
         if (v <= 1e-5f)
             v = d;
     };
     dflt(wave, 1.540598f);
+    // After the default: a WAVE of 0 asks for copper's K-alpha1, which the indexing uses; the
+    // control and EXPO files written from these would otherwise hold a wavelength of 0.
+    if (!in.wave_line_given) {
+        in.wave_lambda1 = in.wave_lambda2 = wave;
+        in.wave_ratio = 1.0f;
+    }
     dflt(in.beta_min, 90);
     dflt(in.beta_max, 125);
     dflt(in.a_max, 25);

@@ -1,11 +1,14 @@
 // The Profile-data dialog on the PbSO4 neutron and LaB6 time-of-flight examples: data file,
 // format, job, wavelengths, peak shape and range, stored on OK only and saved.
+#include <string>
+
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/profile_data_dialog.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_globals.h"
 #include "tests/editor/dialogs/dialogs_test_support.h"
 #include "tests/functional/process.h"
+#include "tests/support/number_table.h"
 
 namespace {
 
@@ -75,6 +78,32 @@ TEST_F(Profile_Data_Dialog_Test, NeutronPatternAndTheAnodeCombo) {
     EXPECT_FLOAT_EQ(t::Lambda(1)[0], 0.70932f);
     EXPECT_FLOAT_EQ(t::Lambda(1)[1], 0.7136f);
     EXPECT_FLOAT_EQ(t::Lambda_Weight(1)[1], 0.5f);
+}
+
+// Every anode of the combo puts its tube lines, xraylib's within 1e-4 A and with their quotient
+// (the doublet's splitting) within 3e-5; the lines chosen are the ones saved.
+TEST_F(Profile_Data_Dialog_Test, AnodesPutTheirTubeLines) {
+    const auto rows = test_support::read_number_table("scattering_tables/xraylib_anode_lines.txt");
+    ASSERT_EQ(rows.size(), 7u);
+    open_example("pbso4x", "pbso4x");
+    const char *names[] = {"Cr", "Fe", "Cu", "Mo", "Ag", "Co", "Ni"};
+    for (int e = 2; e <= 8; ++e) {
+        v::Open_Profile_Data_Dialog(1);
+        w::WDialogSelect(v::Pd_Job_Page);
+        w::WDialogPutOption(v::Pd_Anode, e);
+        changed(v::Pd_Anode);
+        const double l1 = std::stod(text_of(v::Pd_Job_Page, v::Pd_Lambda1));
+        const double l2 = std::stod(text_of(v::Pd_Job_Page, v::Pd_Lambda2));
+        const auto &x = rows[static_cast<std::size_t>(e - 2)];
+        EXPECT_NEAR(l1, x[2], 1e-4) << names[e - 2];
+        EXPECT_NEAR(l2, x[3], 1e-4) << names[e - 2];
+        EXPECT_NEAR(l2 / l1, x[3] / x[2], 3e-5) << names[e - 2];
+        EXPECT_EQ(text_of(v::Pd_Job_Page, v::Pd_Ratio), "  0.5000");
+        EXPECT_FALSE(press(e == 2 ? 1 : 2));
+    }
+    ASSERT_TRUE(command(v::Cmd_Save));
+    EXPECT_NE(read_text(dir / "pbso4x.pcr").find("\n 2.289760 2.293660  0.50000"),
+              std::string::npos);
 }
 
 // OK with nothing changed stores every page as it was: the saved file is the same; kstr

@@ -119,7 +119,7 @@ TEST_F(Irf_Editor_Test, ConstantWavelengthFile) {
               "!      Profile      Shape_1     Shape_2     Shape_3\n"
               "PROF      7         0.0000      0.0000      0.0000\n"
               "!         Lambda_1    Lambda_2    Ratio\n"
-              "WAVE       1.5406      1.5444      0.5000\n"
+              "WAVE     1.540600    1.544400    0.500000\n"
               "!   Geometry Type\n"
               "GEOM PSD      12.5000\n"
               "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n"
@@ -265,6 +265,37 @@ TEST_F(Irf_Editor_Test, TheTitleEndsBeforeItsCarriageReturns) {
         press(v::Irf_Load);
         press(v::Irf_Save);
         EXPECT_EQ(read_text("cr.irf"), once) << first;
+    }
+}
+
+// Wavelengths of a synchrotron, a high-energy beam line, tubes and a neutron monochromator,
+// loaded, shown and saved through the dialog, keep the control file's six decimals: the engine
+// reads back what the file held to 5e-7.
+TEST_F(Irf_Editor_Test, WavelengthsKeepTheirSixDecimals) {
+    const struct {
+        float l1, l2, ratio;
+    } cases[] = {{0.413909f, 0.413909f, 0.0f},
+                 {0.123984f, 0.123984f, 0.0f},
+                 {1.540593f, 1.544427f, 0.5f},
+                 {2.28976f, 2.29366f, 0.4985f},
+                 {1.909f, 0.0f, 0.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.l1);
+        char line[80];
+        std::snprintf(line, sizeof line, "WAVE %.6f %.6f %.6f\n", c.l1, c.l2, c.ratio);
+        write_text("wave.irf",
+                   std::string("beam ireso 1\n") + line + "0.001 -0.002 0.003 0.0 0.0 0.0\n");
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "wave");
+        press(v::Irf_Load);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "saved");
+        press(v::Irf_Save);
+        EXPECT_TRUE(boxes().empty());
+        engine_reads("saved.irf", 1);
+        EXPECT_NEAR(t::Lambda(1)[0], c.l1, 5e-7f);
+        EXPECT_NEAR(t::Lambda(1)[1], c.l2, 5e-7f);
+        EXPECT_NEAR(t::Lambda_Weight(1)[1], c.ratio, 5e-7f);
     }
 }
 

@@ -87,7 +87,7 @@ TEST_F(ProfileCif, AngularPatternPointsAndReflections) {
     EXPECT_EQ(l[5], "data_si_data");
     EXPECT_EQ(l[7], "_pd_block_id    si_data");
     EXPECT_TRUE(has(l, "_diffrn_radiation_probe                x-rays "));
-    EXPECT_TRUE(has(l, "_diffrn_radiation_wavelength            1.5406"));
+    EXPECT_TRUE(has(l, "_diffrn_radiation_wavelength          1.540600"));
     EXPECT_TRUE(has(l, "_pd_proc_ls_prof_R_factor                5.2500"));
     EXPECT_TRUE(has(l, "_pd_proc_ls_prof_echi2                2.5000"));
     EXPECT_TRUE(has(l, "_pd_proc_2theta_range_inc       1.000000"));

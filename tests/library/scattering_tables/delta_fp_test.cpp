@@ -121,19 +121,20 @@ TEST_F(DeltaFp, AgreesWithXraylibAwayFromEdges) {
     EXPECT_GT(compared, 380);
 }
 
-TEST_F(DeltaFp, AnodeWavelengths) {
+// The tube lines against xraylib's: each line within 1e-4 A, and the K-alpha2/K-alpha1 quotient,
+// which sets the doublet's splitting (2 tan(theta) (q - 1) in 2theta), within 3e-5.
+TEST_F(DeltaFp, AnodeWavelengthsAgreeWithXraylib) {
     const char *anodes[] = {"CR", "FE", "CU", "MO", "AG", "CO", "NI"};
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(text(Anode_Wavelengths[i].Anode), anodes[i]);
-    EXPECT_EQ(Anode_Wavelengths[2].Kalpha1, 1.54059f);
-    EXPECT_EQ(Anode_Wavelengths[2].Kalpha2, 1.54431f);
-    EXPECT_EQ(Anode_Wavelengths[2].Kbeta, 1.3922f);
-    EXPECT_EQ(Anode_Wavelengths[4].Kalpha1, 0.55942f);
-    EXPECT_EQ(Anode_Wavelengths[5].Kalpha1, 1.78919f);
-    EXPECT_EQ(Anode_Wavelengths[6].Kbeta, 1.50017f);
-    for (const auto &w : Anode_Wavelengths) {
-        EXPECT_GT(w.Kalpha2, w.Kalpha1);
-        EXPECT_LT(w.Kbeta, w.Kalpha1);
+    const auto rows = test_support::read_number_table("scattering_tables/xraylib_anode_lines.txt");
+    ASSERT_EQ(rows.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        const auto &w = Anode_Wavelengths[i];
+        const auto &x = rows[i];
+        EXPECT_EQ(text(w.Anode), anodes[i]);
+        EXPECT_NEAR(w.Kalpha1, x[2], 1e-4) << anodes[i];
+        EXPECT_NEAR(w.Kalpha2, x[3], 1e-4) << anodes[i];
+        EXPECT_NEAR(w.Kbeta, x[4], 1e-4) << anodes[i];
+        EXPECT_NEAR(double(w.Kalpha2) / double(w.Kalpha1), x[3] / x[2], 3e-5) << anodes[i];
     }
 }
 

@@ -3,6 +3,7 @@
 #include "plotter-older/app/dispatcher.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +138,38 @@ TEST_F(Fitting_Menu, AutomaticFitEntriesPassTheirAnode) {
             EXPECT_FLOAT_EQ(cw_diffraction_pv::lambda2, c.ka2) << c.id;
         }
     }
+}
+
+// The copper doublet entry on a peak at 2theta 173.5, whose K-alpha2 would lie beyond 180: the
+// fit converges on the K-alpha1 line alone, at the peak's place.
+TEST_F(Fitting_Menu, CopperDoubletFitPastTheLastKalpha2Angle) {
+    cp::data_file_name = folder + "/back.xye";
+    {
+        std::ofstream out(cp::data_file_name);
+        out << "# one Gaussian line at 173.5, FWHM 0.3, on 100 counts\n";
+        for (int i = 0; i <= 250; ++i) {
+            const double x = 171.0 + 0.02 * i, u = (x - 173.5) / 0.3;
+            const double y = 100.0 + 2000.0 * std::exp(-4.0 * std::log(2.0) * u * u);
+            out << x << " " << y << " " << std::sqrt(y) << "\n";
+        }
+    }
+    cp::current_format = 1;
+    cp::sigma_arrays = false;
+    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    curvista_data_files::lecture_fichier();
+    ASSERT_TRUE(cp::success_flag);
+    cp::selected_pattern = 1;
+    cp::x_min_user = 172.0f;
+    cp::x_max_user = 175.0f;
+    for (int i = 0; i < 8; ++i)
+        answer(1);
+    int a = 0, b = 0, d = 0, command = 617;
+    EXPECT_EQ(app::rw_control(command, a, b, d), 1);
+    EXPECT_EQ(cw_diffraction_pv::jobt, 1);
+    EXPECT_TRUE(cw_diffraction_pv::cwl_fit_conditions.converged);
+    EXPECT_NEAR(cw_diffraction_pv::param(12), 173.5, 0.01);
 }
 
 TEST_F(Fitting_Menu, TofPikFileFitsThePowgenPeakAndShowsItsProfileFile) {

@@ -233,6 +233,60 @@ TEST_F(Peak_Fit, DoubletSplitsAreasAndFloorsOnlyTheFirstMixing) {
     EXPECT_FLOAT_EQ(cwpv::int_ka2[0], 0.0f);
 }
 
+// A Cu doublet past 2theta 172.0: Kalpha2 would lie beyond 180 and has no line. The peak is its
+// Kalpha1 alone, as a one-wavelength job gives it, every slope is finite and those of the ratio
+// and the intensity are central differences; below that angle the doublet keeps its second line.
+TEST_F(Peak_Fit, DoubletPastTheLastKalpha2AngleIsItsKalpha1Alone) {
+    const struct {
+        float pos;
+        bool second;
+    } cases[] = {{168.0f, true}, {171.5f, true}, {172.4f, false}, {176.5f, false}, {179.5f, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pos);
+        pv_job();
+        cwpv::bac_pos[0] = c.pos - 1.0f;
+        cwpv::bac_pos[1] = c.pos;
+        cwpv::bac_pos[2] = c.pos + 1.0f;
+        cwpv::param(13) = c.pos;
+        cwpv::param(17) = c.pos - 0.4f;
+        std::vector<float> xs;
+        for (float x = c.pos - 0.9f; x < c.pos + 0.5f; x += 0.0371f)
+            xs.push_back(x);
+        std::vector<float> doublet, single;
+        for (float x : xs)
+            doublet.push_back(model_at(x));
+        EXPECT_EQ(cwpv::int_ka2[0] > 0.0f, c.second);
+        cwpv::jobt = 2;
+        for (float x : xs)
+            single.push_back(model_at(x));
+        cwpv::jobt = 1;
+        double most = 0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(doublet[i])) << xs[i];
+            most = std::max(most, std::abs(double(doublet[i]) - single[i]));
+        }
+        if (c.second)
+            EXPECT_GT(most, 1.0);
+        else
+            EXPECT_EQ(most, 0.0);
+        // The ratio and the intensity split the peak: their slopes as central differences.
+        check_derivatives(cwpv::sum_pv_peaks, cwpv::cwl_param_vector, {{1, 1e-3f}, {14, 1.0f}}, xs);
+        std::fill(cwpv::cwl_param_vector.code.begin(), cwpv::cwl_param_vector.code.end(),
+                  std::int16_t(1));
+        const int n = cwpv::cwl_param_vector.n_par;
+        std::vector<float> values(static_cast<std::size_t>(n)), der(values.size());
+        for (int i = 1; i <= n; ++i)
+            values[static_cast<std::size_t>(i - 1)] = cwpv::param(i);
+        std::span<float> ds(der);
+        for (float x : xs) {
+            float y = 0;
+            cwpv::sum_pv_peaks(1, x, y, values, &ds);
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(std::isfinite(der[static_cast<std::size_t>(i)])) << i + 1 << " " << x;
+        }
+    }
+}
+
 TEST_F(Peak_Fit, WindowsEndStrictlyForKalpha1AndInclusivelyForKalpha2) {
     pv_job();
     for (int i = 4; i <= 9; ++i)

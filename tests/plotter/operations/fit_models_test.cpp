@@ -133,6 +133,49 @@ TEST(Peak_Models, CwDerivativesEqualCentralDifferences) {
         EXPECT_TRUE(std::isfinite(v.deriv[i])) << i + 1;
 }
 
+// A Cu doublet past 2theta 172.0: Kalpha2 would lie beyond 180 and has no line. The peak is its
+// Kalpha1 alone, as a one-wavelength job gives it (the ratio still divides the intensity), every
+// slope finite and those of the ratio and the intensity central differences; below that angle
+// the second line stays.
+TEST(Peak_Models, DoubletPastTheLastKalpha2AngleIsItsKalpha1Alone) {
+    const struct {
+        float pos;
+        bool second;
+    } cases[] = {{168.0f, true}, {171.5f, true}, {172.4f, false}, {176.5f, false}, {179.5f, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pos);
+        auto at = [&](int job) {
+            cw_setup(job, 0.01f, -0.005f, 0.002f);
+            auto &f = p::Fit_Model;
+            f.bg_points[0] = {c.pos - 1.0f, 0};
+            f.bg_points[1] = {c.pos + 1.0f, 0};
+            p::Fit_Vector.value[11] = c.pos;
+            float y = 0, ignored = 0;
+            p::Cwl_Profile_Value(1, c.pos - 1.0f, ignored, p::Fit_Vector, false);
+            p::Cwl_Profile_Value(2, c.pos + 0.05f, y, p::Fit_Vector, false);
+            return y;
+        };
+        const float single = at(0), doublet = at(1);
+        ASSERT_TRUE(std::isfinite(doublet));
+        p::Cwl_Peak_Line ka1, ka2;
+        p::Cwl_Peak_Lines(1, ka1, ka2);
+        EXPECT_EQ(ka2.intensity > 0.0f, c.second);
+        if (c.second)
+            EXPECT_GT(std::fabs(doublet - single), 1.0f);
+        else
+            EXPECT_EQ(doublet, single);
+        // The ratio and the intensity split the peak: their slopes as central differences.
+        check_derivatives([&](auto &v, bool d) { return cw_at(c.pos + 0.05f, v, d); }, "doublet",
+                          {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15});
+        auto v = p::Fit_Vector;
+        for (float x : {c.pos - 0.5f, c.pos, c.pos + 0.5f}) {
+            cw_at(x, v, true);
+            for (int i = 0; i < v.n_par; ++i)
+                ASSERT_TRUE(std::isfinite(v.deriv[i])) << i + 1 << " " << x;
+        }
+    }
+}
+
 void tof_setup(float eta) {
     auto &f = p::Fit_Model;
     auto &v = p::Fit_Vector;

@@ -623,6 +623,48 @@ TEST(TrinacResults, ControlFileZeroIsTheRefinementsZero) {
     }
 }
 
+// A WAVE of 0 (or none) stands for copper's K-alpha1: the control file and the EXPO input take
+// 1.540598, which the indexing used, and the refinement program runs the control file; a WAVE
+// given is written as given.
+TEST(TrinacResults, DefaultWavelengthReachesTheFilesWritten) {
+    const struct {
+        const char *wave;
+        float written;
+    } cases[] = {{"  0.0   ", 1.540598f}, {"  0.00001", 1.540598f}, {"  1.5406 ", 1.5406f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.wave);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye",
+                      "PBSO4_XRA.xye");
+        auto l = file_lines(data("pbso4.qdx"));
+        ASSERT_EQ(l[3].rfind("  1.5406 ", 0), 0u);
+        l[3].replace(0, 9, c.wave);
+        std::string text = "! DATA FILE: PBSO4_XRA.xye\n! INSTRM: 10\n";
+        for (const std::string &line : l)
+            text += line + "\n";
+        lkrn_test::write_file("x.qdx", text);
+        lkrn_test::write_file("trinac04.ini", "[KESTRAND]\ncreate_PCR_input_file=y\n[EXPO]\n"
+                                              "create_expo_input_file=y\n");
+        fs::create_directory("suite");
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {"x.qdx"}, dir.path(),
+                                              "1\n" + std::string(30, '\n'),
+                                              {"KESTRAND=" + (dir.path() / "suite").string()});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto pcr = file_lines("x_1.pcr");
+        std::size_t i = 0;
+        while (i + 1 < pcr.size() && pcr[i].rfind("! lambda1", 0) != 0)
+            ++i;
+        ASSERT_LT(i + 1, pcr.size());
+        EXPECT_NEAR(std::stod(pcr[i + 1].substr(0, 9)), c.written, 5e-7);
+        EXPECT_NEAR(std::stod(pcr[i + 1].substr(9, 9)), c.written, 5e-7);
+        const auto expo = file_lines("x_1_expo.in");
+        ASSERT_GT(expo.size(), 5u);
+        EXPECT_NEAR(std::stod(expo[5].substr(9)), c.written, 5e-7) << expo[5];
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"x_1", "PBSO4_XRA.xye"}, dir.path());
+        EXPECT_EQ(run.status, 0) << run.out;
+    }
+}
+
 // The control file written for the refinement program runs there on its pattern (a fixed
 // March-Dollase G1 of 1 is no preferred orientation), and its zero fits the pattern better
 // than the same zero of the other sign.

@@ -20,7 +20,7 @@ TEST_F(Profile_Data_Test, AnodeOfAWavelength) {
         float lambda1;
         int entry;
     } cases[] = {{1.54056f, 4}, {1.54059f, 4}, {1.5407f, 1}, {0.70932f, 5},
-                 {2.28988f, 2}, {1.65805f, 8}, {1.909f, 1},  {0.0f, 1}};
+                 {2.28976f, 2}, {1.65791f, 8}, {1.909f, 1},  {0.0f, 1}};
     for (const auto &c : cases)
         EXPECT_EQ(v::Anode_Entry_For(c.lambda1), c.entry) << c.lambda1;
 }

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "tests/support/gui_kit_test.h"
 #include "tools/absensor/window/absensor_dialog.h"
@@ -125,6 +127,33 @@ TEST_F(AbsensorDialog, CellFieldShowsTheWholeCell) {
     w::WDialogGetString(ad::F_Cell, cell);
     EXPECT_EQ(cell, "123.4567123.4567234.5678  90.000  90.000 120.000");
     expect_cell_shown_whole("keyword file");
+}
+
+// The CIF's wavelength as the file gives it: a bare number, one with its su, quoted, or in the
+// loop of wavelengths; "?" leaves the field as it was.
+TEST_F(AbsensorDialog, CifWavelengthWithOrWithoutItsSu) {
+    std::ifstream in(fs::path(lkrn_test_paths::examples_dir()) / "pbso4n" / "PbSO4-Wyckoff.cif");
+    const std::string cif{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(cif.empty());
+    const struct {
+        const char *item, *shown;
+    } cases[] = {{"_diffrn_radiation_wavelength 1.540593", "     1.54059"},
+                 {"_diffrn_radiation_wavelength 0.6889(1)", "     0.68890"},
+                 {"_diffrn_radiation_wavelength 0.413909(12)", "     0.41391"},
+                 {"_diffrn_radiation_wavelength '0.71073'", "     0.71073"},
+                 {"loop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_wavelength_id\n"
+                  "0.6889(1) 1",
+                  "     0.68890"},
+                 {"_diffrn_radiation_wavelength ?", "     9.99000"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        std::ofstream("w.cif") << cif << "\n" << c.item << "\n";
+        w::WDialogPutString(ad::F_Lambda, "     9.99000");
+        browse("w.cif");
+        std::string lambda;
+        w::WDialogGetString(ad::F_Lambda, lambda);
+        EXPECT_EQ(lambda, c.shown);
+    }
 }
 
 TEST_F(AbsensorDialog, FiveCellNumbersStopTheRun) {
