@@ -36,7 +36,8 @@ const std::vector<std::pair<std::string, std::string>> Cm_Lamno3n{
     {" 967.3700", "   0.0000"},
     {"!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0", "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1"}};
 
-const std::string Cm_Pb = "Pb     Pb       0.18820  0.25000  0.16700  0.78957   0.50000   0   0   0";
+const std::string Cm_Pb =
+    "Pb     Pb       0.18820  0.25000  0.16700  0.78957   0.50000   0   0   0";
 const std::string Cm_Mn = "Mn     MMN3   1   0  0.00000  0.00000  0.50000  0.18158   0.50000   1";
 
 std::vector<std::pair<std::string, std::string>>
@@ -90,9 +91,8 @@ TEST_P(KstrCellMass, AtzAndDensityAreThoseOfTheCellContent) {
         << lacking;
     const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out;
-    const auto py =
-        lkrn_test::run_fixture_script("cell_mass_cctbx.py", {c.code + ".cif", c.code + ".out"},
-                                      dir.path());
+    const auto py = lkrn_test::run_fixture_script("cell_mass_cctbx.py",
+                                                  {c.code + ".cif", c.code + ".out"}, dir.path());
     EXPECT_EQ(py.status, 0) << py.out;
 }
 
