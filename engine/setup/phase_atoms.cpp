@@ -13,6 +13,7 @@
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/setup/atom_tables.h"
 #include "engine/setup/magnetic_atom_tables.h"
 #include "engine/setup/phase_common.h"
@@ -268,6 +269,14 @@ void cell_content(int iph) {
         const float len = t::Phase_Cell[c][0][ix(layer)];
         for (int i = 1; i <= nat; ++i)
             a.value(n0 + i, layer) /= len;
+    }
+    // The atoms of a rigid body have no position until the body is placed: their x, y, z as
+    // read gave the first site of a phase that starts with a body the multiplicity of a
+    // point that is none (PbSO4 with its SO4 group first: 0.958 g/cm3 where 7.68).
+    if (std::abs(h.Jbt) == 4) {
+        lkrn_rigid_bodies::Rigid_Body_Setup_Fast(iph, nat, n0);
+        if (lkrn_rigid_bodies::Zmatrix_Groups_Per_Phase[ix(iph)] != 0)
+            lkrn_rigid_bodies::Build_Group_Molecules(iph);
     }
     // 5-6. First site after the conversion, atoms.
     const Cell_Mass cm = cell_mass(iph, true);

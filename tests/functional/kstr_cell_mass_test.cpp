@@ -18,11 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Cm_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Cm_Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Cm_Examples = Cm_Data / ".." / ".." / "examples";
 
 struct Cm_Case {
     std::string name, code;
     std::vector<std::pair<std::string, std::string>> edits; // of the control file
+    std::vector<fs::path> files = {};                       // else the example of that code
     friend void PrintTo(const Cm_Case &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -47,6 +49,11 @@ with(std::vector<std::pair<std::string, std::string>> base,
     return base;
 }
 
+const std::string Cm_Rigid_Pb =
+    "Pb     Pb       0.18820  0.25000  0.16700  0.78957  0.50000   0   0   0    0\n"
+    "                  81.00     0.00    91.00   101.00     0.00\n";
+const std::string Cm_Profile = "!-------> Profile Parameters for Pattern #  1\n";
+
 const Cm_Case Cm_Cases[] = {
     {"Nuclear", "pbso4x", Cm_Pbso4x},
     // N_t 1 has no lines in a nuclear phase: "Pb" was weighed as boron (characters 2-3).
@@ -65,6 +72,21 @@ const Cm_Case Cm_Cases[] = {
             "                  81.00     0.00    91.00   101.00     0.00\n"
             "Ba     Ba       0.18820  0.25000  0.16700  0.78957   0.10000   0   0   0    0\n"
             "                  81.00     0.00    91.00   101.00     0.00\n"}})},
+    // The SO4 group moved off the mirror and listed first: the set-up took the first site's
+    // multiplicity from the x, y, z of a body not yet placed, 0.958 g/cm3 and ATZ 11754 where
+    // 7.66 and 1469.
+    {"RigidBodyFirst",
+     "pbso4n_rigid",
+     with({{" 30  0.10", "  1  0.10"}, Cm_Pbso4x[1], Cm_Pbso4x[2]},
+          {{Cm_Rigid_Pb, ""},
+           {"0.78957  0.50000  1.00000", "0.78957  1.00000  1.00000"},
+           {"0.06300  0.25000  0.68600", "0.06300  0.20000  0.68600"},
+           {"O        0.00000  0.00000  0.00000  0.78957  0.50000",
+            "O        0.00000  0.00000  0.00000  0.78957  1.00000"},
+           {"O        0.00000  0.00000  0.00000  0.78957  0.50000",
+            "O        0.00000  0.00000  0.00000  0.78957  1.00000"},
+           {Cm_Profile, Cm_Rigid_Pb + Cm_Profile}}),
+     {Cm_Data / "rigid_bodies" / "pbso4n_rigid.pcr", Cm_Examples / "pbso4n" / "PBSO4.CWN"}},
     {"CrystalMagnetic", "lamno3n", Cm_Lamno3n},
     // A magnetic atom with betas (N_type 3) was weighed as "MM", no element: LaMnO3 lost its
     // manganese, ATZ 747.6 and 5.098 g/cm3 where 967.4 and 6.597.
@@ -84,7 +106,8 @@ TEST_P(KstrCellMass, AtzAndDensityAreThoseOfTheCellContent) {
     lkrn_test::Scratch_Dir dir;
     if (!lkrn_test::references_installed("iotbx.cif, periodictable", dir.path()))
         GTEST_SKIP() << "python3-cctbx and python3-periodictable are not installed";
-    lkrn_kstr_run_files::copy_into(dir.path(), {Cm_Examples / c.code});
+    lkrn_kstr_run_files::copy_into(dir.path(),
+                                   c.files.empty() ? std::vector{Cm_Examples / c.code} : c.files);
     std::string lacking;
     ASSERT_TRUE(
         lkrn_kstr_run_files::edit_control_file(dir.path() / (c.code + ".pcr"), c.edits, lacking))
