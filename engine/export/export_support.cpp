@@ -6,6 +6,7 @@
 
 #include "engine/data_files/scattering_species.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/first_site.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
@@ -51,13 +52,7 @@ float first_site_occupancy(int ph) {
     const int nat = t::Phase_Header[ix(ph)].Nat;
     if (nat < 1)
         return 0.0f;
-    auto &at = t::Atom_Param_Table;
-    float s = at.value(n0 + 1, Atom_Slot::Occ);
-    if (nat >= 2) {
-        const Vec3 d = position(n0 + 1) - position(n0 + 2);
-        if (std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]) < 0.001f)
-            s += at.value(n0 + 2, Atom_Slot::Occ);
-    }
+    const float s = lkrn_first_site::Occupancy_Sum(n0, nat);
     const int m1 = site_multiplicity(n0 + 1, ph);
     if (m1 == 0)
         return 0.0f;

@@ -8,6 +8,7 @@
 #include "engine/export/export_support.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/first_site.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -38,8 +39,7 @@ void with_blank(const string &record) {
     rt::write_record(Unit, "");
 }
 
-// Occupancies relative to the first site (or to the first two atoms when they
-// share it).
+// Occupancies relative to the first site, all the atoms on it together.
 std::vector<float> relative_occupancies(int nat) {
     const auto &g = t::Phase_Symmetry[0].Space_Group;
     const float M = static_cast<float>(g.Multiplicity);
@@ -54,11 +54,9 @@ std::vector<float> relative_occupancies(int nat) {
     if (nat <= 0)
         return q;
     float norm = q[0];
-    if (nat >= 2 && std::fabs(at.value(1, Atom_Slot::X) - at.value(2, Atom_Slot::X)) +
-                            std::fabs(at.value(1, Atom_Slot::Y) - at.value(2, Atom_Slot::Y)) +
-                            std::fabs(at.value(1, Atom_Slot::Z) - at.value(2, Atom_Slot::Z)) <
-                        0.001f)
-        norm = q[0] + q[1];
+    for (int i = 2; i <= nat; ++i)
+        if (lkrn_first_site::Same_Site(1, i))
+            norm += q[ix(i)];
     for (float &v : q)
         v /= norm;
     return q;

@@ -7,6 +7,7 @@
 #include "engine/export/export_support.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/first_site.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
@@ -52,7 +53,8 @@ void Write_Shelx_File(int n) {
     float scale = 1.0f;
     if (nat > 0) {
         const int m1 = lkrn_export_support::detail::site_multiplicity(1, 1);
-        const float occ1 = atoms.value(1, Atom_Slot::Occ);
+        // A first site that several atoms share is full when they fill it together.
+        const float occ1 = lkrn_first_site::Occupancy_Sum(0, nat);
         if (m1 == 0 || occ1 == 0.0f) {
             const string text = " => The SHELX-type file is not written: the first atom of phase 1"
                                 " has a zero occupancy or site multiplicity";

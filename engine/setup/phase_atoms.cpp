@@ -8,10 +8,12 @@
 #include "engine/codes/param_names.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/first_site.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/setup/atom_tables.h"
 #include "engine/setup/magnetic_atom_tables.h"
 #include "engine/setup/phase_common.h"
@@ -139,17 +141,19 @@ bool has_cell_content(int iph) {
 }
 
 // Two-character element symbol of an atom, upper case; a second character
-// that is not a letter becomes a blank.
-std::string element_symbol(int k, float &weight) {
+// that is not a letter becomes a blank. The element is the one the atom scatters as: a
+// magnetic form factor (MFE3) names it in characters 2-3 only for the magnetic atoms of a
+// crystal-and-magnetic phase, with or without betas (a nuclear atom with N_t 1 weighed
+// "Pb" as boron, a magnetic one with N_t 3 weighed "MMN3" as nothing); an atom with
+// form-factor lines, betas or not, takes it from its label ("MULT" with N_t 5 weighed
+// nothing).
+std::string element_symbol(int k, int jbt, float &weight) {
     const std::string typ = lkrn_text::fit(t::Typ[ix(k)], 4);
     const std::string label = lkrn_text::fit(t::Atom[ix(k)], 6);
     weight = 1.0f;
     std::string s;
-    switch (t::N_t[ix(k)]) {
-    case 1:
-        s = typ.substr(1, 2);
-        break;
-    case 4: {
+    const int nt = t::N_t[ix(k)];
+    if (std::abs(nt) == 4 || std::abs(nt) == 5) {
         s = label.substr(0, 2);
         // Position 20 is the number of atoms a shell, sphere or harmonic scatterer
         // stands for; for the other kinds it is f'', a radius, a coefficient or a
@@ -157,11 +161,10 @@ std::string element_symbol(int k, float &weight) {
         const std::string_view kind = lkrn_text::trim(typ);
         if (kind == "SPHS" || kind == "SPHE" || kind == "SASH")
             weight = t::Atom_Param_Table.value(k, Atom_Slot::FF2);
-        break;
-    }
-    default:
+    } else if (std::abs(jbt) == 10 && (nt == 1 || nt == 3)) {
+        s = typ.substr(1, 2);
+    } else {
         s = typ.substr(0, 2);
-        break;
     }
     s = lkrn_text::upper(s);
     if (s[1] < 'A' || s[1] > 'Z')
@@ -199,16 +202,8 @@ Cell_Mass cell_mass(int iph, bool listing) {
     const float M = static_cast<float>(g.Multiplicity);
     auto &a = t::Atom_Param_Table;
     const int n0 = atom_offset(iph);
-    float d = 1.0f;
-    const auto x1 = position(n0 + 1);
-    if (nat >= 2) {
-        const auto x2 = position(n0 + 2);
-        d = std::fabs(x1[0] - x2[0]) + std::fabs(x1[1] - x2[1]) + std::fabs(x1[2] - x2[2]);
-    }
-    float s = a.value(n0 + 1, Atom_Slot::Occ);
-    if (d < 0.001f)
-        s += a.value(n0 + 2, Atom_Slot::Occ);
-    const int m1 = cs::get_multip_pos(x1, g);
+    const float s = lkrn_first_site::Occupancy_Sum(n0, nat);
+    const int m1 = cs::get_multip_pos(position(n0 + 1), g);
     Cell_Mass r;
     r.S = s * M / static_cast<float>(m1);
     if (r.S == 0.0f) {
@@ -224,7 +219,7 @@ Cell_Mass cell_mass(int iph, bool listing) {
         const int k = n0 + i;
         const int m = cs::get_multip_pos(position(k), g);
         float w = 1.0f;
-        const std::string symbol = element_symbol(k, w);
+        const std::string symbol = element_symbol(k, t::Phase_Header[c].Jbt, w);
         const float f = a.value(k, Atom_Slot::Occ) / (static_cast<float>(m) / M) / r.S;
         const float mass = w * lkrn_scattering_tables::Get_Atomic_Mass(symbol);
         r.W += static_cast<float>(m) * f * mass;
@@ -247,11 +242,9 @@ void cell_content(int iph) {
     const int n0 = atom_offset(iph);
     // 1. First site before the layer conversion.
     float S0 = Site_Factor[0];
-    if (nat >= 2) {
-        const auto x1 = position(n0 + 1), x2 = position(n0 + 2);
-        if (std::fabs(x1[0] - x2[0]) + std::fabs(x1[1] - x2[1]) + std::fabs(x1[2] - x2[2]) < 0.001f)
-            S0 = Site_Factor[0] + Site_Factor[1];
-    }
+    for (int i = 2; i <= nat; ++i)
+        if (lkrn_first_site::Same_Site(n0 + 1, n0 + i))
+            S0 += Site_Factor[ix(i)];
     pst::First_Site_Occupancy[c] = S0;
     // 2. Assumption lines.
     detail::line(Listing, "");
@@ -276,6 +269,14 @@ void cell_content(int iph) {
         const float len = t::Phase_Cell[c][0][ix(layer)];
         for (int i = 1; i <= nat; ++i)
             a.value(n0 + i, layer) /= len;
+    }
+    // The atoms of a rigid body have no position until the body is placed: their x, y, z as
+    // read gave the first site of a phase that starts with a body the multiplicity of a
+    // point that is none (PbSO4 with its SO4 group first: 0.958 g/cm3 where 7.68).
+    if (std::abs(h.Jbt) == 4) {
+        lkrn_rigid_bodies::Rigid_Body_Setup_Fast(iph, nat, n0);
+        if (lkrn_rigid_bodies::Zmatrix_Groups_Per_Phase[ix(iph)] != 0)
+            lkrn_rigid_bodies::Build_Group_Molecules(iph);
     }
     // 5-6. First site after the conversion, atoms.
     const Cell_Mass cm = cell_mass(iph, true);

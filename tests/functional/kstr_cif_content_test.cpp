@@ -80,6 +80,25 @@ const Cc_Case Cc_Cases[] = {
      {{"PbSO4 Pb", 4.0}, {"PbSO4 S", 8.0}, {"PbSO4 O", 24.0}},
      Cc_Pbso4_Flags,
      "PbSO4"},
+    // Pb, Sr and Ba share the first site, half of it Pb: the CIF and the SHELX file took
+    // the site as Pb + Sr, or Pb, alone, and overstated every other occupancy by it.
+    {"ThreeAtomsOnTheFirstSite",
+     "pbso4x",
+     "pbso4x.cif",
+     {Cc_Examples / "pbso4x" / "pbso4x.pcr", Cc_Examples / "pbso4x" / "PBSO4.XRA"},
+     {{" 20  0.10", "  1  0.10"},
+      Cc_Rpa,
+      {"   5   0   0   0   0   0   0", "   7   0   0   0   0   0   0"},
+      {"0.78957   0.50000   0   0   0    0\n                  81.00",
+       "0.78957   0.25000   0   0   0    0\n                  81.00     0.00    91.00   101.00"
+       "     0.00\n"
+       "Sr     Sr       0.18820  0.25000  0.16700  0.78957   0.15000   0   0   0    0\n"
+       "                  81.00     0.00    91.00   101.00     0.00\n"
+       "Ba     Ba       0.18820  0.25000  0.16700  0.78957   0.10000   0   0   0    0\n"
+       "                  81.00"}},
+     {{"PbSO4 Pb", 2.0}, {"PbSO4 Sr", 1.2}, {"PbSO4 Ba", 0.8}, {"PbSO4 S", 4.0}, {"PbSO4 O", 16.0}},
+     Cc_Pbso4_Flags,
+     "PbSO4"},
     {"RigidBodyWithTls",
      "pbso4n_tls",
      "pbso4n_tls.cif",

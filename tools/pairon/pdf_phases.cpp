@@ -358,11 +358,20 @@ bool read_structure(int k, std::string_view job_file, std::string_view mode) {
         return reject(phase_text(k) + ": " + why);
     displacements(Cells[i], sites);
     const Atom_Type &first = sites.Atom[0];
-    if (first.Occ == 0.0f)
+    // The first site is the reference, full with all the atoms that share its position: a
+    // site of Fe 0.6 and Co 0.4 counted as Fe alone made the formula Fe4Co2.667O6.667.
+    float occ = 0.0f;
+    for (int s = 0; s < sites.Natoms; ++s) {
+        const Atom_Type &a = sites.Atom[static_cast<std::size_t>(s)];
+        const Vec3 d = a.X - first.X;
+        if (std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]) < 0.001f)
+            occ += a.Occ;
+    }
+    if (occ == 0.0f)
         return reject(phase_text(k) + ": the first atom, " + std::string(trim(first.Label)) +
                       ", has a zero occupancy");
     const float f =
-        static_cast<float>(first.Mult) / static_cast<float>(SpGroups[i].Multiplicity) / first.Occ;
+        static_cast<float>(first.Mult) / static_cast<float>(SpGroups[i].Multiplicity) / occ;
     for (int s = 0; s < sites.Natoms; ++s)
         sites.Atom[static_cast<std::size_t>(s)].Occ *= f;
     Phases[i].Supercell = {1, 1, 1};

@@ -116,6 +116,27 @@ TEST_F(Fourier_Inputs_Test, TemplateOfAMixedSite) {
               "Atom  Co1      0.11000   0.20000   0.30000   2.33333");
 }
 
+// Every atom on the first position fills the first site, not the first two alone (Fe 0.3 and
+// Co 0.5 made the site 0.8 of itself and every occupancy 1.25 times too large).
+TEST_F(Fourier_Inputs_Test, TemplateOfASiteOfThreeAtoms) {
+    fx::add_phase(1, "ph", "P 1", {4, 5, 6}, {90, 90, 90}, "",
+                  {{"Fe1", "FE", 0.1f, 0.2f, 0.3f},
+                   {"Co1", "CO", 0.1f, 0.2f, 0.3f},
+                   {"O1", "O", 0.5f, 0.5f, 0.5f},
+                   {"Ni1", "NI", 0.1f, 0.2f, 0.3f}});
+    atom(1, 0.3f, 1, "FE");
+    atom(2, 0.5f, 2, "CO");
+    atom(3, 0.9f, 3, "O");
+    atom(4, 0.2f, 4, "NI");
+    t::Fou[0] = -3;
+    Write_Fourier_Template(1);
+    EXPECT_EQ(atom_lines(ef::file_lines("abc.inp")),
+              (std::vector<std::string>{"Atom  Fe1      0.10000   0.20000   0.30000   0.30000",
+                                        "Atom  Co1      0.10000   0.20000   0.30000   0.50000",
+                                        "Atom  O1       0.50000   0.50000   0.50000   0.90000",
+                                        "Atom  Ni1      0.10000   0.20000   0.30000   0.20000"}));
+}
+
 TEST_F(Fourier_Inputs_Test, KindFormatScanAndPatternNames) {
     struct Case {
         int jbt, fou, nat, npatt, pattern;

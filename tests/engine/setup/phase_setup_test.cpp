@@ -258,16 +258,32 @@ TEST_F(Phase_Setup, NaClContentAndDensity) {
 }
 
 TEST_F(Phase_Setup, CellContentEdgeCases) {
-    // Element symbols: characters 2-3 of Ntyp for N_t 1, a non-letter second
-    // character blanked.
-    phase(1, "P 1", {5, 5, 5, 90, 90, 90},
-          {{"Fe1", "MFE3", 0, 0, 0, 1}, {"O1", "O2-", 0.5f, 0.5f, 0.5f, 1}});
-    t::N_t[0] = 1;
-    sp::Phase_Data_Block(1);
-    sp::Phase_Cell_Content(1);
-    std::string text = listing();
-    EXPECT_NE(text.find(",  Chemical element: FE  Atomic Mass: "), std::string::npos) << text;
-    EXPECT_NE(text.find(",  Chemical element: O   Atomic Mass: "), std::string::npos) << text;
+    // Element symbols: characters 2-3 of Ntyp for the magnetic atoms (N_t 1 or 3) of a
+    // crystal-and-magnetic phase, characters 1-2 elsewhere, a non-letter second character
+    // blanked.
+    struct Element_Case {
+        int jbt, nt;
+        const char *typ, *element;
+    };
+    const Element_Case elements[] = {
+        {10, 1, "MFE3", "FE"}, {10, 3, "MMN3", "MN"}, {-10, 3, "MV3", "V "}, {10, 0, "O2-", "O "},
+        {0, 1, "PB", "PB"},    {0, 3, "CO", "CO"},    {0, 0, "O2-", "O "}};
+    for (const auto &e : elements) {
+        SCOPED_TRACE(e.typ);
+        lkrn_runtime::open_text_unit(7);
+        phase(1, "P 1", {5, 5, 5, 90, 90, 90}, {{"X1", e.typ, 0, 0, 0, 1}});
+        t::Phase_Header[0].Jbt = e.jbt;
+        t::N_t[0] = e.nt;
+        EXPECT_GT(sp::Write_Atom_Element_Mass(1), 1.0f);
+        sp::Phase_Data_Block(1);
+        sp::Phase_Cell_Content(1);
+        EXPECT_NE(listing().find(std::string(",  Chemical element: ") + e.element + "  Atomic"),
+                  std::string::npos)
+            << listing();
+    }
+    t::Phase_Header[0].Jbt = 0;
+    t::N_t[0] = 0;
+    std::string text;
     // A first occupancy of 0 is not divided by: a warning, factors as given.
     lkrn_runtime::open_text_unit(7);
     phase(1, "P 1", {5, 5, 5, 90, 90, 90}, {{"O1", "O", 0, 0, 0, 0}, {"O2", "O", 0.5f, 0, 0, 1}});
@@ -299,17 +315,21 @@ TEST_F(Phase_Setup, FormFactorAtomsWeighTheirMassOnlyByACountOfAtoms) {
                           {"C1", "SASH", 60 * 12.011f}, {"Cl1", "ANOM", 35.453f},
                           {"Fe3", "MPOL", 55.847f},     {"Fe3", "QUAD", 55.847f},
                           {"Fe3", "MULT", 55.847f},     {"C1", "CYLI", 12.011f}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.typ);
-        lkrn_runtime::open_text_unit(7);
-        phase(1, "P 1", {5, 5, 5, 90, 90, 90}, {{c.label, c.typ, 0, 0, 0, 1}});
-        t::N_t[0] = 4;
-        t::Atom_Param_Table.value(1, 20) = c.mass > 100 ? 60.0f : 0.3f;
-        sp::Phase_Data_Block(1);
-        sp::Phase_Cell_Content(1);
-        const std::string want = lkrn_runtime::write_fmt("(a,f10.4)", {"  Atomic Mass: ", c.mass});
-        EXPECT_NE(listing().find(want), std::string::npos) << listing();
-    }
+    // Form-factor lines with betas (5) or without (4, and -4, -5 as read) alike: a MULT atom
+    // with betas was weighed as "MU", no element.
+    for (const int nt : {4, -4, 5, -5})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.typ) + " " + std::to_string(nt));
+            lkrn_runtime::open_text_unit(7);
+            phase(1, "P 1", {5, 5, 5, 90, 90, 90}, {{c.label, c.typ, 0, 0, 0, 1}});
+            t::N_t[0] = nt;
+            t::Atom_Param_Table.value(1, 20) = c.mass > 100 ? 60.0f : 0.3f;
+            sp::Phase_Data_Block(1);
+            sp::Phase_Cell_Content(1);
+            const std::string want =
+                lkrn_runtime::write_fmt("(a,f10.4)", {"  Atomic Mass: ", c.mass});
+            EXPECT_NE(listing().find(want), std::string::npos) << listing();
+        }
     t::N_t[0] = 0;
     t::Atom_Param_Table.value(1, 20) = 0;
 }

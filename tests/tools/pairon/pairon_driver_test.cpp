@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -524,6 +525,49 @@ TEST(PaironDriver, FormulasOfManySpeciesAreReadWhole) {
         }
         EXPECT_EQ(seen, n * (n + 1) / 2);
         EXPECT_TRUE(exists(dir, "m.xys"));
+    }
+}
+
+// The first site is the one every occupancy is taken relative to, full with all the atoms
+// on it: the rock-salt oxide with its five cations listed first is the same structure as
+// with O first (the cations' 0.2 made the first site a fifth of itself, every occupancy five
+// times too large). Ca on a quarter of the first site alone is still taken as a full site.
+TEST(PaironDriver, FirstSiteSharedByAtomsIsFullWithThemAll) {
+    const std::string head = "TITLE m\nPATTERN_1   1.0\n   TITLE m\n   RADIATION X\n"
+                             "   PDF_RANGE 1 0.01 6\nPHASE_1   1.0\n   TITLE m\n"
+                             "Cell 4.2370 4.2370 4.2370 90 90 90\nSpgr F m -3 m\n";
+    const std::string cations = "Atom Mg1 Mg 0 0 0 0.5 0.2\nAtom Co1 Co 0 0 0 0.5 0.2\n"
+                                "Atom Ni1 Ni 0 0 0 0.5 0.2\nAtom Cu1 Cu 0 0 0 0.5 0.2\n"
+                                "Atom Zn1 Zn 0 0 0 0.5 0.2\n";
+    const std::string oxygen = "Atom O1 O 0.5 0.5 0.5 0.6 1.0\n";
+    struct Case {
+        std::string name, structure, formula;
+    };
+    const Case cases[] = {
+        {"o_first", oxygen + cations, "O4.000Mg0.800Co0.800Ni0.800Cu0.800Zn0.800"},
+        {"cations_first", cations + oxygen, "Mg0.800Co0.800Ni0.800Cu0.800Zn0.800O4.000"},
+        {"calcium_alone", "Atom Ca1 Ca 0 0 0 0.5 0.25\n" + oxygen, "Ca4.000O16.000"},
+    };
+    std::vector<std::vector<double>> first;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "m.lkf", head + c.structure);
+        const auto r = pairon_test::run_pairon(dir.path(), {"m"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(" => The calculated formula is: " + c.formula + "\n"),
+                  std::string::npos)
+            << r.out;
+        const auto g = pairon_test::columns(dir.path() / "m.xys", 2);
+        if (first.empty()) {
+            first = g;
+            ASSERT_GT(first[0].size(), 100u);
+        } else if (c.name == "cations_first") {
+            ASSERT_EQ(g[1].size(), first[1].size());
+            for (std::size_t i = 0; i < g[1].size(); ++i)
+                ASSERT_NEAR(g[1][i], first[1][i], 1e-4 * (1.0 + std::fabs(first[1][i])))
+                    << "r = " << g[0][i];
+        }
     }
 }
 
