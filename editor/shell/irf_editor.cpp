@@ -481,7 +481,8 @@ void Register_Irf_Dialogs() {
     cw.companion.menus = {{1465, Job_Texts}, {1470, Profile_Texts}, {1499, Geometry_Texts}};
     cw.companion.grids = {grid(1461, {"Shape_1", "Shape_2", "Shape_3"}),
                           grid(1469, {"Lambda1", "Lambda2", "Ratio"}, 1, {}, "(f10.6)"),
-                          grid(1503, {"Th_min", "Step", "Th_max"}), grid(1471, {"S_L", "D_L"}),
+                          grid(1503, {"Th_min", "Step", "Th_max"}, 1, {}, "(f10.6)"),
+                          grid(1471, {"S_L", "D_L"}),
                           grid(1485, {"U_ins", "V_ins", "W_ins", "X_ins", "Y_ins", "Z_ins"}, 2,
                                {"Lambda1", "Lambda2"}, "(f10.5)")};
     cw.companion.formats = {{1500, "(f10.4)"}, {1497, "(f10.4)"}, {1498, "(f10.4)"}};

@@ -146,7 +146,8 @@ std::string Irf_File_Text(const Irf_Values &v) {
         }
         if (v.Ticked.THRG) {
             line("!         Th_min       Step        Th_max");
-            line(fmt("(a,3f12.4)", {"THRG ", v.Range[0], v.Range[1], v.Range[2]}));
+            // A detector's step (0.013130) cut to 0.0131 gives a simulated pattern other points.
+            line(fmt("(a,3f12.6)", {"THRG ", v.Range[0], v.Range[1], v.Range[2]}));
         }
         if (v.Ticked.CTHM) {
             line("!       Cos(TwoThetaMonochromator)^2");

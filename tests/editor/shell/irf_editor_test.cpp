@@ -299,6 +299,33 @@ TEST_F(Irf_Editor_Test, WavelengthsKeepTheirSixDecimals) {
     }
 }
 
+// The range of a simulated pattern keeps the steps of position-sensitive detectors and
+// synchrotron scans through the dialog, as the engine reads it back.
+TEST_F(Irf_Editor_Test, TheRangeKeepsItsStep) {
+    const struct {
+        float from, step, to;
+    } cases[] = {
+        {10.0f, 0.013130f, 120.0f}, {0.5f, 0.001f, 49.999f}, {2.0025f, 0.0025f, 159.9975f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        char line[80];
+        std::snprintf(line, sizeof line, "THRG %.6f %.6f %.6f\n", c.from, c.step, c.to);
+        write_text("range.irf",
+                   std::string("scan ireso 1\n") + line + "0.001 -0.002 0.003 0.0 0.0 0.0\n");
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "range");
+        press(v::Irf_Load);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "saved");
+        press(v::Irf_Save);
+        EXPECT_TRUE(boxes().empty());
+        engine_reads("saved.irf", 1);
+        EXPECT_NEAR(t::Thmin(1), c.from, 5e-7f * c.to);
+        EXPECT_NEAR(t::Step(1), c.step, 5e-7f);
+        EXPECT_NEAR(t::Thmax(1), c.to, 5e-7f * c.to);
+    }
+}
+
 TEST_F(Irf_Editor_Test, LoadReadsKeywordsInAnyCaseAndKeepsWhatTheTablesHold) {
     std::string text = "  my file ireso 1\n   wave 1.1 1.2 0.3\n Geom SYNC 45.5\n rkk 0.8\n";
     for (int r = 0; r < 3; ++r)
