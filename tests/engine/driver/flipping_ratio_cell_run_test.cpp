@@ -1,0 +1,96 @@
+// kstr on flipping ratios of one structure in groups with and without a centre and lattice
+// centring: the extinction of the whole cell's intensities, a coordinate of a centric phase
+// refined, the stored nuclear structure factor of the cell and the starting rescale of the
+// magnetic scale. The references are numpy sums over gemmi's operators, cctbx's lengths and
+// periodictable's <j0>, <j2> (scripts/fixtures/flipping_ratio_cell_references.py).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/driver/flipping_ratio_cell_references.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace flipping_ratio_cell_run {
+
+namespace fs = std::filesystem;
+namespace ref = flipping_ratio_cell_references;
+
+std::string run(const fs::path &dir, const ref::Case &c) {
+    fs::create_directories(dir);
+    lkrn_test::write_file(dir / "fr.pcr", c.pcr);
+    lkrn_test::write_file(dir / "fr.int", c.int_file);
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"fr"}, dir);
+    EXPECT_EQ(r.status, 0) << r.out;
+    return lkrn_test::read_file(dir / "fr.out");
+}
+
+// The value of the listing's last line for the refined parameter.
+double final_value(const std::string &out, const std::string &name) {
+    const std::regex line(" : " + name + R"(\s+(\S+)\()");
+    double v = std::nan("");
+    for (const std::string &l : lkrn_test::lines_of(out)) {
+        std::smatch m;
+        if (std::regex_search(l, m, line))
+            v = std::stod(m[1].str());
+    }
+    return v;
+}
+
+// The rows of the flipping-ratio table of the listing.
+std::vector<std::vector<double>> listed_rows(const std::string &out) {
+    std::vector<std::vector<double>> rows;
+    const auto lines = lkrn_test::lines_of(out);
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].find(" => Flipping Ratios (I+/I-):") == std::string::npos)
+        ++i;
+    for (i += 2; i < lines.size(); ++i) {
+        std::istringstream in(lines[i]);
+        std::vector<double> v;
+        for (double x; in >> x;)
+            v.push_back(x);
+        if (v.size() < 12)
+            break;
+        rows.push_back(v);
+    }
+    return rows;
+}
+
+// Before, the extinction took the intensities of the reduced operator sums (a quarter of the
+// cell's in P -1, a sixteenth in I 4/m m m: the extinction came out 160 and 640 for 40), the
+// stored nuclear factor was set against the magnetic one of the reduced sums, the derivative
+// of a centric phase's coordinate was 0 (a singular matrix), and the starting rescale of the
+// scale simulated ratios before the structure factors had the scattering lengths: every ratio
+// 1, and a scale 1.8 multiplied by the mean observed ratio went to 5.1.
+TEST(Flipping_Ratio_Cell_Run, OneStructureGivesItsRatiosAndParametersInEveryGroup) {
+    lkrn_test::Scratch_Dir dir;
+    int n = 0;
+    for (const ref::Case &c : ref::Cases) {
+        SCOPED_TRACE(std::string(c.kind) + " in " + c.group);
+        const std::string out = run(dir.path() / ("case" + std::to_string(++n)), c);
+        for (const ref::Parameter &p : c.expected)
+            EXPECT_NEAR(final_value(out, p.name), p.value, 2e-3 * std::abs(p.value)) << p.name;
+        if (c.rows.empty())
+            continue;
+        const auto rows = listed_rows(out);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto &r = rows[i];
+            const auto &e = c.rows[i];
+            SCOPED_TRACE(std::to_string(e.h[0]) + " " + std::to_string(e.h[1]) + " " +
+                         std::to_string(e.h[2]));
+            EXPECT_EQ(r[0], e.h[0]);
+            // (I+/I-)cal: the strongest ratios move most with the last digits of FM.
+            EXPECT_NEAR(r[6], e.R, 1.5e-4 + 3e-4 * e.R);
+            EXPECT_NEAR(r[8], e.FN_re, 2e-4 + 1e-4 * std::abs(e.FN_re)); // Nucl(A)
+            EXPECT_NEAR(r[9], e.FN_im, 2e-4 + 1e-4 * std::abs(e.FN_im)); // Nucl(B)
+        }
+    }
+}
+
+} // namespace flipping_ratio_cell_run
