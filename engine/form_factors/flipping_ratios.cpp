@@ -475,6 +475,10 @@ void Flipping_Ratio_Structure_Factor(int P, int iref, int phase, int nsym, int n
             angle = cr < 0.0f ? 3.14159265f : 0.0f;
         }
         data.angle = angle;
+        auto &ph_array = lkrn_work_arrays::Reflection_Arrays.PHASEN;
+        const auto ri = static_cast<std::size_t>(iref - 1);
+        if (ph_array.allocated() && ri < ph_array.extent(0) && ps < ph_array.extent(1))
+            ph_array(ri, ps) = angle;
     }
     if (!active)
         return;

@@ -36,6 +36,9 @@ void Fill_Flipping_Ratio_Data(int pattern, int phase) {
     S.stored_nuclear = F.Nuclear_Flag != 0;
     const int model = t::Phase_Header[ph].Ext_Model;
     S.extinction_model[ph] = model;
+    // The Fourier files give the magnetic structure factors with their phases, as the other
+    // structure factors store theirs.
+    S.phase_angle[ph] = t::Fou[ps] != 0 || t::Rpa == -1;
 
     auto &data = ff::Flipping_Ratio_Data[ps];
     if (data.size() < static_cast<std::size_t>(std::max(maxr, 0)))

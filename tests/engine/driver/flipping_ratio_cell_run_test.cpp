@@ -1,10 +1,12 @@
 // kstr on flipping ratios of one structure in groups with and without a centre and lattice
 // centring: the extinction of the whole cell's intensities, a coordinate of a centric phase
-// refined, the stored nuclear structure factor of the cell and the starting rescale of the
-// magnetic scale. The references are numpy sums over gemmi's operators, cctbx's lengths and
-// periodictable's <j0>, <j2> (scripts/fixtures/flipping_ratio_cell_references.py).
+// refined, the stored nuclear structure factor of the cell, the starting rescale of the
+// magnetic scale and the Fourier file of the magnetic structure factors with their phases. The
+// references are numpy sums over gemmi's operators, cctbx's lengths and periodictable's <j0>, <j2>
+// (scripts/fixtures/flipping_ratio_cell_references.py).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -61,12 +63,27 @@ std::vector<std::vector<double>> listed_rows(const std::string &out) {
     return rows;
 }
 
+// The rows h k l |F| phase (degrees) |F| sigma of the Fourier file, layout 1.
+std::vector<std::vector<double>> fourier_rows(const fs::path &file) {
+    std::vector<std::vector<double>> rows;
+    for (const std::string &l : lkrn_test::lines_of(lkrn_test::read_file(file))) {
+        std::istringstream in(l);
+        std::vector<double> v;
+        for (double x; in >> x;)
+            v.push_back(x);
+        if (v.size() == 7)
+            rows.push_back(v);
+    }
+    return rows;
+}
+
 // Before, the extinction took the intensities of the reduced operator sums (a quarter of the
 // cell's in P -1, a sixteenth in I 4/m m m: the extinction came out 160 and 640 for 40), the
 // stored nuclear factor was set against the magnetic one of the reduced sums, the derivative
 // of a centric phase's coordinate was 0 (a singular matrix), and the starting rescale of the
 // scale simulated ratios before the structure factors had the scattering lengths: every ratio
-// 1, and a scale 1.8 multiplied by the mean observed ratio went to 5.1.
+// 1, and a scale 1.8 multiplied by the mean observed ratio went to 5.1. The Fourier file gave
+// every magnetic structure factor the phase 0 (+0.94 for -0.94).
 TEST(Flipping_Ratio_Cell_Run, OneStructureGivesItsRatiosAndParametersInEveryGroup) {
     lkrn_test::Scratch_Dir dir;
     int n = 0;
@@ -77,6 +94,20 @@ TEST(Flipping_Ratio_Cell_Run, OneStructureGivesItsRatiosAndParametersInEveryGrou
             EXPECT_NEAR(final_value(out, p.name), p.value, 2e-3 * std::abs(p.value)) << p.name;
         if (c.rows.empty())
             continue;
+        if (std::string(c.kind) == "Fourier") {
+            const auto rows = fourier_rows(dir.path() / ("case" + std::to_string(n)) / "fr.fou");
+            ASSERT_EQ(rows.size(), c.rows.size());
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const auto &r = rows[i];
+                const auto &e = c.rows[i];
+                EXPECT_EQ(r[0], e.h[0]);
+                EXPECT_EQ(r[2], e.h[2]);
+                const double ph = r[4] * 3.141592653589793 / 180.0;
+                EXPECT_NEAR(r[3] * std::cos(ph), e.re, 2e-4) << i;
+                EXPECT_NEAR(r[3] * std::sin(ph), e.im, 2e-4) << i;
+            }
+            continue;
+        }
         const auto rows = listed_rows(out);
         ASSERT_EQ(rows.size(), c.rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -87,8 +118,8 @@ TEST(Flipping_Ratio_Cell_Run, OneStructureGivesItsRatiosAndParametersInEveryGrou
             EXPECT_EQ(r[0], e.h[0]);
             // (I+/I-)cal: the strongest ratios move most with the last digits of FM.
             EXPECT_NEAR(r[6], e.R, 1.5e-4 + 3e-4 * e.R);
-            EXPECT_NEAR(r[8], e.FN_re, 2e-4 + 1e-4 * std::abs(e.FN_re)); // Nucl(A)
-            EXPECT_NEAR(r[9], e.FN_im, 2e-4 + 1e-4 * std::abs(e.FN_im)); // Nucl(B)
+            EXPECT_NEAR(r[8], e.re, 2e-4 + 1e-4 * std::abs(e.re)); // Nucl(A)
+            EXPECT_NEAR(r[9], e.im, 2e-4 + 1e-4 * std::abs(e.im)); // Nucl(B)
         }
     }
 }
