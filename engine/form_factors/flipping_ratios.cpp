@@ -161,7 +161,7 @@ Atom_Rows &rows() {
 
 // Centre times lattice points of the phase, the factor of its nuclear structure factors.
 float cell_factor(std::size_t ph) {
-    const float f = t::Phase_Symmetry[ph].Sf_Factor;
+    const float f = t::Afact[ph];
     return f > 0.0f ? f : 1.0f;
 }
 

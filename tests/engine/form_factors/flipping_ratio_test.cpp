@@ -36,7 +36,7 @@ void clear_phase_slots() {
 void flipping_phase(const std::string &group) {
     start();
     lkrn_crystallographic_symmetry::Set_SpaceGroup(group, t::Phase_Symmetry[0].Space_Group);
-    t::Phase_Symmetry[0].Sf_Factor = 1.0f;
+    t::Afact[0] = 1.0f;
     set_cell(1, {5.3f, 6.1f, 4.7f, 90.0f, 90.0f, 90.0f});
     S = {};
     ff::Flipping_Ratio_Data[0].assign(8, {});
@@ -142,7 +142,7 @@ TEST(FlippingRatio, OneSiteAndTheCasesOfRatioOne) {
 // written here with the same <j0>.
 TEST(FlippingRatio, CentricStructureAgainstADirectSum) {
     flipping_phase("P -1");
-    t::Phase_Symmetry[0].Sf_Factor = 2.0f; // the centre, as the control-file reader sets it
+    t::Afact[0] = 2.0f; // the centre: the whole cell's factor of P -1
     g::Refined_Parameter_Count = 0;
     auto &f = t::Form_Factor_Tables[0][1].f;
     const float j0[7] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
@@ -180,7 +180,7 @@ TEST(FlippingRatio, CentricStructureAgainstADirectSum) {
         EXPECT_EQ(d.cFN_im, 0.0f);
         EXPECT_NEAR(d.FM2, 4 * FM * FM, 4e-5);
     }
-    t::Phase_Symmetry[0].Sf_Factor = 1.0f;
+    t::Afact[0] = 1.0f;
 }
 
 TEST(FlippingRatio, ExtinctionFactors) {
@@ -370,7 +370,7 @@ TEST(FlippingRatio, DerivativesEqualCentralDifferences) {
     // coordinate derivatives were 0.
     for (int icent : {1, 2})
         for (int model : {0, 1, 2, 4}) {
-            t::Phase_Symmetry[0].Sf_Factor = static_cast<float>(icent);
+            t::Afact[0] = static_cast<float>(icent);
             S.extinction_model[0] = model;
             for (int s = 13; s <= 18; ++s)
                 t::Phase_Param_Table.value(1, s, 1) =
@@ -412,7 +412,7 @@ TEST(FlippingRatio, DerivativesEqualCentralDifferences) {
                       "phase slot " + lkrn_runtime::int_text(s));
             }
         }
-    t::Phase_Symmetry[0].Sf_Factor = 1.0f;
+    t::Afact[0] = 1.0f;
 }
 
 } // namespace

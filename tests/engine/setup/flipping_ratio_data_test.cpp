@@ -65,6 +65,7 @@ protected:
         lkrn_crystallographic_symmetry::Set_SpaceGroup("P 1", s.SpG);
         lkrn_crystal_metrics::set_crystal_cell({5.3f, 6.1f, 4.7f}, {90, 90, 90}, s.Cell);
         lkrn_crystallographic_symmetry::Set_SpaceGroup("P 1", t::Phase_Symmetry[0].Space_Group);
+        t::Afact[0] = 1.0f; // the whole cell's factor of P 1
         set_cell(1, {5.3f, 6.1f, 4.7f, 90.0f, 90.0f, 90.0f});
         ff::Flipping_Ratio_Settings = {};
         ff::Flipping_Ratio_Data[0].clear();
