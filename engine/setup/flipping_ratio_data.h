@@ -17,7 +17,9 @@ namespace lkrn_flipping_ratio_data {
 
 // Fills Flipping_Ratio_Data of the pattern for the phase's block and the beam
 // settings; sets GAM to q, the value the calculated-intensity file writes. A
-// file of another data kind changes nothing.
-void Fill_Flipping_Ratio_Data(int pattern, int phase);
+// file of another data kind changes nothing. `generated`: the list that a
+// calculation-only run makes instead of reading a file, whose q is GAM (from
+// the orientation matrix, else 1) and which has no path lengths.
+void Fill_Flipping_Ratio_Data(int pattern, int phase, bool generated = false);
 
 } // namespace lkrn_flipping_ratio_data
