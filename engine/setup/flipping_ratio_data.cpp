@@ -53,7 +53,7 @@ void Fill_Flipping_Ratio_Data(int pattern, int phase, bool generated) {
         const auto n = static_cast<std::size_t>(maxr - m);
         auto &d = data[n];
         d = ff::Flipping_Ratio_Reflection{};
-        d.q = F.Has_UB || generated ? ra.GAM(n, ps) : ra.REFS(n, 1, ps);
+        d.q = F.Has_UB || generated ? ra.GAM(n, ps) : ra.REFS(n, 0, ps);
         ra.GAM(n, ps) = d.q;
         d.scale = std::abs(ra.ICOD(n, ps));
         d.T = generated ? 0.0f : ra.REFS(n, 2, ps);

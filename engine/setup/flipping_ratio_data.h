@@ -3,9 +3,11 @@
 // from what the integrated-intensity reader stored for the phase.
 //
 // Columns after h k l R sR icod of a flipping-ratio line:
-//   a1  extinction factor y (what a calculated file carries; not used),
-//   a2  q = sin^2 of the angle between the scattering vector and the field
-//       (from the orientation matrix instead when the file gives one),
+//   a1  q = sin^2 of the angle between the scattering vector and the field
+//       (from the orientation matrix instead when the file gives one): the
+//       column where the data reduction writes it; a simulation's file has its
+//       y there, 1 for flipping ratios, the q of a list without a matrix,
+//   a2  not used (a simulation's file repeats q there),
 //   a3  T, the mean path length of the Becker-Coppens models,
 //   a4, a5  Re FN, Im FN, the nuclear structure factor used when the header's
 //       nuclear flag is set.
