@@ -24,9 +24,9 @@
 namespace flipping_ratio_cell_run {
 
 namespace fs = std::filesystem;
-namespace ref = flipping_ratio_cell_references;
+namespace fcr = flipping_ratio_cell_references;
 
-std::string run(const fs::path &dir, const ref::Case &c) {
+std::string run(const fs::path &dir, const fcr::Case &c) {
     fs::create_directories(dir);
     lkrn_test::write_file(dir / "fr.pcr", c.pcr);
     if (*c.int_file != '\0')
@@ -107,13 +107,13 @@ std::map<std::array<int, 3>, double> file_ratios(const fs::path &file) {
 TEST(Flipping_Ratio_Cell_Run, OneStructureGivesItsRatiosAndParametersInEveryGroup) {
     lkrn_test::Scratch_Dir dir;
     int n = 0;
-    for (const ref::Case &c : ref::Cases) {
+    for (const fcr::Case &c : fcr::Cases) {
         SCOPED_TRACE(std::string(c.kind) + " in " + c.group);
         const fs::path here = dir.path() / ("case" + std::to_string(++n));
         std::string out = run(here, c);
         if (std::string(c.kind) == "Simulate") {
             const auto ratios = file_ratios(here / "fr.int");
-            for (const ref::Row &e : c.rows) {
+            for (const fcr::Row &e : c.rows) {
                 auto at = ratios.find(e.h);
                 if (at == ratios.end())
                     at = ratios.find({-e.h[0], -e.h[1], -e.h[2]});
@@ -125,7 +125,7 @@ TEST(Flipping_Ratio_Cell_Run, OneStructureGivesItsRatiosAndParametersInEveryGrou
             EXPECT_EQ(r.status, 0) << r.out;
             out = lkrn_test::read_file(here / "fr.out");
         }
-        for (const ref::Parameter &p : c.expected)
+        for (const fcr::Parameter &p : c.expected)
             EXPECT_NEAR(final_value(out, p.name), p.value, 2e-3 * std::abs(p.value)) << p.name;
         if (c.rows.empty() || std::string(c.kind) == "Simulate")
             continue;

@@ -11,7 +11,7 @@
 namespace {
 
 using namespace siftora_test;
-namespace ref = flipping_ratio_cell_references;
+namespace fcr = flipping_ratio_cell_references;
 
 #if defined(KSTR_PATH)
 
@@ -19,10 +19,10 @@ namespace ref = flipping_ratio_cell_references;
 // ratio was 1 and c0 could not be refined.
 TEST(SiftoraKstr, FlippingRatiosOfTheNormalBeamRefineTheFormFactor) {
     Run_Dir dir;
-    dir.write("in.bpb", ref::Reduced.int_file);
+    dir.write("in.bpb", fcr::Reduced.int_file);
     const auto r = dir.red(red_head("in.bpb", "CELL 4 5 6 90 100 90\nWAVE 1\nSPGR P 1\nHKL_T 8\n"));
     ASSERT_EQ(r.status, 0) << r.out;
-    dir.write("fr.pcr", ref::Reduced.pcr);
+    dir.write("fr.pcr", fcr::Reduced.pcr);
     const auto k = lkrn_test::run_process(KSTR_PATH, {"fr"}, dir.path());
     ASSERT_EQ(k.status, 0) << k.out;
     const std::vector<std::string> out = dir.file("fr.out");
@@ -46,7 +46,7 @@ TEST(SiftoraKstr, FlippingRatiosOfTheNormalBeamRefineTheFormFactor) {
         if (!table || v.size() < 15)
             continue;
         // The last table, of the refined c0: R obs and cal, and q, against the references.
-        for (const ref::Row &e : ref::Reduced.rows)
+        for (const fcr::Row &e : fcr::Reduced.rows)
             if (e.h[0] == v[0] && e.h[1] == v[1] && e.h[2] == v[2]) {
                 ++rows;
                 EXPECT_NEAR(v[5], e.R, 1e-4) << l;
@@ -54,7 +54,7 @@ TEST(SiftoraKstr, FlippingRatiosOfTheNormalBeamRefineTheFormFactor) {
                 EXPECT_NEAR(v[14], e.re, 1e-5) << l; // q
             }
     }
-    EXPECT_EQ(rows, ref::Reduced.rows.size());
+    EXPECT_EQ(rows, fcr::Reduced.rows.size());
     EXPECT_NEAR(c0, 2.0, 2e-3);
 }
 
