@@ -517,8 +517,10 @@ void Flipping_Ratio_Structure_Factor(int P, int iref, int phase, int nsym, int n
             D(static_cast<std::size_t>(np - 1)) +=
                 sign_of_code(t::Phase_Param_Table.code(phase, slot, P)) * d;
     };
-    if (scale_slot && scale > 1.0e-4f)
-        add_phase(scale_slot, dR_dF[2] * FMs.real() / scale + dR_dF[3] * FMs.imag() / scale);
+    // Through FM' = scale FM at any scale: a scale of 0 or below (a moment started against
+    // the field) had no derivative, and the matrix was singular.
+    if (scale_slot)
+        add_phase(scale_slot, dR_dF[2] * FM.real() + dR_dF[3] * FM.imag());
     if (ext)
         for (int j = 0; j < 6; ++j) {
             float dIp = 0.0f, dIm = 0.0f;

@@ -100,7 +100,8 @@ std::map<std::array<int, 3>, double> file_ratios(const fs::path &file) {
 // stored nuclear factor was set against the magnetic one of the reduced sums, the derivative
 // of a centric phase's coordinate was 0 (a singular matrix), and the starting rescale of the
 // scale simulated ratios before the structure factors had the scattering lengths: every ratio
-// 1, and a scale 1.8 multiplied by the mean observed ratio went to 5.1. The Fourier file gave
+// 1, and a scale 1.8 multiplied by the mean observed ratio went to 5.1; a scale started at -1
+// had no derivative (a singular matrix). The Fourier file gave
 // every magnetic structure factor the phase 0 (+0.94 for -0.94). A simulation stopped for want
 // of the flipping-ratio tables of its reflections, and its file left out every reflection of
 // q = 1 and the beam's polarisations.
