@@ -159,6 +159,12 @@ Atom_Rows &rows() {
     return r;
 }
 
+// Centre times lattice points of the phase, the factor of its nuclear structure factors.
+float cell_factor(std::size_t ph) {
+    const float f = t::Afact[ph];
+    return f > 0.0f ? f : 1.0f;
+}
+
 float sign_of_code(float code) {
     return code < 0.0f ? -1.0f : 1.0f;
 }
@@ -322,8 +328,9 @@ void Flipping_Ratio_Structure_Factor(int P, int iref, int phase, int nsym, int n
                 arg += beta[k] * q[k];
             const float T = std::exp(-arg);
             const Cf e = Cf(std::cos(psi), acentric ? std::sin(psi) : 0.0f) * T;
-            // d e / dx_i = 2 pi i h'_i e (the sine part only when acentric).
-            const Cf de = Cf(acentric ? -std::sin(psi) : 0.0f, std::cos(psi)) * T;
+            // d e / dx_i = 2 pi h'_i de: de = i e = -sin + i cos, of which a centric phase,
+            // whose e is the cosine alone, keeps the -sin.
+            const Cf de = Cf(-std::sin(psi), acentric ? std::cos(psi) : 0.0f) * T;
             Cf gN(1.0f, 0.0f);
             if (J < 0 && !S.stored_nuclear) {
                 float gr = 1.0f, gi = 0.0f;
@@ -385,6 +392,13 @@ void Flipping_Ratio_Structure_Factor(int P, int iref, int phase, int nsym, int n
             for (std::size_t k = 18; k < 22; ++k)
                 dM[k] = occ * tau * dfm[k] * SM;
     }
+    // The sums run over the reduced operators; the whole cell's structure factors carry the
+    // centre and the lattice points, as the nuclear structure factors do. The extinction
+    // factors, the stored nuclear factor and the values written back are those of the cell,
+    // so that a structure gives the same ratios in its group as in P 1.
+    const float cw = cell_factor(ph);
+    FN *= cw;
+    FM *= cw;
     if (S.stored_nuclear)
         FN = {data.FN_re, data.FN_im};
 
@@ -400,12 +414,11 @@ void Flipping_Ratio_Structure_Factor(int P, int iref, int phase, int nsym, int n
             "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
     const float scale = scale_slot ? t::Phase_Param_Table.value(phase, scale_slot, P) : 0.0f;
     const Cf FMs = scale * FM;
-    const float c = static_cast<float>(icent);
     data.FM2 = std::norm(FMs);
-    data.cFN_re = c * FN.real();
-    data.cFN_im = c * FN.imag();
-    data.cFM_re = c * FMs.real();
-    data.cFM_im = c * FMs.imag();
+    data.cFN_re = FN.real();
+    data.cFN_im = FN.imag();
+    data.cFM_re = FMs.real();
+    data.cFM_im = FMs.imag();
     // The listing of the run and the flipping-ratio file print them from the
     // reflection arrays: nuclear A, B and magnetic A, B.
     {
@@ -462,6 +475,10 @@ void Flipping_Ratio_Structure_Factor(int P, int iref, int phase, int nsym, int n
             angle = cr < 0.0f ? 3.14159265f : 0.0f;
         }
         data.angle = angle;
+        auto &ph_array = lkrn_work_arrays::Reflection_Arrays.PHASEN;
+        const auto ri = static_cast<std::size_t>(iref - 1);
+        if (ph_array.allocated() && ri < ph_array.extent(0) && ps < ph_array.extent(1))
+            ph_array(ri, ps) = angle;
     }
     if (!active)
         return;
@@ -500,8 +517,10 @@ void Flipping_Ratio_Structure_Factor(int P, int iref, int phase, int nsym, int n
             D(static_cast<std::size_t>(np - 1)) +=
                 sign_of_code(t::Phase_Param_Table.code(phase, slot, P)) * d;
     };
-    if (scale_slot && scale > 1.0e-4f)
-        add_phase(scale_slot, dR_dF[2] * FMs.real() / scale + dR_dF[3] * FMs.imag() / scale);
+    // Through FM' = scale FM at any scale: a scale of 0 or below (a moment started against
+    // the field) had no derivative, and the matrix was singular.
+    if (scale_slot)
+        add_phase(scale_slot, dR_dF[2] * FM.real() + dR_dF[3] * FM.imag());
     if (ext)
         for (int j = 0; j < 6; ++j) {
             float dIp = 0.0f, dIm = 0.0f;
@@ -522,8 +541,8 @@ void Flipping_Ratio_Structure_Factor(int P, int iref, int phase, int nsym, int n
             if (np == 0)
                 continue;
             const auto kk = static_cast<std::size_t>(k - 1);
-            const Cf dn = S.stored_nuclear ? Cf{} : w.dFN[ja][kk];
-            const Cf dm = scale * w.dFM[ja][kk];
+            const Cf dn = S.stored_nuclear ? Cf{} : cw * w.dFN[ja][kk];
+            const Cf dm = cw * scale * w.dFM[ja][kk];
             const float d = dR_dF[0] * dn.real() + dR_dF[1] * dn.imag() + dR_dF[2] * dm.real() +
                             dR_dF[3] * dm.imag();
             const float mult = t::Atom_Param_Table.sf_multiplier(iat, k);

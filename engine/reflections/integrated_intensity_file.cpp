@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -258,8 +259,29 @@ void read_header(Int_Reading &r) {
     listing(" -> Format of data: " + r.fmt);
 }
 
+// A closing A descriptor (the label that the data reduction writes after the numbers) reads
+// the text after the columns, which the reader keeps as the line's extra information anyway:
+// it is left out, so that the reals a format lacks are read before that text, not after it.
+void drop_closing_text(std::string &fmt) {
+    std::size_t end = fmt.rfind(')');
+    if (end == std::string::npos)
+        return;
+    std::size_t i = end;
+    while (i > 0 && std::isdigit(static_cast<unsigned char>(fmt[i - 1])))
+        --i;
+    if (i == 0 || (fmt[i - 1] != 'a' && fmt[i - 1] != 'A'))
+        return;
+    std::size_t j = i - 1;
+    while (j > 0 && fmt[j - 1] == ' ')
+        --j;
+    if (j == 0 || fmt[j - 1] != ',')
+        return;
+    fmt.erase(j - 1, end - (j - 1));
+}
+
 // A format with too few real fields for the items of a line gets the rest.
 void widen_format(Int_Reading &r) {
+    drop_closing_text(r.fmt);
     const int D = Real_Fields_Of_Format(r.fmt);
     const int need = r.flipping ? (r.F.Nuclear_Flag != 0 ? 8 : 7) : 5;
     if (D >= need)

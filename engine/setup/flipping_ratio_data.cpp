@@ -22,7 +22,7 @@ namespace ff = lkrn_form_factors;
 
 } // namespace
 
-void Fill_Flipping_Ratio_Data(int pattern, int phase) {
+void Fill_Flipping_Ratio_Data(int pattern, int phase, bool generated) {
     const auto ps = static_cast<std::size_t>(pattern - 1);
     const auto ph = static_cast<std::size_t>(phase - 1);
     const auto &F = lkrn_integrated_tables::int_file(pattern, phase);
@@ -36,6 +36,9 @@ void Fill_Flipping_Ratio_Data(int pattern, int phase) {
     S.stored_nuclear = F.Nuclear_Flag != 0;
     const int model = t::Phase_Header[ph].Ext_Model;
     S.extinction_model[ph] = model;
+    // The Fourier files give the magnetic structure factors with their phases, as the other
+    // structure factors store theirs.
+    S.phase_angle[ph] = t::Fou[ps] != 0 || t::Rpa == -1;
 
     auto &data = ff::Flipping_Ratio_Data[ps];
     if (data.size() < static_cast<std::size_t>(std::max(maxr, 0)))
@@ -50,10 +53,10 @@ void Fill_Flipping_Ratio_Data(int pattern, int phase) {
         const auto n = static_cast<std::size_t>(maxr - m);
         auto &d = data[n];
         d = ff::Flipping_Ratio_Reflection{};
-        d.q = F.Has_UB ? ra.GAM(n, ps) : ra.REFS(n, 1, ps);
+        d.q = F.Has_UB || generated ? ra.GAM(n, ps) : ra.REFS(n, 0, ps);
         ra.GAM(n, ps) = d.q;
         d.scale = std::abs(ra.ICOD(n, ps));
-        d.T = ra.REFS(n, 2, ps);
+        d.T = generated ? 0.0f : ra.REFS(n, 2, ps);
         if (S.stored_nuclear) {
             d.FN_re = ra.REFS(n, 4, ps);
             d.FN_im = ra.REFS(n, 5, ps);

@@ -23,6 +23,7 @@
 #include "engine/setup/flipping_ratio_start.h"
 #include "engine/setup/phase_common.h"
 #include "engine/setup/phase_steps.h"
+#include "engine/structure_factors/powder_phase_f2.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -349,6 +350,17 @@ void End_Of_Setup_Checks() {
                 pts.VAR(j, q) = 1.0e6f;
             }
         }
+    // The starting rescale of flipping-ratio phases simulates their ratios: the structure
+    // factors read their own copies of the species and scattering lengths, which the run
+    // driver makes only after the set-up. Without them every nuclear part is 0, every ratio 1
+    // and the factor the mean observed ratio.
+    bool simulated = false;
+    for (int p = 1; p <= npatt(); ++p)
+        for (int ph = 1; ph <= t::Nph; ++ph)
+            simulated = simulated || (t::Phase_Pattern[ix(ph)][ix(p)].Irf == 4 && t::Cry != 4 &&
+                                      t::Itypdata[ix(p)][ix(ph)] == 2);
+    if (simulated)
+        lkrn_powder_phase_f2::Refresh_Structure_Factor_Tables();
     bool flipping = false;
     for (int p = 1; p <= npatt(); ++p) {
         const std::size_t q = ix(p);

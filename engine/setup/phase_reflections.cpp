@@ -80,6 +80,9 @@ void Phase_Reflection_Source(int iph, int ipat) {
         }
         lkrn_primary_reflections::Current_Pattern = ipat;
         lkrn_primary_reflections::Generate_Primary_Reflections(maxreflx, iph, ub);
+        // A simulation of flipping ratios takes q and the scale index of each reflection
+        // from the tables a flipping-ratio file fills.
+        lkrn_flipping_ratio_data::Fill_Flipping_Ratio_Data(ipat, iph, true);
         return;
     }
     const int irf = t::Phase_Pattern[ix(iph)][q].Irf;

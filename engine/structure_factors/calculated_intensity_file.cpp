@@ -31,12 +31,15 @@ void Write_Int_File(int phase, int pattern) {
     lkrn_runtime::write_record(u, nvk == 0 ? "(3i4,2f13.4,i3,4f8.4)" : "(4i4,2f13.4,i3,4f8.4)");
     const float lambda = t::Lambda_Int[ps][ph];
     const int ityp = t::Itypdata[ps][ph];
-    if (F.Has_UB) {
+    // Flipping ratios were calculated with the beam's polarisations: read back without them
+    // the file would give other ratios.
+    if (F.Has_UB || ityp == 2) {
         lkrn_runtime::write_record(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
         lkrn_runtime::write_unit(u, "(f8.4,2i8,2f10.5,i5)",
-                                 {lambda, ityp, F.iPow, F.polarp, F.polarm, 1});
-        for (int i = 0; i < 3; ++i)
-            lkrn_runtime::write_unit(u, "(3f9.4)", {F.UB(i, 0), F.UB(i, 1), F.UB(i, 2)});
+                                 {lambda, ityp, F.iPow, F.polarp, F.polarm, F.Has_UB ? 1 : 0});
+        if (F.Has_UB)
+            for (int i = 0; i < 3; ++i)
+                lkrn_runtime::write_unit(u, "(3f9.4)", {F.UB(i, 0), F.UB(i, 1), F.UB(i, 2)});
     } else {
         lkrn_runtime::write_record(u, "!  Lambda  Itypdata  iPow ");
         lkrn_runtime::write_unit(u, "(f8.4,2i8)", {lambda, ityp, F.iPow});
@@ -50,12 +53,14 @@ void Write_Int_File(int phase, int pattern) {
     if (nvk == 0) {
         lkrn_runtime::write_record(
             u, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
-        // Only flipping ratios need 0 < q < 1; without an orientation matrix q is 1.
+        // A flipping ratio with q = 0 is 1 whatever the moments: only those are left out. q = 1
+        // (the scattering vector normal to the field, and every reflection without an
+        // orientation matrix) carries the most.
         const bool flipping = ityp == 2;
         for (int i = 1; i <= nref; ++i) {
             const auto j = static_cast<std::size_t>(maxr - offset - i);
             const float q = ra.GAM(j, ps);
-            if (flipping && !(q > 0.0f && q < 1.0f))
+            if (flipping && !(q > 0.0f && q <= 1.0f))
                 continue;
             const auto h = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(j, ps));
             lkrn_runtime::write_unit(u, "(3i4,2f13.4,i3,2f8.4)",

@@ -129,7 +129,7 @@ std::string int_file(bool flipping) {
     for (const auto &h : sffr::Hkl) {
         if (flipping)
             std::snprintf(line, sizeof line, "%4d%4d%4d%10.4f%10.4f%4d%8.4f%8.4f%8.4f%8.4f%8.4f\n",
-                          h[0], h[1], h[2], 1.0, 0.01, 1, 1.0, 0.8, 0.0, 0.0, 0.0);
+                          h[0], h[1], h[2], 1.0, 0.01, 1, 0.8, 1.0, 0.0, 0.0, 0.0);
         else
             std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f%4d\n", h[0], h[1], h[2], 100.0,
                           1.0, 1);

@@ -36,6 +36,7 @@ void clear_phase_slots() {
 void flipping_phase(const std::string &group) {
     start();
     lkrn_crystallographic_symmetry::Set_SpaceGroup(group, t::Phase_Symmetry[0].Space_Group);
+    t::Afact[0] = 1.0f;
     set_cell(1, {5.3f, 6.1f, 4.7f, 90.0f, 90.0f, 90.0f});
     S = {};
     ff::Flipping_Ratio_Data[0].assign(8, {});
@@ -141,6 +142,7 @@ TEST(FlippingRatio, OneSiteAndTheCasesOfRatioOne) {
 // written here with the same <j0>.
 TEST(FlippingRatio, CentricStructureAgainstADirectSum) {
     flipping_phase("P -1");
+    t::Afact[0] = 2.0f; // the centre: the whole cell's factor of P -1
     g::Refined_Parameter_Count = 0;
     auto &f = t::Form_Factor_Tables[0][1].f;
     const float j0[7] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
@@ -176,8 +178,9 @@ TEST(FlippingRatio, CentricStructureAgainstADirectSum) {
         EXPECT_NEAR(d.cFN_re, 2 * FN, 1e-5);
         EXPECT_NEAR(d.cFM_re, 2 * FM, 1e-5);
         EXPECT_EQ(d.cFN_im, 0.0f);
-        EXPECT_NEAR(d.FM2, FM * FM, 1e-5);
+        EXPECT_NEAR(d.FM2, 4 * FM * FM, 4e-5);
     }
+    t::Afact[0] = 1.0f;
 }
 
 TEST(FlippingRatio, ExtinctionFactors) {
@@ -363,47 +366,53 @@ TEST(FlippingRatio, DerivativesEqualCentralDifferences) {
     D.release();
     D.allocate({200, 1, 1});
     const Vec3 h{1, 2, -1};
-    for (int model : {0, 1, 2, 4}) {
-        S.extinction_model[0] = model;
-        for (int s = 13; s <= 18; ++s)
-            t::Phase_Param_Table.value(1, s, 1) =
-                model == 2 ? (s == 13 ? 0.3f : 0.6f) : 0.05f + 0.02f * static_cast<float>(s - 13);
-        D.fill(0.0f);
-        const float R = ratio(h, 2);
-        std::vector<float> dR(static_cast<std::size_t>(np));
-        for (int k = 0; k < np; ++k)
-            dR[static_cast<std::size_t>(k)] = D(static_cast<std::size_t>(k));
-        auto check = [&](float &p, int number, float sign, const std::string &what) {
-            // Fourth-order central difference: the position terms oscillate.
-            const float p0 = p, step = std::max(5e-3f * std::abs(p0), 4e-3f);
-            auto at_ = [&](float m) {
-                p = p0 + m * step;
-                const double r = ratio(h, 2);
-                p = p0;
-                return r;
+    // Cosine sums alone, times a whole-cell factor of 2, as a centric phase takes them: its
+    // coordinate derivatives were 0.
+    for (int icent : {1, 2})
+        for (int model : {0, 1, 2, 4}) {
+            t::Afact[0] = static_cast<float>(icent);
+            S.extinction_model[0] = model;
+            for (int s = 13; s <= 18; ++s)
+                t::Phase_Param_Table.value(1, s, 1) =
+                    model == 2 ? (s == 13 ? 0.3f : 0.6f)
+                               : 0.05f + 0.02f * static_cast<float>(s - 13);
+            D.fill(0.0f);
+            const float R = ratio(h, 2, icent);
+            std::vector<float> dR(static_cast<std::size_t>(np));
+            for (int k = 0; k < np; ++k)
+                dR[static_cast<std::size_t>(k)] = D(static_cast<std::size_t>(k));
+            auto check = [&](float &p, int number, float sign, const std::string &what) {
+                // Fourth-order central difference: the position terms oscillate.
+                const float p0 = p, step = std::max(5e-3f * std::abs(p0), 4e-3f);
+                auto at_ = [&](float m) {
+                    p = p0 + m * step;
+                    const double r = ratio(h, 2, icent);
+                    p = p0;
+                    return r;
+                };
+                const double cd = sign * (8.0 * (at_(1) - at_(-1)) - (at_(2) - at_(-2))) /
+                                  (12.0 * static_cast<double>(step));
+                EXPECT_NEAR(dR[static_cast<std::size_t>(number - 1)], cd,
+                            1e-3 * std::abs(cd) + 2e-4 * R)
+                    << what << " model " << model << " centric factor " << icent;
             };
-            const double cd = sign * (8.0 * (at_(1) - at_(-1)) - (at_(2) - at_(-2))) /
-                              (12.0 * static_cast<double>(step));
-            EXPECT_NEAR(dR[static_cast<std::size_t>(number - 1)], cd,
-                        1e-3 * std::abs(cd) + 2e-4 * R)
-                << what << " model " << model;
-        };
-        int n = 0;
-        for (const auto &[a, k] : atom_slots) {
-            ++n;
-            check(at.value(a, k), n, k == 3 ? -1.0f : 1.0f,
-                  "atom " + lkrn_runtime::int_text(a) + " slot " + lkrn_runtime::int_text(k));
+            int n = 0;
+            for (const auto &[a, k] : atom_slots) {
+                ++n;
+                check(at.value(a, k), n, k == 3 ? -1.0f : 1.0f,
+                      "atom " + lkrn_runtime::int_text(a) + " slot " + lkrn_runtime::int_text(k));
+            }
+            for (int s : phase_slots) {
+                ++n;
+                if (s > 13 && (model == 0 || model == 1))
+                    continue;
+                if (s > 14 && model == 2)
+                    continue;
+                check(t::Phase_Param_Table.value(1, s, 1), n, s == 14 ? -1.0f : 1.0f,
+                      "phase slot " + lkrn_runtime::int_text(s));
+            }
         }
-        for (int s : phase_slots) {
-            ++n;
-            if (s > 13 && (model == 0 || model == 1))
-                continue;
-            if (s > 14 && model == 2)
-                continue;
-            check(t::Phase_Param_Table.value(1, s, 1), n, s == 14 ? -1.0f : 1.0f,
-                  "phase slot " + lkrn_runtime::int_text(s));
-        }
-    }
+    t::Afact[0] = 1.0f;
 }
 
 } // namespace

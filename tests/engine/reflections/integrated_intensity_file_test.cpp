@@ -154,6 +154,43 @@ TEST_F(Int_Reader, ShortFormatIsExtendedAndCodesSigmasAreStored) {
     EXPECT_EQ(l.at(2), " -> Format of data: (3i4,2f8.2,i4)");
 }
 
+// A closing A descriptor, the label the data reduction writes after the numbers, is left out
+// of the format: the reals a short format lacks came after it, which no line could read, and
+// the list ended at its first line. The label stays the extra information.
+TEST_F(Int_Reader, ClosingTextDescriptorLeavesTheLabelAsExtraInformation) {
+    struct Case {
+        const char *format, *widened; // widened: "" when the format is kept
+        bool flipping;
+    };
+    const Case cases[] = {
+        {"(3i4,2f10.6,i5,f8.5,3f8.2,a)", "(3i4,2f10.6,i5,f8.5,3f8.2,1f8.0)", true},
+        {"(3i4,2f10.6,i5,f8.5,4f8.2, A20)", "", true},
+        {"(3i4,2f14.4,i5,4f8.2,a)", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        lkrn_test::Captured_Messages.clear();
+        const std::string head = std::string(c.flipping ? "flip\n" : "ints\n") + c.format +
+                                 (c.flipping ? "\n 1.0 2 0 0.94 0.94 0 0 0\n" : "\n 1.0 0 0\n");
+        const std::string line = c.flipping
+                                     ? "   1   1   1  1.200000  0.010000    1 0.87500    0.00    "
+                                       "0.00    0.00    0.00 ?"
+                                     : "   1   1   1      100.0000       10.0000    1    0.00    "
+                                       "0.00    0.00    0.00 ?";
+        ASSERT_EQ(read(head + line + "\n" + line + "\n"), "");
+        EXPECT_EQ(t::Nref_Int[0][0], 2);
+        auto &ra = wa::Reflection_Arrays;
+        EXPECT_FLOAT_EQ(ra.FOBS(row(2), 0), c.flipping ? 1.2f : 100.0f);
+        if (c.flipping) {
+            EXPECT_FLOAT_EQ(ra.REFS(row(2), 0, 0), 0.875f);
+        }
+        EXPECT_EQ(std::string(lkrn_text::trim(ra.extraSXinfo(row(2), 0))), "?");
+        EXPECT_EQ(
+            said(std::string(" WARNING: The format has been changed accordingly to: ") + c.widened),
+            *c.widened != '\0');
+    }
+}
+
 // Where the list ends: a line the format cannot read still ends it, but the reflections after
 // it would be lost without a word, so that line is named with the file; the usual ends (the
 // end of the file, a 0 0 0 line, a blank line) say nothing.

@@ -1,8 +1,8 @@
-// The columns of a flipping-ratio file as the flipping ratio reads them: q,
-// the scale index, the path length and the stored nuclear structure factor per
-// reflection, q from the orientation matrix, the Becker-Coppens coefficients of
-// the phase's model, the beam polarisations of the header; and the ratio of a
-// read reflection against its hand value.
+// The columns of a flipping-ratio file as the flipping ratio reads them: q
+// (the first after the code, where the data reduction writes it), the scale index, the path length
+// and the stored nuclear structure factor per reflection, q from the orientation matrix, the
+// Becker-Coppens coefficients of the phase's model, the beam polarisations of the header; and the
+// ratio of a read reflection against its hand value.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -65,6 +65,7 @@ protected:
         lkrn_crystallographic_symmetry::Set_SpaceGroup("P 1", s.SpG);
         lkrn_crystal_metrics::set_crystal_cell({5.3f, 6.1f, 4.7f}, {90, 90, 90}, s.Cell);
         lkrn_crystallographic_symmetry::Set_SpaceGroup("P 1", t::Phase_Symmetry[0].Space_Group);
+        t::Afact[0] = 1.0f; // the whole cell's factor of P 1
         set_cell(1, {5.3f, 6.1f, 4.7f, 90.0f, 90.0f, 90.0f});
         ff::Flipping_Ratio_Settings = {};
         ff::Flipping_Ratio_Data[0].clear();
@@ -130,8 +131,8 @@ float ratio_of(int j, const Vec3 &h) {
 TEST_F(Flipping_Ratio_Data_Test, ColumnsReachTheFlippingRatio) {
     clear_atom(1);
     read("flipping ratios\n(3i4,2f10.4,i4,5f8.4)\n 0.84 2 0 0.9 0.8 0 0 0\n"
-         "   1   0   0    5.0000    0.1000   1  0.9000  1.0000  0.5000  0.0000  0.0000\n"
-         "   0   1   0    1.0000    0.1000   6  1.0000  0.2500  0.7500  0.0000  0.0000\n");
+         "   1   0   0    5.0000    0.1000   1  1.0000  0.9000  0.5000  0.0000  0.0000\n"
+         "   0   1   0    1.0000    0.1000   6  0.2500  1.0000  0.7500  0.0000  0.0000\n");
     ASSERT_EQ(t::Nref_Int[0][0], 2);
     const auto &S = ff::Flipping_Ratio_Settings;
     EXPECT_FLOAT_EQ(S.P_plus, 0.9f);

@@ -97,10 +97,21 @@ TEST_F(Calc_Int_File, LinesWithoutVectors) {
     ASSERT_EQ(l.size(), 7u);
     EXPECT_EQ(l[5], "   1  -2   3    1234.5679       0.1000  1  0.9876  0.5000");
     EXPECT_EQ(l[6], "   2   0   0      10.0000       0.1000  1  1.0000  1.0000");
-    // Flipping ratios keep only 0 < q < 1.
+    // Flipping ratios leave out q = 0 (a ratio of 1 whatever the moments) and keep q = 1;
+    // their header keeps the beam's polarisations, with which they were calculated.
     t::Itypdata[0][0] = 2;
+    auto &F = lkrn_integrated_tables::int_file(1, 1);
+    F.polarp = 0.95f;
+    F.polarm = 0.9f;
+    t::Nref_Int[0][0] = 3;
+    refl(3, 0, 0, 1, 3.0f, 1.0f, 0.0f);
     Write_Int_File(1, 1);
-    EXPECT_EQ(file().size(), 6u);
+    l = file();
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[2], "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+    EXPECT_EQ(l[3], "  0.8400       2       0   0.95000   0.90000    0");
+    EXPECT_EQ(l[6], "   2   0   0      10.0000       0.1000  1  1.0000  1.0000");
+    F = {};
 }
 
 TEST_F(Calc_Int_File, OwnBlockOfTheSecondPhaseAndVectors) {
