@@ -455,12 +455,11 @@ TEST(ProgramOutputs, NamesAreTakenWhole) {
 }
 
 // An output whose name is taken by a folder is not written: the run ends with status 1 and
-// names it, and the folder is left as it was. kstr's viewer file, fourier's exports and
-// PAIRON's listing were passed over with status 0.
+// names it, and the folder is left as it was. kstr's viewer file, fourier's exports,
+// PAIRON's listing and Quellmark's viewer, CIF, VESTA and bond-valence files were passed over
+// with status 0.
 TEST(ProgramOutputs, AnOutputThatIsAFolderIsNamed) {
     for (const Program &p : programs()) {
-        if (p.name == "Quellmark")
-            continue;
         lkrn_test::Scratch_Dir scratch;
         const fs::path dir = scratch.path() / "run";
         fs::create_directories(dir);
