@@ -79,7 +79,8 @@ void Write_KST(std::string_view Name, std::span<const float>, float) {
     const std::string_view file = p == std::string_view::npos ? Name : Name.substr(0, p + 4);
     const std::string_view rest =
         p == std::string_view::npos ? std::string_view() : Name.substr(p + 4);
-    Kst.file = std::string(file.substr(0, Kst_Name_Length));
+    // The name is kept whole: a cut one is another file, which nothing reads.
+    Kst.file = std::string(file);
     Kst.rest = std::string(rest.substr(0, Kst_Name_Length));
     Kst.commands.clear();
     std::string_view r = Kst.rest;

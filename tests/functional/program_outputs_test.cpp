@@ -484,13 +484,16 @@ TEST(ProgramOutputs, AnOutputThatIsAFolderIsNamed) {
 
 // A code near the folder's limit of 255 bytes: the outputs, whose names fit, are written
 // (the new file beside each had a name too long, and the run failed); a new file that a
-// killed run left, its name cut to fit, is cleared by the next run.
+// killed run left, its name cut to fit, is cleared by the next run. No name is cut: orbisect
+// (at 40 characters), PAIRON (140), CORPEX (150), siftora's control lines (132) and
+// Quellmark's viewer file (132) looked for an input of another name or wrote another file.
 TEST(ProgramOutputs, ANameNearTheLimitIsWritten) {
     const std::string code(240, 'L');
     // The output whose new file a killed run left (".NAME.new-XXXXXX", NAME cut), or none.
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"kstr", ".out"}, {"fourier", ".fout"}, {"vexpro", ""},
-        {"quevalt", ""},  {"Quellmark", ""},    {"Phasmoro", ""}};
+        {"kstr", ".out"}, {"fourier", ".fout"}, {"vexpro", ""},  {"quevalt", ""},
+        {"Quellmark", ""}, {"Phasmoro", ""},    {"orbisect", ""}, {"PAIRON", ""},
+        {"CORPEX", ""},    {"siftora", ""}};
     for (const auto &[name, output] : cases) {
         SCOPED_TRACE(name);
         const auto p = std::find_if(programs().begin(), programs().end(),
@@ -513,8 +516,13 @@ TEST(ProgramOutputs, ANameNearTheLimitIsWritten) {
             written += !inputs.count(file) && file.rfind(code, 0) == 0;
         EXPECT_GE(written, 1) << r.out;
         EXPECT_FALSE(fs::exists(dir / left));
-        for (const auto &e : fs::directory_iterator(dir))
-            EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path().filename();
+        for (const auto &e : fs::directory_iterator(dir)) {
+            const std::string file = e.path().filename().string();
+            EXPECT_FALSE(file.starts_with(".")) << file;
+            // A name begun with the code holds all of it.
+            EXPECT_TRUE(!file.starts_with(code.substr(0, 30)) || file.starts_with(code))
+                << file.size() << " characters: " << file.substr(file.size() - 8);
+        }
     }
 }
 
