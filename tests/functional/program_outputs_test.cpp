@@ -223,6 +223,7 @@ TEST(ProgramOutputs, AFullDiskDestroysNothing) {
                 EXPECT_FALSE(output_has(full.out, " => " + name + ": Error writing")) << full.out;
             // Nothing that could not be written is announced as written.
             EXPECT_FALSE(output_has(full.out, "see output file")) << full.out;
+            EXPECT_FALSE(output_has(full.out, "has been created")) << full.out;
             const auto after = files_of(dir);
             EXPECT_EQ(after.size(), before.size());
             for (const auto &[name, text] : before) {
@@ -479,6 +480,38 @@ TEST(ProgramOutputs, AnOutputThatIsAFolderIsNamed) {
             fs::remove(dir / name);
             write_file(dir / name, text);
         }
+    }
+}
+
+// A folder the user may read but not write: every program ends with status 1, names an
+// output it could not create and leaves the folder as it was. trinac06 said its listing was
+// "not found", as of a missing input.
+TEST(ProgramOutputs, AFolderThatCannotBeWrittenIsNamed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "runs the programs as another user, which needs root";
+    static const std::regex not_found(" => (.*): not found");
+    for (const Program &p : programs()) {
+        SCOPED_TRACE(p.name);
+        lkrn_test::Scratch_Dir scratch;
+        const std::string exe = lkrn_test::unprivileged_copy(p.exe, scratch.path());
+        if (exe.empty())
+            GTEST_SKIP() << "the user nobody cannot enter the scratch folder";
+        const fs::path dir = scratch.path() / "run";
+        fs::create_directories(dir);
+        p.prepare(dir, "job");
+        const auto inputs = files_of(dir);
+        fs::permissions(scratch.path(), fs::perms::all);
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec);
+        const auto r = run_process(exe, p.args("job"), dir, p.input, {}, true);
+        fs::permissions(dir, fs::perms::owner_all);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(output_has(r.out, "job")) << r.out;
+        for (std::sregex_iterator m(r.out.begin(), r.out.end(), not_found), end; m != end; ++m)
+            EXPECT_TRUE(inputs.count((*m)[1].str())) << m->str();
+        EXPECT_FALSE(output_has(r.out, "has been created")) << r.out;
+        EXPECT_TRUE(files_of(dir) == inputs);
     }
 }
 

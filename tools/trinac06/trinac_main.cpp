@@ -67,10 +67,10 @@ void Open_Run_Files(Trinac_Run &run) {
         Report_File_Error(run, name, 0);
     const std::string ind = run.run_code + ".ind", ucp = run.run_code + ".ucp";
     if (rt::open_unit(listing_unit, ind, {rt::Status::Replace, rt::Action::Write}) != 0)
-        Report_File_Error(run, ind, 0);
+        Report_Output_Error(run, ind);
     run.listing_bytes = 0;
     if (rt::open_unit(ucp_unit, ucp, {rt::Status::Replace, rt::Action::ReadWrite}) != 0)
-        Report_File_Error(run, ucp, 0);
+        Report_Output_Error(run, ucp);
     rt::write_record(ucp_unit, " Trinac CONDENSED RESULTS: ");
     rt::write_record(ucp_unit, "   . input  file: " + std::string(lkrn_text::trim_right(name)));
     rt::write_record(ucp_unit, "   . output file: " + ind);
