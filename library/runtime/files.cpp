@@ -39,6 +39,13 @@ int status_of(const std::error_code &ec) {
 
 } // namespace
 
+bool file_readable(std::string_view file) {
+    const std::string name(lkrn_text::trim_right(file));
+    struct stat st {};
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+           ::access(name.c_str(), R_OK) == 0;
+}
+
 std::optional<std::uintmax_t> file_size(std::string_view file) {
     std::error_code ec;
     const fs::path p = path_of(file);

@@ -16,6 +16,8 @@ namespace lkrn_runtime {
 
 // Also declared in units.h: a name that the system knows (file or folder).
 bool file_exists(std::string_view file);
+// A name whose lines can be read: not a folder, and readable by the user.
+bool file_readable(std::string_view file);
 // The size in bytes of a regular file; std::nullopt when there is none by that name.
 std::optional<std::uintmax_t> file_size(std::string_view file);
 

@@ -483,6 +483,48 @@ TEST(ProgramOutputs, AnOutputThatIsAFolderIsNamed) {
     }
 }
 
+// The input named by the code missing, empty or a folder: every program ends with status 1
+// and names it. A folder was "a file that contains nothing" to vexpro, PAIRON, Quellmark and
+// Phasmoro.
+TEST(ProgramOutputs, AnInputMissingEmptyOrAFolderIsNamed) {
+    struct Fault {
+        const char *what;
+        void (*make)(const fs::path &);
+    };
+    const Fault faults[] = {
+        {"missing", [](const fs::path &f) { fs::remove(f); }},
+        {"empty", [](const fs::path &f) { write_file(f, ""); }},
+        {"folder",
+         [](const fs::path &f) {
+             fs::remove(f);
+             fs::create_directory(f);
+         }},
+    };
+    for (const Fault &x : faults)
+        for (const Program &p : programs()) {
+            // kstr's control file has tests of its own.
+            if (p.name == "kstr")
+                continue;
+            SCOPED_TRACE(p.name + ", " + x.what);
+            lkrn_test::Scratch_Dir scratch;
+            const fs::path dir = scratch.path() / "run";
+            fs::create_directories(dir);
+            p.prepare(dir, "job");
+            // The one file of the code.
+            std::string input;
+            for (const auto &[name, text] : files_of(dir))
+                if (name.starts_with("job."))
+                    input = name;
+            x.make(dir / input);
+            const auto r = run_process(p.exe, p.args("job"), dir, p.input);
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_TRUE(output_has(r.out, input)) << r.out;
+            if (std::string(x.what) == "folder") {
+                EXPECT_FALSE(output_has(r.out, "contains nothing")) << r.out;
+            }
+        }
+}
+
 // A folder the user may read but not write: every program ends with status 1, names an
 // output it could not create and leaves the folder as it was. trinac06 said its listing was
 // "not found", as of a missing input.
