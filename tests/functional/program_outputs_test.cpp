@@ -557,6 +557,40 @@ TEST(ProgramOutputs, AFolderThatCannotBeWrittenIsNamed) {
     }
 }
 
+// Tabulon's files, asked for in a session fed from a script: one that cannot be created ends
+// the session with status 1, naming it (the session ended with 0); a long name is the name
+// of the file written, whole (a name past 80 characters was cut).
+TEST(ProgramOutputs, TabulonNamesTheFilesItCouldNotWrite) {
+    const std::string long_name = std::string(200, 'u') + ".hkl";
+    const auto unique_list = [](const std::string &name) {
+        return "2\n5\nP m -3 m\n4 4 4 90 90 90\n0 0.3\n" + name + "\n\n0 0\n0\n0\n\n\n";
+    };
+    struct Case {
+        std::string file, keys;
+        bool blocked; // a folder takes the file's name
+    };
+    const std::vector<Case> cases{
+        {"uniq.hkl", unique_list("uniq.hkl"), true},
+        {"symoper.dat", "1\n2\nP 21/c\nF\n\n0\n0\n\n\n", true},
+        {long_name, unique_list(long_name), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 20));
+        lkrn_test::Scratch_Dir scratch;
+        if (c.blocked)
+            fs::create_directory(scratch.path() / c.file);
+        const auto r = run_process(TABULON_PATH, {}, scratch.path(), c.keys);
+        EXPECT_EQ(r.status, c.blocked ? 1 : 0) << r.out;
+        EXPECT_EQ(output_has(r.out, "Error writing file: " + c.file + " (Is a directory)"),
+                  c.blocked)
+            << r.out;
+        EXPECT_EQ(fs::is_directory(scratch.path() / c.file), c.blocked);
+        if (!c.blocked) {
+            EXPECT_TRUE(output_has(read_file(scratch.path() / c.file), "LIST OF UNIQUE"));
+        }
+    }
+}
+
 // A code near the folder's limit of 255 bytes: the outputs, whose names fit, are written
 // (the new file beside each had a name too long, and the run failed); a new file that a
 // killed run left, its name cut to fit, is cleared by the next run. No name is cut: orbisect
