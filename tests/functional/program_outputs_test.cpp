@@ -525,6 +525,69 @@ TEST(ProgramOutputs, AnInputMissingEmptyOrAFolderIsNamed) {
         }
 }
 
+// An input named as an output of its own run (by its name, or through a link) is refused
+// before anything is written, naming it, with status 1: it was read, then replaced by the
+// output, and the run ended with status 0.
+TEST(ProgramOutputs, AnInputNamedAsItsOutputIsKept) {
+    struct Case {
+        std::string exe;
+        std::vector<std::string> args;
+        // The input and the file of tests/data it holds (none: a magnetic group's irreps).
+        std::string input, data;
+        std::string commands = {}, command_file = {};
+        std::string link = {}; // a link to the input, named as an output
+    };
+    const std::string nacl_fou = "cell 5.641087 5.641087 5.641087 90 90 90\nspgr F m -3 m\n"
+                                 "four fobs\nfile fou ";
+    const std::vector<Case> cases{
+        {CORPEX_PATH, {"job.tpcr"}, "job.tpcr", "corpex/so4.lkf"},
+        {CORPEX_PATH, {"so4.lkf", "out"}, "so4.lkf", "corpex/so4.lkf", "", "", "out.tpcr"},
+        {ORBISECT_PATH, {"job.obr"}, "job.obr", ""},
+        {ORBISECT_PATH, {"job.ks"}, "job.ks", ""},
+        {TRINAC06_PATH, {"job.ind"}, "job.ind", "trinac06/lab6.qdx"},
+        {TRINAC06_PATH, {"job.ucp"}, "job.ucp", "trinac06/lab6.qdx"},
+        {VEXPRO_PATH, {"job.kup"}, "job.kup", "vexpro/mno.sat"},
+        {SIFTORA_PATH, {"job"}, "job.int", "single_crystal/NaCl.hkl",
+         "TITLE t\nINPFIL job.int\nOUTFIL job\nCELL 5.641087 5.641087 5.641087 90 90 90\n"
+         "WAVE 0.71073\nSPGR F m -3 m\nHKL_T 0\n",
+         "job.red"},
+        {FOURIER_PATH, {"job"}, "job.pks", "fourier/nacl.fou", nacl_fou + "job.pks\nscan 5\n",
+         "job.inp"},
+        {FOURIER_PATH, {"job", "job.inp"}, "job.inp", "fourier/nacl.fou",
+         nacl_fou + "nacl.fou\n", "job.inp"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fs::path(c.exe).filename().string() + " " + c.input);
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path();
+        const fs::path input = dir / (c.command_file == c.input ? "nacl.fou" : c.input);
+        if (c.data.empty())
+            write_file(input, "SPGR F m -3 m\nBASIR AXIAL\nKVEC 0.5 0.5 0.5 L\nATOM Mn Mn 0 0 0\n");
+        else
+            copy_in(Outputs_Data / c.data, input);
+        if (!c.command_file.empty())
+            write_file(dir / c.command_file, c.commands);
+        if (!c.link.empty())
+            fs::create_symlink(c.input, dir / c.link);
+        const auto before = files_of(dir);
+        const auto r = run_process(c.exe, c.args, dir, "\n\n\n");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(output_has(r.out, " => " + c.input +
+                                          ": the run would write its output over this input: "
+                                          "nothing is written") ||
+                    output_has(r.out, " => " + c.input +
+                                          ": The run would write its output over this input: "
+                                          "nothing is written"))
+            << r.out;
+        const auto after = files_of(dir);
+        for (const auto &[name, text] : before) {
+            ASSERT_TRUE(after.count(name)) << name;
+            EXPECT_TRUE(after.at(name) == text) << name << " changed";
+        }
+        EXPECT_TRUE(c.link.empty() || fs::is_symlink(dir / c.link));
+    }
+}
+
 // A folder the user may read but not write: every program ends with status 1, names an
 // output it could not create and leaves the folder as it was. trinac06 said its listing was
 // "not found", as of a missing input.

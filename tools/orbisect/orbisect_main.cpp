@@ -344,6 +344,9 @@ void orbisect_main(const std::vector<std::string> &args) {
     input_code = code_from(args);
     open_input();
     output_file = input_code + ".obr";
+    for (const std::string &out : {output_file, input_code + ".ks"})
+        if (rt::same_file(input_file, out))
+            stop_run(" => The run would write its output over this input: nothing is written");
     int line_count = 0;
     lkrn_string_utilities::number_lines(input_file, line_count);
     open_output(Unit_Listing, output_file);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "library/foundation/messages.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -66,6 +67,14 @@ void Open_Run_Files(Trinac_Run &run) {
     if (rt::open_unit(input_unit, name, {rt::Status::Old, rt::Action::Read}) != 0)
         Report_File_Error(run, name, 0);
     const std::string ind = run.run_code + ".ind", ucp = run.run_code + ".ucp";
+    for (const std::string &out : {ind, ucp, run.run_code + ".ord"})
+        if (rt::same_file(name, out)) {
+            const std::string why = "the run would write its output over this input: nothing "
+                                    "is written";
+            Write_Console_Line(run, " => " + why);
+            lkrn_console_messages::write_file_failure(name, 0, why);
+            throw rt::Program_Stop(why, 1);
+        }
     if (rt::open_unit(listing_unit, ind, {rt::Status::Replace, rt::Action::Write}) != 0)
         Report_Output_Error(run, ind);
     run.listing_bytes = 0;
