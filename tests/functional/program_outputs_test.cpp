@@ -654,6 +654,36 @@ TEST(ProgramOutputs, TabulonNamesTheFilesItCouldNotWrite) {
     }
 }
 
+// A code in a folder whose name holds a dot ("v1.2/job", "./v1.2/job"), as gorbisect gives
+// orbisect a whole path: the dot begins no extension, and the files read and written are
+// those of the code in that folder. orbisect looked for "v1.2/job" itself.
+TEST(ProgramOutputs, AFolderWithADotInTheCodeIsAFolder) {
+    for (const std::string code : {"v1.2/job", "./v1.2/job"})
+        for (const Program &p : programs()) {
+            // Their control files name the other inputs from the run's folder; vexpro,
+            // PAIRON and CORPEX cut the code at a dot wherever it stands, as their
+            // descriptions give it.
+            if (p.name == "siftora" || p.name == "fourier" || p.name == "kstr" ||
+                p.name == "vexpro" || p.name == "PAIRON" || p.name == "CORPEX")
+                continue;
+            SCOPED_TRACE(p.name + " " + code);
+            lkrn_test::Scratch_Dir scratch;
+            const fs::path dir = scratch.path() / "run", sub = dir / "v1.2";
+            fs::create_directories(sub);
+            p.prepare(sub, "job");
+            const auto inputs = files_of(sub);
+            const auto beside = files_of(dir);
+            const auto r = run_process(p.exe, p.args(code), dir, p.input);
+            EXPECT_EQ(r.status, 0) << r.out;
+            int written = 0;
+            for (const auto &[name, text] : files_of(sub))
+                written += !inputs.count(name) && name.starts_with("job");
+            EXPECT_GE(written, 1) << r.out;
+            for (const auto &[name, text] : files_of(dir))
+                EXPECT_TRUE(beside.count(name) || !name.starts_with("v1")) << name;
+        }
+}
+
 // A code near the folder's limit of 255 bytes: the outputs, whose names fit, are written
 // (the new file beside each had a name too long, and the run failed); a new file that a
 // killed run left, its name cut to fit, is cleared by the next run. No name is cut: orbisect

@@ -104,7 +104,9 @@ std::string code_from(const std::vector<std::string> &args) {
 }
 
 void open_input() {
-    const std::size_t dot = input_code.find('.');
+    // A dot of a folder of the path begins no extension: gorbisect gives whole paths.
+    const std::size_t slash = input_code.rfind('/');
+    const std::size_t dot = input_code.find('.', slash == std::string::npos ? 0 : slash + 1);
     if (dot != std::string::npos) {
         input_file = input_code;
         input_code = input_code.substr(0, dot);
