@@ -41,9 +41,10 @@ int status_of(const std::error_code &ec) {
 
 bool same_file(std::string_view a, std::string_view b) {
     const std::string x(lkrn_text::trim_right(a)), y(lkrn_text::trim_right(b));
-    struct stat sa {}, sb {};
-    return !x.empty() && !y.empty() && ::stat(x.c_str(), &sa) == 0 &&
-           ::stat(y.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa {};
+    struct stat sb {};
+    return !x.empty() && !y.empty() && ::stat(x.c_str(), &sa) == 0 && ::stat(y.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool file_readable(std::string_view file) {

@@ -547,14 +547,25 @@ TEST(ProgramOutputs, AnInputNamedAsItsOutputIsKept) {
         {TRINAC06_PATH, {"job.ind"}, "job.ind", "trinac06/lab6.qdx"},
         {TRINAC06_PATH, {"job.ucp"}, "job.ucp", "trinac06/lab6.qdx"},
         {VEXPRO_PATH, {"job.kup"}, "job.kup", "vexpro/mno.sat"},
-        {SIFTORA_PATH, {"job"}, "job.int", "single_crystal/NaCl.hkl",
+        {SIFTORA_PATH,
+         {"job"},
+         "job.int",
+         "single_crystal/NaCl.hkl",
          "TITLE t\nINPFIL job.int\nOUTFIL job\nCELL 5.641087 5.641087 5.641087 90 90 90\n"
          "WAVE 0.71073\nSPGR F m -3 m\nHKL_T 0\n",
          "job.red"},
-        {FOURIER_PATH, {"job"}, "job.pks", "fourier/nacl.fou", nacl_fou + "job.pks\nscan 5\n",
+        {FOURIER_PATH,
+         {"job"},
+         "job.pks",
+         "fourier/nacl.fou",
+         nacl_fou + "job.pks\nscan 5\n",
          "job.inp"},
-        {FOURIER_PATH, {"job", "job.inp"}, "job.inp", "fourier/nacl.fou",
-         nacl_fou + "nacl.fou\n", "job.inp"},
+        {FOURIER_PATH,
+         {"job", "job.inp"},
+         "job.inp",
+         "fourier/nacl.fou",
+         nacl_fou + "nacl.fou\n",
+         "job.inp"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(fs::path(c.exe).filename().string() + " " + c.input);
@@ -606,9 +617,8 @@ TEST(ProgramOutputs, AFolderThatCannotBeWrittenIsNamed) {
         p.prepare(dir, "job");
         const auto inputs = files_of(dir);
         fs::permissions(scratch.path(), fs::perms::all);
-        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read |
-                                 fs::perms::group_exec | fs::perms::others_read |
-                                 fs::perms::others_exec);
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
         const auto r = run_process(exe, p.args("job"), dir, p.input, {}, true);
         fs::permissions(dir, fs::perms::owner_all);
         EXPECT_EQ(r.status, 1) << r.out;
@@ -693,9 +703,8 @@ TEST(ProgramOutputs, ANameNearTheLimitIsWritten) {
     const std::string code(240, 'L');
     // The output whose new file a killed run left (".NAME.new-XXXXXX", NAME cut), or none.
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"kstr", ".out"}, {"fourier", ".fout"}, {"vexpro", ""},  {"quevalt", ""},
-        {"Quellmark", ""}, {"Phasmoro", ""},    {"orbisect", ""}, {"PAIRON", ""},
-        {"CORPEX", ""},    {"siftora", ""}};
+        {"kstr", ".out"}, {"fourier", ".fout"}, {"vexpro", ""}, {"quevalt", ""}, {"Quellmark", ""},
+        {"Phasmoro", ""}, {"orbisect", ""},     {"PAIRON", ""}, {"CORPEX", ""},  {"siftora", ""}};
     for (const auto &[name, output] : cases) {
         SCOPED_TRACE(name);
         const auto p = std::find_if(programs().begin(), programs().end(),

@@ -327,7 +327,9 @@ int corpex_main(const std::vector<std::string> &args) {
     Read_Failure_Line = 0;
     Get_File_Names(args);
     if (!File_Names_Error && rt::same_file(Input_File_Name, Output_File_Name)) {
-        lkrn_console_messages::write_file_failure(Input_File_Name, 0, "the run would write its output over this input: nothing is written");
+        lkrn_console_messages::write_file_failure(
+            Input_File_Name, 0,
+            "the run would write its output over this input: nothing is written");
         return 1;
     }
     bool read = File_Names_Error;

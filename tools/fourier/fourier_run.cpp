@@ -201,8 +201,7 @@ namespace {
 // An output named as one of the run's inputs would replace it.
 void refuse_input_as_output(Fourier_Settings &F) {
     const std::string code(lkrn_text::trim_right(F.File_Code));
-    std::vector<std::string> outputs{F.Listing_File, code + ".vts", code + ".pdb",
-                                     code + ".pgrid"};
+    std::vector<std::string> outputs{F.Listing_File, code + ".vts", code + ".pdb", code + ".pgrid"};
     if (F.Flags[Flag_Scan] != 0)
         outputs.push_back(F.Peaks_File);
     if (F.Flags[Flag_Bin] != 0)
@@ -212,8 +211,9 @@ void refuse_input_as_output(Fourier_Settings &F) {
             if (rt::same_file(*in, out)) {
                 F.Reading_File = *in;
                 F.Reading_Line = 0;
-                detail::fail(F, "The run would write its output over this input: nothing is "
-                                "written",
+                detail::fail(F,
+                             "The run would write its output over this input: nothing is "
+                             "written",
                              Console);
                 return;
             }

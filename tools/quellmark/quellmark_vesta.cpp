@@ -61,8 +61,9 @@ void Write_Optimiser_Vesta() {
     const std::string file = code + ".vesta";
     const int u = rt::free_unit();
     const int st =
-        u < 0 ? rt::IOSTAT_OPEN
-              : rt::open_unit(u, file, {.status = rt::Status::Replace, .action = rt::Action::Write});
+        u < 0
+            ? rt::IOSTAT_OPEN
+            : rt::open_unit(u, file, {.status = rt::Status::Replace, .action = rt::Action::Write});
     if (st != 0) {
         rt::write_record(Console, " => Error opening the file " + file + ": " +
                                       rt::iostat_message(rt::IOSTAT_OPEN));

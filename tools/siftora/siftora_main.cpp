@@ -196,8 +196,9 @@ void siftora_main(const std::vector<std::string> &args) {
     for (const char *ext : {".out", ".int", ".rej"})
         if (rt::same_file(S.Input_File, code + ext))
             stop({" => The run would write its output over the file " + S.Input_File},
-                 {S.Input_File, 0, "the run would write its output over this input: nothing is "
-                                   "written"});
+                 {S.Input_File, 0,
+                  "the run would write its output over this input: nothing is "
+                  "written"});
     open_output(Unit_Listing, code + ".out");
     open_output(Unit_Int, code + ".int");
     open_output(Unit_Reject, code + ".rej");
