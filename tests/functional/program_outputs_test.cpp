@@ -222,8 +222,8 @@ TEST(ProgramOutputs, AFullDiskDestroysNothing) {
             for (const auto &[name, text] : inputs)
                 EXPECT_FALSE(output_has(full.out, " => " + name + ": Error writing")) << full.out;
             // Nothing that could not be written is announced as written.
-            EXPECT_FALSE(output_has(full.out, "see output file")) << full.out;
-            EXPECT_FALSE(output_has(full.out, "has been created")) << full.out;
+            for (const char *said : {"see output file", "has been created", "Results in file"})
+                EXPECT_FALSE(output_has(full.out, said)) << full.out;
             const auto after = files_of(dir);
             EXPECT_EQ(after.size(), before.size());
             for (const auto &[name, text] : before) {

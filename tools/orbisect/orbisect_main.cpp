@@ -372,8 +372,11 @@ void orbisect_main(const std::vector<std::string> &args) {
                  ? " => Calculation of basis functions omitted ... too many atoms given! "
                  : " => Calculation of basis functions omitted ... no ATOM keywords given! ");
     }
-    screen(" => Normal End ... Results in file: " + output_file);
+    // A listing that could not be written is named at the program's end, not announced.
+    const bool listed = rt::close_unit(Unit_Listing) == 0;
     close_all();
+    if (listed)
+        screen(" => Normal End ... Results in file: " + output_file);
     throw rt::Program_Stop("Normal End", 0);
 }
 
