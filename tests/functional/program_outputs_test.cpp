@@ -694,6 +694,29 @@ TEST(ProgramOutputs, AFolderWithADotInTheCodeIsAFolder) {
         }
 }
 
+// A code whose path is longer than 256 characters, each of its names within the limit:
+// the files read and written are those of the whole path. trinac06 cut its argument at 256.
+TEST(ProgramOutputs, ALongPathIsTakenWhole) {
+    const std::string folder(100, 'd'), code(160, 'c');
+    for (const Program &p : programs()) {
+        // Their control files name the other inputs from the run's folder.
+        if (p.name == "siftora" || p.name == "fourier" || p.name == "kstr")
+            continue;
+        SCOPED_TRACE(p.name);
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path() / "run", sub = dir / folder;
+        fs::create_directories(sub);
+        p.prepare(sub, code);
+        const auto inputs = files_of(sub);
+        const auto r = run_process(p.exe, p.args(folder + "/" + code), dir, p.input);
+        EXPECT_EQ(r.status, 0) << r.out;
+        int written = 0;
+        for (const auto &[name, text] : files_of(sub))
+            written += !inputs.count(name) && name.starts_with(code);
+        EXPECT_GE(written, 1) << r.out;
+    }
+}
+
 // A code near the folder's limit of 255 bytes: the outputs, whose names fit, are written
 // (the new file beside each had a name too long, and the run failed); a new file that a
 // killed run left, its name cut to fit, is cleared by the next run. No name is cut: orbisect

@@ -129,7 +129,8 @@ void trinac_main(const std::vector<std::string> &args, Trinac_Run &run) {
     try {
         std::string name;
         if (!args.empty()) {
-            name = args[0].substr(0, 256);
+            // Taken whole: a cut name is another file.
+            name = args[0];
             if (!name.empty() && (name.front() == '"' || name.back() == '"'))
                 name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
         }
@@ -139,7 +140,6 @@ void trinac_main(const std::vector<std::string> &args, Trinac_Run &run) {
             rt::write_no_advance(run.console_unit, " => Please enter the name of the input file: ");
             if (rt::read_record(run.keyboard_unit, name) != 0)
                 name.clear();
-            name = name.substr(0, 256);
         }
         name = std::string(lkrn_text::trim(name));
         run.in.input_file_name = name;
