@@ -222,7 +222,8 @@ TEST(ProgramOutputs, AFullDiskDestroysNothing) {
             for (const auto &[name, text] : inputs)
                 EXPECT_FALSE(output_has(full.out, " => " + name + ": Error writing")) << full.out;
             // Nothing that could not be written is announced as written.
-            for (const char *said : {"see output file", "has been created", "Results in file"})
+            for (const char *said :
+                 {"see output file", "has been created", "Results in file", "PLEASE READ THE"})
                 EXPECT_FALSE(output_has(full.out, said)) << full.out;
             const auto after = files_of(dir);
             EXPECT_EQ(after.size(), before.size());

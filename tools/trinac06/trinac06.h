@@ -255,7 +255,8 @@ struct Trinac_Run {
 
     std::string run_code;
     std::string name_copy;
-    long listing_bytes = 0; // the listing mark: bytes written to the listing so far
+    long listing_bytes = 0;       // the listing mark: bytes written to the listing so far
+    bool listing_written = false; // the listing was closed whole
     int start_time = 0;
 
     // Reading.

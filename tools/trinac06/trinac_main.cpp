@@ -172,9 +172,11 @@ void trinac_main(const std::vector<std::string> &args, Trinac_Run &run) {
         Split_File_Path(run.name_copy, file_part, dir_part);
         Write_Console_Line(run, "");
         Write_Console_Line(run, "");
-        Write_Console_Line(run, std::string(10, ' ') +
-                                    " >>>>> PLEASE READ THE Trinac OUTPUT FILE: " +
-                                    file_part.substr(0, file_part.find('.')) + ".ind <<<<<");
+        // A listing that could not be written is named at the run's end, not pointed to.
+        if (run.listing_written)
+            Write_Console_Line(run, std::string(10, ' ') +
+                                        " >>>>> PLEASE READ THE Trinac OUTPUT FILE: " +
+                                        file_part.substr(0, file_part.find('.')) + ".ind <<<<<");
         Write_Console_Line(run, "");
         Write_Console_Line(run, "");
         const int solutions = Print_Condensed_Results(run);
