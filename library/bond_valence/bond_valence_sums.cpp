@@ -6,6 +6,7 @@
 #include "library/bond_valence_tables/bond_valence_tables.h"
 #include "library/foundation/math_gen.h"
 #include "library/geometry/geometry.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -97,10 +98,14 @@ void Calc_BVS(const BV_Atom_List_Type &A, int Lun, std::optional<int> N_User,
     const std::string file =
         Filecod ? detail::trimmed(*Filecod) + "_sum.bvs" : std::string("summary.bvs");
     const int lu = lkrn_runtime::free_unit();
-    const bool sum_ok =
-        lu > 0 && lkrn_runtime::open_unit(lu, file,
-                                          {.status = lkrn_runtime::Status::Replace,
-                                           .action = lkrn_runtime::Action::Write}) == 0;
+    const int sum_st = lu > 0 ? lkrn_runtime::open_unit(lu, file,
+                                                        {.status = lkrn_runtime::Status::Replace,
+                                                         .action = lkrn_runtime::Action::Write})
+                              : lkrn_runtime::IOSTAT_OPEN;
+    const bool sum_ok = sum_st == 0;
+    // The listing goes on without the summary; the program's end names the file and fails.
+    if (!sum_ok)
+        lkrn_runtime::note_write_failure(file, sum_st);
     auto sput = [&](std::string_view line) {
         if (sum_ok)
             put(lu, line);

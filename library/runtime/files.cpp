@@ -39,6 +39,21 @@ int status_of(const std::error_code &ec) {
 
 } // namespace
 
+bool same_file(std::string_view a, std::string_view b) {
+    const std::string x(lkrn_text::trim_right(a)), y(lkrn_text::trim_right(b));
+    struct stat sa {};
+    struct stat sb {};
+    return !x.empty() && !y.empty() && ::stat(x.c_str(), &sa) == 0 && ::stat(y.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool file_readable(std::string_view file) {
+    const std::string name(lkrn_text::trim_right(file));
+    struct stat st {};
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+           ::access(name.c_str(), R_OK) == 0;
+}
+
 std::optional<std::uintmax_t> file_size(std::string_view file) {
     std::error_code ec;
     const fs::path p = path_of(file);

@@ -16,6 +16,11 @@ namespace lkrn_runtime {
 
 // Also declared in units.h: a name that the system knows (file or folder).
 bool file_exists(std::string_view file);
+// Whether two names are one file that is there (through links and folders alike): an
+// output so named would replace the input it is made from.
+bool same_file(std::string_view a, std::string_view b);
+// A name whose lines can be read: not a folder, and readable by the user.
+bool file_readable(std::string_view file);
 // The size in bytes of a regular file; std::nullopt when there is none by that name.
 std::optional<std::uintmax_t> file_size(std::string_view file);
 

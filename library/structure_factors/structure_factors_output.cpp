@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "library/refcodes/refcodes.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -78,7 +79,8 @@ void Write_KST(std::string_view Name, std::span<const float>, float) {
     const std::string_view file = p == std::string_view::npos ? Name : Name.substr(0, p + 4);
     const std::string_view rest =
         p == std::string_view::npos ? std::string_view() : Name.substr(p + 4);
-    Kst.file = std::string(file.substr(0, Kst_Name_Length));
+    // The name is kept whole: a cut one is another file, which nothing reads.
+    Kst.file = std::string(file);
     Kst.rest = std::string(rest.substr(0, Kst_Name_Length));
     Kst.commands.clear();
     std::string_view r = Kst.rest;
@@ -93,14 +95,17 @@ void Write_KST(std::string_view Name, std::span<const float>, float) {
     KST_Structure_Type &K = KST_Structure;
     lkrn_refcodes::Atoms_Params_From_Vector(K.Atoms, "V");
     const int lun = lkrn_runtime::free_unit();
-    if (lun < 0)
-        return;
     lkrn_runtime::Open_Options opt;
     opt.status = lkrn_runtime::Status::Replace;
     opt.action = lkrn_runtime::Action::Write;
     opt.position = lkrn_runtime::Position::Rewind;
-    if (lkrn_runtime::open_unit(lun, lkrn_text::trim_right(Kst.file), opt) != 0)
+    const int st = lun < 0 ? lkrn_runtime::IOSTAT_OPEN
+                           : lkrn_runtime::open_unit(lun, lkrn_text::trim_right(Kst.file), opt);
+    if (st != 0) {
+        // The annealing goes on; the program's end names the file and fails.
+        lkrn_runtime::note_write_failure(Kst.file, st);
         return;
+    }
     write_record(lun, "TITLE  KST-file generated with Write_KST");
     write_record(lun, "SPACEG " + std::string(lkrn_text::trim_right(K.SpG.HM_Symbol)));
     write_unit(lun, "(a,3f12.5,3f8.3)",

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/foundation/string_util.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -71,9 +72,10 @@ bool working_lines(std::string_view filename, File_List_Type *list, std::vector<
     std::vector<std::string> raw = file_lines(filename);
     if (raw.empty()) {
         const std::string name(trim_right(filename));
-        detail::set_error(
-            "The file " + name +
-            (lkrn_runtime::file_exists(name) ? " contains nothing" : " was not found"));
+        detail::set_error("The file " + name +
+                          (!lkrn_runtime::file_exists(name)     ? " was not found"
+                           : !lkrn_runtime::file_readable(name) ? " cannot be opened"
+                                                                : " contains nothing"));
         ERR_Form_Place.file = name;
         return false;
     }

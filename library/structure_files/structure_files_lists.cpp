@@ -5,6 +5,7 @@
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -20,9 +21,10 @@ void File_To_FileList(std::string_view filename, File_List_Type &list) {
     int n = 0;
     lkrn_string_utilities::number_lines(name, n);
     if (n <= 0) {
-        detail::set_error(
-            "The file " + name +
-            (lkrn_runtime::file_exists(name) ? " contains nothing" : " was not found"));
+        detail::set_error("The file " + name +
+                          (!lkrn_runtime::file_exists(name)     ? " was not found"
+                           : !lkrn_runtime::file_readable(name) ? " cannot be opened"
+                                                                : " contains nothing"));
         ERR_Form_Place.file = name;
         return;
     }

@@ -222,7 +222,9 @@ TEST(ProgramOutputs, AFullDiskDestroysNothing) {
             for (const auto &[name, text] : inputs)
                 EXPECT_FALSE(output_has(full.out, " => " + name + ": Error writing")) << full.out;
             // Nothing that could not be written is announced as written.
-            EXPECT_FALSE(output_has(full.out, "see output file")) << full.out;
+            for (const char *said :
+                 {"see output file", "has been created", "Results in file", "PLEASE READ THE"})
+                EXPECT_FALSE(output_has(full.out, said)) << full.out;
             const auto after = files_of(dir);
             EXPECT_EQ(after.size(), before.size());
             for (const auto &[name, text] : before) {
@@ -455,12 +457,11 @@ TEST(ProgramOutputs, NamesAreTakenWhole) {
 }
 
 // An output whose name is taken by a folder is not written: the run ends with status 1 and
-// names it, and the folder is left as it was. kstr's viewer file, fourier's exports and
-// PAIRON's listing were passed over with status 0.
+// names it, and the folder is left as it was. kstr's viewer file, fourier's exports,
+// PAIRON's listing and Quellmark's viewer, CIF, VESTA and bond-valence files were passed over
+// with status 0.
 TEST(ProgramOutputs, AnOutputThatIsAFolderIsNamed) {
     for (const Program &p : programs()) {
-        if (p.name == "Quellmark")
-            continue;
         lkrn_test::Scratch_Dir scratch;
         const fs::path dir = scratch.path() / "run";
         fs::create_directories(dir);
@@ -483,15 +484,251 @@ TEST(ProgramOutputs, AnOutputThatIsAFolderIsNamed) {
     }
 }
 
+// The input named by the code missing, empty or a folder: every program ends with status 1
+// and names it. A folder was "a file that contains nothing" to vexpro, PAIRON, Quellmark and
+// Phasmoro.
+TEST(ProgramOutputs, AnInputMissingEmptyOrAFolderIsNamed) {
+    struct Fault {
+        const char *what;
+        void (*make)(const fs::path &);
+    };
+    const Fault faults[] = {
+        {"missing", [](const fs::path &f) { fs::remove(f); }},
+        {"empty", [](const fs::path &f) { write_file(f, ""); }},
+        {"folder",
+         [](const fs::path &f) {
+             fs::remove(f);
+             fs::create_directory(f);
+         }},
+    };
+    for (const Fault &x : faults)
+        for (const Program &p : programs()) {
+            // kstr's control file has tests of its own.
+            if (p.name == "kstr")
+                continue;
+            SCOPED_TRACE(p.name + ", " + x.what);
+            lkrn_test::Scratch_Dir scratch;
+            const fs::path dir = scratch.path() / "run";
+            fs::create_directories(dir);
+            p.prepare(dir, "job");
+            // The one file of the code.
+            std::string input;
+            for (const auto &[name, text] : files_of(dir))
+                if (name.starts_with("job."))
+                    input = name;
+            x.make(dir / input);
+            const auto r = run_process(p.exe, p.args("job"), dir, p.input);
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_TRUE(output_has(r.out, input)) << r.out;
+            if (std::string(x.what) == "folder") {
+                EXPECT_FALSE(output_has(r.out, "contains nothing")) << r.out;
+            }
+        }
+}
+
+// An input named as an output of its own run (by its name, or through a link) is refused
+// before anything is written, naming it, with status 1: it was read, then replaced by the
+// output, and the run ended with status 0.
+TEST(ProgramOutputs, AnInputNamedAsItsOutputIsKept) {
+    struct Case {
+        std::string exe;
+        std::vector<std::string> args;
+        // The input and the file of tests/data it holds (none: a magnetic group's irreps).
+        std::string input, data;
+        std::string commands = {}, command_file = {};
+        std::string link = {}; // a link to the input, named as an output
+    };
+    const std::string nacl_fou = "cell 5.641087 5.641087 5.641087 90 90 90\nspgr F m -3 m\n"
+                                 "four fobs\nfile fou ";
+    const std::vector<Case> cases{
+        {CORPEX_PATH, {"job.tpcr"}, "job.tpcr", "corpex/so4.lkf"},
+        {CORPEX_PATH, {"so4.lkf", "out"}, "so4.lkf", "corpex/so4.lkf", "", "", "out.tpcr"},
+        {ORBISECT_PATH, {"job.obr"}, "job.obr", ""},
+        {ORBISECT_PATH, {"job.ks"}, "job.ks", ""},
+        {TRINAC06_PATH, {"job.ind"}, "job.ind", "trinac06/lab6.qdx"},
+        {TRINAC06_PATH, {"job.ucp"}, "job.ucp", "trinac06/lab6.qdx"},
+        {VEXPRO_PATH, {"job.kup"}, "job.kup", "vexpro/mno.sat"},
+        {SIFTORA_PATH,
+         {"job"},
+         "job.int",
+         "single_crystal/NaCl.hkl",
+         "TITLE t\nINPFIL job.int\nOUTFIL job\nCELL 5.641087 5.641087 5.641087 90 90 90\n"
+         "WAVE 0.71073\nSPGR F m -3 m\nHKL_T 0\n",
+         "job.red"},
+        {FOURIER_PATH,
+         {"job"},
+         "job.pks",
+         "fourier/nacl.fou",
+         nacl_fou + "job.pks\nscan 5\n",
+         "job.inp"},
+        {FOURIER_PATH,
+         {"job", "job.inp"},
+         "job.inp",
+         "fourier/nacl.fou",
+         nacl_fou + "nacl.fou\n",
+         "job.inp"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fs::path(c.exe).filename().string() + " " + c.input);
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path();
+        const fs::path input = dir / (c.command_file == c.input ? "nacl.fou" : c.input);
+        if (c.data.empty())
+            write_file(input, "SPGR F m -3 m\nBASIR AXIAL\nKVEC 0.5 0.5 0.5 L\nATOM Mn Mn 0 0 0\n");
+        else
+            copy_in(Outputs_Data / c.data, input);
+        if (!c.command_file.empty())
+            write_file(dir / c.command_file, c.commands);
+        if (!c.link.empty())
+            fs::create_symlink(c.input, dir / c.link);
+        const auto before = files_of(dir);
+        const auto r = run_process(c.exe, c.args, dir, "\n\n\n");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(output_has(r.out, " => " + c.input +
+                                          ": the run would write its output over this input: "
+                                          "nothing is written") ||
+                    output_has(r.out, " => " + c.input +
+                                          ": The run would write its output over this input: "
+                                          "nothing is written"))
+            << r.out;
+        const auto after = files_of(dir);
+        for (const auto &[name, text] : before) {
+            ASSERT_TRUE(after.count(name)) << name;
+            EXPECT_TRUE(after.at(name) == text) << name << " changed";
+        }
+        EXPECT_TRUE(c.link.empty() || fs::is_symlink(dir / c.link));
+    }
+}
+
+// A folder the user may read but not write: every program ends with status 1, names an
+// output it could not create and leaves the folder as it was. trinac06 said its listing was
+// "not found", as of a missing input.
+TEST(ProgramOutputs, AFolderThatCannotBeWrittenIsNamed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "runs the programs as another user, which needs root";
+    static const std::regex not_found(" => (.*): not found");
+    for (const Program &p : programs()) {
+        SCOPED_TRACE(p.name);
+        lkrn_test::Scratch_Dir scratch;
+        const std::string exe = lkrn_test::unprivileged_copy(p.exe, scratch.path());
+        if (exe.empty())
+            GTEST_SKIP() << "the user nobody cannot enter the scratch folder";
+        const fs::path dir = scratch.path() / "run";
+        fs::create_directories(dir);
+        p.prepare(dir, "job");
+        const auto inputs = files_of(dir);
+        fs::permissions(scratch.path(), fs::perms::all);
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+        const auto r = run_process(exe, p.args("job"), dir, p.input, {}, true);
+        fs::permissions(dir, fs::perms::owner_all);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(output_has(r.out, "job")) << r.out;
+        for (std::sregex_iterator m(r.out.begin(), r.out.end(), not_found), end; m != end; ++m)
+            EXPECT_TRUE(inputs.count((*m)[1].str())) << m->str();
+        EXPECT_FALSE(output_has(r.out, "has been created")) << r.out;
+        EXPECT_TRUE(files_of(dir) == inputs);
+    }
+}
+
+// Tabulon's files, asked for in a session fed from a script: one that cannot be created ends
+// the session with status 1, naming it (the session ended with 0); a long name is the name
+// of the file written, whole (a name past 80 characters was cut).
+TEST(ProgramOutputs, TabulonNamesTheFilesItCouldNotWrite) {
+    const std::string long_name = std::string(200, 'u') + ".hkl";
+    const auto unique_list = [](const std::string &name) {
+        return "2\n5\nP m -3 m\n4 4 4 90 90 90\n0 0.3\n" + name + "\n\n0 0\n0\n0\n\n\n";
+    };
+    struct Case {
+        std::string file, keys;
+        bool blocked; // a folder takes the file's name
+    };
+    const std::vector<Case> cases{
+        {"uniq.hkl", unique_list("uniq.hkl"), true},
+        {"symoper.dat", "1\n2\nP 21/c\nF\n\n0\n0\n\n\n", true},
+        {long_name, unique_list(long_name), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 20));
+        lkrn_test::Scratch_Dir scratch;
+        if (c.blocked)
+            fs::create_directory(scratch.path() / c.file);
+        const auto r = run_process(TABULON_PATH, {}, scratch.path(), c.keys);
+        EXPECT_EQ(r.status, c.blocked ? 1 : 0) << r.out;
+        EXPECT_EQ(output_has(r.out, "Error writing file: " + c.file + " (Is a directory)"),
+                  c.blocked)
+            << r.out;
+        EXPECT_EQ(fs::is_directory(scratch.path() / c.file), c.blocked);
+        if (!c.blocked) {
+            EXPECT_TRUE(output_has(read_file(scratch.path() / c.file), "LIST OF UNIQUE"));
+        }
+    }
+}
+
+// A code in a folder whose name holds a dot ("v1.2/job", "./v1.2/job"), as gorbisect gives
+// orbisect a whole path: the dot begins no extension, and the files read and written are
+// those of the code in that folder. orbisect looked for "v1.2/job" itself.
+TEST(ProgramOutputs, AFolderWithADotInTheCodeIsAFolder) {
+    for (const std::string code : {"v1.2/job", "./v1.2/job"})
+        for (const Program &p : programs()) {
+            // Their control files name the other inputs from the run's folder; vexpro,
+            // PAIRON and CORPEX cut the code at a dot wherever it stands, as their
+            // descriptions give it.
+            if (p.name == "siftora" || p.name == "fourier" || p.name == "kstr" ||
+                p.name == "vexpro" || p.name == "PAIRON" || p.name == "CORPEX")
+                continue;
+            SCOPED_TRACE(p.name + " " + code);
+            lkrn_test::Scratch_Dir scratch;
+            const fs::path dir = scratch.path() / "run", sub = dir / "v1.2";
+            fs::create_directories(sub);
+            p.prepare(sub, "job");
+            const auto inputs = files_of(sub);
+            const auto beside = files_of(dir);
+            const auto r = run_process(p.exe, p.args(code), dir, p.input);
+            EXPECT_EQ(r.status, 0) << r.out;
+            int written = 0;
+            for (const auto &[name, text] : files_of(sub))
+                written += !inputs.count(name) && name.starts_with("job");
+            EXPECT_GE(written, 1) << r.out;
+            for (const auto &[name, text] : files_of(dir))
+                EXPECT_TRUE(beside.count(name) || !name.starts_with("v1")) << name;
+        }
+}
+
+// A code whose path is longer than 256 characters, each of its names within the limit:
+// the files read and written are those of the whole path. trinac06 cut its argument at 256.
+TEST(ProgramOutputs, ALongPathIsTakenWhole) {
+    const std::string folder(100, 'd'), code(160, 'c');
+    for (const Program &p : programs()) {
+        // Their control files name the other inputs from the run's folder.
+        if (p.name == "siftora" || p.name == "fourier" || p.name == "kstr")
+            continue;
+        SCOPED_TRACE(p.name);
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path() / "run", sub = dir / folder;
+        fs::create_directories(sub);
+        p.prepare(sub, code);
+        const auto inputs = files_of(sub);
+        const auto r = run_process(p.exe, p.args(folder + "/" + code), dir, p.input);
+        EXPECT_EQ(r.status, 0) << r.out;
+        int written = 0;
+        for (const auto &[name, text] : files_of(sub))
+            written += !inputs.count(name) && name.starts_with(code);
+        EXPECT_GE(written, 1) << r.out;
+    }
+}
+
 // A code near the folder's limit of 255 bytes: the outputs, whose names fit, are written
 // (the new file beside each had a name too long, and the run failed); a new file that a
-// killed run left, its name cut to fit, is cleared by the next run.
+// killed run left, its name cut to fit, is cleared by the next run. No name is cut: orbisect
+// (at 40 characters), PAIRON (140), CORPEX (150), siftora's control lines (132) and
+// Quellmark's viewer file (132) looked for an input of another name or wrote another file.
 TEST(ProgramOutputs, ANameNearTheLimitIsWritten) {
     const std::string code(240, 'L');
     // The output whose new file a killed run left (".NAME.new-XXXXXX", NAME cut), or none.
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"kstr", ".out"}, {"fourier", ".fout"}, {"vexpro", ""},
-        {"quevalt", ""},  {"Quellmark", ""},    {"Phasmoro", ""}};
+        {"kstr", ".out"}, {"fourier", ".fout"}, {"vexpro", ""}, {"quevalt", ""}, {"Quellmark", ""},
+        {"Phasmoro", ""}, {"orbisect", ""},     {"PAIRON", ""}, {"CORPEX", ""},  {"siftora", ""}};
     for (const auto &[name, output] : cases) {
         SCOPED_TRACE(name);
         const auto p = std::find_if(programs().begin(), programs().end(),
@@ -514,8 +751,13 @@ TEST(ProgramOutputs, ANameNearTheLimitIsWritten) {
             written += !inputs.count(file) && file.rfind(code, 0) == 0;
         EXPECT_GE(written, 1) << r.out;
         EXPECT_FALSE(fs::exists(dir / left));
-        for (const auto &e : fs::directory_iterator(dir))
-            EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path().filename();
+        for (const auto &e : fs::directory_iterator(dir)) {
+            const std::string file = e.path().filename().string();
+            EXPECT_FALSE(file.starts_with(".")) << file;
+            // A name begun with the code holds all of it.
+            EXPECT_TRUE(!file.starts_with(code.substr(0, 30)) || file.starts_with(code))
+                << file.size() << " characters: " << file.substr(file.size() - 8);
+        }
     }
 }
 

@@ -20,7 +20,6 @@ using lkrn_molecules::Molecule_Type;
 using lkrn_vec3::Vec3;
 
 inline constexpr int Max_Molecules = 10;
-inline constexpr std::size_t File_Name_Length = 150;
 inline constexpr std::size_t Line_Length = 132;
 inline constexpr int Input_Unit = 21;
 inline constexpr int Output_Unit = 22;

@@ -209,6 +209,7 @@ void Reset_Corpex() {
     Failed_Kind = Kind_None;
 }
 
+// Names are taken whole: a cut one reads or writes another file.
 void Get_File_Names(const std::vector<std::string> &words) {
     Input_File_Name.clear();
     Output_File_Name.clear();
@@ -226,7 +227,6 @@ void Get_File_Names(const std::vector<std::string> &words) {
         File_Names_Error = true;
         return;
     }
-    Input_File_Name = Input_File_Name.substr(0, std::min(Input_File_Name.size(), File_Name_Length));
     if (Input_File_Name.empty()) {
         File_Names_Error = true;
         return;
@@ -239,8 +239,6 @@ void Get_File_Names(const std::vector<std::string> &words) {
         Output_File_Name = Output_File_Name.substr(0, dot + 1) + "tpcr";
     else
         Output_File_Name += ".tpcr";
-    Output_File_Name =
-        Output_File_Name.substr(0, std::min(Output_File_Name.size(), File_Name_Length));
 }
 
 // The text of a molecule reader that met the end of the file: no more molecules.
@@ -328,6 +326,12 @@ int corpex_main(const std::vector<std::string> &args) {
     Read_Failure.clear();
     Read_Failure_Line = 0;
     Get_File_Names(args);
+    if (!File_Names_Error && rt::same_file(Input_File_Name, Output_File_Name)) {
+        lkrn_console_messages::write_file_failure(
+            Input_File_Name, 0,
+            "the run would write its output over this input: nothing is written");
+        return 1;
+    }
     bool read = File_Names_Error;
     try {
         read = read || read_molecule();

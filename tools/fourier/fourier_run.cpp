@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "library/foundation/messages.h"
 #include "library/geometry/grid_files.h"
@@ -195,6 +196,31 @@ void Close_Fourier_Files(Fourier_Settings &F) {
                                              : rt::close_unit(u);
 }
 
+namespace {
+
+// An output named as one of the run's inputs would replace it.
+void refuse_input_as_output(Fourier_Settings &F) {
+    const std::string code(lkrn_text::trim_right(F.File_Code));
+    std::vector<std::string> outputs{F.Listing_File, code + ".vts", code + ".pdb", code + ".pgrid"};
+    if (F.Flags[Flag_Scan] != 0)
+        outputs.push_back(F.Peaks_File);
+    if (F.Flags[Flag_Bin] != 0)
+        outputs.push_back(F.Binary_File);
+    for (const std::string *in : {&F.Input_File, &F.Reflection_File, &F.Atom_File})
+        for (const std::string &out : outputs)
+            if (rt::same_file(*in, out)) {
+                F.Reading_File = *in;
+                F.Reading_Line = 0;
+                detail::fail(F,
+                             "The run would write its output over this input: nothing is "
+                             "written",
+                             Console);
+                return;
+            }
+}
+
+} // namespace
+
 int fourier_main(const std::vector<std::string> &args) {
     Fourier_Settings F;
     Init_Fourier(F);
@@ -204,6 +230,8 @@ int fourier_main(const std::vector<std::string> &args) {
         Open_Fourier_Files(F);
         if (F.Error == 0)
             Read_Fourier_Commands(F);
+        if (F.Error == 0)
+            refuse_input_as_output(F);
         if (F.Error == 0)
             Read_Fourier_Reflections(F);
         if (F.Error == 0)

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int Console = 6;
 constexpr int Keyboard = 5;
-constexpr std::size_t Name_Length = 40;
 constexpr std::size_t Line_Length = 2530;
 
 void screen(std::string_view text) {
@@ -87,12 +86,12 @@ void listing_banner() {
 std::string code_from(const std::vector<std::string> &args) {
     std::string code;
     if (!args.empty() && !trimmed(args.front()).empty()) {
-        code = cut(args.front(), Name_Length);
+        // Names are taken whole: a cut one reads or writes another file.
+        code = args.front();
     } else {
         rt::write_no_advance(Console, " => Code of the Input file (XX for XX.opr or XX.smb): ");
         if (rt::read_record(Keyboard, code) != 0)
             code.clear();
-        code = cut(code, Name_Length);
     }
     const std::size_t bang = code.find('!');
     if (bang != std::string::npos)
@@ -105,16 +104,18 @@ std::string code_from(const std::vector<std::string> &args) {
 }
 
 void open_input() {
-    const std::size_t dot = input_code.find('.');
+    // A dot of a folder of the path begins no extension: gorbisect gives whole paths.
+    const std::size_t slash = input_code.rfind('/');
+    const std::size_t dot = input_code.find('.', slash == std::string::npos ? 0 : slash + 1);
     if (dot != std::string::npos) {
         input_file = input_code;
         input_code = input_code.substr(0, dot);
         if (!rt::file_exists(input_file))
             missing_input(input_code);
     } else {
-        input_file = cut(input_code + ".lkf", Name_Length);
+        input_file = input_code + ".lkf";
         if (!rt::file_exists(input_file)) {
-            input_file = cut(input_code + ".smb", Name_Length);
+            input_file = input_code + ".smb";
             if (!rt::file_exists(input_file))
                 missing_input(input_code);
         }
@@ -344,11 +345,14 @@ void orbisect_main(const std::vector<std::string> &args) {
     screen_banner();
     input_code = code_from(args);
     open_input();
-    output_file = cut(input_code + ".obr", Name_Length);
+    output_file = input_code + ".obr";
+    for (const std::string &out : {output_file, input_code + ".ks"})
+        if (rt::same_file(input_file, out))
+            stop_run(" => The run would write its output over this input: nothing is written");
     int line_count = 0;
     lkrn_string_utilities::number_lines(input_file, line_count);
     open_output(Unit_Listing, output_file);
-    open_output(Unit_Ks, cut(input_code + ".ks", Name_Length));
+    open_output(Unit_Ks, input_code + ".ks");
     ks_header();
     Orbisect_Run(line_count);
     if (!kvec_given) {
@@ -368,8 +372,11 @@ void orbisect_main(const std::vector<std::string> &args) {
                  ? " => Calculation of basis functions omitted ... too many atoms given! "
                  : " => Calculation of basis functions omitted ... no ATOM keywords given! ");
     }
-    screen(" => Normal End ... Results in file: " + output_file);
+    // A listing that could not be written is named at the program's end, not announced.
+    const bool listed = rt::close_unit(Unit_Listing) == 0;
     close_all();
+    if (listed)
+        screen(" => Normal End ... Results in file: " + output_file);
     throw rt::Program_Stop("Normal End", 0);
 }
 

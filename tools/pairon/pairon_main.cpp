@@ -25,7 +25,6 @@ namespace {
 
 constexpr int Console = 6;
 constexpr int Keyboard = 5;
-constexpr std::size_t Code_Length = 140;
 
 void screen(std::string_view text) {
     rt::write_record(Console, text);
@@ -101,7 +100,7 @@ std::string job_code(const std::vector<std::string> &args) {
     std::string answer;
     if (rt::read_record(Keyboard, answer) != 0)
         answer.clear();
-    answer = std::string(trim_right(answer.substr(0, std::min(answer.size(), Code_Length))));
+    answer = std::string(trim_right(answer));
     if (lkrn_text::trim(answer).empty())
         abort_run("No input file provided!");
     return answer;
@@ -213,7 +212,8 @@ void prepare_grid(pdf::PDF_Pattern &P) {
 std::string code_of_argument(std::string_view argument) {
     const std::size_t dot = argument.rfind('.');
     std::string code(dot == std::string_view::npos ? argument : argument.substr(0, dot));
-    return std::string(trim_right(code.substr(0, std::min(code.size(), Code_Length))));
+    // Taken whole: a cut code reads or writes another file.
+    return std::string(trim_right(code));
 }
 
 std::string output_stem(std::string_view code) {

@@ -43,7 +43,6 @@ using lkrn_model_slots::Phase_Slot;
 
 constexpr int Console = 6;
 constexpr int Model_Patterns = 7;
-constexpr std::size_t Argument_Length = 256;
 constexpr std::size_t Irf_Name_Length = 512;
 constexpr std::size_t Title_Length = 150;
 constexpr std::size_t Phase_Name_Length = 164;
@@ -303,7 +302,8 @@ std::vector<std::string> read_buffer(const std::string &file) {
     }
     std::vector<std::string> names;
     for (std::string line; rt::read_record(unit, line) == 0;) {
-        names.push_back(cut(line, Argument_Length));
+        // Names are taken whole: a cut one is another file.
+        names.push_back(lkrn_text::trimmed(line));
         if (static_cast<int>(names.size()) == Max_Phase_Files)
             break;
         put(rt::write_fmt("(a,i2,a,a)", {" => Phase #", static_cast<int>(names.size()),
@@ -459,7 +459,8 @@ int phasmoro_main(const std::vector<std::string> &args) {
         put(Invocation);
         return 1;
     }
-    const std::string arg = cut(args[0], Argument_Length);
+    // Taken whole: a cut name is another file.
+    const std::string arg = lkrn_text::trimmed(args[0]);
     std::vector<std::string> files;
     std::string code, title = "COMM  Phases extracted from file: ";
     if (const std::size_t at = arg.find(".buf"); at != std::string::npos) {

@@ -681,8 +681,12 @@ void quellmark_main(const std::vector<std::string> &args) {
     // "data_ CIF file ...".
     std::string block(lkrn_text::trim(Run_Data.Cif_Title));
     std::replace(block.begin(), block.end(), ' ', '_');
+    sfl::ERR_Form = false;
     sfl::Write_Cif_Template(code + "_gen.cif", 2, block, Run_Data.Opt_Cell, Run_Data.Opt_SpG,
                             Run_Data.Opt_Atoms);
+    // A CIF that could not be opened is named at the run's end, which then fails.
+    if (sfl::ERR_Form && sfl::ERR_Form_Place.file == code + "_gen.cif")
+        rt::note_write_failure(code + "_gen.cif", rt::IOSTAT_OPEN);
     Write_Optimiser_Vesta();
 
     put(Console, " Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES ");

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -59,10 +60,15 @@ void Write_Optimiser_Vesta() {
     const std::string code(trim_right(Run_Data.File_Code));
     const std::string file = code + ".vesta";
     const int u = rt::free_unit();
-    if (u < 0 ||
-        rt::open_unit(u, file, {.status = rt::Status::Replace, .action = rt::Action::Write}) != 0) {
+    const int st =
+        u < 0
+            ? rt::IOSTAT_OPEN
+            : rt::open_unit(u, file, {.status = rt::Status::Replace, .action = rt::Action::Write});
+    if (st != 0) {
         rt::write_record(Console, " => Error opening the file " + file + ": " +
                                       rt::iostat_message(rt::IOSTAT_OPEN));
+        // The run's end names the file and fails.
+        rt::note_write_failure(file, st);
         return;
     }
     auto put = [u](std::string_view s) { rt::write_record(u, s); };

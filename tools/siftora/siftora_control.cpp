@@ -100,8 +100,8 @@ void Read_Control_File(Siftora_Run &R) {
     if (rt::read_record(Unit_Control, line) == 0)
         S.Title = cut132(line);
     auto name_line = [&](std::string &target) {
+        // The name is taken whole, past the line's 132 characters: a cut one is another file.
         if (rt::read_record(Unit_Control, line) == 0) {
-            line = cut132(line);
             target = std::string(lkrn_text::trim(line.size() > 6 ? std::string_view(line).substr(6)
                                                                  : std::string_view()));
         }

@@ -193,6 +193,12 @@ void siftora_main(const std::vector<std::string> &args) {
              {S.Control_File, 3, "no output code is given (OUTFIL)"});
     open_old(Unit_Reflections, S.Input_File);
     const std::string code(lkrn_text::trim(S.Output_Code));
+    for (const char *ext : {".out", ".int", ".rej"})
+        if (rt::same_file(S.Input_File, code + ext))
+            stop({" => The run would write its output over the file " + S.Input_File},
+                 {S.Input_File, 0,
+                  "the run would write its output over this input: nothing is "
+                  "written"});
     open_output(Unit_Listing, code + ".out");
     open_output(Unit_Int, code + ".int");
     open_output(Unit_Reject, code + ".rej");

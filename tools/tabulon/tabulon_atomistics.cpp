@@ -343,7 +343,8 @@ void Read_Current_Structure() {
     for (;;) {
         atomistics_heading(" Reading a LKF or CIF file ...");
         prompt(" => Enter the full name of the file: ");
-        const std::string answer = read_answer(256);
+        // Taken whole: a cut name is another file.
+        const std::string answer = read_answer(std::string::npos);
         if (trim(answer).empty())
             return;
         const std::string name(trim(answer));

@@ -142,8 +142,11 @@ int write_unique_file(const std::string &name, const Space_Group_Type &group,
     const int u = rt::free_unit();
     if (u < 0)
         return rt::IOSTAT_OPEN;
-    if (const int st = rt::open_unit_replacing(u, name); st != 0)
+    if (const int st = rt::open_unit_replacing(u, name); st != 0) {
+        // The session goes on; its end names the file and fails.
+        rt::note_write_failure(name, st);
         return st;
+    }
     rt::write_record(u, "    LIST OF UNIQUE REFLECTIONS");
     rt::write_record(u, " ================================");
     cs::write_spacegroup(group, u);
@@ -368,7 +371,8 @@ void Unique_Reflections_File() {
         }
         put(" ");
         prompt(" Name of the output file: ");
-        const std::string name(trim(read_answer(80)));
+        // Taken whole: a cut name is another file.
+        const std::string name(trim(read_answer(std::string::npos)));
         const int st =
             name.empty() ? ENOENT : write_unique_file(name, group, cell, s1, s2, refl, n);
         if (st != 0) {

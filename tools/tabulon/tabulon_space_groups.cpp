@@ -412,6 +412,8 @@ void List_Symmetry_Operators() {
             if (st_open != 0) {
                 put(" => The file symoper.dat cannot be created: " +
                     rt::file_error_message(st_open));
+                // The session goes on; its end names the file and fails.
+                rt::note_write_failure("symoper.dat", st_open);
                 wait_continue();
                 continue;
             }

@@ -255,7 +255,8 @@ struct Trinac_Run {
 
     std::string run_code;
     std::string name_copy;
-    long listing_bytes = 0; // the listing mark: bytes written to the listing so far
+    long listing_bytes = 0;       // the listing mark: bytes written to the listing so far
+    bool listing_written = false; // the listing was closed whole
     int start_time = 0;
 
     // Reading.
@@ -457,7 +458,8 @@ bool Find_Key_Line(int unit, std::string_view key, std::string &line);
 bool Read_Ucp_Solution(std::string_view line, Ucp_Solution &s);
 // The default space group of a system label; empty for a label of no system.
 std::string Default_Space_Group(std::string_view system);
-void Write_Cry_File(Trinac_Run &run, const std::string &file);
+// Whether the file was written whole.
+bool Write_Cry_File(Trinac_Run &run, const std::string &file);
 // <directory><base>_<n><suffix>, the base cut at its first ".".
 std::string Solution_File_Name(std::string_view directory, std::string_view file_part, int n,
                                std::string_view suffix);
@@ -474,6 +476,8 @@ void Split_File_Path(std::string_view path, std::string &file_name, std::string 
 int Count_Fields(std::string &line);
 [[noreturn]] void Report_File_Error(Trinac_Run &run, std::string_view file, int line_number,
                                     const std::string *content = nullptr);
+// An output that cannot be opened: it is not "not found", as an input would be.
+[[noreturn]] void Report_Output_Error(Trinac_Run &run, std::string_view file);
 // Ends the run with a message of its own on the console (the input checks).
 [[noreturn]] void Stop_Run(Trinac_Run &run, std::string_view message, int status = 1);
 

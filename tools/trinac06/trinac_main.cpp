@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "library/foundation/messages.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -66,11 +67,19 @@ void Open_Run_Files(Trinac_Run &run) {
     if (rt::open_unit(input_unit, name, {rt::Status::Old, rt::Action::Read}) != 0)
         Report_File_Error(run, name, 0);
     const std::string ind = run.run_code + ".ind", ucp = run.run_code + ".ucp";
+    for (const std::string &out : {ind, ucp, run.run_code + ".ord"})
+        if (rt::same_file(name, out)) {
+            const std::string why = "the run would write its output over this input: nothing "
+                                    "is written";
+            Write_Console_Line(run, " => " + why);
+            lkrn_console_messages::write_file_failure(name, 0, why);
+            throw rt::Program_Stop(why, 1);
+        }
     if (rt::open_unit(listing_unit, ind, {rt::Status::Replace, rt::Action::Write}) != 0)
-        Report_File_Error(run, ind, 0);
+        Report_Output_Error(run, ind);
     run.listing_bytes = 0;
     if (rt::open_unit(ucp_unit, ucp, {rt::Status::Replace, rt::Action::ReadWrite}) != 0)
-        Report_File_Error(run, ucp, 0);
+        Report_Output_Error(run, ucp);
     rt::write_record(ucp_unit, " Trinac CONDENSED RESULTS: ");
     rt::write_record(ucp_unit, "   . input  file: " + std::string(lkrn_text::trim_right(name)));
     rt::write_record(ucp_unit, "   . output file: " + ind);
@@ -120,7 +129,8 @@ void trinac_main(const std::vector<std::string> &args, Trinac_Run &run) {
     try {
         std::string name;
         if (!args.empty()) {
-            name = args[0].substr(0, 256);
+            // Taken whole: a cut name is another file.
+            name = args[0];
             if (!name.empty() && (name.front() == '"' || name.back() == '"'))
                 name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
         }
@@ -130,7 +140,6 @@ void trinac_main(const std::vector<std::string> &args, Trinac_Run &run) {
             rt::write_no_advance(run.console_unit, " => Please enter the name of the input file: ");
             if (rt::read_record(run.keyboard_unit, name) != 0)
                 name.clear();
-            name = name.substr(0, 256);
         }
         name = std::string(lkrn_text::trim(name));
         run.in.input_file_name = name;
@@ -163,9 +172,11 @@ void trinac_main(const std::vector<std::string> &args, Trinac_Run &run) {
         Split_File_Path(run.name_copy, file_part, dir_part);
         Write_Console_Line(run, "");
         Write_Console_Line(run, "");
-        Write_Console_Line(run, std::string(10, ' ') +
-                                    " >>>>> PLEASE READ THE Trinac OUTPUT FILE: " +
-                                    file_part.substr(0, file_part.find('.')) + ".ind <<<<<");
+        // A listing that could not be written is named at the run's end, not pointed to.
+        if (run.listing_written)
+            Write_Console_Line(run, std::string(10, ' ') +
+                                        " >>>>> PLEASE READ THE Trinac OUTPUT FILE: " +
+                                        file_part.substr(0, file_part.find('.')) + ".ind <<<<<");
         Write_Console_Line(run, "");
         Write_Console_Line(run, "");
         const int solutions = Print_Condensed_Results(run);

@@ -89,7 +89,7 @@ void Write_Ordered_Solutions(Trinac_Run &run) {
         ordered =
             name.substr(0, dot + 1) + "ord" + (dot + 4 < name.size() ? name.substr(dot + 4) : "");
 
-    rt::close_unit(listing_unit);
+    run.listing_written = rt::close_unit(listing_unit) == 0;
     Listing_Copy lc;
     if (rt::open_unit(listing_unit, listing, {rt::Status::Old, rt::Action::Read}) != 0) {
         lc.read_failed = true;

@@ -99,14 +99,14 @@ int Print_Condensed_Results(Trinac_Run &run) {
     return count;
 }
 
-void Write_Cry_File(Trinac_Run &run, const std::string &file) {
+bool Write_Cry_File(Trinac_Run &run, const std::string &file) {
     const std::string_view name = lkrn_text::trim_right(file);
     std::size_t end = name.size() >= 4 ? name.size() - 4 : 0, start = end;
     while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1])))
         --start;
     const std::string number(name.substr(start, end - start));
     if (rt::open_unit(cry_unit, name, {rt::Status::Replace, rt::Action::Write}) != 0)
-        Report_File_Error(run, name, 0);
+        Report_Output_Error(run, name);
     const System_Names *n = names_of(run.out.ucp.system);
     std::string compact = run.out.default_space_group;
     std::erase(compact, ' ');
@@ -115,7 +115,7 @@ void Write_Cry_File(Trinac_Run &run, const std::string &file) {
     rt::write_record(cry_unit, compact);
     const auto &c = run.out.ucp.cell;
     rt::write_unit(cry_unit, "(6f10.4)", {c[0], c[1], c[2], c[3], c[4], c[5]});
-    rt::close_unit(cry_unit);
+    return rt::close_unit(cry_unit) == 0;
 }
 
 void Write_Cell_Summary(Trinac_Run &run, const std::string &code) {
@@ -123,7 +123,7 @@ void Write_Cell_Summary(Trinac_Run &run, const std::string &code) {
         return;
     const std::string sum = code + "_trinac_cell.sum", ucp = code + ".ucp";
     if (rt::open_unit(summary_unit, sum, {rt::Status::Replace, rt::Action::Write}) != 0)
-        Report_File_Error(run, sum, 0);
+        Report_Output_Error(run, sum);
     std::string file_part, dir_part;
     Split_File_Path(run.in.input_file_name, file_part, dir_part);
     if (rt::open_unit(ucp_unit, ucp, {rt::Status::Old, rt::Action::Read}) != 0)
@@ -141,7 +141,7 @@ void Write_Cell_Summary(Trinac_Run &run, const std::string &code) {
         const std::string cry = Solution_File_Name(dir_part, file_part, n, ".cry");
         if (const std::string g = Default_Space_Group(s.system); !g.empty())
             run.out.default_space_group = g;
-        Write_Cry_File(run, cry);
+        const bool cry_written = Write_Cry_File(run, cry);
         const rt::Date_Time t = rt::date_and_time();
         const std::string when =
             rt::write_fmt("(1x,i2.2,'/',i2.2,'/',i2.2,1x,i2.2,':',i2.2,':',i2.2)",
@@ -154,16 +154,21 @@ void Write_Cell_Summary(Trinac_Run &run, const std::string &code) {
                              rt::write_fmt("(3f9.4,3f8.3)", {c[0], c[1], c[2], c[3], c[4], c[5]}));
         std::string cry_name, cry_dir;
         Split_File_Path(cry, cry_name, cry_dir);
-        Write_Console_Line(run, "");
-        Write_Console_Line(run, " ==> " + cry_name + " file has been created (CELREF format)");
+        // A file that could not be written is named at the run's end, not announced.
+        if (cry_written) {
+            Write_Console_Line(run, "");
+            Write_Console_Line(run, " ==> " + cry_name + " file has been created (CELREF format)");
+        }
     }
     rt::close_unit(ucp_unit);
     std::string sum_name, sum_dir;
     Split_File_Path(sum, sum_name, sum_dir);
-    Write_Console_Line(run, "");
-    Write_Console_Line(run, " ==> " + sum_name + " file has been created (Crysfire summary file)");
-    Write_Console_Line(run, "");
-    rt::close_unit(summary_unit);
+    if (rt::close_unit(summary_unit) == 0) {
+        Write_Console_Line(run, "");
+        Write_Console_Line(run,
+                           " ==> " + sum_name + " file has been created (Crysfire summary file)");
+        Write_Console_Line(run, "");
+    }
 }
 
 } // namespace lkrn_trinac

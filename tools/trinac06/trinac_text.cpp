@@ -90,6 +90,15 @@ void Report_File_Error(Trinac_Run &run, std::string_view file, int line_number,
     throw rt::Program_Stop(msg, 1);
 }
 
+void Report_Output_Error(Trinac_Run &run, std::string_view file) {
+    const std::string msg =
+        " ! ERROR OPENING THE " + std::string(lkrn_text::trim_right(file)) + " FILE !";
+    Write_Console_Line(run, msg.substr(0, 256));
+    lkrn_console_messages::write_file_failure(
+        file, 0, rt::file_exists(file) ? "cannot be opened" : "cannot be created");
+    throw rt::Program_Stop(msg, 1);
+}
+
 void Stop_Run(Trinac_Run &run, std::string_view message, int status) {
     Write_Console_Line(run, message);
     throw rt::Program_Stop(std::string(message), status);

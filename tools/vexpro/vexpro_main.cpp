@@ -76,6 +76,11 @@ int vexpro_main(const std::vector<std::string> &args) {
             Kup_File_Name = "vexpro.kup";
     }
     const double start = rt::cpu_time();
+    if (rt::same_file(Sat_File_Name, Kup_File_Name)) {
+        lkrn_console_messages::write_file_failure(
+            Sat_File_Name, 0, "the run would write its output over this input: nothing is written");
+        return 1;
+    }
     if (rt::open_unit(Kup_Unit, Kup_File_Name, {rt::Status::Replace, rt::Action::Write}) != 0) {
         put(Console, " => The result file " + trimmed(Kup_File_Name) + " cannot be created");
         return 1;

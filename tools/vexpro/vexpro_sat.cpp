@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "library/foundation/string_util.h"
+#include "library/runtime/files.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -231,7 +232,10 @@ void Read_Sat_File(int &error) {
     int n = 0;
     su::number_lines(name, n);
     if (n <= 0) {
-        failure(" => The file " + name + " contains nothing", 0);
+        // A folder, or a file the user may not read, is not an empty file.
+        failure(" => The file " + name +
+                    (rt::file_readable(name) ? " contains nothing" : " cannot be opened"),
+                0);
         return;
     }
     std::vector<std::string> lines(n, std::string(132, ' '));

@@ -166,8 +166,8 @@ void Save_Smb_File() {
 }
 
 bool Run_Orbisect(const std::string &program) {
-    std::string arg(trim(trim(Smb_Data.code).empty() ? Smb_Data.file_name : Smb_Data.code));
-    arg = arg.substr(0, 80);
+    // The code whole, as the job was saved: a cut one runs another file.
+    const std::string arg(trim(trim(Smb_Data.code).empty() ? Smb_Data.file_name : Smb_Data.code));
     w::WCursorShape(w::CurWait);
     std::vector<std::string> reasons;
     const kit::Kit_Answer a = kit::run_keeping_reasons({program, arg}, reasons);
@@ -181,7 +181,7 @@ bool Run_Orbisect(const std::string &program) {
 }
 
 void View_Result_File(const std::string &extension) {
-    const std::string name = (std::string(trim(Smb_Data.code)) + "." + extension).substr(0, 80);
+    const std::string name = std::string(trim(Smb_Data.code)) + "." + extension;
     kit::view_text_file(name, "Orbisect Text Editor", kit::View_Ends::Any_Close);
 }
 

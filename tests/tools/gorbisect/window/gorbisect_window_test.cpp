@@ -224,6 +224,27 @@ TEST_F(Irreps_Test, RunSavesStartsOrbisectAndShowsTheListing) {
     EXPECT_TRUE(shown);
 }
 
+// A code longer than 80 characters (the field takes 150) is saved, run and shown whole:
+// orbisect was started on the code cut at 80, which names another job.
+TEST_F(Irreps_Test, ALongCodeIsSavedRunAndShownWhole) {
+    fill_job(1);
+    const std::string code(120, 'c');
+    w::WDialogSelect(gb::Form_Dialog);
+    w::WDialogPutString(gb::F_Code, code);
+    close_editor_later();
+    ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Run));
+    EXPECT_TRUE(box_texts().empty());
+    EXPECT_TRUE(fs::exists(code + ".smb"));
+    const auto started = lines_of(dir / "started");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(started[0].ends_with("orbisect " + code)) << started[0];
+    EXPECT_TRUE(fs::exists(code + ".obr"));
+    bool shown = false;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        shown = shown || top->windowTitle() == "Orbisect Text Editor";
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(Irreps_Test, NewAfterAFileKeepsTheFullPirAndSublatticeBoxes) {
     write_file("old.smb", "TITLE old\nSPGR P 1\nFULL_GROUP_IR   2  1\nKVEC 0 0 0 GM\nBASIR\n"
                           "SUBL Fe 1\nAt   0.1 0.2 0.3\n");
