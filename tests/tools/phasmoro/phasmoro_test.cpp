@@ -278,7 +278,7 @@ Shelx_Reference shelx_reference(const std::string &file) {
 // The atoms of the read-back control file from atom first + 1 on against cctbx's reading of
 // the SHELX file: labels, occupancies, the Biso of isotropic atoms (riding ones among them)
 // and the betas of anisotropic ones. The number of atoms checked.
-int expect_shelx_atoms(const std::string &file, int first) {
+int expect_shelx_atoms(const std::string &file, int first, double beta_tolerance = 2e-8) {
     SCOPED_TRACE(file);
     const Shelx_Reference ref = shelx_reference(file);
     const int nat = static_cast<int>(ref.occupancy.size());
@@ -303,7 +303,7 @@ int expect_shelx_atoms(const std::string &file, int first) {
         // The file keeps the betas to about eight digits.
         for (int k = 0; k < 6; ++k)
             EXPECT_NEAR(atom(i, Atom_Slot::Beta11 + k),
-                        ref.beta[b].second[static_cast<std::size_t>(k)], 2e-8)
+                        ref.beta[b].second[static_cast<std::size_t>(k)], beta_tolerance)
                 << k;
         ++b;
     }
@@ -333,6 +333,19 @@ TEST_F(Phasmoro_Test, ShelxFilesGiveEveryAtom) {
         first += expect_shelx_atoms(file, first);
     const auto k = lkrn_test::run_process(KSTR_PATH, {"organic"}, fs::current_path());
     EXPECT_TRUE(has(read_file("organic.out"), " => Number of phases:    3")) << k.out;
+}
+
+// Displacements fixed or on free variables (10.021 for 0.021, 30.5 for half of fv 3), a
+// hydrogen riding on a fixed U, as cctbx reads them: they came through as written, B near 800.
+TEST_F(Phasmoro_Test, ShelxDisplacementCodesAsCctbxReadsThem) {
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    fs::copy_file(shelx / "p21c_coded.ins", "p21c_coded.ins");
+    write_file("coded.buf", "p21c_coded.ins\n");
+    const auto r = phasmoro({"coded.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    read_back("coded");
+    ASSERT_EQ(t::Nph, 1);
+    EXPECT_EQ(expect_shelx_atoms("p21c_coded.ins", 0, 1e-6), 5);
 }
 
 // SHELX files as editors and other programs lay them out: remarks after "!" on instruction and
