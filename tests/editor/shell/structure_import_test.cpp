@@ -116,7 +116,8 @@ TEST_F(Structure_Import_Test, ShelxResultFileAsCctbxReadsIt) {
         EXPECT_NEAR(atom_value(i, 1), a.x, 1e-6);
         EXPECT_NEAR(atom_value(i, 2), a.y, 1e-6);
         EXPECT_NEAR(atom_value(i, 3), a.z, 1e-6);
-        EXPECT_NEAR(atom_value(i, 4), 78.956825 * a.ueq, 1e-5);
+        // Anisotropic: the betas carry the whole displacement (kstr adds a Biso to them).
+        EXPECT_EQ(atom_value(i, 4), 0.0f);
         // The site's share of the general position, as the control file counts it.
         EXPECT_NEAR(atom_value(i, 5), a.occ * a.mult / ref.order, 1e-6) << a.label;
         EXPECT_EQ(t::N_t(i), 2);
@@ -448,6 +449,7 @@ TEST_F(Structure_Import_Test, ShelxFreeVariablesAndSpeciesOfEveryLineAsCctbxRead
                 EXPECT_NEAR(atom_value(i, 4), 78.95683 * a.ueq, 2e-4);
                 continue;
             }
+            EXPECT_EQ(atom_value(i, 4), 0.0f);
             for (std::size_t k = 0; k < 6; ++k)
                 EXPECT_NEAR(atom_value(i, 13 + static_cast<int>(k)), (*a.beta)[k], c.beta_tolerance)
                     << k;
