@@ -294,10 +294,14 @@ void Import_Shelx_File() {
         const sf::Atom_Type &a = atoms.Atom[static_cast<std::size_t>(i - 1)];
         put_atom(i, a, cut(a.Chem_Symbol, 2));
         t::Atom_Param_Table.value(i, Slot_Occ) = a.Occ;
-        if (trimmed(a.Thermal_Kind).substr(0, 5) == "aniso")
+        // The refinement adds an atom's Biso to its betas: an anisotropic atom with the B of its
+        // Ueq had its displacement counted twice, as the CIF import and Phasmoro do not.
+        if (trimmed(a.Thermal_Kind).substr(0, 5) == "aniso") {
             put_betas(i, a, celda);
-        else
-            t::N_t(i) = 0;
+            t::Atom_Param_Table.value(i, Slot_Biso) = 0.0f;
+            continue;
+        }
+        t::N_t(i) = 0;
         const float biso = Eight_Pi2 * a.Ueq;
         t::Atom_Param_Table.value(i, Slot_Biso) = biso < 0.0f ? 1.0f : biso;
     }

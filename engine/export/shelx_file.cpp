@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/export/cif_detail.h"
 #include "engine/export/export_support.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
@@ -99,7 +100,9 @@ void Write_Shelx_File(int n) {
         const int k = std::abs(t::Species_Index[ix(n)][ix(a)][0]);
         const float sof = 10.0f + atoms.value(a, Atom_Slot::Occ) * scale;
         const string head = lkrn_text::fit(t::Atom[ix(a)], 6);
-        if (t::N_t[ix(a)] == 2 && aniso_allowed) {
+        // Every atom whose betas are in use, as the CIF writes it "Uani": an N_t 5 atom (form
+        // factors and betas) went isotropic with its B, 0 beside its betas.
+        if (lkrn_cif_detail::Anisotropic_Atom(a) && aniso_allowed) {
             const lkrn_crystal_metrics::Tensor6 beta{
                 atoms.value(a, Atom_Slot::Beta11), atoms.value(a, Atom_Slot::Beta22),
                 atoms.value(a, Atom_Slot::Beta33), atoms.value(a, Atom_Slot::Beta12),

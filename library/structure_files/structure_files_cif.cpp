@@ -831,10 +831,16 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
                 if (it == by_label.end())
                     return;
                 Atom_Type &a = work[it->second];
+                lkrn_atoms::Tensor6 u = a.U, su = a.U_Std;
+                int known = 0;
                 for (std::size_t k = 0; k < 6; ++k) {
                     const std::string_view word = word_of(w, ha->column[k + 1]);
-                    if (value_std(word, a.U[k], a.U_Std[k]) || word.empty() || word == "?" ||
-                        word == "." || !lkrn_runtime::non_finite_item(word).empty())
+                    if (value_std(word, u[k], su[k])) {
+                        ++known;
+                        continue;
+                    }
+                    if (word.empty() || word == "?" || word == "." ||
+                        !lkrn_runtime::non_finite_item(word).empty())
                         continue;
                     // As in the atom loop: a term written but not read is no term of zero.
                     const std::string_view item = (*kind.names)[k + 1];
@@ -844,6 +850,12 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
                     bad = true;
                     return;
                 }
+                // A row of unknown terms (an isotropic atom listed with "?") leaves the atom as
+                // its site row gives it: it became anisotropic with a zero tensor, its U lost.
+                if (known == 0)
+                    return;
+                a.U = u;
+                a.U_Std = su;
                 a.Thermal_Kind = "aniso";
                 a.U_Kind = kind.u_kind;
                 a.Biso = 0.0f;

@@ -118,6 +118,31 @@ bool decode_occupancy(float &v, int k_max, std::span<const float> fv) {
     return true;
 }
 
+// SHELXL's code 10m + p of a displacement term, m the nearest multiple (|p| at most 5): m 0
+// refines p, 1 fixes it, k >= 2 gives p fv(k), -k gives p (fv(k) - 1) and -1 gives 0, as cctbx
+// reads them. A fixed U read as written (10.04 for 0.04) gave B near 800. False when the code
+// names a free variable the table lacks; a riding U (m 0, p below -0.5) is left to the caller.
+bool decode_displacement(float &v, int k_max, std::span<const float> fv) {
+    if (!std::isfinite(v) || std::fabs(v) < 5.0f)
+        return true;
+    const double m = std::floor((static_cast<double>(v) + 5.0) / 10.0);
+    if (std::fabs(m) >= 2147483520.0)
+        return false;
+    const float p = static_cast<float>(static_cast<double>(v) - 10.0 * m);
+    const int k = static_cast<int>(std::fabs(m));
+    if (k >= 2 && k > k_max)
+        return false;
+    if (m == 0.0 || m == 1.0)
+        v = p;
+    else if (m == -1.0)
+        v = 0.0f;
+    else if (m > 0.0)
+        v = p * fv[static_cast<std::size_t>(k - 1)];
+    else
+        v = p * (fv[static_cast<std::size_t>(k - 1)] - 1.0f);
+    return true;
+}
+
 // Reports the first failure met while reading the atoms; later ones are dropped.
 void atom_error(bool &failed, std::string_view mess, int line) {
     if (failed)
@@ -492,6 +517,17 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
             atom_error(failed,
                        " => Atom " + a.Label + ": its occupancy names a free variable missing " +
                            "on the FVAR line",
+                       at[j]);
+        bool coded = true;
+        if (a.Thermal_Kind == "aniso")
+            for (float &u : a.U)
+                coded = decode_displacement(u, k_max, fvar) && coded;
+        else
+            coded = decode_displacement(a.Ueq, k_max, fvar);
+        if (!coded)
+            atom_error(failed,
+                       " => Atom " + a.Label +
+                           ": its displacement names a free variable missing on the FVAR line",
                        at[j]);
         if (a.Thermal_Kind == "aniso") {
             a.Ueq = cm::u_equiv(cell, a.U);

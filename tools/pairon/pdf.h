@@ -197,10 +197,11 @@ void Parse_Simple_Formula(std::string &formula, std::span<std::string> symbols,
 
 // The atoms of the (super)cell of one phase: the symmetry images of every site,
 // repeated Supercell(1) x Supercell(2) x Supercell(3) times. parents (when given)
-// receives the site of every atom.
+// receives the site of every atom. sites_cell is the cell of the sites (as read), whose
+// reciprocal lengths turn their U_ij into the tensor that the operators rotate.
 void Generate_Supercell_Atoms(const Atom_List_Type &sites, const Space_Group_Type &spg,
-                              const PDF_Phase &phase, Atom_List_Type &result,
-                              std::vector<int> *parents = nullptr);
+                              const Cell_Type &sites_cell, const PDF_Phase &phase,
+                              Atom_List_Type &result, std::vector<int> *parents = nullptr);
 
 // ---------------------------------------------------------------------------
 // Pair scattering, the calculation and the pair list

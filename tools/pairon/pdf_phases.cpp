@@ -328,7 +328,8 @@ struct Phase_Reader {
             return reject(phase_text(k) + ": a supercell of " + rt::int_text(n[0]) + " x " +
                           rt::int_text(n[1]) + " x " + rt::int_text(n[2]) +
                           " cells needs more memory than this machine has");
-        Generate_Supercell_Atoms(sites, spg, F, Super_Atoms[static_cast<std::size_t>(k - 1)],
+        Generate_Supercell_Atoms(sites, spg, as_read, F,
+                                 Super_Atoms[static_cast<std::size_t>(k - 1)],
                                  &Super_Sites[static_cast<std::size_t>(k - 1)]);
         list_phase();
         rt::flush_unit(Lun_Out);

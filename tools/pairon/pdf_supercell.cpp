@@ -36,8 +36,8 @@ std::string cell_suffix(int a, int b, int c) {
 } // namespace
 
 void Generate_Supercell_Atoms(const Atom_List_Type &sites, const Space_Group_Type &spg,
-                              const PDF_Phase &phase, Atom_List_Type &result,
-                              std::vector<int> *parents) {
+                              const Cell_Type &sites_cell, const PDF_Phase &phase,
+                              Atom_List_Type &result, std::vector<int> *parents) {
     result = Atom_List_Type{};
     const float general = static_cast<float>(spg.Multiplicity);
     std::vector<Cell_Entry> cell;
@@ -50,7 +50,15 @@ void Generate_Supercell_Atoms(const Atom_List_Type &sites, const Space_Group_Typ
         int m = 0;
         cs::get_orbit(a.X, spg, m, orbit, &ops, false, true);
         const float occ = a.Occ * general / static_cast<float>(a.Mult);
+        // The operators rotate U* = N U_ij N (N the reciprocal lengths): R U_ij R^T is the
+        // image's U_ij only where R mixes axes of equal reciprocal length (a primitive cell
+        // of a centred monoclinic group gave U11 0.0105 for 0.0200).
+        const Vec3 &recip = sites_cell.rcell;
         const Mat3 U = symmetric(a.U);
+        Mat3 Ustar{}, back{};
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t k = 0; k < 3; ++k)
+                Ustar(i, k) = recip[i] * U(i, k) * recip[k];
         for (int j = 1; j <= m; ++j) {
             const std::size_t op = static_cast<std::size_t>(ops[static_cast<std::size_t>(j - 1)]);
             Mat3 R{};
@@ -63,7 +71,11 @@ void Generate_Supercell_Atoms(const Atom_List_Type &sites, const Space_Group_Typ
             e.site = s + 1;
             e.x = orbit[static_cast<std::size_t>(j - 1)];
             e.occ = occ;
-            e.u = packed(R * U * lkrn_vec3::transpose(R));
+            const Mat3 image = R * Ustar * lkrn_vec3::transpose(R);
+            for (std::size_t i = 0; i < 3; ++i)
+                for (std::size_t k = 0; k < 3; ++k)
+                    back(i, k) = image(i, k) / (recip[i] * recip[k]);
+            e.u = packed(back);
             cell.push_back(e);
         }
     }

@@ -116,7 +116,8 @@ TEST_F(Structure_Import_Test, ShelxResultFileAsCctbxReadsIt) {
         EXPECT_NEAR(atom_value(i, 1), a.x, 1e-6);
         EXPECT_NEAR(atom_value(i, 2), a.y, 1e-6);
         EXPECT_NEAR(atom_value(i, 3), a.z, 1e-6);
-        EXPECT_NEAR(atom_value(i, 4), 78.956825 * a.ueq, 1e-5);
+        // Anisotropic: the betas carry the whole displacement (kstr adds a Biso to them).
+        EXPECT_EQ(atom_value(i, 4), 0.0f);
         // The site's share of the general position, as the control file counts it.
         EXPECT_NEAR(atom_value(i, 5), a.occ * a.mult / ref.order, 1e-6) << a.label;
         EXPECT_EQ(t::N_t(i), 2);
@@ -406,8 +407,9 @@ std::vector<Cctbx_Shelx_Atom> cctbx_shelx_atoms(const std::string &file) {
 // them: SHELXL's seven values a line with the rest on further lines (an occupancy on variable 8
 // gave a model without that atom, no word said), names over two SFAC lines and in the long form
 // with their scattering factors (an atom of type 3 left out, types from the numbers). Files of
-// many atoms, anisotropic, riding and on free variables, each against cctbx's reading of the
-// same structure; an atom on a free variable the file lacks refuses the file, with its line.
+// many atoms, anisotropic, riding and on free variables (displacements too), each against cctbx's
+// reading of the same structure; an atom on a free variable the file lacks refuses the file, with
+// its line.
 TEST_F(Structure_Import_Test, ShelxFreeVariablesAndSpeciesOfEveryLineAsCctbxReadsThem) {
     const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
     start();
@@ -418,13 +420,13 @@ TEST_F(Structure_Import_Test, ShelxFreeVariablesAndSpeciesOfEveryLineAsCctbxRead
         press_later(213, 1);
         command(v::Cmd_Shelx);
     };
+    // Displacements fixed or on free variables keep the float digits of 10 + U.
     const struct {
         const char *file, *reference;
-    } cases[] = {{"p21c_fvar.ins", "p21c_fvar.ins"},
-                 {"p21c_sfac_lines.ins", "p21c.ins"},
-                 {"p21c_sfac_long.ins", "p21c.ins"},
-                 {"thpp.ins", "thpp.ins"},
-                 {"sucrose_p1.res", "sucrose_p1.res"}};
+        double beta_tolerance = 1e-8;
+    } cases[] = {{"p21c_fvar.ins", "p21c_fvar.ins"},   {"p21c_sfac_lines.ins", "p21c.ins"},
+                 {"p21c_sfac_long.ins", "p21c.ins"},   {"thpp.ins", "thpp.ins"},
+                 {"sucrose_p1.res", "sucrose_p1.res"}, {"p21c_coded.ins", "p21c_coded.ins", 1e-6}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         import(c.file);
@@ -447,8 +449,10 @@ TEST_F(Structure_Import_Test, ShelxFreeVariablesAndSpeciesOfEveryLineAsCctbxRead
                 EXPECT_NEAR(atom_value(i, 4), 78.95683 * a.ueq, 2e-4);
                 continue;
             }
+            EXPECT_EQ(atom_value(i, 4), 0.0f);
             for (std::size_t k = 0; k < 6; ++k)
-                EXPECT_NEAR(atom_value(i, 13 + static_cast<int>(k)), (*a.beta)[k], 1e-8) << k;
+                EXPECT_NEAR(atom_value(i, 13 + static_cast<int>(k)), (*a.beta)[k], c.beta_tolerance)
+                    << k;
         }
     }
     std::string text = read_text(shelx / "p21c_fvar.ins");

@@ -105,6 +105,51 @@ TEST_F(Shelx_File_Test, MonoclinicPhaseRecordByRecord) {
         << ef::joined(r);
 }
 
+// Every atom whose betas are in use is written with them, as the CIF's "Uani": N_t 2, 3
+// (magnetic and anisotropic) and 5 (form factors and betas); the N_t 5 atom went isotropic with
+// U 0 beside its betas. The same betas give the same U's, read back by cctbx as anisotropic.
+TEST_F(Shelx_File_Test, EveryAtomWithBetasIsWrittenAnisotropic) {
+    fx::add_phase(1, "ph", "P 1 21/c 1", {5, 6, 7}, {90, 100, 90}, "",
+                  {{"Fe1", "FE", 0.1f, 0.2f, 0.3f},
+                   {"Fe2", "FE", 0.3f, 0.1f, 0.2f},
+                   {"Fe3", "FE", 0.2f, 0.3f, 0.1f},
+                   {"O1", "O", 0.6f, 0.7f, 0.8f}});
+    for (int a = 1; a <= 3; ++a)
+        species(a, 1, "Fe");
+    species(4, 2, "O");
+    const int kinds[3] = {2, 5, 3};
+    const float betas[6] = {0.01f, 0.008f, 0.006f, 0.001f, 0.002f, 0.0005f};
+    for (int a = 1; a <= 3; ++a) {
+        occ(a, 1.0f);
+        t::N_t[static_cast<std::size_t>(a - 1)] = kinds[a - 1];
+        for (int k = 0; k < 6; ++k)
+            t::Atom_Param_Table.value(a, 13 + k) = betas[k];
+    }
+    occ(4, 1.0f, 0.78957f);
+    lkrn_phase_setup_tables::Mult[0] = 4;
+    Write_Shelx_File(1);
+    const auto l = ef::file_lines("abc.ins");
+    const std::string tail = "     0.01228     0.01459 = ";
+    const std::string second = "               0.01445     0.00105     0.00344     0.00150";
+    const std::vector<std::string> atoms(l.end() - 9, l.end() - 2);
+    EXPECT_EQ(atoms,
+              (std::vector<std::string>{
+                  "Fe1     1      0.10000     0.20000     0.30000    11.00000" + tail, second,
+                  "Fe2     1      0.30000     0.10000     0.20000    11.00000" + tail, second,
+                  "Fe3     1      0.20000     0.30000     0.10000    11.00000" + tail, second,
+                  "O1      2      0.60000     0.70000     0.80000    11.00000     0.01000"}))
+        << ef::joined(l);
+    bool skip = false;
+    const auto r = ef::read_with_python("shelx", "abc.ins", skip);
+    if (skip)
+        GTEST_SKIP() << "python3-cctbx is not installed";
+    const std::string u = " Fe 1.00000 0.01228 0.01459 0.01445 0.00150 0.00344 0.00105";
+    EXPECT_EQ(r, (std::vector<std::string>{"cell 5.0000 6.0000 7.0000 90.0000 100.0000 90.0000",
+                                           "group P 1 21/c 1", "atom FE1" + u, "atom FE2" + u,
+                                           "atom FE3" + u, "atom O1 O 1.00000 0.01000"}))
+        << ef::joined(r);
+}
+
 TEST_F(Shelx_File_Test, LatticeNumbersAndTheSiteOccupancy) {
     struct Case {
         const char *symbol;

@@ -194,6 +194,55 @@ TEST(ShelxAtoms, RidingHydrogensTakeTheParentsUeq) {
     EXPECT_FLOAT_EQ(atoms.Atom[5].Biso, 0.0f);
 }
 
+// Displacements carry SHELXL's code 10m + p as the other parameters do (cctbx's reading):
+// fixed, on a free variable or its complement, 0 for m -1; a fixed U read as written gave B
+// near 800. A riding U takes its parent's U as decoded.
+TEST(ShelxAtoms, DisplacementCodes) {
+    struct Case {
+        const char *code;
+        float u;
+    };
+    const Case cases[] = {{"0.02", 0.02f},  {"10.04", 0.04f}, {"9.995", -0.005f},
+                          {"21.0", 0.3f},   {"20.5", 0.15f},  {"-21.0", 0.7f},
+                          {"-30.5", 0.15f}, {"-10.03", 0.0f}, {"-0.4", -0.4f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto iso = atoms_of({std::string("C1 1 0.1 0.2 0.3 11 ") + c.code},
+                                  {0.5f, 0.3f, 0.7f}, cubic(5.0f));
+        ASSERT_EQ(iso.Natoms, 1);
+        EXPECT_FALSE(sf::ERR_Form);
+        EXPECT_NEAR(iso.Atom[0].Ueq, c.u, 1e-6f);
+        // The same code on each of the six terms in turn, the others 0.01 (file order U11 U22
+        // U33 U23 U13 U12; the list's 11 22 33 12 13 23).
+        static constexpr int Slot[6] = {0, 1, 2, 5, 4, 3};
+        for (int k = 0; k < 6; ++k) {
+            std::array<std::string, 6> w;
+            w.fill("0.01");
+            w[static_cast<std::size_t>(k)] = c.code;
+            const auto an = atoms_of({"O1 1 0.1 0.2 0.3 11 " + w[0] + " " + w[1] + " =",
+                                      "   " + w[2] + " " + w[3] + " " + w[4] + " " + w[5]},
+                                     {0.5f, 0.3f, 0.7f}, cubic(5.0f));
+            ASSERT_EQ(an.Natoms, 1);
+            EXPECT_FALSE(sf::ERR_Form);
+            for (int j = 0; j < 6; ++j)
+                EXPECT_NEAR(an.Atom[0].U[static_cast<std::size_t>(Slot[j])], j == k ? c.u : 0.01f,
+                            1e-6f)
+                    << "term " << j << " coded " << k;
+        }
+    }
+    const auto ride =
+        atoms_of({"C1 1 0.1 0.2 0.3 11 10.03", "H1 2 0.2 0.2 0.3 11 -1.2"}, {1.0f}, cubic(5.0f));
+    ASSERT_EQ(ride.Natoms, 2);
+    EXPECT_NEAR(ride.Atom[1].Ueq, 0.036f, 1e-6f);
+    for (const char *code : {"41.0", "-41.0"}) {
+        const auto missing =
+            atoms_of({std::string("O1 1 0.1 0.2 0.3 11 ") + code}, {0.5f, 0.3f}, cubic(5.0f));
+        EXPECT_TRUE(sf::ERR_Form) << code;
+        EXPECT_EQ(sf::ERR_Form_Mess,
+                  " => Atom O1: its displacement names a free variable missing on the FVAR line");
+    }
+}
+
 TEST(ShelxAtoms, LinesThatAreNoAtoms) {
     // UNIT and FVAR lines of atom shape, a one-line anisotropic atom, a label and an
     // SFAC name to normalise, instructions continued after "=" (a REM line is not
@@ -388,7 +437,8 @@ TEST(ShelxStructure, EveryAtomOfCctbxFilesWithTheirBetas) {
         std::size_t atoms, aniso;
         int order;
     };
-    for (const Case &c : {Case{"thpp.ins", 18, 16, 4}, Case{"sucrose_p1.res", 90, 46, 1}}) {
+    for (const Case &c : {Case{"thpp.ins", 18, 16, 4}, Case{"sucrose_p1.res", 90, 46, 1},
+                          Case{"p21c_coded.ins", 5, 2, 4}}) {
         SCOPED_TRACE(c.file);
         const Reference ref = reference(c.file);
         ASSERT_EQ(ref.atoms.size(), c.atoms);
@@ -399,6 +449,7 @@ TEST(ShelxStructure, EveryAtomOfCctbxFilesWithTheirBetas) {
         ASSERT_EQ(r.atoms.Natoms, static_cast<int>(c.atoms));
         const auto betas = reference_betas(c.file);
         ASSERT_EQ(betas.size(), c.aniso);
+        const bool coded = std::string(c.file) == "p21c_coded.ins";
         std::size_t aniso = 0;
         for (std::size_t k = 0; k < ref.atoms.size(); ++k) {
             const auto &a = r.atoms.Atom[k];
@@ -408,7 +459,8 @@ TEST(ShelxStructure, EveryAtomOfCctbxFilesWithTheirBetas) {
             EXPECT_NEAR(a.X[1], e.y, 1e-6) << e.label;
             EXPECT_NEAR(a.X[2], e.z, 1e-6) << e.label;
             EXPECT_NEAR(a.Occ, e.occ, 1e-6) << e.label;
-            EXPECT_NEAR(a.Ueq, e.ueq, 2e-7) << e.label;
+            // A fixed code keeps the float digits of 10 + U (five of U).
+            EXPECT_NEAR(a.Ueq, e.ueq, coded ? 1e-6 : 2e-7) << e.label;
             if (a.Thermal_Kind != "aniso")
                 continue;
             ASSERT_LT(aniso, betas.size());
@@ -418,7 +470,8 @@ TEST(ShelxStructure, EveryAtomOfCctbxFilesWithTheirBetas) {
             // Single precision: a few units of the seventh digit of the largest term.
             const double scale = std::max({b.beta[0], b.beta[1], b.beta[2]});
             for (int j = 0; j < 6; ++j)
-                EXPECT_NEAR(a.U[j], b.beta[static_cast<std::size_t>(j)], 1e-6 * scale)
+                EXPECT_NEAR(a.U[j], b.beta[static_cast<std::size_t>(j)],
+                            (coded ? 1e-4 : 1e-6) * scale)
                     << e.label << " beta " << j;
         }
         EXPECT_EQ(aniso, c.aniso);

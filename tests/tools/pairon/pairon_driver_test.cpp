@@ -764,3 +764,60 @@ TEST(PaironDriver, JobFilesFromOtherEditorsGiveThePlainResult) {
         }
     }
 }
+
+// The images of the supercell listing carry the U_ij that cctbx gives the symmetry-equivalent
+// sites (expand_to_p1), in cells whose operators mix axes of unequal reciprocal length (a
+// primitive cell of I 1 2/m 1, where R U_ij R^T gave the second Fe image U11 0.0105 for
+// 0.0200; one of F m m m) and in conventional ones (P 6/m m m, C 1 2/m 1), by
+// scripts/fixtures/pairon_setting_tensors.py.
+TEST(PaironDriver, SupercellImagesCarryTheTensorsCctbxGives) {
+    for (const char *name : {"mono_primitive", "ortho_primitive", "hexa", "mono"}) {
+        SCOPED_TRACE(name);
+        lkrn_test::Scratch_Dir dir;
+        const std::string job = std::string("settings_") + name;
+        copy_job(dir, job + ".lkf", job);
+        const auto r = pairon_test::run_pairon(dir.path(), {job}, "\n");
+        ASSERT_EQ(r.status, 0) << r.out;
+        std::vector<std::array<double, 9>> ref;
+        for (const std::string &l : lines_of(pairon_test::read_text(Data / (job + "_p1.txt")))) {
+            if (l.empty() || l[0] == '#')
+                continue;
+            std::istringstream in(l);
+            std::string label;
+            std::array<double, 9> v{};
+            in >> label;
+            for (double &x : v)
+                in >> x;
+            ref.push_back(v);
+        }
+        ASSERT_FALSE(ref.empty());
+        std::size_t images = 0, matched = 0;
+        for (const std::string &l :
+             lines_of(pairon_test::read_text(dir.path() / (job + "_pdf.out")))) {
+            std::istringstream in(l);
+            std::string atom, label, type;
+            if (!(in >> atom >> label >> type) || atom != "Atom" ||
+                label.find("_000000") == std::string::npos)
+                continue;
+            std::array<double, 11> v{};
+            for (double &x : v)
+                in >> x;
+            ++images;
+            for (const auto &e : ref) {
+                bool same = true;
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const double d = v[k] - e[k];
+                    same = same && std::fabs(d - std::round(d)) < 1e-5;
+                }
+                if (!same)
+                    continue;
+                ++matched;
+                // The listing's five decimals.
+                for (std::size_t k = 0; k < 6; ++k)
+                    EXPECT_NEAR(v[5 + k], e[3 + k], 6e-6) << label << " U" << k;
+            }
+        }
+        EXPECT_EQ(images, ref.size());
+        EXPECT_EQ(matched, ref.size());
+    }
+}

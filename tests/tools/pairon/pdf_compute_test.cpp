@@ -333,7 +333,7 @@ TEST(PdfCompute, SupercellAtomsKeepTheirSite) {
     // Labels that no cut of an atom's label gives back.
     pdf::Sites[0].Atom[0].Label = "Chlorine_site_1";
     pdf::Sites[0].Atom[1].Label = "Sodium_site_1";
-    pdf::Generate_Supercell_Atoms(pdf::Sites[0], pdf::SpGroups[0], pdf::Phases[0],
+    pdf::Generate_Supercell_Atoms(pdf::Sites[0], pdf::SpGroups[0], pdf::Cells[0], pdf::Phases[0],
                                   pdf::Super_Atoms[0], &pdf::Super_Sites[0]);
     EXPECT_EQ(pdf::Super_Atoms[0].Atom[0].Label, "Chlorine_sit_000000");
     pdf::Compute_PDF_Pattern(1, 1, P);

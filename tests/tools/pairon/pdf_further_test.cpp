@@ -494,8 +494,8 @@ TEST_F(Module, UpdateFromShellsReproducesTheCalculation) {
         const std::vector<pdf::Vec3> trans = pdf::Trans_List;
         pdf::Atom_Type &moved = pdf::Sites[0].Atom[static_cast<std::size_t>(c.site)];
         moved.X[0] += 0.01f / pdf::Cells[0].cell[0];
-        pdf::Generate_Supercell_Atoms(pdf::Sites[0], pdf::SpGroups[0], pdf::Phases[0],
-                                      pdf::Super_Atoms[0], &pdf::Super_Sites[0]);
+        pdf::Generate_Supercell_Atoms(pdf::Sites[0], pdf::SpGroups[0], pdf::Cells[0],
+                                      pdf::Phases[0], pdf::Super_Atoms[0], &pdf::Super_Sites[0]);
         pdf::Compute_PDF_Pattern(1, 1, P);
         const std::vector<float> full_moved = P.Gcalc;
         pdf::Pairs_PDF = shells;

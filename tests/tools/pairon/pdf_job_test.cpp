@@ -411,12 +411,12 @@ TEST(PdfSupercell, ImagesInTheCentredBoxAndTheirCells) {
     F.Supercell = {1, 1, 1};
     pdf::Atom_List_Type out;
     std::vector<int> parents;
-    pdf::Generate_Supercell_Atoms(p1.sites, p1.spg, F, out, &parents);
+    pdf::Generate_Supercell_Atoms(p1.sites, p1.spg, p1.cell, F, out, &parents);
     ASSERT_EQ(out.Natoms, 1);
     EXPECT_EQ(out.Atom[0].X[0], -0.25f);
     EXPECT_EQ(out.Atom[0].Label, "Cu_001_000000");
     F.Supercell = {2, 1, 1};
-    pdf::Generate_Supercell_Atoms(p1.sites, p1.spg, F, out, &parents);
+    pdf::Generate_Supercell_Atoms(p1.sites, p1.spg, p1.cell, F, out, &parents);
     ASSERT_EQ(out.Natoms, 2);
     EXPECT_EQ(out.Atom[0].X[0], -0.125f);
     EXPECT_EQ(out.Atom[1].X[0], 0.375f);
@@ -424,7 +424,7 @@ TEST(PdfSupercell, ImagesInTheCentredBoxAndTheirCells) {
 
     Structure cubic("one_site_cubic");
     F.Supercell = {2, 2, 2};
-    pdf::Generate_Supercell_Atoms(cubic.sites, cubic.spg, F, out);
+    pdf::Generate_Supercell_Atoms(cubic.sites, cubic.spg, cubic.cell, F, out);
     ASSERT_EQ(out.Natoms, 8);
     EXPECT_EQ(out.Atom[0].Label, "Cu_001_000000");
     EXPECT_EQ(out.Atom[1].Label, "Cu_001_000001");
@@ -444,7 +444,7 @@ TEST(PdfSupercell, ImageTensorsEqualCctbx) {
     pdf::PDF_Phase F;
     F.Supercell = {1, 1, 1};
     pdf::Atom_List_Type out;
-    pdf::Generate_Supercell_Atoms(nac.sites, nac.spg, F, out);
+    pdf::Generate_Supercell_Atoms(nac.sites, nac.spg, nac.cell, F, out);
     ASSERT_EQ(out.Natoms, 84);
     std::vector<std::vector<double>> ref;
     for (const std::string &l : pairon_test::file_lines(pairon_test::Data / "nac_p1.txt")) {

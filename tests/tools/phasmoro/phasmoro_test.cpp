@@ -278,7 +278,7 @@ Shelx_Reference shelx_reference(const std::string &file) {
 // The atoms of the read-back control file from atom first + 1 on against cctbx's reading of
 // the SHELX file: labels, occupancies, the Biso of isotropic atoms (riding ones among them)
 // and the betas of anisotropic ones. The number of atoms checked.
-int expect_shelx_atoms(const std::string &file, int first) {
+int expect_shelx_atoms(const std::string &file, int first, double beta_tolerance = 2e-8) {
     SCOPED_TRACE(file);
     const Shelx_Reference ref = shelx_reference(file);
     const int nat = static_cast<int>(ref.occupancy.size());
@@ -303,7 +303,7 @@ int expect_shelx_atoms(const std::string &file, int first) {
         // The file keeps the betas to about eight digits.
         for (int k = 0; k < 6; ++k)
             EXPECT_NEAR(atom(i, Atom_Slot::Beta11 + k),
-                        ref.beta[b].second[static_cast<std::size_t>(k)], 2e-8)
+                        ref.beta[b].second[static_cast<std::size_t>(k)], beta_tolerance)
                 << k;
         ++b;
     }
@@ -333,6 +333,19 @@ TEST_F(Phasmoro_Test, ShelxFilesGiveEveryAtom) {
         first += expect_shelx_atoms(file, first);
     const auto k = lkrn_test::run_process(KSTR_PATH, {"organic"}, fs::current_path());
     EXPECT_TRUE(has(read_file("organic.out"), " => Number of phases:    3")) << k.out;
+}
+
+// Displacements fixed or on free variables (10.021 for 0.021, 30.5 for half of fv 3), a
+// hydrogen riding on a fixed U, as cctbx reads them: they came through as written, B near 800.
+TEST_F(Phasmoro_Test, ShelxDisplacementCodesAsCctbxReadsThem) {
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    fs::copy_file(shelx / "p21c_coded.ins", "p21c_coded.ins");
+    write_file("coded.buf", "p21c_coded.ins\n");
+    const auto r = phasmoro({"coded.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    read_back("coded");
+    ASSERT_EQ(t::Nph, 1);
+    EXPECT_EQ(expect_shelx_atoms("p21c_coded.ins", 0, 1e-6), 5);
 }
 
 // SHELX files as editors and other programs lay them out: remarks after "!" on instruction and
@@ -917,6 +930,46 @@ TEST_F(Phasmoro_Test, AnisotropicLoopsOfBAndBetaGiveCctbxBetas) {
             EXPECT_EQ(aniso, ref.size());
         }
     }
+}
+
+// An isotropic atom listed in the anisotropic loop with unknown terms ("?" or ".") keeps the U of
+// its site row, as cctbx reads it (it became anisotropic with a zero tensor, B 0): under each
+// kind of loop names, beside an anisotropic atom whose betas are cctbx's (P 21/c, beta 106.5).
+TEST_F(Phasmoro_Test, UnknownAnisotropicTermsKeepTheSiteRowsU) {
+    const std::string head = "data_p21c\n_cell_length_a 7.1\n_cell_length_b 9.3\n"
+                             "_cell_length_c 8.2\n_cell_angle_alpha 90\n_cell_angle_beta 106.5\n"
+                             "_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1 21/c 1'\n"
+                             "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                             "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+                             "_atom_site_adp_type\n"
+                             "Fe1 Fe 0.12 0.23 0.31 0.020014 Uani\nC1 C 0.3 0.25 0.6 0.021 Uiso\n";
+    // Fe1's U_ij; B = 8 pi^2 U; the betas of the same tensor (cctbx's u_star_as_beta).
+    const struct {
+        const char *kind, *fe1;
+    } kinds[] = {{"U", "0.015649 0.022885 0.022399 -0.000095 0.006844 -0.001738"},
+                 {"B", "1.235596 1.806927 1.768554 -0.007501 0.540381 -0.137227"},
+                 {"beta", "0.00666539 0.00522294 0.00715248 -0.00002962 0.00252402 -0.00046919"}};
+    const std::array<double, 6> beta = {0.00666539,  0.00522294, 0.00715248,
+                                        -0.00002962, 0.00252402, -0.00046919};
+    for (const auto &k : kinds)
+        for (const char *unknown : {"?", "."}) {
+            SCOPED_TRACE(std::string(k.kind) + " " + unknown);
+            std::string cif = head + "loop_\n_atom_site_aniso_label\n";
+            for (const char *term : {"11", "22", "33", "12", "13", "23"})
+                cif += std::string("_atom_site_aniso_") + k.kind + "_" + term + "\n";
+            cif += std::string("Fe1 ") + k.fe1 + "\nC1";
+            for (int j = 0; j < 6; ++j)
+                cif += std::string(" ") + unknown;
+            write_file("unknown.cif", cif + "\n");
+            ASSERT_EQ(phm::phasmoro_main({"unknown.cif"}), 0);
+            ASSERT_EQ(t::Phase_Header(1).Nat, 2);
+            EXPECT_EQ(t::N_t(1), 2);
+            for (int j = 0; j < 6; ++j)
+                EXPECT_NEAR(atom(1, Atom_Slot::Beta11 + j), beta[static_cast<std::size_t>(j)], 2e-7)
+                    << j;
+            EXPECT_EQ(t::N_t(2), 0);
+            EXPECT_NEAR(atom(2, Atom_Slot::Biso), 78.95683 * 0.021, 1e-5);
+        }
 }
 
 // The control file's job (0 X-ray, 3 neutron pattern calculated) and its Hkl output flag.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "library/runtime/fixed_text.h"
+#include "library/structure_files/structure_files.h"
 #include "tests/functional/process.h"
 #include "tests/support/cif_layouts.h"
 #include "tests/support/text_table.h"
@@ -921,5 +922,57 @@ TEST(QuevaltCif, OriginLettersGiveCctbxOperators) {
         const auto same = lkrn_test::run_fixture_script(
             "cif_origin_letters_cctbx.py", {"same", name + ".cif", name + ".bvs"}, dir.path());
         EXPECT_EQ(same.status, 0) << same.out;
+    }
+}
+
+// The structure file that quevalt writes from a CIF gives back the betas cctbx reads from the
+// CIF, to single precision, whatever the cell: five decimals left the betas of a 25 A cell
+// (about 5e-4) two figures, their U some per cent off (scripts/fixtures/lkf_beta_digits_cctbx.py,
+// run here: monoclinic, triclinic, hexagonal special positions, the large cell).
+TEST(QuevaltCif, WrittenStructureFileKeepsTheBetasOfEveryCell) {
+    namespace fs = std::filesystem;
+    namespace sf = lkrn_structure_files;
+    if (!lkrn_test::references_installed("cctbx", fs::current_path()))
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_EQ(lkrn_test::run_fixture_script("lkf_beta_digits_cctbx.py", {"."}, dir.path()).status,
+              0);
+    for (const char *name : {"mono", "tric", "hexa", "large"}) {
+        SCOPED_TRACE(name);
+        fs::copy_file(std::string(name) + ".cif", "t.cif", fs::copy_options::overwrite_existing);
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, fs::current_path());
+        ASSERT_EQ(p.status, 0) << p.out;
+        sf::Cell_Type cell;
+        sf::Space_Group_Type spg;
+        sf::Atom_List_Type atoms;
+        sf::init_err_form();
+        sf::Read_Structure_File("LKF_file.lkf", cell, spg, atoms, "LKF");
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        std::size_t checked = 0;
+        for (const std::string &line :
+             lkrn_test::lines_of(lkrn_test::read_file(std::string(name) + ".ref"))) {
+            std::istringstream in(line);
+            std::string label;
+            std::vector<double> v;
+            in >> label;
+            for (double x; in >> x;)
+                v.push_back(x);
+            const auto end = atoms.Atom.begin() + atoms.Natoms;
+            const auto a = std::find_if(atoms.Atom.begin(), end,
+                                        [&](const sf::Atom_Type &t) { return t.Label == label; });
+            ASSERT_NE(a, end) << label;
+            if (v.size() == 1) {
+                EXPECT_EQ(a->Thermal_Kind, "isotr") << label;
+                EXPECT_NEAR(a->Biso, 78.95683 * v[0], 1e-5) << label;
+                continue;
+            }
+            ASSERT_EQ(v.size(), 6u);
+            EXPECT_EQ(a->Thermal_Kind, "aniso") << label;
+            const double scale = std::max({v[0], v[1], v[2]});
+            for (std::size_t k = 0; k < 6; ++k)
+                EXPECT_NEAR(a->U[k], v[k], 2e-6 * scale) << label << " beta " << k;
+            ++checked;
+        }
+        EXPECT_GE(checked, 2u);
     }
 }
