@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_reflection_listings {
 
@@ -261,39 +263,47 @@ void write_fou_record(int fou, int jbt, const Columns &c, const ri::Reflection_V
     if (sig < 0.01f && Fo < 0.01f)
         sig = 1.0f;
     const float stl = r.d != 0.0f ? 0.5f / r.d : 0.0f;
+    // Its readers (the Fourier program, charge flipping) take the numbers by blanks: each
+    // keeps a blank before it, an index of -100 or an F of 10000 as well.
+    auto record = [&](int wi, int w, int d, std::initializer_list<float> values) {
+        std::string s = rt::spaced_i(wi, c.h) + rt::spaced_i(wi, c.k) + rt::spaced_i(wi, c.l);
+        for (const float v : values)
+            s += rt::spaced_f(w, d, v);
+        return s;
+    };
+    std::string text;
     switch (fou) {
     case 1:
-        rt::write_unit(Fou_Unit, "(3i5,4f10.4)",
-                       {c.h, c.k, c.l, r.Fcalc, c.phi, r.Fobs, r.sigma_F});
+        text = record(5, 10, 4, {r.Fcalc, c.phi, r.Fobs, r.sigma_F});
         break;
     case -1:
-        rt::write_unit(Fou_Unit, "(3i5,4f10.4)", {c.h, c.k, c.l, Fm, c.phi, Fo, sig});
+        text = record(5, 10, 4, {Fm, c.phi, Fo, sig});
         break;
     case 2:
     case 7:
-        rt::write_unit(Fou_Unit, "(3i4,2f8.2)", {c.h, c.k, c.l, r.Fobs, r.sigma_F});
+        text = record(4, 8, 2, {r.Fobs, r.sigma_F});
         break;
     case -2:
-        rt::write_unit(Fou_Unit, "(3i4,2f8.2)", {c.h, c.k, c.l, Fo, sig});
+        text = record(4, 8, 2, {Fo, sig});
         break;
     case 3:
     case -3:
-        rt::write_unit(Fou_Unit, "(3i4,3f12.4,f8.5)", {c.h, c.k, c.l, c.A, c.B, Fo, stl});
+        text = record(4, 12, 4, {c.A, c.B, Fo}) + rt::spaced_f(8, 5, stl);
         break;
     case 4:
     case -4:
-        rt::write_unit(Fou_Unit, "(3i4,3f12.4)", {c.h, c.k, c.l, Fo, Fm, c.phi * 57.29578f});
+        text = record(4, 12, 4, {Fo, Fm, c.phi * 57.29578f});
         break;
     case 6:
-        rt::write_unit(Fou_Unit, "(3i4,3f12.4)",
-                       {c.h, c.k, c.l, Fo * std::cos(c.phi), Fo * std::sin(c.phi), sig});
+        text = record(4, 12, 4, {Fo * std::cos(c.phi), Fo * std::sin(c.phi), sig});
         break;
     case -6:
-        rt::write_unit(Fou_Unit, "(3i4,3f12.4)", {c.h, c.k, c.l, c.A, c.B, sig});
+        text = record(4, 12, 4, {c.A, c.B, sig});
         break;
     default:
-        break;
+        return;
     }
+    rt::write_unit(Fou_Unit, "(a)", {text});
 }
 
 void write_hkl_record(int p, int ph, const Columns &c, const ri::Reflection_Values &r) {

@@ -18,4 +18,22 @@ inline std::string widened_f(int w, int d, double v) {
     return "f" + std::to_string(n) + "." + std::to_string(d);
 }
 
+// One field of a record that its readers take by blanks (CIF loops, the Fourier files):
+// the value as Iw or Fw.d writes it when it fits with a blank before it, else the
+// narrowest field that holds it after one blank (a value filling Iw or Fw.d would run
+// into the field before it, one too wide for it would be asterisks).
+inline std::string spaced_i(int w, int v) {
+    std::string s = write_fmt("(i" + std::to_string(w) + ")", {v});
+    if (s.empty() || s.front() != ' ' || s.find('*') != std::string::npos)
+        s = " " + write_fmt("(i0)", {v});
+    return s;
+}
+
+inline std::string spaced_f(int w, int d, float v) {
+    std::string s = write_fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", {v});
+    if (s.empty() || s.front() != ' ' || s.find('*') != std::string::npos)
+        s = " " + write_fmt("(f0." + std::to_string(d) + ")", {v});
+    return s;
+}
+
 } // namespace lkrn_runtime
