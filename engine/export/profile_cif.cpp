@@ -18,6 +18,7 @@
 #include "engine/model/work_arrays.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_profile_cif {
 
@@ -314,23 +315,24 @@ void Profile_Writer::reflections() {
         if (excluded(pos) || pos < lo || pos > hi)
             continue;
         const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(r, q_));
+        // Readers take the row's values by blanks: each keeps a blank before it, however wide.
         string row;
         const int kv = ra.IHKL(r, q_);
         const int ph = u.phase;
         if (ph >= 1 && ph <= t::Max_Phases && t::Phase_Header[ix(ph)].Nvk != 0 && kv >= 1 &&
             kv <= t::Max_Kvectors) {
             auto &k = t::Kvec_Param_Table;
-            row = rt::write_fmt("(3f7.2)", {static_cast<float>(u.h) + k.value(ph, kv, 1),
-                                            static_cast<float>(u.k) + k.value(ph, kv, 2),
-                                            static_cast<float>(u.l) + k.value(ph, kv, 3)});
+            row = rt::spaced_f(7, 2, static_cast<float>(u.h) + k.value(ph, kv, 1)) +
+                  rt::spaced_f(7, 2, static_cast<float>(u.k) + k.value(ph, kv, 2)) +
+                  rt::spaced_f(7, 2, static_cast<float>(u.l) + k.value(ph, kv, 3));
         } else {
-            row = rt::write_fmt("(3i4)", {u.h, u.k, u.l});
+            row = rt::spaced_i(4, u.h) + rt::spaced_i(4, u.k) + rt::spaced_i(4, u.l);
         }
         // The profile pass keeps the reflection's d-spacing in its fourth column.
         const float dsp = ra.REFS(r, 3, q_);
-        row += rt::write_fmt("(2i3)", {ra.MLT(r, q_), ph}) + "  o  " +
-               rt::write_fmt("(2f14.4,f8.2,f10.5)",
-                             {ra.FOBS(r, q_), ra.FF(r, q_), ra.PHASEN(r, q_) * 57.29578f, dsp});
+        row += rt::spaced_i(3, ra.MLT(r, q_)) + rt::spaced_i(3, ph) + "  o  " +
+               rt::spaced_f(14, 4, ra.FOBS(r, q_)) + rt::spaced_f(14, 4, ra.FF(r, q_)) +
+               rt::spaced_f(8, 2, ra.PHASEN(r, q_) * 57.29578f) + rt::spaced_f(10, 5, dsp);
         f_.line(row);
     }
 }

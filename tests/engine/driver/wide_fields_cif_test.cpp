@@ -1,0 +1,130 @@
+// The profile CIF of a profile-matching fit of counts of 10^7 under a small fixed scale
+// (PbSO4's X-ray pattern times 10^5, scale 1e-4): its squared structure factors reach 10^10,
+// wider than the reflection loop's columns. gemmi reads every row of the loop, each with the
+// indices and the F^2 that the run holds for that reflection.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/model/packed_hkl.h"
+#include "engine/model/work_arrays.h"
+#include "tests/engine/support/run_in_process.h"
+#include "tests/engine/support/scratch_dir.h"
+
+extern char **environ;
+
+namespace wide_fields_cif {
+
+namespace fs = std::filesystem;
+const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+
+int python(const std::vector<std::string> &args) {
+    std::vector<std::string> a = {"/usr/bin/python3"};
+    a.insert(a.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &s : a)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string text_of(const fs::path &p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void replace_line_after(std::string &pcr, const std::string &head, const std::string &line) {
+    const std::size_t at = pcr.find("\n" + head);
+    ASSERT_NE(at, std::string::npos) << head;
+    const std::size_t from = pcr.find('\n', at + 1) + 1;
+    pcr.replace(from, pcr.find('\n', from) - from, line);
+}
+
+TEST(Wide_Fields_Cif, ProfileMatchingReflectionsOfLargeF2ReadByGemmi) {
+    if (!fs::exists("/usr/bin/python3") || python({"-c", "import gemmi"}) != 0)
+        GTEST_SKIP() << "python3-gemmi is not installed";
+    lkrn_test::Scratch_Dir dir;
+    {
+        std::istringstream in(text_of(Examples / "pbso4x" / "PBSO4.XRA"));
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        std::ofstream xye("pbso4.xye");
+        double x = 10.0;
+        for (long c; in >> c; x += 0.025)
+            xye << x << " " << c * 1.0e5 << " " << std::sqrt(std::max(c, 1L)) * 1.0e5 << "\n";
+    }
+    std::string pcr = text_of(Examples / "pbso4x" / "pbso4x.pcr");
+    pcr.replace(pcr.find("\nPBSO4.XRA\n"), 11, "\npbso4.xye\n");
+    replace_line_after(pcr, "!Mat Pcr", "   0   1   0  -1   0   0");
+    replace_line_after(pcr, "!Ipr Ppl",
+                       "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1");
+    replace_line_after(pcr, "!Nat Dis", "   5   0   0   2   0   0   0       1213.0400   0   0");
+    replace_line_after(pcr, "!  Scale",
+                       "  1.0E-04     0.00000   0.00000   0.00000   0.00000   0.00000       0");
+    pcr.replace(pcr.find("   241.00000"), 12, "     0.00000");
+    pcr.replace(pcr.find("      31    !Number"), 19, "      30    !Number");
+    pcr.replace(pcr.find("     150.000       0.000"), 24, "  15000000.0       0.000");
+    std::ofstream("pbso4x.pcr") << pcr;
+    ASSERT_EQ(lkrn_test::run_refinement("pbso4x"), 0);
+    ASSERT_TRUE(fs::exists("pbso4_prof.cif"));
+
+    // The F^2 the run holds for each reflection, by its indices.
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    std::multimap<std::tuple<int, int, int>, float> held;
+    float largest = 0;
+    for (std::size_t r = 0; r < ra.IREFS.extent(0); ++r) {
+        if (ra.IREFS(r, 0) == 0)
+            continue;
+        const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(r, 0));
+        held.insert({{u.h, u.k, u.l}, ra.FF(r, 0)});
+        largest = std::max(largest, ra.FF(r, 0));
+    }
+    ASSERT_GT(largest, 1.0e9f);
+    {
+        std::ofstream out("held.txt");
+        for (const auto &[hkl, f2] : held) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%d %d %d %.9g\n", std::get<0>(hkl), std::get<1>(hkl),
+                          std::get<2>(hkl), f2);
+            out << line;
+        }
+    }
+    EXPECT_EQ(
+        python({"-c",
+                "import gemmi\n"
+                "b=gemmi.cif.read('pbso4_prof.cif')[0]\n"
+                "t=b.find(['_refln_index_h','_refln_index_k','_refln_index_l',"
+                "'_refln_F_squared_calc','_refln_d_spacing'])\n"
+                "held={}\n"
+                "for l in open('held.txt'):\n"
+                "  h,k,m,f=l.split()\n"
+                "  held.setdefault((int(h),int(k),int(m)),[]).append(float(f))\n"
+                "assert len(t)>300,len(t)\n"
+                "for r in t:\n"
+                "  hkl=(int(r[0]),int(r[1]),int(r[2]))\n"
+                "  v=float(r[3]); float(r[4])\n"
+                "  assert any(abs(v-f)<=6e-5+1e-7*f for f in held[hkl]),(hkl,v,held[hkl])\n"}),
+        0);
+}
+
+} // namespace wide_fields_cif
