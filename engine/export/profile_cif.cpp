@@ -96,7 +96,7 @@ void instrument(d::Export_File &f) {
 void agreement(d::Export_File &f, int p) {
     const auto &a = lkrn_agreement_factors::agreement_of(std::max(p, 1));
     auto value = [&](string_view label, float v) {
-        f.line(string(label) + rt::write_fmt("(f12.4)", {v}));
+        f.line(string(label) + rt::spaced_f(12, 4, v));
     };
     f.line("#  The following profile R-factors are NOT CORRECTED for background");
     f.line("#  The sum is extended to all non-excluded points.");

@@ -1,7 +1,9 @@
 // The profile CIF of a profile-matching fit of counts of 10^7 under a small fixed scale
 // (PbSO4's X-ray pattern times 10^5, scale 1e-4): its squared structure factors reach 10^10,
 // wider than the reflection loop's columns. gemmi reads every row of the loop, each with the
-// indices and the F^2 that the run holds for that reflection.
+// indices and the F^2 that the run holds for that reflection, and every point with the counts
+// and su of the data file: deviations of counting statistics, and of 0.5 for counts of up to
+// 1.6 10^9 (whose chi-squared of 10^14 is wider than its field too).
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -59,20 +61,8 @@ void replace_line_after(std::string &pcr, const std::string &head, const std::st
     pcr.replace(from, pcr.find('\n', from) - from, line);
 }
 
-TEST(Wide_Fields_Cif, ProfileMatchingReflectionsOfLargeF2ReadByGemmi) {
-    if (!fs::exists("/usr/bin/python3") || python({"-c", "import gemmi"}) != 0)
-        GTEST_SKIP() << "python3-gemmi is not installed";
-    lkrn_test::Scratch_Dir dir;
-    {
-        std::istringstream in(text_of(Examples / "pbso4x" / "PBSO4.XRA"));
-        std::string line;
-        std::getline(in, line);
-        std::getline(in, line);
-        std::ofstream xye("pbso4.xye");
-        double x = 10.0;
-        for (long c; in >> c; x += 0.025)
-            xye << x << " " << c * 1.0e5 << " " << std::sqrt(std::max(c, 1L)) * 1.0e5 << "\n";
-    }
+// Weights of an su of 0.5 are far from the fit's: one cycle, as a calculation.
+void run_and_read(bool counting) {
     std::string pcr = text_of(Examples / "pbso4x" / "pbso4x.pcr");
     pcr.replace(pcr.find("\nPBSO4.XRA\n"), 11, "\npbso4.xye\n");
     replace_line_after(pcr, "!Mat Pcr", "   0   1   0  -1   0   0");
@@ -84,6 +74,8 @@ TEST(Wide_Fields_Cif, ProfileMatchingReflectionsOfLargeF2ReadByGemmi) {
     pcr.replace(pcr.find("   241.00000"), 12, "     0.00000");
     pcr.replace(pcr.find("      31    !Number"), 19, "      30    !Number");
     pcr.replace(pcr.find("     150.000       0.000"), 24, "  15000000.0       0.000");
+    if (!counting)
+        pcr.replace(pcr.find("\n 20  0.10"), 10, "\n  1  0.10");
     std::ofstream("pbso4x.pcr") << pcr;
     ASSERT_EQ(lkrn_test::run_refinement("pbso4x"), 0);
     ASSERT_TRUE(fs::exists("pbso4_prof.cif"));
@@ -109,6 +101,23 @@ TEST(Wide_Fields_Cif, ProfileMatchingReflectionsOfLargeF2ReadByGemmi) {
             out << line;
         }
     }
+    // Every point with the counts and su of its line of the data file, and the chi-squared
+    // as a number.
+    EXPECT_EQ(python({"-c", "import gemmi,math\n"
+                            "b=gemmi.cif.read('pbso4_prof.cif')[0]\n"
+                            "t=b.find(['_pd_proc_point_id','_pd_proc_intensity_total'])\n"
+                            "data=[l.split() for l in open('pbso4.xye')]\n"
+                            "assert len(t)>5000,len(t)\n"
+                            "for r in t:\n"
+                            "  d=data[int(r[0])-1]\n"
+                            "  v,s=r[1].rstrip(')').split('(')\n"
+                            "  y,sy=float(d[1]),float(d[2])\n"
+                            "  n=len(v.split('.')[1]) if '.' in v else 0\n"
+                            "  assert abs(float(v)-y)<=0.5*10**-n+1e-7*y,(r[1],d)\n"
+                            "  assert abs(int(s)*10**-n-sy)<=0.5*10**-n+1e-6*sy,(r[1],d)\n"
+                            "assert not math.isnan(gemmi.cif.as_number("
+                            "b.find_value('_pd_proc_ls_prof_chi2')))\n"}),
+              0);
     EXPECT_EQ(
         python({"-c",
                 "import gemmi\n"
@@ -125,6 +134,27 @@ TEST(Wide_Fields_Cif, ProfileMatchingReflectionsOfLargeF2ReadByGemmi) {
                 "  v=float(r[3]); float(r[4])\n"
                 "  assert any(abs(v-f)<=6e-5+1e-7*f for f in held[hkl]),(hkl,v,held[hkl])\n"}),
         0);
+}
+
+TEST(Wide_Fields_Cif, ProfileMatchingReflectionsOfLargeF2ReadByGemmi) {
+    if (!fs::exists("/usr/bin/python3") || python({"-c", "import gemmi"}) != 0)
+        GTEST_SKIP() << "python3-gemmi is not installed";
+    for (const bool counting : {true, false}) {
+        SCOPED_TRACE(counting ? "su of counting statistics" : "su of 0.5");
+        lkrn_test::Scratch_Dir dir;
+        {
+            std::istringstream in(text_of(Examples / "pbso4x" / "PBSO4.XRA"));
+            std::string line;
+            std::getline(in, line);
+            std::getline(in, line);
+            std::ofstream xye("pbso4.xye");
+            double x = 10.0;
+            for (long c; in >> c; x += 0.025)
+                xye << x << " " << c * 1.0e5 << " "
+                    << (counting ? std::sqrt(std::max(c, 1L)) * 1.0e5 : 0.5) << "\n";
+        }
+        run_and_read(counting);
+    }
 }
 
 } // namespace wide_fields_cif
