@@ -589,13 +589,15 @@ void Reflection_Listing(int pattern, int phase) {
                 }
                 Grouped_List.push_back(gr);
             }
+            // The next run reads this file by blanks (Irf 2): an index of -100 ran into the one
+            // before it.
             const float i2 = std::max(shown.I2, 0.001f), s2 = std::max(shown.sigma2, 0.002f);
+            std::string rec = rt::spaced_i(4, c.h) + rt::spaced_i(4, c.k) + rt::spaced_i(4, c.l);
             if (nvk != 0)
-                rt::write_unit(Phase_Hkl_Unit, "(4i4,i5,2f15.3,2(1x,f12.4))",
-                               {c.h, c.k, c.l, c.ivk, c.mult, i2, s2, r.x, r.H});
-            else
-                rt::write_unit(Phase_Hkl_Unit, "(3i4,i5,2f15.3,2(1x,f12.4))",
-                               {c.h, c.k, c.l, c.mult, i2, s2, r.x, r.H});
+                rec += rt::spaced_i(4, c.ivk);
+            rec += rt::spaced_i(5, c.mult) + rt::spaced_f(15, 3, i2) + rt::spaced_f(15, 3, s2) +
+                   " " + rt::spaced_f(12, 4, r.x) + " " + rt::spaced_f(12, 4, r.H);
+            rt::write_unit(Phase_Hkl_Unit, "(a)", {rec});
             const auto &range = lkrn_end_of_run_tables::Sav_Range[q];
             const bool whole = range[0] == 0.0f && range[1] == 0.0f;
             if (t::Rpa == 2 && (whole || (range[0] <= r.x && r.x <= range[1])))

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "library/runtime/format.h"
@@ -31,6 +32,10 @@ inline std::string spaced_i(int w, int v) {
 
 inline std::string spaced_f(int w, int d, float v) {
     std::string s = write_fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", {v});
+    // No number stands for a value there is not (NaN, an infinity, or the largest float the
+    // listings put in place of one): its field stays as written, which no reader takes.
+    if (!(std::fabs(v) < std::numeric_limits<float>::max()))
+        return s;
     if (s.empty() || s.front() != ' ' || s.find('*') != std::string::npos)
         s = " " + write_fmt("(f0." + std::to_string(d) + ")", {v});
     return s;

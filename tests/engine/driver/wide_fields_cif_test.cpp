@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/model/packed_hkl.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/work_arrays.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -155,6 +156,83 @@ TEST(Wide_Fields_Cif, ProfileMatchingReflectionsOfLargeF2ReadByGemmi) {
         }
         run_and_read(counting);
     }
+}
+
+// A triclinic cell with b = 120 A profile-matched to 95 degrees: k reaches -114, wider than
+// its four columns. The next run reads the reflection file the first wrote (Irf 2 of the
+// written-back control file), all of it; gemmi reads the profile CIF's loop and each record
+// of the Fourier file gives its five numbers.
+TEST(Wide_Fields_Cif, IndicesOfMinus100ReadBackByTheNextRun) {
+    lkrn_test::Scratch_Dir dir;
+    {
+        std::istringstream in(text_of(Examples / "pbso4x" / "PBSO4.XRA"));
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        std::ofstream xye("pbso4.xye");
+        double x = 10.0;
+        for (long c; in >> c && x <= 95.0; x += 0.025)
+            xye << x << " " << c << " " << std::sqrt(std::max(c, 1L)) << "\n";
+    }
+    std::string pcr = text_of(Examples / "pbso4x" / "pbso4x.pcr");
+    pcr.replace(pcr.find("\nPBSO4.XRA\n"), 11, "\npbso4.xye\n");
+    replace_line_after(pcr, "!Mat Pcr", "   0   1   0  -1   0   0");
+    replace_line_after(pcr, "!Ipr Ppl",
+                       "   0   0   1   0   0   0   1  10   0   2   0  !-> Patt#: 1");
+    replace_line_after(pcr, "!NCY", "  1  0.10  1.00  1.00  1.00  1.00");
+    replace_line_after(pcr, "!Nat Dis", "   0   0   0   2   0   0   0       1213.0400   0   0");
+    pcr.replace(pcr.find("P n m a   "), 10, "P -1      ");
+    replace_line_after(pcr, "!     a          b",
+                       "   5.398000 120.000000   6.958000  80.000000  95.000000  70.000000");
+    pcr.replace(pcr.find("  281.00000  291.00000  301.00000"), 33,
+                "    0.00000    0.00000    0.00000");
+    // No atoms: their ten lines go, and their codes with them.
+    const std::size_t atoms = pcr.find('\n', pcr.find("!Atom   Typ")) + 1;
+    std::size_t end = atoms;
+    for (int i = 0; i < 10; ++i)
+        end = pcr.find('\n', end) + 1;
+    pcr.erase(atoms, end - atoms);
+    pcr.replace(pcr.find("      31    !Number"), 19, "      12    !Number");
+    std::ofstream("pbso4x.pcr") << pcr;
+    ASSERT_EQ(lkrn_test::run_refinement("pbso4x"), 0);
+    const int generated = lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH;
+    if (fs::exists("pbso4x.new"))
+        fs::copy_file("pbso4x.new", "pbso4x.pcr", fs::copy_options::overwrite_existing);
+    ASSERT_NE(text_of("pbso4x.pcr").find("\n   2   7    0      0      0"), std::string::npos);
+
+    int minus_100 = 0;
+    {
+        std::istringstream in(text_of("pbso4x1.hkl"));
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        for (int h, k, l; in >> h >> k >> l && std::getline(in, line);)
+            minus_100 += k <= -100;
+    }
+    EXPECT_GT(minus_100, 10);
+    {
+        std::istringstream in(text_of("pbso4x.fou"));
+        std::string line;
+        std::getline(in, line);
+        for (; std::getline(in, line);) {
+            std::istringstream w(line);
+            int n = 0;
+            for (double v; w >> v;)
+                ++n;
+            EXPECT_TRUE(w.eof()) << line;
+            EXPECT_EQ(n, 5) << line;
+        }
+    }
+    if (fs::exists("/usr/bin/python3") && python({"-c", "import gemmi"}) == 0) {
+        EXPECT_EQ(python({"-c", "import gemmi\n"
+                                "b=gemmi.cif.read('pbso4_prof.cif')[0]\n"
+                                "k=[int(x) for x in b.find_loop('_refln_index_k')]\n"
+                                "assert min(k)<=-100,min(k)\n"}),
+                  0);
+    }
+
+    ASSERT_EQ(lkrn_test::run_refinement("pbso4x"), 0);
+    EXPECT_EQ(lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH, generated);
 }
 
 } // namespace wide_fields_cif
