@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/data_files/merge_equivalents.h"
 #include "engine/front_end/front_end.h"
@@ -306,6 +307,47 @@ void write_fou_record(int fou, int jbt, const Columns &c, const ri::Reflection_V
     rt::write_unit(Fou_Unit, "(a)", {text});
 }
 
+// The records of an Hkl 4 file, an integrated-intensity file that the refinement reads
+// again by the format line it carries.
+struct Integrated_Record {
+    int h, k, l, ivk;
+    float F2, sigma;
+};
+std::vector<Integrated_Record> Integrated_Records;
+
+void write_vectors(int unit, int ph, const char *fmt);
+
+// The format line is the records' own, 2f14.4 where every F^2 and sigma fits it with a blank
+// before it; wider ones (an F^2 of 10^9 of a profile-matching phase under a small scale was
+// asterisks, and the next run's list ended there) widen both fields alike.
+void write_integrated_block(int p, int ph) {
+    const int nvk = t::Phase_Header[ix(ph)].Nvk;
+    std::size_t w = 14;
+    for (const Integrated_Record &e : Integrated_Records)
+        for (const float v : {e.F2, e.sigma})
+            if (std::fabs(v) < std::numeric_limits<float>::max())
+                w = std::max(w, rt::write_fmt("(f0.4)", {v}).size() + 1);
+    const std::string f = "2f" + std::to_string(w) + ".4";
+    const float lambda = t::Lambda[ix(p)][0];
+    if (nvk != 0) {
+        rt::write_unit(Hkl_Unit, "(a)", {"(4i4," + f + ",i4,3f8.0)"});
+        rt::write_unit(Hkl_Unit, "(f8.4,a)", {lambda, "   0   0"});
+        rt::write_unit(Hkl_Unit, "(i4)", {nvk});
+        write_vectors(Hkl_Unit, ph, "(i3,3f10.5)");
+    } else {
+        rt::write_unit(Hkl_Unit, "(a)", {"(3i4," + f + ",i4,3f8.4)"});
+        rt::write_unit(Hkl_Unit, "(f8.4,a)", {lambda, "   0   0"});
+    }
+    for (const Integrated_Record &e : Integrated_Records) {
+        if (nvk == 0)
+            rt::write_unit(Hkl_Unit, "(3i4," + f + ",a)", {e.h, e.k, e.l, e.F2, e.sigma, "   1"});
+        else
+            rt::write_unit(Hkl_Unit, "(4i4," + f + ",a)",
+                           {e.h, e.k, e.l, e.ivk, e.F2, e.sigma, "   1"});
+    }
+    Integrated_Records.clear();
+}
+
 void write_hkl_record(int p, int ph, const Columns &c, const ri::Reflection_Values &r) {
     const int hkl = t::Hkl[ix(p)];
     const int nvk = t::Phase_Header[ix(ph)].Nvk;
@@ -353,11 +395,7 @@ void write_hkl_record(int p, int ph, const Columns &c, const ri::Reflection_Valu
                        {c.h, c.k, c.l, c.mult, c.A, c.B, r.x, r.Icalc, c.icod});
         break;
     case 4:
-        if (nvk == 0)
-            rt::write_unit(Hkl_Unit, "(3i4,2f14.4,a)", {c.h, c.k, c.l, r.F2, sig_f2, "   1"});
-        else
-            rt::write_unit(Hkl_Unit, "(4i4,2f14.4,a)",
-                           {c.h, c.k, c.l, c.ivk, r.F2, sig_f2, "   1"});
+        Integrated_Records.push_back({c.h, c.k, c.l, c.ivk, r.F2, sig_f2});
         break;
     case 5:
         if (nvk == 0)
@@ -401,7 +439,6 @@ void file_headers(int p, int ph) {
     rt::write_unit(Hkl_Unit, "(a,6f12.5)",
                    {"!  SPGR: " + trimmed(t::Phase_Symmetry[ix(ph)].Spg_Symbol) + ";  CELL: ",
                     cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]});
-    const float lambda = t::Lambda[q][0];
     switch (hkl) {
     case 1:
         rt::write_unit(
@@ -421,17 +458,8 @@ void file_headers(int p, int ph) {
             {"   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code"});
         break;
     case 4:
-        // The format line is the records' own (2f14.4), so that the file reads
-        // back as an integrated-intensity file.
-        if (hd.Nvk != 0) {
-            rt::write_unit(Hkl_Unit, "(a)", {"(4i4,2f14.4,i4,3f8.0)"});
-            rt::write_unit(Hkl_Unit, "(f8.4,a)", {lambda, "   0   0"});
-            rt::write_unit(Hkl_Unit, "(i4)", {hd.Nvk});
-            write_vectors(Hkl_Unit, ph, "(i3,3f10.5)");
-        } else {
-            rt::write_unit(Hkl_Unit, "(a)", {"(3i4,2f14.4,i4,3f8.4)"});
-            rt::write_unit(Hkl_Unit, "(f8.4,a)", {lambda, "   0   0"});
-        }
+        // The format line and the records follow the phase's pass (Write_Integrated_Block).
+        Integrated_Records.clear();
         break;
     case 5:
         if (hd.Nvk != 0) {
@@ -628,6 +656,8 @@ void Reflection_Listing(int pattern, int phase) {
     }
     if (hkl == 1)
         rt::write_unit(Hkl_Unit, "(a)", {std::string(8, ' ')});
+    if (hkl == 4)
+        write_integrated_block(pattern, phase);
     ri::Close_Phase(pattern, phase, sums);
     if (matching) {
         rt::close_unit(Phase_Hkl_Unit);

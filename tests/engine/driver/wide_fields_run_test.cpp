@@ -1,9 +1,7 @@
-// The profile CIF of a profile-matching fit of counts of 10^7 under a small fixed scale
-// (PbSO4's X-ray pattern times 10^5, scale 1e-4): its squared structure factors reach 10^10,
-// wider than the reflection loop's columns. gemmi reads every row of the loop, each with the
-// indices and the F^2 that the run holds for that reflection, and every point with the counts
-// and su of the data file: deviations of counting statistics, and of 0.5 for counts of up to
-// 1.6 10^9 (whose chi-squared of 10^14 is wider than its field too).
+// Runs whose numbers leave the widths of the files' fields, on PbSO4's X-ray pattern in counts
+// of 10^7 (the example's times 10^5), profile-matched under a fixed scale of 1e-4: squared
+// structure factors of 10^10, and of a 120 A cell indices of -114. Every file the suite or
+// gemmi reads again gives back each value the run held.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -28,7 +26,7 @@
 
 extern char **environ;
 
-namespace wide_fields_cif {
+namespace wide_fields_run {
 
 namespace fs = std::filesystem;
 const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
@@ -62,19 +60,44 @@ void replace_line_after(std::string &pcr, const std::string &head, const std::st
     pcr.replace(from, pcr.find('\n', from) - from, line);
 }
 
-// Weights of an su of 0.5 are far from the fit's: one cycle, as a calculation.
-void run_and_read(bool counting) {
+// The example's counts times factor as pbso4.xye, to max_2theta, with deviations of counting
+// statistics or of 0.5.
+void write_scaled_pattern(bool counting, double factor, double max_2theta = 180.0) {
+    std::istringstream in(text_of(Examples / "pbso4x" / "PBSO4.XRA"));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    std::ofstream xye("pbso4.xye");
+    double x = 10.0;
+    for (long c; in >> c && x <= max_2theta; x += 0.025)
+        xye << x << " " << c * factor << " "
+            << (counting ? std::sqrt(std::max(c, 1L)) * factor : 0.5) << "\n";
+}
+
+// The example as a profile-matching phase under a fixed scale of 1e-4, with Rpa -1 (the CIF
+// files), on pbso4.xye.
+std::string matching_control_file() {
     std::string pcr = text_of(Examples / "pbso4x" / "pbso4x.pcr");
     pcr.replace(pcr.find("\nPBSO4.XRA\n"), 11, "\npbso4.xye\n");
     replace_line_after(pcr, "!Mat Pcr", "   0   1   0  -1   0   0");
-    replace_line_after(pcr, "!Ipr Ppl",
-                       "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1");
     replace_line_after(pcr, "!Nat Dis", "   5   0   0   2   0   0   0       1213.0400   0   0");
     replace_line_after(pcr, "!  Scale",
                        "  1.0E-04     0.00000   0.00000   0.00000   0.00000   0.00000       0");
     pcr.replace(pcr.find("   241.00000"), 12, "     0.00000");
     pcr.replace(pcr.find("      31    !Number"), 19, "      30    !Number");
     pcr.replace(pcr.find("     150.000       0.000"), 24, "  15000000.0       0.000");
+    return pcr;
+}
+
+// The profile CIF: gemmi reads every row of the reflection loop, each with the indices and
+// the F^2 that the run holds for that reflection, and every point with the counts and su of
+// the data file: deviations of counting statistics, and of 0.5 for counts of up to 1.6 10^9
+// (whose chi-squared of 10^14 is wider than its field too). Weights of an su of 0.5 are far
+// from the fit's: one cycle, as a calculation.
+void run_and_read(bool counting) {
+    std::string pcr = matching_control_file();
+    replace_line_after(pcr, "!Ipr Ppl",
+                       "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1");
     if (!counting)
         pcr.replace(pcr.find("\n 20  0.10"), 10, "\n  1  0.10");
     std::ofstream("pbso4x.pcr") << pcr;
@@ -137,23 +160,13 @@ void run_and_read(bool counting) {
         0);
 }
 
-TEST(Wide_Fields_Cif, ProfileMatchingReflectionsOfLargeF2ReadByGemmi) {
+TEST(Wide_Fields_Run, ProfileMatchingReflectionsOfLargeF2ReadByGemmi) {
     if (!fs::exists("/usr/bin/python3") || python({"-c", "import gemmi"}) != 0)
         GTEST_SKIP() << "python3-gemmi is not installed";
     for (const bool counting : {true, false}) {
         SCOPED_TRACE(counting ? "su of counting statistics" : "su of 0.5");
         lkrn_test::Scratch_Dir dir;
-        {
-            std::istringstream in(text_of(Examples / "pbso4x" / "PBSO4.XRA"));
-            std::string line;
-            std::getline(in, line);
-            std::getline(in, line);
-            std::ofstream xye("pbso4.xye");
-            double x = 10.0;
-            for (long c; in >> c; x += 0.025)
-                xye << x << " " << c * 1.0e5 << " "
-                    << (counting ? std::sqrt(std::max(c, 1L)) * 1.0e5 : 0.5) << "\n";
-        }
+        write_scaled_pattern(counting, 1.0e5);
         run_and_read(counting);
     }
 }
@@ -162,18 +175,9 @@ TEST(Wide_Fields_Cif, ProfileMatchingReflectionsOfLargeF2ReadByGemmi) {
 // its four columns. The next run reads the reflection file the first wrote (Irf 2 of the
 // written-back control file), all of it; gemmi reads the profile CIF's loop and each record
 // of the Fourier file gives its five numbers.
-TEST(Wide_Fields_Cif, IndicesOfMinus100ReadBackByTheNextRun) {
+TEST(Wide_Fields_Run, IndicesOfMinus100ReadBackByTheNextRun) {
     lkrn_test::Scratch_Dir dir;
-    {
-        std::istringstream in(text_of(Examples / "pbso4x" / "PBSO4.XRA"));
-        std::string line;
-        std::getline(in, line);
-        std::getline(in, line);
-        std::ofstream xye("pbso4.xye");
-        double x = 10.0;
-        for (long c; in >> c && x <= 95.0; x += 0.025)
-            xye << x << " " << c << " " << std::sqrt(std::max(c, 1L)) << "\n";
-    }
+    write_scaled_pattern(true, 1.0, 95.0);
     std::string pcr = text_of(Examples / "pbso4x" / "pbso4x.pcr");
     pcr.replace(pcr.find("\nPBSO4.XRA\n"), 11, "\npbso4.xye\n");
     replace_line_after(pcr, "!Mat Pcr", "   0   1   0  -1   0   0");
@@ -235,4 +239,44 @@ TEST(Wide_Fields_Cif, IndicesOfMinus100ReadBackByTheNextRun) {
     EXPECT_EQ(lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH, generated);
 }
 
-} // namespace wide_fields_cif
+// The Hkl 4 file of the fit (F^2 to 6 10^10) is an integrated-intensity file: the
+// single-crystal refinement of PbSO4 reads every reflection of it.
+TEST(Wide_Fields_Run, IntegratedIntensityFileOfLargeF2ReadAgain) {
+    lkrn_test::Scratch_Dir dir;
+    write_scaled_pattern(true, 1.0e5);
+    std::string pcr = matching_control_file();
+    replace_line_after(pcr, "!Ipr Ppl",
+                       "   0   0   1   0   0   0   1  10   4   0   0  !-> Patt#: 1");
+    std::ofstream("pbso4x.pcr") << pcr;
+    ASSERT_EQ(lkrn_test::run_refinement("pbso4x"), 0);
+    int records = 0;
+    double largest = 0;
+    {
+        std::istringstream in(text_of("pbso4x.hkl"));
+        std::string line;
+        for (int i = 0; i < 3; ++i)
+            std::getline(in, line);
+        EXPECT_EQ(line.rfind("(3i4,2f", 0), 0u) << line;
+        std::getline(in, line);
+        for (int h, k, l, c; in >> h >> k >> l;) {
+            double f2, s;
+            ASSERT_TRUE(in >> f2 >> s >> c);
+            largest = std::max(largest, f2);
+            ++records;
+        }
+    }
+    ASSERT_GT(largest, 1.0e10);
+    ASSERT_GT(records, 300);
+    fs::copy_file("pbso4x.hkl", "PbSO4_sim.int");
+    std::string sx = text_of(fs::path(LATKERN_TEST_DATA) / "single_crystal" / "pbso4_sx.pcr");
+    sx.replace(sx.find("   1.0000   0.0000   0.0000"), 27, " 5.9E+05    0.0000   0.0000");
+    std::ofstream("pbso4_sx.pcr") << sx;
+    ASSERT_EQ(lkrn_test::run_refinement("pbso4_sx"), 0);
+    const std::string listing = text_of("pbso4_sx.out");
+    const std::size_t at = listing.find("Total Number of reflections:");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(std::stoi(listing.substr(at + 28, 12)), records);
+    EXPECT_EQ(listing.find("cannot be read"), std::string::npos);
+}
+
+} // namespace wide_fields_run
