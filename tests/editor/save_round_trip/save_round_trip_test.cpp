@@ -104,6 +104,8 @@ const std::vector<Case> Cases = {
      nullptr},
     {"pbso4_anneal", "tests/data/global_opt/pbso4_anneal.pcr", {}, make_search_intensities},
     {"pbso4x_uv", "tests/data/kstr_widths/pbso4x_uv.pcr", {"examples/pbso4x"}, nullptr},
+    // Its data and background files are made by the run test that reads it.
+    {"pbso4x_bac", "tests/data/engine/pbso4x_bac.pcr", {}, nullptr, Original::Stops},
     {"11BM_NAC_cut", "tests/data/data_files/11BM_NAC_cut.pcr", {}, nullptr},
     {"nac_tof", "tests/data/engine/nac_tof.pcr", {"tests/data/data_files"}, nullptr},
     {"nac_joint", "tests/data/engine/nac_joint.pcr", {"tests/data/data_files"}, nullptr},

@@ -18,8 +18,10 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/model/background_at_point.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -277,6 +279,66 @@ TEST(Wide_Fields_Run, IntegratedIntensityFileOfLargeF2ReadAgain) {
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(std::stoi(listing.substr(at + 28, 12)), records);
     EXPECT_EQ(listing.find("cannot be read"), std::string::npos);
+}
+
+// Counts of 10^7 in a constant-step file: the background file a run writes (Ppl 2) is read
+// by the next run (Nba 1) with every point's background as the first run had it, and the
+// phase contribution file (Ipr 3) gives the plotters its range and a count for every point.
+TEST(Wide_Fields_Run, BackgroundFileOfTenMillionCountsReadBack) {
+    lkrn_test::Scratch_Dir dir;
+    {
+        std::istringstream in(text_of(Examples / "pbso4x" / "PBSO4.XRA"));
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        std::ofstream dat("pbso4.dat");
+        dat << "  10.0000   0.0250 160.0000  PbSO4 times 10^5\n";
+        for (long c; in >> c;)
+            dat << " " << c * 100000;
+        dat << "\n";
+    }
+    std::string pcr = text_of(Examples / "pbso4x" / "pbso4x.pcr");
+    pcr.replace(pcr.find("\nPBSO4.XRA\n"), 11, "\npbso4.dat\n");
+    replace_line_after(pcr, "!Ipr Ppl",
+                       "   3   2   1   0   0   0   1   0   0   0   0  !-> Patt#: 1");
+    pcr.replace(pcr.find("     1.0000     0.00000"), 23, "  1.0E+05     0.00000");
+    pcr.replace(pcr.find("     150.000       0.000"), 24, "  15000000.0       0.000");
+    std::ofstream("pbso4x.pcr") << pcr;
+    ASSERT_EQ(lkrn_test::run_refinement("pbso4x"), 0);
+    const int n = lkrn_run_dimensions::Run_Dimensions.NPTS[0];
+    ASSERT_GT(n, 6000);
+    std::vector<long> first(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i)
+        first[static_cast<std::size_t>(i - 1)] =
+            std::lround(lkrn_profile_background::Background_At_Point(i, 1));
+    ASSERT_GT(*std::max_element(first.begin(), first.end()), 10000000L);
+
+    // The plotters' reading of the contribution file: the range, then n counts.
+    {
+        std::istringstream in(text_of("pbso4x1.sub"));
+        double lo = 0, step = 0, hi = 0;
+        ASSERT_TRUE(in >> lo >> step >> hi);
+        EXPECT_NEAR(step, 0.025, 1e-6);
+        std::string rest;
+        std::getline(in, rest);
+        int counts = 0;
+        for (long c; in >> c; ++counts)
+            EXPECT_LT(c, 2000000000L);
+        EXPECT_TRUE(in.eof());
+        EXPECT_EQ(counts, n);
+    }
+
+    fs::copy_file("pbso4x.bac", "pbso4.bac");
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "engine" / "pbso4x_bac.pcr", "pbso4x_bac.pcr");
+    ASSERT_EQ(lkrn_test::run_refinement("pbso4x_bac"), 0);
+    ASSERT_EQ(lkrn_run_dimensions::Run_Dimensions.NPTS[0], n);
+    // The second run places the file's points at its own zero: a count or so apart.
+    const auto &bk = lkrn_work_arrays::Point_Arrays.BK;
+    for (int i = 0; i < n; ++i)
+        ASSERT_NEAR(bk(static_cast<std::size_t>(i), 0),
+                    static_cast<double>(first[static_cast<std::size_t>(i)]),
+                    2.0 + 1.0e-5 * static_cast<double>(first[static_cast<std::size_t>(i)]))
+            << "point " << i + 1;
 }
 
 } // namespace wide_fields_run
