@@ -327,7 +327,7 @@ void write_integrated_block(int p, int ph) {
         for (const float v : {e.F2, e.sigma})
             if (std::fabs(v) < std::numeric_limits<float>::max())
                 w = std::max(w, rt::write_fmt("(f0.4)", {v}).size() + 1);
-    const std::string f = "2f" + std::to_string(w) + ".4";
+    const std::string f = "2f" + rt::int_text(static_cast<long long>(w)) + ".4";
     const float lambda = t::Lambda[ix(p)][0];
     if (nvk != 0) {
         rt::write_unit(Hkl_Unit, "(a)", {"(4i4," + f + ",i4,3f8.0)"});
