@@ -18,6 +18,7 @@
 #include "engine/model/work_arrays.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_profile_cif {
 
@@ -95,7 +96,7 @@ void instrument(d::Export_File &f) {
 void agreement(d::Export_File &f, int p) {
     const auto &a = lkrn_agreement_factors::agreement_of(std::max(p, 1));
     auto value = [&](string_view label, float v) {
-        f.line(string(label) + rt::write_fmt("(f12.4)", {v}));
+        f.line(string(label) + rt::spaced_f(12, 4, v));
     };
     f.line("#  The following profile R-factors are NOT CORRECTED for background");
     f.line("#  The sum is extended to all non-excluded points.");
@@ -316,23 +317,24 @@ void Profile_Writer::reflections() {
         if (excluded(pos) || pos < lo || pos > hi)
             continue;
         const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(r, q_));
+        // Readers take the row's values by blanks: each keeps a blank before it, however wide.
         string row;
         const int kv = ra.IHKL(r, q_);
         const int ph = u.phase;
         if (ph >= 1 && ph <= t::Max_Phases && t::Phase_Header[ix(ph)].Nvk != 0 && kv >= 1 &&
             kv <= t::Max_Kvectors) {
             auto &k = t::Kvec_Param_Table;
-            row = rt::write_fmt("(3f7.2)", {static_cast<float>(u.h) + k.value(ph, kv, 1),
-                                            static_cast<float>(u.k) + k.value(ph, kv, 2),
-                                            static_cast<float>(u.l) + k.value(ph, kv, 3)});
+            row = rt::spaced_f(7, 2, static_cast<float>(u.h) + k.value(ph, kv, 1)) +
+                  rt::spaced_f(7, 2, static_cast<float>(u.k) + k.value(ph, kv, 2)) +
+                  rt::spaced_f(7, 2, static_cast<float>(u.l) + k.value(ph, kv, 3));
         } else {
-            row = rt::write_fmt("(3i4)", {u.h, u.k, u.l});
+            row = rt::spaced_i(4, u.h) + rt::spaced_i(4, u.k) + rt::spaced_i(4, u.l);
         }
         // The profile pass keeps the reflection's d-spacing in its fourth column.
         const float dsp = ra.REFS(r, 3, q_);
-        row += rt::write_fmt("(2i3)", {ra.MLT(r, q_), ph}) + "  o  " +
-               rt::write_fmt("(2f14.4,f8.2,f10.5)",
-                             {ra.FOBS(r, q_), ra.FF(r, q_), ra.PHASEN(r, q_) * 57.29578f, dsp});
+        row += rt::spaced_i(3, ra.MLT(r, q_)) + rt::spaced_i(3, ph) + "  o  " +
+               rt::spaced_f(14, 4, ra.FOBS(r, q_)) + rt::spaced_f(14, 4, ra.FF(r, q_)) +
+               rt::spaced_f(8, 2, ra.PHASEN(r, q_) * 57.29578f) + rt::spaced_f(10, 5, dsp);
         f_.line(row);
     }
 }

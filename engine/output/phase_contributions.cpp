@@ -21,6 +21,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_phase_contributions {
 
@@ -65,8 +66,12 @@ void Write_Phase_Contributions(int p, int ph, bool alt) {
     const std::string name = lkrn_text::fit(t::Phase_Header[ix(ph)].Name, 30);
     const bool constant_step = t::Constant_Step[c] == 1;
     if (constant_step)
-        rt::write_unit(Sub_Unit, "(f10.4,f10.6,f10.4,a,i3,1x,a30)",
-                       {t::Thmin[c] - Z, t::Step[c], t::Thmax[c] - Z, "   ! Phase No: ", ph, name});
+        // The plotters read the range and the counts by blanks (a time of flight of 100000
+        // filled its field, ten million counts theirs).
+        rt::write_unit(Sub_Unit, "(a,a,i3,1x,a30)",
+                       {rt::spaced_f(10, 4, t::Thmin[c] - Z) + rt::spaced_f(10, 6, t::Step[c]) +
+                            rt::spaced_f(10, 4, t::Thmax[c] - Z),
+                        "   ! Phase No: ", ph, name});
     else
         rt::write_unit(Sub_Unit, "(a,i3,1x,a30)", {"! Phase No: ", ph, name});
     lkrn_front_end::Write_Message_Value(" Contribution to Yi for phase: ", ph, 0.0f, 1);
@@ -111,8 +116,14 @@ void Write_Phase_Contributions(int p, int ph, bool alt) {
         std::vector<int> counts(v.size());
         for (size_t k = 0; k < v.size(); ++k)
             counts[k] = nearest(v[k]);
-        if (n > 0)
-            rt::write_unit_values(Sub_Unit, "(10i8)", std::span<const int>(counts));
+        std::string row;
+        for (size_t k = 0; k < counts.size(); ++k) {
+            row += rt::spaced_i(8, counts[k]);
+            if ((k + 1) % 10 == 0 || k + 1 == counts.size()) {
+                rt::write_unit(Sub_Unit, "(a)", {row});
+                row.clear();
+            }
+        }
     } else if (uni == 0 || uni == 1) {
         const float glb2 = t::Pattern_Globals.value(p, Pattern_Slot::SyCos),
                     glb3 = t::Pattern_Globals.value(p, Pattern_Slot::SySin);

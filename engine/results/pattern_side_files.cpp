@@ -21,6 +21,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/random_source.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_pattern_side_files {
 
@@ -49,13 +50,15 @@ int nearest(float v) {
     return static_cast<int>(std::lround(v));
 }
 
-// Rows of integers, `per_line` to a record.
-void integer_rows(int unit, std::string_view fmt, int n, int per_line, auto value) {
-    rt::OutList row;
+// Rows of integers in fields of w columns, `per_line` to a record. The readers (the run's own
+// background file, the plotters) take them by blanks: each keeps a blank before it, ten
+// million counts in eight columns as well.
+void integer_rows(int unit, int w, int n, int per_line, auto value) {
+    std::string row;
     for (int i = 1; i <= n; ++i) {
-        row.add(value(i));
+        row += rt::spaced_i(w, value(i));
         if (i % per_line == 0 || i == n) {
-            rt::write_unit(unit, fmt, row);
+            rt::write_unit(unit, "(a)", {row});
             row.clear();
         }
     }
@@ -190,7 +193,7 @@ void Write_Ppl_File(int pattern) {
     case 2:
         if (constant) {
             step_header(pattern, z, "  Background of: ", data);
-            integer_rows(Ppl_Unit, "(10i8)", n, 10, [&](int i) { return nearest(bk(i)); });
+            integer_rows(Ppl_Unit, 8, n, 10, [&](int i) { return nearest(bk(i)); });
         } else {
             rt::write_unit(Ppl_Unit, "(a,a)",
                            {"!  Background of: ", lkrn_text::fit(data, File_Name_Length)});
@@ -201,7 +204,7 @@ void Write_Ppl_File(int pattern) {
     case 3:
         if (constant) {
             step_header(pattern, z, "  Difference of: ", code);
-            integer_rows(Ppl_Unit, "(10i8)", n, 10, [&](int i) { return nearest(diff(i)); });
+            integer_rows(Ppl_Unit, 8, n, 10, [&](int i) { return nearest(diff(i)); });
         } else {
             rt::write_unit(
                 Ppl_Unit, "(a,a)",
@@ -242,7 +245,7 @@ void Write_Simulated_Pattern(int pattern) {
     if (title.compare(0, 4, "COMM") == 0)
         title.erase(0, 4);
     rt::write_unit(Sim_Unit, "(3f16.6,2x,a)", {t::Thmin[q], t::Step[q], t::Thmax[q], title});
-    integer_rows(Sim_Unit, "(8i10)", n, 8, [&](int i) { return nearest(pa.Y(ix(i), q)); });
+    integer_rows(Sim_Unit, 10, n, 8, [&](int i) { return nearest(pa.Y(ix(i), q)); });
 }
 
 void Write_Run_Dimensions(int unit) {

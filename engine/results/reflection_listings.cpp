@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/data_files/merge_equivalents.h"
 #include "engine/front_end/front_end.h"
@@ -24,6 +26,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_reflection_listings {
 
@@ -261,39 +264,88 @@ void write_fou_record(int fou, int jbt, const Columns &c, const ri::Reflection_V
     if (sig < 0.01f && Fo < 0.01f)
         sig = 1.0f;
     const float stl = r.d != 0.0f ? 0.5f / r.d : 0.0f;
+    // Its readers (the Fourier program, charge flipping) take the numbers by blanks: each
+    // keeps a blank before it, an index of -100 or an F of 10000 as well.
+    auto record = [&](int wi, int w, int d, std::initializer_list<float> values) {
+        std::string s = rt::spaced_i(wi, c.h) + rt::spaced_i(wi, c.k) + rt::spaced_i(wi, c.l);
+        for (const float v : values)
+            s += rt::spaced_f(w, d, v);
+        return s;
+    };
+    std::string text;
     switch (fou) {
     case 1:
-        rt::write_unit(Fou_Unit, "(3i5,4f10.4)",
-                       {c.h, c.k, c.l, r.Fcalc, c.phi, r.Fobs, r.sigma_F});
+        text = record(5, 10, 4, {r.Fcalc, c.phi, r.Fobs, r.sigma_F});
         break;
     case -1:
-        rt::write_unit(Fou_Unit, "(3i5,4f10.4)", {c.h, c.k, c.l, Fm, c.phi, Fo, sig});
+        text = record(5, 10, 4, {Fm, c.phi, Fo, sig});
         break;
     case 2:
     case 7:
-        rt::write_unit(Fou_Unit, "(3i4,2f8.2)", {c.h, c.k, c.l, r.Fobs, r.sigma_F});
+        text = record(4, 8, 2, {r.Fobs, r.sigma_F});
         break;
     case -2:
-        rt::write_unit(Fou_Unit, "(3i4,2f8.2)", {c.h, c.k, c.l, Fo, sig});
+        text = record(4, 8, 2, {Fo, sig});
         break;
     case 3:
     case -3:
-        rt::write_unit(Fou_Unit, "(3i4,3f12.4,f8.5)", {c.h, c.k, c.l, c.A, c.B, Fo, stl});
+        text = record(4, 12, 4, {c.A, c.B, Fo}) + rt::spaced_f(8, 5, stl);
         break;
     case 4:
     case -4:
-        rt::write_unit(Fou_Unit, "(3i4,3f12.4)", {c.h, c.k, c.l, Fo, Fm, c.phi * 57.29578f});
+        text = record(4, 12, 4, {Fo, Fm, c.phi * 57.29578f});
         break;
     case 6:
-        rt::write_unit(Fou_Unit, "(3i4,3f12.4)",
-                       {c.h, c.k, c.l, Fo * std::cos(c.phi), Fo * std::sin(c.phi), sig});
+        text = record(4, 12, 4, {Fo * std::cos(c.phi), Fo * std::sin(c.phi), sig});
         break;
     case -6:
-        rt::write_unit(Fou_Unit, "(3i4,3f12.4)", {c.h, c.k, c.l, c.A, c.B, sig});
+        text = record(4, 12, 4, {c.A, c.B, sig});
         break;
     default:
-        break;
+        return;
     }
+    rt::write_unit(Fou_Unit, "(a)", {text});
+}
+
+// The records of an Hkl 4 file, an integrated-intensity file that the refinement reads
+// again by the format line it carries.
+struct Integrated_Record {
+    int h, k, l, ivk;
+    float F2, sigma;
+};
+std::vector<Integrated_Record> Integrated_Records;
+
+void write_vectors(int unit, int ph, const char *fmt);
+
+// The format line is the records' own, 2f14.4 where every F^2 and sigma fits it with a blank
+// before it; wider ones (an F^2 of 10^9 of a profile-matching phase under a small scale was
+// asterisks, and the next run's list ended there) widen both fields alike.
+void write_integrated_block(int p, int ph) {
+    const int nvk = t::Phase_Header[ix(ph)].Nvk;
+    std::size_t w = 14;
+    for (const Integrated_Record &e : Integrated_Records)
+        for (const float v : {e.F2, e.sigma})
+            if (std::fabs(v) < std::numeric_limits<float>::max())
+                w = std::max(w, rt::write_fmt("(f0.4)", {v}).size() + 1);
+    const std::string f = "2f" + rt::int_text(static_cast<long long>(w)) + ".4";
+    const float lambda = t::Lambda[ix(p)][0];
+    if (nvk != 0) {
+        rt::write_unit(Hkl_Unit, "(a)", {"(4i4," + f + ",i4,3f8.0)"});
+        rt::write_unit(Hkl_Unit, "(f8.4,a)", {lambda, "   0   0"});
+        rt::write_unit(Hkl_Unit, "(i4)", {nvk});
+        write_vectors(Hkl_Unit, ph, "(i3,3f10.5)");
+    } else {
+        rt::write_unit(Hkl_Unit, "(a)", {"(3i4," + f + ",i4,3f8.4)"});
+        rt::write_unit(Hkl_Unit, "(f8.4,a)", {lambda, "   0   0"});
+    }
+    for (const Integrated_Record &e : Integrated_Records) {
+        if (nvk == 0)
+            rt::write_unit(Hkl_Unit, "(3i4," + f + ",a)", {e.h, e.k, e.l, e.F2, e.sigma, "   1"});
+        else
+            rt::write_unit(Hkl_Unit, "(4i4," + f + ",a)",
+                           {e.h, e.k, e.l, e.ivk, e.F2, e.sigma, "   1"});
+    }
+    Integrated_Records.clear();
 }
 
 void write_hkl_record(int p, int ph, const Columns &c, const ri::Reflection_Values &r) {
@@ -343,11 +395,7 @@ void write_hkl_record(int p, int ph, const Columns &c, const ri::Reflection_Valu
                        {c.h, c.k, c.l, c.mult, c.A, c.B, r.x, r.Icalc, c.icod});
         break;
     case 4:
-        if (nvk == 0)
-            rt::write_unit(Hkl_Unit, "(3i4,2f14.4,a)", {c.h, c.k, c.l, r.F2, sig_f2, "   1"});
-        else
-            rt::write_unit(Hkl_Unit, "(4i4,2f14.4,a)",
-                           {c.h, c.k, c.l, c.ivk, r.F2, sig_f2, "   1"});
+        Integrated_Records.push_back({c.h, c.k, c.l, c.ivk, r.F2, sig_f2});
         break;
     case 5:
         if (nvk == 0)
@@ -391,7 +439,6 @@ void file_headers(int p, int ph) {
     rt::write_unit(Hkl_Unit, "(a,6f12.5)",
                    {"!  SPGR: " + trimmed(t::Phase_Symmetry[ix(ph)].Spg_Symbol) + ";  CELL: ",
                     cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]});
-    const float lambda = t::Lambda[q][0];
     switch (hkl) {
     case 1:
         rt::write_unit(
@@ -411,17 +458,8 @@ void file_headers(int p, int ph) {
             {"   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code"});
         break;
     case 4:
-        // The format line is the records' own (2f14.4), so that the file reads
-        // back as an integrated-intensity file.
-        if (hd.Nvk != 0) {
-            rt::write_unit(Hkl_Unit, "(a)", {"(4i4,2f14.4,i4,3f8.0)"});
-            rt::write_unit(Hkl_Unit, "(f8.4,a)", {lambda, "   0   0"});
-            rt::write_unit(Hkl_Unit, "(i4)", {hd.Nvk});
-            write_vectors(Hkl_Unit, ph, "(i3,3f10.5)");
-        } else {
-            rt::write_unit(Hkl_Unit, "(a)", {"(3i4,2f14.4,i4,3f8.4)"});
-            rt::write_unit(Hkl_Unit, "(f8.4,a)", {lambda, "   0   0"});
-        }
+        // The format line and the records follow the phase's pass (Write_Integrated_Block).
+        Integrated_Records.clear();
         break;
     case 5:
         if (hd.Nvk != 0) {
@@ -579,13 +617,15 @@ void Reflection_Listing(int pattern, int phase) {
                 }
                 Grouped_List.push_back(gr);
             }
+            // The next run reads this file by blanks (Irf 2): an index of -100 ran into the one
+            // before it.
             const float i2 = std::max(shown.I2, 0.001f), s2 = std::max(shown.sigma2, 0.002f);
+            std::string rec = rt::spaced_i(4, c.h) + rt::spaced_i(4, c.k) + rt::spaced_i(4, c.l);
             if (nvk != 0)
-                rt::write_unit(Phase_Hkl_Unit, "(4i4,i5,2f15.3,2(1x,f12.4))",
-                               {c.h, c.k, c.l, c.ivk, c.mult, i2, s2, r.x, r.H});
-            else
-                rt::write_unit(Phase_Hkl_Unit, "(3i4,i5,2f15.3,2(1x,f12.4))",
-                               {c.h, c.k, c.l, c.mult, i2, s2, r.x, r.H});
+                rec += rt::spaced_i(4, c.ivk);
+            rec += rt::spaced_i(5, c.mult) + rt::spaced_f(15, 3, i2) + rt::spaced_f(15, 3, s2) +
+                   " " + rt::spaced_f(12, 4, r.x) + " " + rt::spaced_f(12, 4, r.H);
+            rt::write_unit(Phase_Hkl_Unit, "(a)", {rec});
             const auto &range = lkrn_end_of_run_tables::Sav_Range[q];
             const bool whole = range[0] == 0.0f && range[1] == 0.0f;
             if (t::Rpa == 2 && (whole || (range[0] <= r.x && r.x <= range[1])))
@@ -616,6 +656,8 @@ void Reflection_Listing(int pattern, int phase) {
     }
     if (hkl == 1)
         rt::write_unit(Hkl_Unit, "(a)", {std::string(8, ' ')});
+    if (hkl == 4)
+        write_integrated_block(pattern, phase);
     ri::Close_Phase(pattern, phase, sums);
     if (matching) {
         rt::close_unit(Phase_Hkl_Unit);

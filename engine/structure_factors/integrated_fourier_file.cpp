@@ -12,6 +12,7 @@
 #include "engine/model/work_arrays.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_integrated_fourier {
 
@@ -94,23 +95,38 @@ void Fourier_Group_Entries(int ipat, int iph, std::span<const Fourier_Member> me
     }
 }
 
+namespace {
+std::string indices(int w, const Fourier_Entry &e) {
+    return rt::spaced_i(w, e.h) + rt::spaced_i(w, e.k) + rt::spaced_i(w, e.l);
+}
+} // namespace
+
 void Write_Fourier_Entries(int fou, std::span<const Fourier_Entry> entries, std::string_view mark) {
     const std::string text = "    " + std::string(mark);
     const int u = Fourier_Unit;
     for (const Fourier_Entry &e : entries) {
         switch (std::abs(fou)) {
+        // The Fourier program and charge flipping take these numbers by blanks: each keeps a
+        // blank before it. Codes 5 and 6 are merged again by columns.
         case 1:
-            rt::write_unit(u, "(3I5,4F10.4)", {e.h, e.k, e.l, e.Fc, e.Ph, e.Fo, e.Sig});
+            rt::write_unit(u, "(a)",
+                           {indices(5, e) + rt::spaced_f(10, 4, e.Fc) + rt::spaced_f(10, 4, e.Ph) +
+                            rt::spaced_f(10, 4, e.Fo) + rt::spaced_f(10, 4, e.Sig)});
             break;
         case 2:
         case 7: // the charge-flipping input names this file: Fobs and sigma, as for 2
-            rt::write_unit(u, "(3I4,2F8.2)", {e.h, e.k, e.l, e.Fo, e.Sig});
+            rt::write_unit(u, "(a)",
+                           {indices(4, e) + rt::spaced_f(8, 2, e.Fo) + rt::spaced_f(8, 2, e.Sig)});
             break;
         case 3:
-            rt::write_unit(u, "(3I4,3F10.4,F8.5)", {e.h, e.k, e.l, e.A, e.B, e.Fo, e.S});
+            rt::write_unit(u, "(a)",
+                           {indices(4, e) + rt::spaced_f(10, 4, e.A) + rt::spaced_f(10, 4, e.B) +
+                            rt::spaced_f(10, 4, e.Fo) + rt::spaced_f(8, 5, e.S)});
             break;
         case 4:
-            rt::write_unit(u, "(3I4,3F12.4,A)", {e.h, e.k, e.l, e.Fo, e.Fc, e.Ph, text});
+            rt::write_unit(u, "(a)",
+                           {indices(4, e) + rt::spaced_f(12, 4, e.Fo) + rt::spaced_f(12, 4, e.Fc) +
+                            rt::spaced_f(12, 4, e.Ph) + text});
             break;
         case 5:
             rt::write_unit(u, "(3I4,5F14.6,A)",

@@ -92,6 +92,10 @@ void setnum_std(float value, float sigma, std::string &line) {
     if (g - n < 6)
         g = n + 6;
     std::string t(trim(write_fmt(field_format('f', g, n), {value})));
+    // The free form's width falls short of a value of many whole digits and many decimals
+    // (1.0E8 with a deviation of 0.5): it keeps all its digits in a field of its own size.
+    if (t.find('*') != std::string::npos)
+        t = trim(write_fmt("(f0." + lkrn_runtime::int_text(n) + ")", {value}));
     if (!t.empty() && t.back() == '.')
         t.pop_back();
     t.push_back('(');

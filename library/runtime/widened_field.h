@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "library/runtime/format.h"
@@ -16,6 +17,28 @@ inline std::string widened_f(int w, int d, double v) {
     if (std::isfinite(v))
         n = std::max(w, static_cast<int>(write_fmt("(f0." + std::to_string(d) + ")", {v}).size()));
     return "f" + std::to_string(n) + "." + std::to_string(d);
+}
+
+// One field of a record that its readers take by blanks (CIF loops, the Fourier files):
+// the value as Iw or Fw.d writes it when it fits with a blank before it, else the
+// narrowest field that holds it after one blank (a value filling Iw or Fw.d would run
+// into the field before it, one too wide for it would be asterisks).
+inline std::string spaced_i(int w, int v) {
+    std::string s = write_fmt("(i" + std::to_string(w) + ")", {v});
+    if (s.empty() || s.front() != ' ' || s.find('*') != std::string::npos)
+        s = " " + write_fmt("(i0)", {v});
+    return s;
+}
+
+inline std::string spaced_f(int w, int d, float v) {
+    std::string s = write_fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", {v});
+    // No number stands for a value there is not (NaN, an infinity, or the largest float the
+    // listings put in place of one): its field stays as written, which no reader takes.
+    if (!(std::fabs(v) < std::numeric_limits<float>::max()))
+        return s;
+    if (s.empty() || s.front() != ' ' || s.find('*') != std::string::npos)
+        s = " " + write_fmt("(f0." + std::to_string(d) + ")", {v});
+    return s;
 }
 
 } // namespace lkrn_runtime

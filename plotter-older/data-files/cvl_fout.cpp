@@ -12,6 +12,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
@@ -420,17 +421,14 @@ void save_as_instrm_0_file(std::string_view mode) {
         math::splint(x, y, n, y2, x_range_min + static_cast<float>(k) * x_range_step, v);
         counts[static_cast<std::size_t>(k)] = static_cast<int>(std::floor(v + 0.5f));
     }
-    const int full_lines = npts / 10;
-    const auto counts_line = [&](std::string_view layout, int first, int count) {
-        rt::OutList items;
-        items.add_all(std::span<const int>(counts).subspan(static_cast<std::size_t>(first),
-                                                           static_cast<std::size_t>(count)));
-        rt::write_unit(Out, layout, items);
-    };
-    for (int l = 0; l < full_lines; ++l)
-        counts_line("(10i8)", l * 10, 10);
-    if (const int r = npts % 10; r != 0)
-        counts_line("(" + detail::int_text(r) + "(I8))", full_lines * 10, r);
+    // Ten counts a line in eight columns; the refinement reads them by blanks, so a count of
+    // ten million or more keeps a blank before it in a field of its own width.
+    for (int first = 0; first < npts; first += 10) {
+        std::string row;
+        for (int k = first; k < std::min(npts, first + 10); ++k)
+            row += rt::spaced_i(8, counts[static_cast<std::size_t>(k)]);
+        rt::write_unit(Out, "(a)", {row});
+    }
     if (!close_written(name) || cmd)
         return;
     detail::message(rt::write_fmt("(3a,i5,a)", {" The ", name, " has been created: it contains ",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,20 @@ void copy_xray_pattern() {
     fs::copy_file("PBSO4.XRA", "pbso4.dat");
 }
 
+// PbSO4's X-ray counts times 10^5 with their deviations, ten million counts a point.
+void make_counts_1e5() {
+    std::ifstream in("PBSO4.XRA");
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    std::ofstream xye("pbso4.xye");
+    double x = 10.0;
+    for (long c; in >> c; x += 0.025)
+        xye << lkrn_runtime::write_fmt("(f10.4,f14.1,f12.1)",
+                                       {x, c * 1.0e5, std::sqrt(std::max(c, 1L)) * 1.0e5})
+            << "\n";
+}
+
 // The flat MnO pattern the plotter's test refines.
 void make_mno_pattern() {
     std::ofstream data("mno_mic.dat");
@@ -104,6 +119,12 @@ const std::vector<Case> Cases = {
      nullptr},
     {"pbso4_anneal", "tests/data/global_opt/pbso4_anneal.pcr", {}, make_search_intensities},
     {"pbso4x_uv", "tests/data/kstr_widths/pbso4x_uv.pcr", {"examples/pbso4x"}, nullptr},
+    {"pbso4x_counts_1e5",
+     "tests/data/engine/pbso4x_counts_1e5.pcr",
+     {"examples/pbso4x"},
+     make_counts_1e5},
+    // Its data and background files are made by the run test that reads it.
+    {"pbso4x_bac", "tests/data/engine/pbso4x_bac.pcr", {}, nullptr, Original::Stops},
     {"11BM_NAC_cut", "tests/data/data_files/11BM_NAC_cut.pcr", {}, nullptr},
     {"nac_tof", "tests/data/engine/nac_tof.pcr", {"tests/data/data_files"}, nullptr},
     {"nac_joint", "tests/data/engine/nac_joint.pcr", {"tests/data/data_files"}, nullptr},

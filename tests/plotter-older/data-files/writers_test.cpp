@@ -241,6 +241,27 @@ TEST_F(Writers, Instrm0CountsAgainstScipyAndTheirLines) {
             EXPECT_EQ(t[7 + l].size(), c.widths[l]) << l;
         EXPECT_EQ(std::stoi(t[7].substr(0, 8)), c.first);
     }
+    // Counts of ten million and more, which fill and overflow eight columns: the refinement
+    // reads the grid by blanks and must find every count.
+    for (const float y : {1.0e7f, 1.5e8f, -2.5e7f}) {
+        SCOPED_TRACE(y);
+        store(15, 200, false);
+        pattern(
+            1, 25, 5.0f, 0.5f, [&](int) { return y; }, true, "flat.dat");
+        cp::selected_pattern = 1;
+        stub.dialog_answers.push_back({true, {}, 0});
+        df::save_as_instrm_0_file("");
+        const auto t = written_lines(root / "flat_INSTRM0.dat");
+        ASSERT_EQ(t.size(), 10u);
+        std::vector<long> read;
+        for (std::size_t l = 7; l < t.size(); ++l) {
+            std::istringstream in(t[l]);
+            for (long v; in >> v;)
+                read.push_back(v);
+            EXPECT_TRUE(in.eof()) << t[l];
+        }
+        EXPECT_EQ(read, std::vector<long>(25, std::lround(y)));
+    }
     // Checkcell layout: four empty lines, then the grid.
     stub.dialog_answers.push_back({true, {}, 0});
     stub.dialog_answers.back().radio = 2;
