@@ -504,15 +504,24 @@ TEST(Units, GfortranPositioningScenario) {
 }
 
 // Files as other systems and editors write them: CR LF line ends (a CR CR LF of a file converted
-// twice too) and a byte-order mark before the first line read as the plain file; a CR inside a
-// line is kept as written (settings and titles hold them). A byte-order mark elsewhere is text;
-// a rewind or a backspace over the first line reads it without the mark again.
+// twice too), lone CRs of old Mac text and a byte-order mark before the first line read as the
+// plain file; in a file with line feeds a CR inside a line is kept as written (settings and
+// titles hold them). A byte-order mark elsewhere is text; a rewind or a backspace over the first
+// line reads it without the mark again, a backspace from the end reads the last line again.
 TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
     struct Case {
         std::string text;
         std::vector<std::string> records;
     };
     const std::string bom = "\xEF\xBB\xBF";
+    std::string mac_long, lf_long;
+    std::vector<std::string> mac_long_records;
+    for (int k = 0; k < 3000; ++k) {
+        mac_long += "  " + std::to_string(k) + ".5 1\r";
+        mac_long_records.push_back("  " + std::to_string(k) + ".5 1");
+    }
+    mac_long += "y\r\nz\n";
+    mac_long_records.insert(mac_long_records.end(), {"y", "z"});
     const std::vector<Case> cases = {
         {"a 1\r\nb 2\r\n", {"a 1", "b 2"}},
         {"a 1\r\r\nb 2", {"a 1", "b 2"}},
@@ -523,6 +532,11 @@ TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
         {"\xEF\xBB" + std::string("a\n"), {"\xEF\xBB" + std::string("a")}},
         {"a\nb 1\rc 2\n", {"a", "b 1\rc 2"}},
         {"a 1\rb 2\n", {"a 1\rb 2"}},
+        {"a 1\rb 2\r", {"a 1", "b 2"}},
+        {"a 1\r\rb 2", {"a 1", "", "b 2"}},
+        {bom + "a\rb\r", {"a", "b"}},
+        {"\r", {""}},
+        {mac_long, mac_long_records},
     };
     Temp_File t("units_line_ends.txt");
     for (const Case &c : cases) {
@@ -544,6 +558,12 @@ TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
             ASSERT_EQ(rt::backspace_unit(22), 0);
             ASSERT_EQ(rt::read_record(22, rec), 0);
             EXPECT_EQ(rec, got[0]);
+            while (rt::read_record(22, rec) == 0) {
+            }
+            ASSERT_EQ(rt::backspace_unit(22), 0);
+            ASSERT_EQ(rt::backspace_unit(22), 0);
+            ASSERT_EQ(rt::read_record(22, rec), 0);
+            EXPECT_EQ(rec, got.back());
         }
         rt::close_unit(22);
     }
