@@ -214,6 +214,23 @@ std::string record_place(const Unit &u) {
     throw Record_Too_Long(message);
 }
 
+// DOS editors end a file with a Ctrl-Z: a last line of it alone is the end of the file, and
+// one behind the last line's text is no part of it.
+bool at_dos_end_mark(Unit &u, std::string &rec, bool ended) {
+    if (rec.empty() || rec.back() != '\x1A')
+        return false;
+    if (ended) {
+        const int next = std::getc(u.f);
+        if (next != EOF) {
+            std::ungetc(next, u.f);
+            return false;
+        }
+        std::clearerr(u.f);
+    }
+    rec.pop_back();
+    return rec.empty();
+}
+
 // Whether the text from the unit's start ends its lines in carriage returns alone (old Mac
 // text): its first bytes hold a carriage return and no line feed. A file with line feeds is
 // read as ever (a carriage return inside its line kept as written).
@@ -271,6 +288,13 @@ int read_cr_line(Unit &u, std::string &rec) {
         rec.pop_back();
     if (u.pos == 0 && rec.starts_with("\xEF\xBB\xBF"))
         rec.erase(0, 3);
+    if (at_dos_end_mark(u, rec, ended)) {
+        // Left before the mark: a write after the end replaces it.
+        u.open_record = false;
+        rec.clear();
+        u.past_endfile = true;
+        return seek_to(u, u.pos) == 0 ? IOSTAT_END : keep_error(u, EIO);
+    }
     u.pos += used;
     ++u.record;
     return 0;
@@ -361,6 +385,13 @@ int read_line(Unit &u, std::string &rec) {
     // The UTF-8 byte-order mark some editors put before the first line is no text of it.
     if (u.pos == 0 && rec.starts_with("\xEF\xBB\xBF"))
         rec.erase(0, 3);
+    if (at_dos_end_mark(u, rec, ended)) {
+        // Left before the mark: a write after the end replaces it.
+        u.open_record = false;
+        rec.clear();
+        u.past_endfile = true;
+        return seek_to(u, u.pos) == 0 ? IOSTAT_END : keep_error(u, EIO);
+    }
     u.pos += n;
     ++u.record;
     return 0;

@@ -393,7 +393,8 @@ std::string with_line_ends(const std::string &text, const char *end) {
 } // namespace
 
 // Inputs as other systems and editors leave them: CR LF line ends, old Mac CR line ends, a
-// byte-order mark, a last line without its line end give the plain run's files and console.
+// byte-order mark, a DOS end-of-file Ctrl-Z, a last line without its line end give the plain
+// run's files and console.
 TEST(ProgramOutputs, InputsFromOtherSystemsGiveThePlainRun) {
     struct Form {
         const char *name;
@@ -403,6 +404,7 @@ TEST(ProgramOutputs, InputsFromOtherSystemsGiveThePlainRun) {
         {"crlf", [](const std::string &t) { return with_line_ends(t, "\r\n"); }},
         {"cr", [](const std::string &t) { return with_line_ends(t, "\r"); }},
         {"bom cr", [](const std::string &t) { return "\xEF\xBB\xBF" + with_line_ends(t, "\r"); }},
+        {"dos ctrl-z", [](const std::string &t) { return with_line_ends(t, "\r\n") + "\x1A"; }},
         {"bom", [](const std::string &t) { return "\xEF\xBB\xBF" + t; }},
         {"no final line end",
          [](const std::string &t) { return t.substr(0, t.find_last_not_of('\n') + 1); }},

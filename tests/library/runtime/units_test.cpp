@@ -504,8 +504,8 @@ TEST(Units, GfortranPositioningScenario) {
 }
 
 // Files as other systems and editors write them: CR LF line ends (a CR CR LF of a file converted
-// twice too), lone CRs of old Mac text and a byte-order mark before the first line read as the
-// plain file; in a file with line feeds a CR inside a line is kept as written (settings and
+// twice too), lone CRs of old Mac text, a byte-order mark before the first line and a Ctrl-Z
+// that ends a DOS file read as the plain file; in a file with line feeds a CR inside a line is kept as written (settings and
 // titles hold them). A byte-order mark elsewhere is text; a rewind or a backspace over the first
 // line reads it without the mark again, a backspace from the end reads the last line again.
 TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
@@ -537,6 +537,12 @@ TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
         {bom + "a\rb\r", {"a", "b"}},
         {"\r", {""}},
         {mac_long, mac_long_records},
+        {"a 1\nb 2\n\x1A", {"a 1", "b 2"}},
+        {"a 1\r\nb 2\r\n\x1A\r\n", {"a 1", "b 2"}},
+        {"a 1\nb 2\x1A", {"a 1", "b 2"}},
+        {"a 1\rb 2\r\x1A", {"a 1", "b 2"}},
+        {"a\n\x1A\nb\n", {"a", "\x1A", "b"}},
+        {"a\x1A\nb\n", {"a\x1A", "b"}},
     };
     Temp_File t("units_line_ends.txt");
     for (const Case &c : cases) {
