@@ -114,3 +114,33 @@ TEST_F(Text_Forms, LineEndsMarksAndTrailingBlanksGiveThePlainPoints) {
     };
     expect_plain_points(Every_Layout, forms);
 }
+
+// Tabs where blanks are, in the layouts whose values are parted by blanks or tabs: an indent, a
+// tab after the last value of a line, tabs between the values.
+TEST_F(Text_Forms, TabsWhereBlanksAreGiveThePlainPoints) {
+    const Case cases[] = {
+        {"diffraction_patterns/PBSO4_XRA.xye", 10},
+        {"data_files/PG3_22048.xye", 10},
+        {"diffraction_patterns/BT86_.UXD", 9},
+        {"diffraction_patterns/four_counts.uxd", 9},
+        {"data_files/instrument/pbso4_2thetacounts_blank.uxd", 9},
+        {"data_files/instrument/pbso4_2thetacounts_semi.uxd", 9},
+        {"data_files/instrument/pbso4_2thetacounts_tab.uxd", 9},
+        {"data_files/instrument/pbso4_counts.uxd", 9},
+        {"diffraction_patterns/empyrean.xrdml", 13},
+        {"data_files/instrument/pbso4_one_scan.xrdml", 13},
+        {"data_files/instrument/pbso4_three_scans.xrdml", 13},
+        {"diffraction_patterns/quartz_free.dat", 0},
+        {"data_files/instrument/pbso4.csv", 13},
+    };
+    const Forms forms = {
+        {"tab indent",
+         [](const std::string &s) { return std::regex_replace(s, std::regex("\n +"), "\n\t"); }},
+        {"tab after the values", [](const std::string &s) { return ends(s, "\t\n"); }},
+        {"tabs between values",
+         [](const std::string &s) {
+             return std::regex_replace(s, std::regex("([0-9]) +([-0-9])"), "$1\t$2");
+         }},
+    };
+    expect_plain_points(cases, forms);
+}

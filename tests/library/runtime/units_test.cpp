@@ -505,9 +505,10 @@ TEST(Units, GfortranPositioningScenario) {
 
 // Files as other systems and editors write them: CR LF line ends (a CR CR LF of a file converted
 // twice too), lone CRs of old Mac text, a byte-order mark before the first line and a Ctrl-Z
-// that ends a DOS file read as the plain file; in a file with line feeds a CR inside a line is kept as written (settings and
-// titles hold them). A byte-order mark elsewhere is text; a rewind or a backspace over the first
-// line reads it without the mark again, a backspace from the end reads the last line again.
+// that ends a DOS file read as the plain file; in a file with line feeds a CR inside a line is kept
+// as written (settings and titles hold them). A byte-order mark elsewhere is text; a rewind or a
+// backspace over the first line reads it without the mark again, a backspace from the end reads the
+// last line again.
 TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
     struct Case {
         std::string text;
