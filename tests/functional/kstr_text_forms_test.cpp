@@ -104,3 +104,39 @@ TEST(KstrTextForms, ScansAndControlFilesFromOtherProgramsRefineAsThePlainFiles) 
         }
     }
 }
+
+// A title past its 150 characters is cut, and a phase name past its 164, before a UTF-8
+// character that would not fit whole: the written-back control file held the first byte of
+// an é alone, which the editor and every UTF-8 reader then show and save as another
+// character. Latin-1 bytes are cut where they fall, as before.
+TEST(KstrTextForms, LongTitlesAndPhaseNamesAreCutBetweenCharacters) {
+    struct Case {
+        std::string title, title_kept, phase, phase_kept;
+    };
+    const std::string x149(149, 'x'), x163(163, 'x');
+    const Case cases[] = {
+        {x149 + "\xC3\xA9 tail", x149, "P" + x163.substr(1) + "\xC3\xA9", "P" + x163.substr(1)},
+        {x149.substr(1) + "\xE2\x80\x94 tail", x149.substr(1), "PbSO4 \xC3\x85", "PbSO4 \xC3\x85"},
+        {x149 + "\xE9\xB0 Latin-1", x149 + "\xE9", "PbSO4", "PbSO4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title_kept.size());
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path();
+        for (const auto &e : fs::directory_iterator(Example))
+            fs::copy_file(e.path(), dir / e.path().filename());
+        std::string pcr = read_file(dir / "pbso4x.pcr");
+        pcr = c.title + pcr.substr(pcr.find('\n'));
+        const std::string phase_line = "\nPbSO4\n";
+        ASSERT_NE(pcr.find(phase_line), std::string::npos);
+        pcr.replace(pcr.find(phase_line), phase_line.size(), "\n" + c.phase + "\n");
+        write_file(dir / "pbso4x.pcr", pcr);
+        const auto r = run_process(KSTR_PATH, {"pbso4x"}, dir);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string back = read_file(dir / "pbso4x.pcr");
+        EXPECT_EQ(back.substr(0, back.find('\n')), c.title_kept);
+        EXPECT_NE(back.find("\n" + c.phase_kept + "\n"), std::string::npos);
+        EXPECT_NE(read_file(dir / "pbso4x.sum").find(" => Title:" + c.title_kept + "\n"),
+                  std::string::npos);
+    }
+}
