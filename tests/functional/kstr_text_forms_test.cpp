@@ -140,3 +140,43 @@ TEST(KstrTextForms, LongTitlesAndPhaseNamesAreCutBetweenCharacters) {
                   std::string::npos);
     }
 }
+
+// Tabs around the values of a control file's lines, and around its data-file name, are
+// blanks: "The data file: PBSO4.XRA<tab> does not exist!" stopped every example.
+TEST(KstrTextForms, TabsAroundValuesAndNamesOfTheControlFileAreBlanks) {
+    struct Example {
+        const char *folder, *code, *data;
+    };
+    const Example examples[] = {
+        {"pbso4x", "pbso4x", "PBSO4.XRA"},
+        {"pbso4n", "pbso4n", "PBSO4.CWN"},
+        {"lab6tof", "lab6tof", "PG3_17541.xye"},
+        {"lamno3n", "lamno3n_two_phases", "LaMnO3_50k.gsas"},
+    };
+    const fs::path examples_root = Test_Data / ".." / ".." / "examples";
+    for (const Example &e : examples) {
+        SCOPED_TRACE(e.code);
+        lkrn_test::Scratch_Dir scratch;
+        std::string sums[2];
+        for (int tabbed = 0; tabbed < 2; ++tabbed) {
+            const fs::path dir = scratch.path() / (tabbed ? "tabs" : "plain");
+            fs::create_directories(dir);
+            for (const auto &entry : fs::directory_iterator(examples_root / e.folder))
+                fs::copy_file(entry.path(), dir / entry.path().filename());
+            const fs::path pcr = dir / (std::string(e.code) + ".pcr");
+            std::string text = read_file(pcr);
+            if (tabbed) {
+                text = replaced(text, "\n([-0-9 ][^\n]*)", "\n$1\t");
+                text = replaced(text, "\n +([-0-9])", "\n\t$1");
+                const std::string name = std::string("\n") + e.data + "\n";
+                ASSERT_NE(text.find(name), std::string::npos);
+                text.replace(text.find(name), name.size(), "\n\t" + std::string(e.data) + "\t\n");
+            }
+            write_file(pcr, text);
+            const auto r = run_process(KSTR_PATH, {e.code}, dir);
+            ASSERT_EQ(r.status, 0) << r.out;
+            sums[tabbed] = clockless(read_file(dir / (std::string(e.code) + ".sum")));
+        }
+        EXPECT_EQ(sums[1], sums[0]);
+    }
+}
