@@ -444,7 +444,8 @@ TEST(ProgramOutputs, InputsFromOtherSystemsGiveThePlainRun) {
 // Names as users give them: a code with blanks, quotes and other printable characters is
 // the name of the files read and written, whole.
 TEST(ProgramOutputs, NamesAreTakenWhole) {
-    for (const std::string code : {"a b", "q\"t", "x'y&z;w"}) {
+    for (const std::string code :
+         {"a b", "q\"t", "x'y&z;w", "\xC3\x85ngstr\xC3\xB6m \xC3\xA9", "-lead", "tab\there"}) {
         for (const Program &p : programs()) {
             SCOPED_TRACE(p.name + " with " + code);
             lkrn_test::Scratch_Dir scratch;
