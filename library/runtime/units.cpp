@@ -235,6 +235,9 @@ bool at_dos_end_mark(Unit &u, std::string &rec, bool ended) {
 // text): its first bytes hold a carriage return and no line feed. A file with line feeds is
 // read as ever (a carriage return inside its line kept as written).
 bool parted_by_carriage_returns(Unit &u) {
+    // A pipe cannot be read ahead and gone back over.
+    if (std::fseek(u.f, 0, SEEK_SET) != 0)
+        return false;
     char head[8192];
     const std::size_t got = std::fread(head, 1, sizeof head, u.f);
     std::clearerr(u.f);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rt = lkrn_runtime;
@@ -573,6 +576,29 @@ TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
             EXPECT_EQ(rec, got.back());
         }
         rt::close_unit(22);
+    }
+}
+
+// A named pipe (a program's output read as a file) gives its lines as they come: nothing is
+// read ahead that the pipe cannot give back, CR LF and lone CRs alike.
+TEST(Units, NamedPipeLinesAreReadAsTheyCome) {
+    for (const std::string text : {"a 1\nb 2\n", "a 1\r\nb 2\r\n", "a 1\rb 2\r"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        Temp_File t("units_pipe");
+        std::remove(t.path.c_str());
+        ASSERT_EQ(::mkfifo(t.path.c_str(), 0600), 0);
+        std::thread writer([&] { std::ofstream(t.path, std::ios::binary) << text; });
+        ASSERT_EQ(rt::open_unit(22, t.path, {rt::Status::Old, rt::Action::Read}), 0);
+        std::vector<std::string> got;
+        std::string rec;
+        while (rt::read_record(22, rec) == 0)
+            got.push_back(rec);
+        rt::close_unit(22);
+        writer.join();
+        const bool mac = text.find('\n') == std::string::npos;
+        EXPECT_TRUE(got == (mac ? std::vector<std::string>{"a 1\rb 2"}
+                                : std::vector<std::string>{"a 1", "b 2"}))
+            << testing::PrintToString(got);
     }
 }
 
