@@ -19,14 +19,14 @@ using lkrn_test::write_file;
 namespace {
 
 const fs::path Test_Data = fs::path(LATKERN_TEST_DATA);
-const fs::path Example = Test_Data / ".." / ".." / "examples" / "pbso4x";
+const fs::path Pbso4x_Example = Test_Data / ".." / ".." / "examples" / "pbso4x";
 
 std::string replaced(const std::string &text, const char *from, const char *to) {
     return std::regex_replace(text, std::regex(from), to);
 }
 
 // The summary less its clock lines.
-std::string clockless(const std::string &text) {
+std::string without_clock(const std::string &text) {
     return replaced(text, "[^\n]*([0-9][0-9]:[0-9][0-9]:[0-9][0-9]|CPU|minutes)[^\n]*\n", "");
 }
 
@@ -42,8 +42,8 @@ Refined refine(const fs::path &dir, const std::string &scan, int ins,
                std::string (*make_scan)(const std::string &)) {
     fs::create_directories(dir);
     for (const char *f : {"INST_XRY.PRM", "PbSO4-Wyckoff.cif"})
-        fs::copy_file(Example / f, dir / f);
-    std::string pcr = read_file(Example / "pbso4x.pcr");
+        fs::copy_file(Pbso4x_Example / f, dir / f);
+    std::string pcr = read_file(Pbso4x_Example / "pbso4x.pcr");
     pcr = replaced(pcr, "\nPBSO4.XRA\n", ("\n" + scan + "\n").c_str());
     pcr =
         replaced(pcr, "(\n   0   0   1   0   0   0   1)  12 ",
@@ -58,7 +58,7 @@ Refined refine(const fs::path &dir, const std::string &scan, int ins,
                    ? read_file(dir / ("pbso4x" + std::string(ext)))
                    : std::string();
     };
-    return {r.status, r.out, clockless(file(".sum")), file(".prf")};
+    return {r.status, r.out, without_clock(file(".sum")), file(".prf")};
 }
 
 std::string same(const std::string &s) {
@@ -123,7 +123,7 @@ TEST(KstrTextForms, LongTitlesAndPhaseNamesAreCutBetweenCharacters) {
         SCOPED_TRACE(c.title_kept.size());
         lkrn_test::Scratch_Dir scratch;
         const fs::path dir = scratch.path();
-        for (const auto &e : fs::directory_iterator(Example))
+        for (const auto &e : fs::directory_iterator(Pbso4x_Example))
             fs::copy_file(e.path(), dir / e.path().filename());
         std::string pcr = read_file(dir / "pbso4x.pcr");
         pcr = c.title + pcr.substr(pcr.find('\n'));
@@ -144,17 +144,17 @@ TEST(KstrTextForms, LongTitlesAndPhaseNamesAreCutBetweenCharacters) {
 // Tabs around the values of a control file's lines, and around its data-file name, are
 // blanks: "The data file: PBSO4.XRA<tab> does not exist!" stopped every example.
 TEST(KstrTextForms, TabsAroundValuesAndNamesOfTheControlFileAreBlanks) {
-    struct Example {
+    struct Pbso4x_Example {
         const char *folder, *code, *data;
     };
-    const Example examples[] = {
+    const Pbso4x_Example examples[] = {
         {"pbso4x", "pbso4x", "PBSO4.XRA"},
         {"pbso4n", "pbso4n", "PBSO4.CWN"},
         {"lab6tof", "lab6tof", "PG3_17541.xye"},
         {"lamno3n", "lamno3n_two_phases", "LaMnO3_50k.gsas"},
     };
     const fs::path examples_root = Test_Data / ".." / ".." / "examples";
-    for (const Example &e : examples) {
+    for (const Pbso4x_Example &e : examples) {
         SCOPED_TRACE(e.code);
         lkrn_test::Scratch_Dir scratch;
         std::string sums[2];
@@ -175,7 +175,7 @@ TEST(KstrTextForms, TabsAroundValuesAndNamesOfTheControlFileAreBlanks) {
             write_file(pcr, text);
             const auto r = run_process(KSTR_PATH, {e.code}, dir);
             ASSERT_EQ(r.status, 0) << r.out;
-            sums[tabbed] = clockless(read_file(dir / (std::string(e.code) + ".sum")));
+            sums[tabbed] = without_clock(read_file(dir / (std::string(e.code) + ".sum")));
         }
         EXPECT_EQ(sums[1], sums[0]);
     }
