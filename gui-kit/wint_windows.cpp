@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -810,6 +811,16 @@ QPlainTextEdit *place_editor(int handle, int mode) {
     return e;
 }
 
+// Text as the windows show it: UTF-8 where its bytes are UTF-8 (a title written by a
+// UTF-8 editor), as the dialogs and the drawings take it; else the Latin-1 text of an
+// older file.
+QString shown_text(std::string_view text) {
+    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString s = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : s;
+}
+
 } // namespace
 
 void WEditString(int mode, std::string_view text) {
@@ -820,7 +831,7 @@ void WEditString(int mode, std::string_view text) {
     if (!e)
         return;
     e->setReadOnly(mode == 1);
-    QString t = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+    QString t = shown_text(text);
     t.replace("\r\n", "\n");
     e->setPlainText(t);
 }
@@ -829,7 +840,7 @@ int WInfoEditTextWidth(std::string_view text) {
     // The text, its margins and a vertical scroll bar beside it.
     QPlainTextEdit probe;
     probe.setFont(editor_font());
-    const QString t = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    const QString t = shown_text(text);
     return QFontMetrics(editor_font()).horizontalAdvance(t) +
            2 * static_cast<int>(probe.document()->documentMargin()) + 2 * probe.frameWidth() +
            probe.verticalScrollBar()->sizeHint().width();
@@ -844,7 +855,7 @@ void WEditPutTextPart(std::string_view text, int position) {
     QPlainTextEdit *e = detail::editor(wins().selected);
     if (!e)
         return;
-    QString t = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+    QString t = shown_text(text);
     t.replace("\r\n", "\n");
     QTextCursor c(e->document());
     if (position - 1 >= document_length(e))

@@ -78,7 +78,9 @@ bool read_file_lines(const std::string &file, std::size_t length, Lines &lines, 
     lines.assign(static_cast<std::size_t>(n), std::string());
     su::reading_lines(file, n, lines);
     for (std::string &l : lines)
-        l = pad ? lkrn_text::fit(l, length) : l.substr(0, std::min(length, l.size()));
+        // Cut between characters: a title's accented letter at the cut is not split.
+        l = pad ? lkrn_text::fit(lkrn_text::cut_whole(l, length), length)
+                : std::string(lkrn_text::cut_whole(l, length));
     return true;
 }
 

@@ -34,12 +34,16 @@ std::string pattern_tag(int p) {
 }
 
 // The next line that does not begin with '!' after left adjustment, counted
-// and listed; false at an end of file or an unreadable line.
+// and listed; false at an end of file or an unreadable line. Tabs around a name are
+// blanks, as around the values of the other lines.
 bool read_name_line(std::string &line) {
     while (true) {
         if (lkrn_pcr_lines::Read_Raw_Line(line) != 0)
             return false;
-        line = std::string(lkrn_text::trim_left(line));
+        const std::size_t first = line.find_first_not_of(" \t");
+        line = first == std::string::npos
+                   ? std::string()
+                   : line.substr(first, line.find_last_not_of(" \t") + 1 - first);
         if (line.empty() || line[0] != '!')
             return true;
     }

@@ -130,7 +130,7 @@ bool read_wght_block(int p, int max_lines) {
 bool Read_Pcr_Title() {
     std::string line;
     const int ios = rt::read_record(lkrn_pcr_lines::Pcr_Unit, line);
-    t::Title = line.substr(0, 150);
+    t::Title = lkrn_text::cut_whole(line, 150);
     // The listing is opened before the status of the read is tested.
     if (su::l_case(t::Title).find("print_pcr") != std::string::npos)
         lkrn_pcr_lines::Open_Debug_Listing(t::Title);

@@ -60,7 +60,7 @@ bool read_name(int j) {
         if (line.empty() || line[0] != '!')
             break;
     }
-    t::Phase_Header(j).Name = lkrn_text::trim_right(line.substr(0, 164));
+    t::Phase_Header(j).Name = lkrn_text::trim_right(lkrn_text::cut_whole(line, 164));
     return true;
 }
 

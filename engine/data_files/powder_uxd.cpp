@@ -44,6 +44,14 @@ template <class T> bool keyword_value(int p, std::string_view line, T &target) {
     return true;
 }
 
+// Blanks and tabs around a count line's values (an indent, a tab after the last value) are
+// no separators of it.
+void trim_around(std::string &line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    line.erase(first == std::string::npos ? 0 : line.find_last_not_of(" \t") + 1);
+    line.erase(0, first == std::string::npos ? 0 : first);
+}
+
 enum class Separator { None, Tab, Semicolon, Comma };
 
 char separator_char(Separator s) {
@@ -137,6 +145,7 @@ void Read_UXD_Data(int p) {
     // 3. The first count line fixes the layout.
     if (read_line(line) != 0)
         uxd_error();
+    trim_around(line);
     Separator sep = Separator::None;
     if (line.find('\t') != std::string::npos)
         sep = Separator::Tab;
@@ -154,6 +163,7 @@ void Read_UXD_Data(int p) {
     int n = 0;
     float angle = 0.0f;
     while (read_line(line) == 0) {
+        trim_around(line);
         std::string_view rest = line;
         if (sep == Separator::None) {
             int words = 0;

@@ -90,7 +90,10 @@ void Read_XRDML_Data(int p) {
         const std::size_t b = line.find(Intensities_End, a);
         if (b == std::string::npos)
             xrdml_error("error reading the intensities");
-        texts.emplace_back(lkrn_text::trim(std::string_view(line).substr(a, b - a)));
+        // A tab is XML white space, as a blank: the counts are counted and read alike.
+        std::string counts = line.substr(a, b - a);
+        std::replace(counts.begin(), counts.end(), '\t', ' ');
+        texts.emplace_back(lkrn_text::trim(counts));
     }
     // 6. The grid from the first scan.
     int np = 0;

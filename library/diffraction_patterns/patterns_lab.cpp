@@ -2,6 +2,7 @@
 // variable-counting-time file.
 #include "library/diffraction_patterns/diffraction_patterns.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -46,7 +47,17 @@ void zero_header(Diffraction_Pattern &p) {
 }
 
 // Reads the numbers of one UXD data line; false when one of them does not read.
-bool uxd_values(const std::string &line, char sep, std::vector<float> &vals) {
+// Blanks and tabs around a count line's values (an indent, a tab after the last value) are
+// no separators of it.
+std::string trimmed_around(const std::string &line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string::npos
+               ? std::string()
+               : line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+}
+
+bool uxd_values(const std::string &text, char sep, std::vector<float> &vals) {
+    const std::string line = trimmed_around(text);
     vals.clear();
     if (sep == ' ') {
         std::array<std::string, 30> words;
@@ -161,7 +172,7 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern &p) {
     Allocate_Diffraction_Pattern(p, allocated);
 
     char sep = ' ';
-    if (line.find('\t') != std::string::npos)
+    if (trimmed_around(line).find('\t') != std::string::npos)
         sep = '\t';
     else if (line.find(';') != std::string::npos)
         sep = ';';
@@ -512,7 +523,10 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern &p) {
             fail("no </intensities>" + detail::where(unit));
             return;
         }
-        texts.emplace_back(lkrn_text::trim(tag_value(line, scan_tag, "</intensities>")));
+        // A tab is XML white space, as a blank: the counts are counted and read alike.
+        std::string counts(tag_value(line, scan_tag, "</intensities>"));
+        std::replace(counts.begin(), counts.end(), '\t', ' ');
+        texts.emplace_back(lkrn_text::trim(counts));
     }
     int n = 0;
     if (!texts.empty()) {

@@ -47,6 +47,32 @@ inline std::string fit(std::string_view s, std::size_t width) {
     return out;
 }
 
+// The first `width` bytes of s, less a UTF-8 character that the cut would split (its first
+// bytes before the cut), so that a title or a name cut to its field stays valid UTF-8 text.
+// Bytes that make no UTF-8 character (Latin-1 text) are cut where they fall.
+constexpr std::string_view cut_whole(std::string_view s, std::size_t width) {
+    if (s.size() <= width)
+        return s;
+    const auto byte = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    for (std::size_t back = 1; back <= 3 && back <= width; ++back) {
+        const std::size_t lead = width - back;
+        const unsigned char c = byte(lead);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead lies further back
+        const std::size_t length = c >= 0xF0 && c <= 0xF4   ? 4
+                                   : c >= 0xE0 && c <= 0xEF ? 3
+                                   : c >= 0xC2 && c <= 0xDF ? 2
+                                                            : 1;
+        if (length <= back || lead + length > s.size())
+            return s.substr(0, width);
+        for (std::size_t k = lead + 1; k < lead + length; ++k)
+            if ((byte(k) & 0xC0) != 0x80)
+                return s.substr(0, width);
+        return s.substr(0, lead);
+    }
+    return s.substr(0, width);
+}
+
 // Right-justified in a field of the given width; cut on the left when longer.
 inline std::string fit_right(std::string_view s, std::size_t width) {
     if (s.size() >= width)

@@ -214,6 +214,95 @@ std::string record_place(const Unit &u) {
     throw Record_Too_Long(message);
 }
 
+// DOS editors end a file with a Ctrl-Z: a last line of it alone is the end of the file, and
+// one behind the last line's text is no part of it.
+bool at_dos_end_mark(Unit &u, std::string &rec, bool ended) {
+    if (rec.empty() || rec.back() != '\x1A')
+        return false;
+    if (ended) {
+        const int next = std::getc(u.f);
+        if (next != EOF) {
+            std::ungetc(next, u.f);
+            return false;
+        }
+        std::clearerr(u.f);
+    }
+    rec.pop_back();
+    return rec.empty();
+}
+
+// Whether the text from the unit's start ends its lines in carriage returns alone (old Mac
+// text): its first bytes hold a carriage return and no line feed. A file with line feeds is
+// read as ever (a carriage return inside its line kept as written).
+bool parted_by_carriage_returns(Unit &u) {
+    // A pipe cannot be read ahead and gone back over.
+    if (std::fseek(u.f, 0, SEEK_SET) != 0)
+        return false;
+    char head[8192];
+    const std::size_t got = std::fread(head, 1, sizeof head, u.f);
+    std::clearerr(u.f);
+    if (std::fseek(u.f, 0, SEEK_SET) != 0)
+        return false;
+    const std::string_view h(head, got);
+    return h.find('\r') != std::string_view::npos && h.find('\n') == std::string_view::npos;
+}
+
+// One record of old Mac text: it ends at a carriage return, or at a line feed (with the
+// carriage return before it) where a later part of the file has line feeds.
+int read_cr_line(Unit &u, std::string &rec) {
+    char *buf = u.line_buf.release();
+    ssize_t got = ::getdelim(&buf, &u.line_cap, '\r', u.f);
+    u.line_buf.reset(buf);
+    if (got <= 0) {
+        rec.clear();
+        if (std::ferror(u.f) || !std::feof(u.f)) {
+            std::clearerr(u.f);
+            return keep_error(u, EIO);
+        }
+        std::clearerr(u.f);
+        u.past_endfile = true;
+        return IOSTAT_END;
+    }
+    std::size_t len = static_cast<std::size_t>(got);
+    long used = static_cast<long>(got);
+    bool ended = buf[len - 1] == '\r';
+    if (const void *nl = std::memchr(buf, '\n', len)) {
+        len = static_cast<std::size_t>(static_cast<const char *>(nl) - buf) + 1;
+        used = static_cast<long>(len);
+        ended = true;
+        if (std::fseek(u.f, u.pos + used, SEEK_SET) != 0)
+            return keep_error(u, errno ? errno : EIO);
+    } else if (ended) {
+        const int next = std::getc(u.f);
+        if (next == '\n')
+            ++used;
+        else if (next != EOF)
+            std::ungetc(next, u.f);
+        std::clearerr(u.f);
+    }
+    if (len - (ended ? 1 : 0) > Max_Record_Length)
+        record_too_long(u);
+    if (!ended) {
+        std::clearerr(u.f);
+        u.open_record = true;
+    }
+    rec.assign(buf, ended ? len - 1 : len);
+    if (!rec.empty() && rec.back() == '\r')
+        rec.pop_back();
+    if (u.pos == 0 && rec.starts_with("\xEF\xBB\xBF"))
+        rec.erase(0, 3);
+    if (at_dos_end_mark(u, rec, ended)) {
+        // Left before the mark: a write after the end replaces it.
+        u.open_record = false;
+        rec.clear();
+        u.past_endfile = true;
+        return seek_to(u, u.pos) == 0 ? IOSTAT_END : keep_error(u, EIO);
+    }
+    u.pos += used;
+    ++u.record;
+    return 0;
+}
+
 int read_line(Unit &u, std::string &rec) {
     if (u.opt.form != Form::Formatted)
         return IOSTAT_OPTION_CONFLICT;
@@ -223,6 +312,11 @@ int read_line(Unit &u, std::string &rec) {
         return IOSTAT_END;
     if (int st = prepare(u, false))
         return st;
+    // Read as one record, old Mac text would give its first line's values and lose the rest.
+    if (u.pos == 0 && !u.is_std)
+        u.cr_lines = parted_by_carriage_returns(u);
+    if (u.cr_lines)
+        return read_cr_line(u, rec);
     // fgets into the unit's buffer, grown up to the bound: a character-by-character loop
     // cost more than the parsing of the record it built.
     std::size_t len = 0;
@@ -294,6 +388,13 @@ int read_line(Unit &u, std::string &rec) {
     // The UTF-8 byte-order mark some editors put before the first line is no text of it.
     if (u.pos == 0 && rec.starts_with("\xEF\xBB\xBF"))
         rec.erase(0, 3);
+    if (at_dos_end_mark(u, rec, ended)) {
+        // Left before the mark: a write after the end replaces it.
+        u.open_record = false;
+        rec.clear();
+        u.past_endfile = true;
+        return seek_to(u, u.pos) == 0 ? IOSTAT_END : keep_error(u, EIO);
+    }
     u.pos += n;
     ++u.record;
     return 0;
@@ -600,13 +701,18 @@ int backspace_unit(int unit) {
     long end = u->pos - 1;
     long start = 0;
     char buf[4096];
+    // Old Mac text: a carriage return ends a line too, and the one of a CR LF is its line end.
+    const auto line_end = [cr = u->cr_lines](char c) { return c == '\n' || (cr && c == '\r'); };
+    if (u->cr_lines && end > 0 && std::fseek(u->f, end - 1, SEEK_SET) == 0 &&
+        std::fread(buf, 1, 2, u->f) == 2 && buf[0] == '\r' && buf[1] == '\n')
+        --end;
     for (long hi = end; hi > 0;) {
         long lo = hi > static_cast<long>(sizeof buf) ? hi - static_cast<long>(sizeof buf) : 0;
         std::fseek(u->f, lo, SEEK_SET);
         std::size_t got = std::fread(buf, 1, static_cast<std::size_t>(hi - lo), u->f);
         bool found = false;
         for (long k = static_cast<long>(got) - 1; k >= 0; --k) {
-            if (buf[k] == '\n') {
+            if (line_end(buf[k])) {
                 start = lo + k + 1;
                 found = true;
                 break;

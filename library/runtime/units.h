@@ -67,7 +67,9 @@ int backspace_unit(int unit);
 inline constexpr std::size_t Max_Record_Length = std::size_t{1} << 24;
 
 // Reads one record (without its line end, carriage returns before it dropped, and a UTF-8
-// byte-order mark before the first record of a file dropped);
+// byte-order mark before the first record of a file dropped); a lone carriage return ends a
+// record of a file whose first lines end so (old Mac text), and a Ctrl-Z that ends the file
+// (DOS) is its end, no text;
 // 0, IOSTAT_END or a positive error. Transfers on a unit that is not open give
 // IOSTAT_BAD_UNIT: no file is opened behind the caller's back. Once the end of
 // file was reported, reads give IOSTAT_END again and a write is refused with

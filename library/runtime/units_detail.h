@@ -24,6 +24,7 @@ struct Unit {
     bool last_dir_write = false;
     bool past_endfile = false; // an end of file was reported and not backed over
     bool open_record = false;  // the last record read had no line end
+    bool cr_lines = false;     // lines end in lone carriage returns (old Mac text)
     std::string scratch;       // reused buffers of formatted writes
     std::vector<std::size_t> ends;
     std::string records[2]; // reused record buffers of formatted and list-directed reads

@@ -18,8 +18,9 @@ constexpr std::size_t Max_Cif_Ops = 192;
 constexpr std::size_t Formula_Words = 15;
 constexpr std::size_t Formula_Word_Length = 10;
 
+// A name or a title cut to its length keeps its UTF-8 characters whole.
 std::string cut(std::string_view s, std::size_t n) {
-    return std::string(trim_right(s.substr(0, std::min(n, s.size()))));
+    return std::string(trim_right(lkrn_text::cut_whole(s, n)));
 }
 
 // What lies between the first and the last of two distinct quote characters;

@@ -313,7 +313,8 @@ void Read_Shelx_Title(Lines lines, int &first, int last, std::string &title,
                       std::size_t title_length) {
     std::string text;
     su::read_key_strval(lines, first, last, "TITL", text);
-    title = cut(text, title_length);
+    // Its UTF-8 characters whole, as a CIF title.
+    title = std::string(lkrn_text::trim_right(lkrn_text::cut_whole(text, title_length)));
 }
 
 void Read_Shelx_Cell(Lines lines, int &first, int last, std::array<float, 6> &cell,

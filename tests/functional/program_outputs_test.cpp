@@ -381,17 +381,22 @@ std::string clockless(const std::string &text) {
     return out;
 }
 
+// The text with each line end (LF or CR LF) made `end`.
 std::string with_line_ends(const std::string &text, const char *end) {
     std::string out;
-    for (char c : text)
-        out += c == '\n' ? std::string(end) : std::string(1, c);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')
+            continue;
+        out += text[k] == '\n' ? std::string(end) : std::string(1, text[k]);
+    }
     return out;
 }
 
 } // namespace
 
-// Inputs as other systems and editors leave them: CR LF line ends, a byte-order mark, a last
-// line without its line end give the plain run's files and console.
+// Inputs as other systems and editors leave them: CR LF line ends, old Mac CR line ends, a
+// byte-order mark, a DOS end-of-file Ctrl-Z, a last line without its line end give the plain
+// run's files and console.
 TEST(ProgramOutputs, InputsFromOtherSystemsGiveThePlainRun) {
     struct Form {
         const char *name;
@@ -399,6 +404,9 @@ TEST(ProgramOutputs, InputsFromOtherSystemsGiveThePlainRun) {
     };
     const Form forms[] = {
         {"crlf", [](const std::string &t) { return with_line_ends(t, "\r\n"); }},
+        {"cr", [](const std::string &t) { return with_line_ends(t, "\r"); }},
+        {"bom cr", [](const std::string &t) { return "\xEF\xBB\xBF" + with_line_ends(t, "\r"); }},
+        {"dos ctrl-z", [](const std::string &t) { return with_line_ends(t, "\r\n") + "\x1A"; }},
         {"bom", [](const std::string &t) { return "\xEF\xBB\xBF" + t; }},
         {"no final line end",
          [](const std::string &t) { return t.substr(0, t.find_last_not_of('\n') + 1); }},
@@ -438,7 +446,8 @@ TEST(ProgramOutputs, InputsFromOtherSystemsGiveThePlainRun) {
 // Names as users give them: a code with blanks, quotes and other printable characters is
 // the name of the files read and written, whole.
 TEST(ProgramOutputs, NamesAreTakenWhole) {
-    for (const std::string code : {"a b", "q\"t", "x'y&z;w"}) {
+    for (const std::string code :
+         {"a b", "q\"t", "x'y&z;w", "\xC3\x85ngstr\xC3\xB6m \xC3\xA9", "-lead", "tab\there"}) {
         for (const Program &p : programs()) {
             SCOPED_TRACE(p.name + " with " + code);
             lkrn_test::Scratch_Dir scratch;

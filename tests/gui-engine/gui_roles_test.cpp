@@ -53,6 +53,13 @@ TEST_F(Gui_Roles, MessageLinesInThePaneAndOnAUnit) {
         {" a", " => a", " => a"},
         {"a  ", " =>a", " =>a"},
         {" Program interrupted", " => Program interrupted", " => Program interrupted"},
+        // A title of a UTF-8 editor keeps its bytes in the pane.
+        {" Title:PbSO4 \xC3\xA0 25 \xC2\xB0"
+         "C",
+         " => Title:PbSO4 \xC3\xA0 25 \xC2\xB0"
+         "C",
+         " => Title:PbSO4 \xC3\xA0 25 \xC2\xB0"
+         "C"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

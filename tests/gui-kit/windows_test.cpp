@@ -198,6 +198,26 @@ TEST_F(Windows, PanesEditorsAndMouseMessages) {
     EXPECT_TRUE(w::detail::editor(child)->isReadOnly());
     EXPECT_EQ(w::WEditFile(file + ".none", 0), -1);
     w::WindowCloseChild(child);
+
+    // Titles as editors write them: UTF-8 shows as its characters and reads back byte for
+    // byte; bytes that are no UTF-8 show as the Latin-1 text of an older file.
+    const std::string utf8_title = " => Title: PbSO4 \xC3\xA0 25 \xC2\xB0"
+                                   "C, \xC3\x85";
+    w::WindowSelect(1);
+    w::WEditString(0, "");
+    w::WEditPutTextPart(utf8_title + "\r\n", 1);
+    EXPECT_EQ(w::WEditGetText(), utf8_title + "\r\n");
+    EXPECT_EQ(w::detail::editor(1)->toPlainText(), QString::fromUtf8(utf8_title) + "\n");
+    const std::string latin1 = scratch("latin1.out");
+    std::ofstream(latin1, std::ios::binary) << "Angstr\xF6m 25\xB0"
+                                               "C\n"
+                                            << utf8_title << "\n";
+    const int shown = w::WEditFile(latin1, 1);
+    ASSERT_GT(shown, 0);
+    EXPECT_EQ(w::detail::editor(shown)->toPlainText().split('\n').first(),
+              QString::fromUtf8("Angstr\xC3\xB6m 25\xC2\xB0"
+                                "C"));
+    w::WindowCloseChild(shown);
     EXPECT_FALSE(w::WindowExists(child));
     flush();
     drain();

@@ -668,3 +668,53 @@ TEST_F(Structure_Import_Test, MoreAtomsThanTheModelHoldsAreRefused) {
 }
 
 } // namespace
+
+// A long title with accented letters, cut to the 80 columns of a SHELX line or the 150 of a
+// CIF title, is cut between characters: the control file held the first byte of an é alone.
+TEST_F(Structure_Import_Test, LongTitlesAreCutBetweenCharacters) {
+    const auto valid_utf8 = [](const std::string &s) {
+        for (std::size_t k = 0; k < s.size();) {
+            const auto c = static_cast<unsigned char>(s[k]);
+            const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+            if (k + n > s.size())
+                return false;
+            for (std::size_t j = 1; j < n; ++j)
+                if ((static_cast<unsigned char>(s[k + j]) & 0xC0) != 0x80)
+                    return false;
+            k += n;
+        }
+        return true;
+    };
+    const std::string e_acute = "\xC3\xA9";
+    const std::string cell = "CELL 0.71073 5.64 5.64 5.64 90 90 90\nLATT 4\nSFAC Na Cl\n"
+                             "Na1 1 0 0 0 11.0 0.01\nCl1 2 0.5 0.5 0.5 11.0 0.01\nEND\n";
+    struct Case {
+        const char *file;
+        std::string text;
+        int command;
+    };
+    const std::string cif_body = "_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 4.0\n"
+                                 "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                 "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n"
+                                 "loop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                                 "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                 "Fe1 Fe 0 0 0\n";
+    const Case cases[] = {
+        {"t.ins", "TITL " + std::string(74, 'x') + e_acute + " NaCl\n" + cell, v::Cmd_Shelx},
+        {"t.cif",
+         "data_t\n_publ_section_title\n;\n" + std::string(149, 'x') + e_acute + " tail\n;\n" +
+             cif_body,
+         v::Cmd_Cif},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        write_text(c.file, c.text);
+        files.push_back((dir / c.file).string());
+        press_later(213, 1);
+        command(c.command);
+        EXPECT_NE(t::Title.find("xxxx"), std::string::npos) << t::Title;
+        EXPECT_TRUE(valid_utf8(t::Title)) << t::Title;
+        EXPECT_TRUE(valid_utf8(t::Phase_Header(1).Name)) << t::Phase_Header(1).Name;
+    }
+}

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -409,5 +411,42 @@ TEST(TimeVariable, NormalisedToMeanTime) {
         read_lab_pattern(write_temp("bad_tv.dat", c.text), "TIMEVARIABLE");
         EXPECT_TRUE(lp::ERR_Patterns);
         EXPECT_EQ(lp::ERR_Patterns_Mess, c.mess);
+    }
+}
+
+// Tabs where blanks are: a tab indent, a tab after a line's last count, tabs between counts
+// (white space of XML too) read the converter's points; they read the first line's counts
+// only, or none, or stopped.
+TEST(LabFiles, TabsWhereBlanksAreReadTheConverterPoints) {
+    struct Form {
+        const char *name, *from, *to;
+    };
+    const Form forms[] = {
+        {"tab indent", "\n +", "\n\t"},
+        {"tab after the values", "\n", "\t\n"},
+        {"tabs between values", "([0-9]) +([-0-9])", "$1\t$2"},
+    };
+    struct File {
+        const char *name, *mode;
+        float x_tol;
+    };
+    const File files[] = {
+        {"BT86_.UXD", "SOCABIM", 0.006f},
+        {"four_counts.uxd", "SOCABIM", 1e-5f},
+        {"empyrean.xrdml", "PANALYTICAL", 1e-4f},
+    };
+    for (const File &f : files) {
+        std::ifstream in(data(f.name), std::ios::binary);
+        const std::string text = std::regex_replace(
+            std::string(std::istreambuf_iterator<char>(in), {}), std::regex("\r\n"), "\n");
+        for (const Form &form : forms) {
+            SCOPED_TRACE(std::string(f.name) + " " + form.name);
+            const std::string changed = std::regex_replace(text, std::regex(form.from), form.to);
+            if (changed == text) // BT86_.UXD parts its columns by tabs already
+                continue;
+            const auto p = read_lab_pattern(write_temp(f.name, changed), f.mode);
+            ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+            expect_xyconv(p, f.name, f.x_tol);
+        }
     }
 }

@@ -25,6 +25,43 @@ TEST(FixedText, FitCutsOrPads) {
     EXPECT_EQ(lkrn_text::adjust_left("  ab "), "ab   ");
 }
 
+// A cut never splits a UTF-8 character of two, three or four bytes; Latin-1 bytes and bytes
+// that make no character are cut where they fall.
+TEST(FixedText, CutWholeKeepsUtf8Characters) {
+    struct Case {
+        std::string text;
+        std::size_t width;
+        std::string cut;
+    };
+    const Case cases[] = {
+        {"ab\xC3\xA9", 3, "ab"},          // é split after its lead byte
+        {"ab\xC3\xA9", 4, "ab\xC3\xA9"},  // whole
+        {"ab\xC3\xA9x", 4, "ab\xC3\xA9"}, // é ends at the cut
+        {"a\xE2\x80\x94"
+         "b",
+         2, "a"}, // an em dash split after one byte
+        {"a\xE2\x80\x94"
+         "b",
+         3, "a"}, // and after two
+        {"a\xE2\x80\x94"
+         "b",
+         4, "a\xE2\x80\x94"},
+        {"a\xF0\x9F\x98\x80", 4, "a"}, // four bytes, split after three
+        {"\xC3\xA9", 1, ""},
+        {"Angstr\xF6"
+         "m",
+         7, "Angstr\xF6"}, // Latin-1 ö: one byte, one character
+        {"25\xE9\xB0"
+         "C",
+         3, "25\xE9"},                         // Latin-1 é° is no UTF-8 character
+        {"x\xA9\xA9\xA9\xA9", 3, "x\xA9\xA9"}, // continuation bytes without a lead
+        {"abc", 5, "abc"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(lkrn_text::cut_whole(c.text, c.width), c.cut)
+            << testing::PrintToString(c.text) << " " << c.width;
+}
+
 TEST(FixedText, CaseAndComparison) {
     EXPECT_EQ(lkrn_text::upper("Fe+3 a-z"), "FE+3 A-Z");
     EXPECT_EQ(lkrn_text::lower("P 21/C"), "p 21/c");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rt = lkrn_runtime;
@@ -504,15 +507,25 @@ TEST(Units, GfortranPositioningScenario) {
 }
 
 // Files as other systems and editors write them: CR LF line ends (a CR CR LF of a file converted
-// twice too) and a byte-order mark before the first line read as the plain file; a CR inside a
-// line is kept as written (settings and titles hold them). A byte-order mark elsewhere is text;
-// a rewind or a backspace over the first line reads it without the mark again.
+// twice too), lone CRs of old Mac text, a byte-order mark before the first line and a Ctrl-Z
+// that ends a DOS file read as the plain file; in a file with line feeds a CR inside a line is kept
+// as written (settings and titles hold them). A byte-order mark elsewhere is text; a rewind or a
+// backspace over the first line reads it without the mark again, a backspace from the end reads the
+// last line again.
 TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
     struct Case {
         std::string text;
         std::vector<std::string> records;
     };
     const std::string bom = "\xEF\xBB\xBF";
+    std::string mac_long, lf_long;
+    std::vector<std::string> mac_long_records;
+    for (int k = 0; k < 3000; ++k) {
+        mac_long += "  " + std::to_string(k) + ".5 1\r";
+        mac_long_records.push_back("  " + std::to_string(k) + ".5 1");
+    }
+    mac_long += "y\r\nz\n";
+    mac_long_records.insert(mac_long_records.end(), {"y", "z"});
     const std::vector<Case> cases = {
         {"a 1\r\nb 2\r\n", {"a 1", "b 2"}},
         {"a 1\r\r\nb 2", {"a 1", "b 2"}},
@@ -523,6 +536,17 @@ TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
         {"\xEF\xBB" + std::string("a\n"), {"\xEF\xBB" + std::string("a")}},
         {"a\nb 1\rc 2\n", {"a", "b 1\rc 2"}},
         {"a 1\rb 2\n", {"a 1\rb 2"}},
+        {"a 1\rb 2\r", {"a 1", "b 2"}},
+        {"a 1\r\rb 2", {"a 1", "", "b 2"}},
+        {bom + "a\rb\r", {"a", "b"}},
+        {"\r", {""}},
+        {mac_long, mac_long_records},
+        {"a 1\nb 2\n\x1A", {"a 1", "b 2"}},
+        {"a 1\r\nb 2\r\n\x1A\r\n", {"a 1", "b 2"}},
+        {"a 1\nb 2\x1A", {"a 1", "b 2"}},
+        {"a 1\rb 2\r\x1A", {"a 1", "b 2"}},
+        {"a\n\x1A\nb\n", {"a", "\x1A", "b"}},
+        {"a\x1A\nb\n", {"a\x1A", "b"}},
     };
     Temp_File t("units_line_ends.txt");
     for (const Case &c : cases) {
@@ -544,8 +568,37 @@ TEST(Units, LineEndsAndByteOrderMarkOfOtherSystems) {
             ASSERT_EQ(rt::backspace_unit(22), 0);
             ASSERT_EQ(rt::read_record(22, rec), 0);
             EXPECT_EQ(rec, got[0]);
+            while (rt::read_record(22, rec) == 0) {
+            }
+            ASSERT_EQ(rt::backspace_unit(22), 0);
+            ASSERT_EQ(rt::backspace_unit(22), 0);
+            ASSERT_EQ(rt::read_record(22, rec), 0);
+            EXPECT_EQ(rec, got.back());
         }
         rt::close_unit(22);
+    }
+}
+
+// A named pipe (a program's output read as a file) gives its lines as they come: nothing is
+// read ahead that the pipe cannot give back, CR LF and lone CRs alike.
+TEST(Units, NamedPipeLinesAreReadAsTheyCome) {
+    for (const std::string text : {"a 1\nb 2\n", "a 1\r\nb 2\r\n", "a 1\rb 2\r"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        Temp_File t("units_pipe");
+        std::remove(t.path.c_str());
+        ASSERT_EQ(::mkfifo(t.path.c_str(), 0600), 0);
+        std::thread writer([&] { std::ofstream(t.path, std::ios::binary) << text; });
+        ASSERT_EQ(rt::open_unit(22, t.path, {rt::Status::Old, rt::Action::Read}), 0);
+        std::vector<std::string> got;
+        std::string rec;
+        while (rt::read_record(22, rec) == 0)
+            got.push_back(rec);
+        rt::close_unit(22);
+        writer.join();
+        const bool mac = text.find('\n') == std::string::npos;
+        EXPECT_TRUE(got == (mac ? std::vector<std::string>{"a 1\rb 2"}
+                                : std::vector<std::string>{"a 1", "b 2"}))
+            << testing::PrintToString(got);
     }
 }
 

@@ -1,0 +1,182 @@
+// kstr on the PbSO4 X-ray example with its scan as laboratory programs export it and as other
+// editors leave it: tabs where blanks are, old Mac line ends. The refinement is the one of the
+// plain files, figure for figure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+using lkrn_test::read_file;
+using lkrn_test::run_process;
+using lkrn_test::write_file;
+
+namespace {
+
+const fs::path Test_Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Pbso4x_Example = Test_Data / ".." / ".." / "examples" / "pbso4x";
+
+std::string replaced(const std::string &text, const char *from, const char *to) {
+    return std::regex_replace(text, std::regex(from), to);
+}
+
+// The summary less its clock lines.
+std::string without_clock(const std::string &text) {
+    return replaced(text, "[^\n]*([0-9][0-9]:[0-9][0-9]:[0-9][0-9]|CPU|minutes)[^\n]*\n", "");
+}
+
+struct Refined {
+    int status;
+    std::string out, sum, prf;
+};
+
+// The example refined in dir on `scan` (its layout code ins); make gives the control file's
+// and the scan's text from their plain text.
+Refined refine(const fs::path &dir, const std::string &scan, int ins,
+               std::string (*make_pcr)(const std::string &),
+               std::string (*make_scan)(const std::string &)) {
+    fs::create_directories(dir);
+    for (const char *f : {"INST_XRY.PRM", "PbSO4-Wyckoff.cif"})
+        fs::copy_file(Pbso4x_Example / f, dir / f);
+    std::string pcr = read_file(Pbso4x_Example / "pbso4x.pcr");
+    pcr = replaced(pcr, "\nPBSO4.XRA\n", ("\n" + scan + "\n").c_str());
+    pcr =
+        replaced(pcr, "(\n   0   0   1   0   0   0   1)  12 ",
+                 ("$1" + std::string(ins < 10 ? "   " : "  ") + std::to_string(ins) + " ").c_str());
+    write_file(dir / "pbso4x.pcr", make_pcr(pcr));
+    const std::string text =
+        replaced(read_file(Test_Data / "data_files" / "instrument" / scan), "\r\n", "\n");
+    write_file(dir / scan, make_scan(text));
+    const auto r = run_process(KSTR_PATH, {"pbso4x"}, dir);
+    const auto file = [&](const char *ext) {
+        return fs::exists(dir / ("pbso4x" + std::string(ext)))
+                   ? read_file(dir / ("pbso4x" + std::string(ext)))
+                   : std::string();
+    };
+    return {r.status, r.out, without_clock(file(".sum")), file(".prf")};
+}
+
+std::string same(const std::string &s) {
+    return s;
+}
+
+} // namespace
+
+// UXD counts with a tab indent or a tab after their last value, XRDML counts parted by tabs
+// (XML white space): each refined the scan's first line or lost the counts of a line (751 of
+// 6001 points, 68 of 196), or stopped. Old Mac line ends in the control file and the scan
+// stopped at the control file's second line.
+TEST(KstrTextForms, ScansAndControlFilesFromOtherProgramsRefineAsThePlainFiles) {
+    struct Form {
+        const char *name;
+        std::string (*pcr)(const std::string &);
+        std::string (*scan)(const std::string &);
+    };
+    const Form forms[] = {
+        {"tab indent", same, [](const std::string &s) { return replaced(s, "\n +", "\n\t"); }},
+        {"tab after the values", same,
+         [](const std::string &s) { return replaced(s, "\n", "\t\n"); }},
+        {"tabs between values", same,
+         [](const std::string &s) { return replaced(s, "([0-9]) +([-0-9])", "$1\t$2"); }},
+        {"old Mac line ends", [](const std::string &s) { return replaced(s, "\n", "\r"); },
+         [](const std::string &s) { return replaced(s, "\n", "\r"); }},
+    };
+    struct Scan {
+        const char *file;
+        int ins;
+    };
+    for (const Scan &scan : {Scan{"pbso4_counts.uxd", 9}, Scan{"pbso4_one_scan.xrdml", 13}}) {
+        lkrn_test::Scratch_Dir scratch;
+        const Refined plain = refine(scratch.path() / "plain", scan.file, scan.ins, same, same);
+        ASSERT_EQ(plain.status, 0) << plain.out;
+        ASSERT_NE(plain.sum.find("Rwp"), std::string::npos) << plain.sum;
+        for (const Form &f : forms) {
+            SCOPED_TRACE(std::string(scan.file) + " " + f.name);
+            const Refined r = refine(scratch.path() / f.name, scan.file, scan.ins, f.pcr, f.scan);
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_EQ(r.sum, plain.sum);
+            EXPECT_EQ(r.prf, plain.prf);
+        }
+    }
+}
+
+// A title past its 150 characters is cut, and a phase name past its 164, before a UTF-8
+// character that would not fit whole: the written-back control file held the first byte of
+// an é alone, which the editor and every UTF-8 reader then show and save as another
+// character. Latin-1 bytes are cut where they fall, as before.
+TEST(KstrTextForms, LongTitlesAndPhaseNamesAreCutBetweenCharacters) {
+    struct Case {
+        std::string title, title_kept, phase, phase_kept;
+    };
+    const std::string x149(149, 'x'), x163(163, 'x');
+    const Case cases[] = {
+        {x149 + "\xC3\xA9 tail", x149, "P" + x163.substr(1) + "\xC3\xA9", "P" + x163.substr(1)},
+        {x149.substr(1) + "\xE2\x80\x94 tail", x149.substr(1), "PbSO4 \xC3\x85", "PbSO4 \xC3\x85"},
+        {x149 + "\xE9\xB0 Latin-1", x149 + "\xE9", "PbSO4", "PbSO4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title_kept.size());
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path();
+        for (const auto &e : fs::directory_iterator(Pbso4x_Example))
+            fs::copy_file(e.path(), dir / e.path().filename());
+        std::string pcr = read_file(dir / "pbso4x.pcr");
+        pcr = c.title + pcr.substr(pcr.find('\n'));
+        const std::string phase_line = "\nPbSO4\n";
+        ASSERT_NE(pcr.find(phase_line), std::string::npos);
+        pcr.replace(pcr.find(phase_line), phase_line.size(), "\n" + c.phase + "\n");
+        write_file(dir / "pbso4x.pcr", pcr);
+        const auto r = run_process(KSTR_PATH, {"pbso4x"}, dir);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string back = read_file(dir / "pbso4x.pcr");
+        EXPECT_EQ(back.substr(0, back.find('\n')), c.title_kept);
+        EXPECT_NE(back.find("\n" + c.phase_kept + "\n"), std::string::npos);
+        EXPECT_NE(read_file(dir / "pbso4x.sum").find(" => Title:" + c.title_kept + "\n"),
+                  std::string::npos);
+    }
+}
+
+// Tabs around the values of a control file's lines, and around its data-file name, are
+// blanks: "The data file: PBSO4.XRA<tab> does not exist!" stopped every example.
+TEST(KstrTextForms, TabsAroundValuesAndNamesOfTheControlFileAreBlanks) {
+    struct Pbso4x_Example {
+        const char *folder, *code, *data;
+    };
+    const Pbso4x_Example examples[] = {
+        {"pbso4x", "pbso4x", "PBSO4.XRA"},
+        {"pbso4n", "pbso4n", "PBSO4.CWN"},
+        {"lab6tof", "lab6tof", "PG3_17541.xye"},
+        {"lamno3n", "lamno3n_two_phases", "LaMnO3_50k.gsas"},
+    };
+    const fs::path examples_root = Test_Data / ".." / ".." / "examples";
+    for (const Pbso4x_Example &e : examples) {
+        SCOPED_TRACE(e.code);
+        lkrn_test::Scratch_Dir scratch;
+        std::string sums[2];
+        for (int tabbed = 0; tabbed < 2; ++tabbed) {
+            const fs::path dir = scratch.path() / (tabbed ? "tabs" : "plain");
+            fs::create_directories(dir);
+            for (const auto &entry : fs::directory_iterator(examples_root / e.folder))
+                fs::copy_file(entry.path(), dir / entry.path().filename());
+            const fs::path pcr = dir / (std::string(e.code) + ".pcr");
+            std::string text = read_file(pcr);
+            if (tabbed) {
+                text = replaced(text, "\n([-0-9 ][^\n]*)", "\n$1\t");
+                text = replaced(text, "\n +([-0-9])", "\n\t$1");
+                const std::string name = std::string("\n") + e.data + "\n";
+                ASSERT_NE(text.find(name), std::string::npos);
+                text.replace(text.find(name), name.size(), "\n\t" + std::string(e.data) + "\t\n");
+            }
+            write_file(pcr, text);
+            const auto r = run_process(KSTR_PATH, {e.code}, dir);
+            ASSERT_EQ(r.status, 0) << r.out;
+            sums[tabbed] = without_clock(read_file(dir / (std::string(e.code) + ".sum")));
+        }
+        EXPECT_EQ(sums[1], sums[0]);
+    }
+}
