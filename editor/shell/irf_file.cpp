@@ -1,6 +1,9 @@
 #include "editor/shell/irf_file.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,7 +55,42 @@ std::string from(const std::string &line, std::size_t column) {
     return line.size() >= column ? line.substr(column - 1) : std::string();
 }
 
+// x in the file's field of `base`, with the decimals it needs to read back.
+std::string num(float x, std::string_view base) {
+    return fmt(Irf_Format(x, base), {x});
+}
+
+template <std::size_t N> std::string nums(const std::array<float, N> &x, std::string_view base) {
+    std::string s;
+    for (float e : x)
+        s += num(e, base);
+    return s;
+}
+
 } // namespace
+
+std::string Irf_Format(float x, std::string_view base) {
+    int w = 0, d = 0;
+    if (std::sscanf(std::string(base).c_str(), "(f%d.%d)", &w, &d) != 2 || !std::isfinite(x))
+        return std::string(base);
+    // Nine significant digits tell every float apart; a tiny value needs its leading zeros too.
+    const int most =
+        d + 9 + std::max(0, -static_cast<int>(std::floor(std::log10(std::fabs(x) + 1e-30f))));
+    std::string f;
+    for (int dd = d, extra = 0; dd <= most; ++dd) {
+        f = "(f" + std::to_string(w + dd - d + extra) + "." + std::to_string(dd) + ")";
+        const std::string s = fmt(f, {x});
+        // A value too wide for its field is written after a blank of its own.
+        if (s.find('*') != std::string::npos || s.front() != ' ') {
+            ++extra;
+            --dd;
+            continue;
+        }
+        if (std::strtof(s.c_str(), nullptr) == x)
+            return f;
+    }
+    return f;
+}
 
 const std::array<const char *, 6> Irf_Job_Words{"XR", "XRC", "NEUT", "NEUC", "TOF", "TOFC"};
 const std::array<int, 13> Irf_Profile_Codes{1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10};
@@ -124,14 +162,14 @@ std::string Irf_File_Text(const Irf_Values &v) {
         if (v.Ticked.PROF) {
             line("!      Profile      Shape_1     Shape_2     Shape_3");
             const bool tch = v.Profile_Code == 7;
-            line(fmt("(a,i6,3x,3f12.4)", {"PROF ", v.Profile_Code, tch ? 0.0f : v.Shape[0],
-                                          tch ? 0.0f : v.Shape[1], tch ? 0.0f : v.Shape[2]}));
+            line(fmt("(a,i6)", {"PROF ", v.Profile_Code}) + "   " +
+                 nums(tch ? std::array<float, 3>{} : v.Shape, "(f12.4)"));
         }
         if (v.Ticked.WAVE) {
             line("!         Lambda_1    Lambda_2    Ratio");
             // The control file's six decimals: a synchrotron wavelength cut to four (0.413909
             // to 0.4139) moves every cell by 2e-5 of itself, ten times its deviation.
-            line(fmt("(a,3f12.6)", {"WAVE ", v.Wave[0], v.Wave[1], v.Wave[2]}));
+            line("WAVE " + nums(v.Wave, "(f12.6)"));
         }
         if (v.Ticked.GEOM) {
             static const std::array<const char *, 6> words{"GEOM BRAG", "GEOM DEBY", "GEOM SYNC ",
@@ -140,26 +178,26 @@ std::string Irf_File_Text(const Irf_Values &v) {
             if (v.Geometry >= 1 && v.Geometry <= 6) {
                 std::string g = words[static_cast<std::size_t>(v.Geometry - 1)];
                 if (v.Geometry == 3 || v.Geometry == 4 || v.Geometry == 6)
-                    g += fmt("(f12.4)", {v.Geometry_Value});
+                    g += num(v.Geometry_Value, "(f12.4)");
                 line(g);
             }
         }
         if (v.Ticked.THRG) {
             line("!         Th_min       Step        Th_max");
             // A detector's step (0.013130) cut to 0.0131 gives a simulated pattern other points.
-            line(fmt("(a,3f12.6)", {"THRG ", v.Range[0], v.Range[1], v.Range[2]}));
+            line("THRG " + nums(v.Range, "(f12.6)"));
         }
         if (v.Ticked.CTHM) {
             line("!       Cos(TwoThetaMonochromator)^2");
-            line(fmt("(a,f12.4)", {"CTHM ", v.Cthm}));
+            line("CTHM " + num(v.Cthm, "(f12.4)"));
         }
         if (v.Ticked.RKK) {
             line("!     Polarization factor");
-            line(fmt("(a,f12.4)", {"RKK ", v.Rkk}));
+            line("RKK " + num(v.Rkk, "(f12.4)"));
         }
         if (v.Ticked.ASYM) {
             line("!         S_L         S_D");
-            line(fmt("(a,2f12.4)", {"ASYM ", v.Asym[0], v.Asym[1]}));
+            line("ASYM " + nums(v.Asym, "(f12.4)"));
         }
         if (v.Ticked.UVW) {
             line(v.Ireso == -1
@@ -167,7 +205,7 @@ std::string Irf_File_Text(const Irf_Values &v) {
                      : "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst");
             for (int r = 0; r < std::max(1, std::min(v.Uvw_Rows, Irf_Max_Rows)); ++r) {
                 const auto &u = v.Uvw[static_cast<std::size_t>(r)];
-                line(fmt("(6f12.5)", {u[0], u[1], u[2], u[3], u[4], u[5]}));
+                line(nums(u, "(f12.5)"));
             }
         }
     } else if (v.Ireso == 4) {
@@ -177,24 +215,24 @@ std::string Irf_File_Text(const Irf_Values &v) {
         line("!     2-Theta     Gaussian-HW   Lorentzian-HW");
         for (int k = 0; k < n; ++k) {
             const auto &p = v.Point[static_cast<std::size_t>(k)];
-            line(fmt("(f15.4,2f15.6)", {p[0], p[1], p[2]}));
+            line(num(p[0], "(f15.4)") + num(p[1], "(f15.6)") + num(p[2], "(f15.6)"));
         }
     } else if (tof) {
         if (v.Ticked.TWOTH) {
             line("!     TwoThetaBank");
-            line(fmt("(a,f14.5)", {"TWOTH ", v.Twoth}));
+            line("TWOTH " + num(v.Twoth, "(f14.5)"));
         }
         if (v.Ticked.TOFRG) {
             line("!         Tof_min       Step        Tof_max");
-            line(fmt("(a,3f12.4)", {"TOFRG ", v.Range[0], v.Range[1], v.Range[2]}));
+            line("TOFRG " + nums(v.Range, "(f12.4)"));
         }
         if (v.Ticked.D2TOF) {
             if (v.Ireso == 5) {
                 line("!      Dtt1_i         Dtt2_i");
-                line(fmt("(a,2f14.5)", {"D2TOF ", v.D2tof[0], v.D2tof[1]}));
+                line("D2TOF " + nums(v.D2tof, "(f14.5)"));
             } else {
                 line("!      Dtt1_i");
-                line(fmt("(a,f14.5)", {"D2TOF ", v.D2tof[0]}));
+                line("D2TOF " + num(v.D2tof[0], "(f14.5)"));
             }
         }
         auto block = [&](bool ticked, const char *comment, const char *key, const float *x, int n) {
@@ -203,7 +241,7 @@ std::string Irf_File_Text(const Irf_Values &v) {
             line(comment);
             std::string l = key;
             for (int k = 0; k < n; ++k)
-                l += fmt("(f14.5)", {x[k]});
+                l += num(x[k], "(f14.5)");
             line(l);
         };
         block(v.Ticked.SIGMA, "!      Sig2_i        Sig1_i        Sig0_i", "SIGMA ", v.Sigma.data(),

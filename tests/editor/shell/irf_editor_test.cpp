@@ -419,6 +419,139 @@ TEST_F(Irf_Editor_Test, ValuesReadAsWrittenSaveAgainToTheSameBytes) {
     }
 }
 
+// Every value the engine reads from a file, in one list.
+std::vector<float> engine_values(const std::string &file, int res, int uni) {
+    rtab::Reset_Resolution_Tables();
+    lkrn_run_globals::Irf_File_Name(1) = file;
+    t::Res(1) = res;
+    t::Uni(1) = uni;
+    t::Job(1) = 0;
+    t::Cthm(1) = t::Rpolarz(1) = t::PSD(1) = 0.0f;
+    t::Ilo(1) = 0;
+    lkrn_run_globals::Open_Error_Flag = false;
+    lkrn_resolution::Read_Resolution_File(1);
+    EXPECT_FALSE(lkrn_run_globals::Open_Error_Flag) << lkrn_run_globals::Open_Error_Message;
+    lkrn_runtime::close_unit(13);
+    rtab::Irf_Unit_Open = false;
+    const auto &a = rtab::Irf_Parameters[0];
+    const auto &tab = rtab::Irf_Table[0];
+    std::vector<float> got{t::Lambda(1)[0],
+                           t::Lambda(1)[1],
+                           t::Lambda_Weight(1)[1],
+                           t::Thmin(1),
+                           t::Step(1),
+                           t::Thmax(1),
+                           t::Cthm(1),
+                           t::Rpolarz(1),
+                           t::PSD(1),
+                           static_cast<float>(t::Ilo(1)),
+                           static_cast<float>(t::Job(1)),
+                           static_cast<float>(tab.N),
+                           tab.S_L[0],
+                           tab.D_L[0],
+                           a.TwoThetaBank,
+                           a.Dtt1_i,
+                           a.Dtt2_i,
+                           a.Zero_i,
+                           a.Dtt1t_i,
+                           a.Dtt2t_i,
+                           a.xcross_i,
+                           a.wcross_i,
+                           a.Sig2_i,
+                           a.Sig1_i,
+                           a.Sig0_i,
+                           a.Gamma2_i,
+                           a.Gamma1_i,
+                           a.Gamma0_i,
+                           a.Alpha0_i,
+                           a.Beta0_i,
+                           a.Alpha1_i,
+                           a.Beta1_i,
+                           a.Alpha0t_i,
+                           a.Beta0t_i,
+                           a.Alpha1t_i,
+                           a.Beta1t_i};
+    for (const auto *c :
+         {&rtab::U_inst, &rtab::V_inst, &rtab::W_inst, &rtab::X_inst, &rtab::Y_inst, &rtab::Z_inst})
+        got.insert(got.end(), (*c)[0].begin(), (*c)[0].end());
+    for (int k = 0; k < tab.N; ++k)
+        got.insert(got.end(),
+                   {tab.x[static_cast<std::size_t>(k)], tab.HG[static_cast<std::size_t>(k)],
+                    tab.HL[static_cast<std::size_t>(k)]});
+    return got;
+}
+
+// Files of real instruments, every keyword the dialog edits with the digits their makers give:
+// opened in the dialog and saved, each is read by the engine to the floats it read before (the
+// pages cut asymmetries, shapes, CTHM, resolution rows, widths of the table and the TOF
+// constants to the decimals of their fields: a beta1 of 0.00612345 came back 0.00612).
+TEST_F(Irf_Editor_Test, ALoadAndSaveKeepsEveryValueTheEngineReads) {
+    const struct {
+        const char *name;
+        int res, uni;
+        const char *text;
+    } cases[] = {
+        {"tube", 1, 0,
+         "Cu tube, Soller slits ireso 1\nJOBT XR\nPROF 12 0.412345 0.0213457 0.0000123\n"
+         "WAVE 1.540593 1.544427 0.4985\nGEOM BRAG\nTHRG 5.0 0.016711 120.0\n"
+         "CTHM 0.79853\nRKK 0.51234\nASYM 0.021346 0.018765\n"
+         "0.00312456 -0.00412378 0.00298765 0.0012345 0.0478912 0.0\n"
+         "0.00312456 -0.00412378 0.00298765 0.0012345 0.0478912 0.0\n"},
+        {"d2b", 1, 0,
+         "D2B, Ge(335) ireso 1\nJOBT NEUT\nWAVE 1.594317 0.0 0.0\nGEOM DEBY\n"
+         "0.128765 -0.345678 0.312345 0.0 0.00123456 0.0\n"},
+        {"psd", 3, 0,
+         "Flat-plate PSD ireso 3\nGEOM PSD 12.34567\nCTHM 0.8009734\n"
+         "0.0009876 -0.0003219 0.000145678 0.0 0.0 0.0\n"},
+        {"sync", 1, 0,
+         "ID22 capillary ireso 1\nWAVE 0.354216 0.354216 0.0\nGEOM SYNC 0.987654\n"
+         "0.0000123456 -0.00000345678 0.00000098765 0.0 0.00045678 0.0\n"},
+        {"trmf", -1, 0,
+         "Transmission ireso -1\nGEOM TRMF 33.1234567\n"
+         "0.0123456 -0.0234567 0.0345678 0.456789 0.0012345 0.0\n"},
+        {"widths", 4, 0,
+         "Table of widths ireso 4\n4\n10.12345 0.0123456 0.00234567\n"
+         "40.0 0.0345678 0.00456789\n80.000123 0.0567891 0.0067891\n"
+         "150.5 0.123456 0.0098765\n"},
+        {"hrpd", 5, 1,
+         "HRPD backscattering ireso 5\nJOBT TOF\nTWOTH 168.329\n"
+         "TOFRG 30000.0 0.0005 130000.0\nD2TOF 48303.6523 -3.14159\n"
+         "SIGMA 0.0 44.56789 0.012345\nGAMMA 0.0 0.0123456 0.0\n"
+         "ALFBE 0.0 0.0156932 0.5978412 0.0123491\n"},
+        {"gem", 5, 1,
+         "GEM bank 5 ireso 5\nTWOTH 91.4012\nD2TOF 10043.2879 -2.19351\n"
+         "SIGMA 74.45231 12.04127 0.0\nGAMMA 0.0 1.234567 0.0\n"
+         "ALFBE 0.0 0.031826 0.489312 0.00612345\n"},
+        {"epi", 6, 1,
+         "Epithermal, two regimes ireso 6\nTWOTH 145.1234\nD2TOF 15478.1357\n"
+         "D2TOT 15470.1234 -0.0123456 0.876543 0.0123457\n"
+         "SIGMA 12.345678 45.678901 0.0\nALFBE 0.0 0.0298765 0.612345 0.0045678\n"
+         "ALFBT 0.0123456 0.0287654 0.987654 0.00345678\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(std::string(c.name) + ".irf", c.text);
+        const std::vector<float> before = engine_values(std::string(c.name) + ".irf", c.res, c.uni);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, c.name);
+        press(v::Irf_Load);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "saved");
+        press(v::Irf_Save);
+        EXPECT_TRUE(boxes().empty()) << boxes()[0];
+        const std::vector<float> after = engine_values("saved.irf", c.res, c.uni);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t k = 0; k < before.size(); ++k)
+            EXPECT_EQ(after[k], before[k]) << "value " << k << "\n" << read_text("saved.irf");
+        // The shapes are the phases' (the engine keeps them with the phases of a run).
+        v::Irf_Values a, b;
+        ASSERT_TRUE(v::Read_Irf_File(std::string(c.name) + ".irf", c.res, a).ok);
+        ASSERT_TRUE(v::Read_Irf_File("saved.irf", c.res, b).ok);
+        EXPECT_EQ(a.Shape, b.Shape);
+        reloads_to_the_same_bytes("saved");
+    }
+}
+
 // From the Templates menu of the main window; "Exit" ends the dialog's loop.
 TEST_F(Irf_Editor_Test, OpensFromTheTemplatesMenu) {
     press(v::Irf_Exit);
