@@ -14,6 +14,7 @@
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_globals.h"
 #include "tests/editor/shell/vosil_test_support.h"
+#include "tests/functional/process.h"
 
 namespace {
 
@@ -549,6 +550,51 @@ TEST_F(Irf_Editor_Test, ALoadAndSaveKeepsEveryValueTheEngineReads) {
         ASSERT_TRUE(v::Read_Irf_File("saved.irf", c.res, b).ok);
         EXPECT_EQ(a.Shape, b.Shape);
         reloads_to_the_same_bytes("saved");
+    }
+}
+
+// kstr refines the PbSO4 neutron pattern with a resolution file and with the same file opened
+// in the dialog and saved: the same fit, to the bytes of its profile file.
+TEST_F(Irf_Editor_Test, KstrRefinesAlikeWithTheSavedFile) {
+    const struct {
+        const char *name, *text;
+    } cases[] = {{"d1a", "D1A, Ge(115) ireso 1\nJOBT NEUT\n"
+                         "0.0123456 -0.0234567 0.0345678 0.0012345 0.0456789 0.0\n"},
+                 {"d2b", "D2B ireso 1\nASYM 0.0213457 0.0187654\n"
+                         "0.0312456 -0.0412378 0.0298765 0.0 0.0123456 0.0\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string pcr =
+            read_text(fs::path(lkrn_test_paths::examples_dir()) / "pbso4n" / "pbso4n.pcr");
+        const auto edit = [&pcr](const std::string &from, const std::string &to) {
+            const auto at = pcr.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            pcr.replace(at, from.size(), to);
+        };
+        edit("   1   7  -5   1   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+             "   1   7  -5   1   0   0   0   0   1   0   0   0   0   0  !-> Patt#: 1");
+        edit("PBSO4.CWN\n!\n", "PBSO4.CWN\n!\n!  Resolution file for Pattern#   1\n" +
+                                   std::string(c.name) + ".irf\n");
+        edit("\n 30  0.10", "\n  2  0.10");
+        for (const fs::path &folder : {dir / "original", dir / "saved"}) {
+            copy_example("pbso4n", folder);
+            write_text(folder / "run.pcr", pcr);
+        }
+        write_text(dir / "original" / (std::string(c.name) + ".irf"), c.text);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, (dir / "original" / c.name).string());
+        press(v::Irf_Load);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, (dir / "saved" / c.name).string());
+        press(v::Irf_Save);
+        EXPECT_TRUE(boxes().empty()) << boxes()[0];
+        for (const fs::path &folder : {dir / "original", dir / "saved"}) {
+            const auto r = lkrn_test::run_process(KSTR_PATH, {"run"}, folder);
+            ASSERT_EQ(r.status, 0) << folder << "\n" << r.out;
+        }
+        EXPECT_TRUE(read_text(dir / "saved" / "run.prf") ==
+                    read_text(dir / "original" / "run.prf"));
+        EXPECT_FALSE(read_text(dir / "saved" / "run.prf").empty());
     }
 }
 
