@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/control_file/resolution_file.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -65,6 +66,29 @@ template <std::size_t N> std::string nums(const std::array<float, N> &x, std::st
     for (float e : x)
         s += num(e, base);
     return s;
+}
+
+// The keywords the engine reads on a page that the page has no place for: a save leaves
+// them out. Constant wavelength: the energy range and constants, the bank's angle; the table
+// of widths: the wavelengths and energy constants before its count; time of flight: the
+// profile, the zero terms and the lookup lists.
+bool engine_reads_unkept(int ireso, const std::string &word) {
+    static const std::array<const char *, 3> cw{"ENRG", "S2ENRG", "TWOTH"};
+    static const std::array<const char *, 2> table{"WAVE", "S2ENRG"};
+    static const std::array<const char *, 8> tof{
+        "NPROF",      "PROF",       "ZD2TOF",    "ZD2TOT", "LIST_SIG_GAM_ALF_BET",
+        "LISTALFBET", "LIST_SHIFT", "LISTSIGGAM"};
+    const auto any = [&word](const auto &keys) {
+        return std::any_of(keys.begin(), keys.end(),
+                           [&word](const char *k) { return word.rfind(k, 0) == 0; });
+    };
+    if (ireso == 4)
+        return any(table);
+    if (ireso == 5 || ireso == 6)
+        return any(tof);
+    if (ireso >= -1 && ireso <= 3 && ireso != 0)
+        return any(cw);
+    return false;
 }
 
 } // namespace
@@ -279,15 +303,26 @@ Irf_Read Read_Irf_File(const std::string &name, int ireso, Irf_Values &v) {
     // each save would drop one more, as the reader takes one off the line.
     while (!v.Title.empty() && (v.Title.back() == ' ' || v.Title.back() == '\r'))
         v.Title.pop_back();
-    int points = 0, rows = 0;
+    int points = 0, rows = 0, number = 1;
     bool too_many_points = false, too_many_rows = false;
+    std::vector<std::string> unkept;
     while (rt::read_record(unit, record) == 0) {
+        ++number;
         const std::string line = std::string(lkrn_text::trim(
             lkrn_text::adjust_left(record.substr(0, std::min(record.size(), Line_Length)))));
         if (line.empty() || line[0] == '!' || line[0] == '#')
             continue;
         std::string key = lkrn_text::upper(line.substr(0, std::min<std::size_t>(5, line.size())));
         key = key.substr(0, key.find(' '));
+        const std::string word = lkrn_text::upper(line.substr(0, line.find(' ')));
+        const std::string at = name + ", line " + std::to_string(number) + ": ";
+        if (engine_reads_unkept(ireso, word))
+            unkept.push_back(at + word + " has no place on the page; a save leaves it out");
+        // The engine takes a third D2TOF value of a two-term file as its zero.
+        if (key == "D2TOF" && ireso == 5 &&
+            lkrn_resolution::Count_Items(from(line, 6), ' ', 127) == 3)
+            unkept.push_back(at + "the third value of D2TOF (the zero) has no place on the page; "
+                                  "a save leaves it out");
         auto &t = v.Ticked;
         if (key == "JOBT") {
             const std::string w = word_of(from(line, 5));
@@ -385,6 +420,7 @@ Irf_Read Read_Irf_File(const std::string &name, int ireso, Irf_Values &v) {
         r.dropped.push_back(name + ": only the first 60 points of the table are kept");
     if (too_many_rows)
         r.dropped.push_back(name + ": only the first two resolution rows are kept");
+    r.dropped.insert(r.dropped.end(), unkept.begin(), unkept.end());
     r.ok = true;
     return r;
 }

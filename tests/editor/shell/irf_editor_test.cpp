@@ -553,6 +553,49 @@ TEST_F(Irf_Editor_Test, ALoadAndSaveKeepsEveryValueTheEngineReads) {
     }
 }
 
+// Keywords the engine reads that the page has no place for are named on a load, with their
+// lines: a save would leave them out (an energy scan's range and constants, the wavelengths of
+// a table of widths, a TOF file's profile, zero terms and lookup list, DIFC DIFA ZERO on one
+// line); a file of the page's keywords alone says nothing.
+TEST_F(Irf_Editor_Test, ALoadNamesTheLinesASaveLeavesOut) {
+    const struct {
+        const char *text;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"Energy dispersive ireso 2\nENRG 5.0 0.01 60.0\nS2ENRG 0.0 0.0334 0.0\n! bank\n"
+         "TWOTH 12.5\nWAVE 1.0 1.0 0.0\n0.01 0.0 0.0 0.0 0.0 0.0\n",
+         {"ENRG", "2", "S2ENRG", "3", "TWOTH", "5"}},
+        {"Widths ireso 4\nWAVE 1.5406 1.5444 0.5\n2\n10.0 0.1 0.01\n20.0 0.1 0.01\n",
+         {"WAVE", "2"}},
+        {"POWGEN ireso 5\nNPROF 9\nZD2TOF -5.9017 22586.6 -1.3128\n"
+         "ZD2TOT 0.0 22580.1 -1.5 0.5 0.01\nSIGMA 0.0 30.2 0.0\nLIST_SIG_GAM_ALF_BET 1\n"
+         "1.0 30.2 0.0 0.0 0.03\nPROF 10 0.0 0.0 0.0\n",
+         {"NPROF", "2", "ZD2TOF", "3", "ZD2TOT", "4", "LIST_SIG_GAM_ALF_BET", "6", "PROF", "8"}},
+        {"GEM ireso 5\nD2TOF 10043.2879 -2.19351 1.637\n", {"D2TOF", "2"}},
+        {"GEM ireso 5\nD2TOF 10043.2879 -2.19351\nTWOTH 91.4\n", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        write_text("left.irf", c.text);
+        const std::size_t shown = boxes().size();
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "left");
+        press(v::Irf_Load);
+        std::string said;
+        for (std::size_t k = 0; k < c.said.size(); k += 2) {
+            const std::string &word = c.said[k];
+            said += std::string(said.empty() ? "Error Message: " : "\n") + "left.irf, line " +
+                    c.said[k + 1] + ": " +
+                    (word == "D2TOF" ? "the third value of D2TOF (the zero)" : word) +
+                    " has no place on the page; a save leaves it out";
+        }
+        const std::vector<std::string> all = boxes();
+        EXPECT_EQ(
+            std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(shown), all.end()),
+            said.empty() ? std::vector<std::string>{} : std::vector<std::string>{said});
+    }
+}
+
 // kstr refines the PbSO4 neutron pattern with a resolution file and with the same file opened
 // in the dialog and saved: the same fit, to the bytes of its profile file.
 TEST_F(Irf_Editor_Test, KstrRefinesAlikeWithTheSavedFile) {
