@@ -428,7 +428,7 @@ std::vector<float> engine_values(const std::string &file, int res, int uni) {
     t::Uni(1) = uni;
     t::Job(1) = 0;
     t::Cthm(1) = t::Rpolarz(1) = t::PSD(1) = 0.0f;
-    t::Ilo(1) = 0;
+    t::Ilo(1) = t::Npr(1) = 0;
     lkrn_run_globals::Open_Error_Flag = false;
     lkrn_resolution::Read_Resolution_File(1);
     EXPECT_FALSE(lkrn_run_globals::Open_Error_Flag) << lkrn_run_globals::Open_Error_Message;
@@ -541,6 +541,10 @@ TEST_F(Irf_Editor_Test, ALoadAndSaveKeepsEveryValueTheEngineReads) {
         press(v::Irf_Save);
         EXPECT_TRUE(boxes().empty()) << boxes()[0];
         const std::vector<float> after = engine_values("saved.irf", c.res, c.uni);
+        // The D2TOF line of a two-regime file, of one number, gives the profile code 10.
+        if (c.res == 6) {
+            EXPECT_EQ(t::Npr(1), 10);
+        }
         ASSERT_EQ(after.size(), before.size());
         for (std::size_t k = 0; k < before.size(); ++k)
             EXPECT_EQ(after[k], before[k]) << "value " << k << "\n" << read_text("saved.irf");
