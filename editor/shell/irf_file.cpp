@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
@@ -94,15 +92,21 @@ bool engine_reads_unkept(int ireso, const std::string &word) {
 } // namespace
 
 std::string Irf_Format(float x, std::string_view base) {
-    int w = 0, d = 0;
-    if (std::sscanf(std::string(base).c_str(), "(f%d.%d)", &w, &d) != 2 || !std::isfinite(x))
+    // The width and decimals of "(fW.D)".
+    int w = 0, d = 0, *at = &w;
+    for (char c : base)
+        if (c >= '0' && c <= '9')
+            *at = 10 * *at + (c - '0');
+        else if (c == '.')
+            at = &d;
+    if (base.substr(0, 2) != "(f" || at != &d || !std::isfinite(x))
         return std::string(base);
     // Nine significant digits tell every float apart; a tiny value needs its leading zeros too.
     const int most =
         d + 9 + std::max(0, -static_cast<int>(std::floor(std::log10(std::fabs(x) + 1e-30f))));
     std::string f;
     for (int dd = d, extra = 0; dd <= most; ++dd) {
-        f = "(f" + std::to_string(w + dd - d + extra) + "." + std::to_string(dd) + ")";
+        f = "(f" + rt::int_text(w + dd - d + extra) + "." + rt::int_text(dd) + ")";
         const std::string s = fmt(f, {x});
         // A value too wide for its field is written after a blank of its own.
         if (s.find('*') != std::string::npos || s.front() != ' ') {
@@ -110,7 +114,8 @@ std::string Irf_Format(float x, std::string_view base) {
             --dd;
             continue;
         }
-        if (std::strtof(s.c_str(), nullptr) == x)
+        float y = 0;
+        if (rt::read_list(s, {y}) == 0 && y == x)
             return f;
     }
     return f;
@@ -315,7 +320,7 @@ Irf_Read Read_Irf_File(const std::string &name, int ireso, Irf_Values &v) {
         std::string key = lkrn_text::upper(line.substr(0, std::min<std::size_t>(5, line.size())));
         key = key.substr(0, key.find(' '));
         const std::string word = lkrn_text::upper(line.substr(0, line.find(' ')));
-        const std::string at = name + ", line " + std::to_string(number) + ": ";
+        const std::string at = name + ", line " + rt::int_text(number) + ": ";
         if (engine_reads_unkept(ireso, word))
             unkept.push_back(at + word + " has no place on the page; a save leaves it out");
         // The engine takes a third D2TOF value of a two-term file as its zero.
