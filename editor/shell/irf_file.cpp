@@ -358,10 +358,14 @@ Irf_Read Read_Irf_File(const std::string &name, int ireso, Irf_Values &v) {
                          : w == "TRMB"             ? 5
                          : w == "TRMF"             ? 6
                                                    : 0;
-            if (v.Geometry == 3 || v.Geometry == 6)
-                read_real(from(line, 11), v.Geometry_Value);
-            else if (v.Geometry == 4)
-                read_real(from(line, 10), v.Geometry_Value);
+            // The value just after the word, as the engine takes it: columns 11 and 10 when one
+            // blank parts keyword and word, and further on after more blanks.
+            if (v.Geometry == 3 || v.Geometry == 4 || v.Geometry == 6) {
+                const std::string rest = from(line, 5);
+                const std::size_t end = rest.find(' ', rest.find_first_not_of(' '));
+                if (end != std::string::npos)
+                    read_real(rest.substr(end), v.Geometry_Value);
+            }
             t.GEOM = true;
         } else if (key == "CTHM") {
             t.CTHM = read_real(from(line, 5), v.Cthm);

@@ -557,6 +557,39 @@ TEST_F(Irf_Editor_Test, ALoadAndSaveKeepsEveryValueTheEngineReads) {
     }
 }
 
+// The geometry's value after its word, however many blanks part them, as the engine reads it.
+TEST_F(Irf_Editor_Test, TheGeometryValueFollowsItsWord) {
+    const struct {
+        const char *line;
+        int geometry;
+        float value;
+    } cases[] = {{"GEOM SYNC 0.95", 3, 0.95f},
+                 {"GEOM   SYNC   0.987654", 3, 0.987654f},
+                 {"  GEOM   PSD 12.5", 4, 12.5f},
+                 {"GEOM PSD  7.25", 4, 7.25f},
+                 {"GEOM TRMF    33.1234567", 6, 33.1234567f},
+                 {"GEOM SYNC", 3, 0.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        write_text("geom.irf",
+                   std::string("geometry ireso 1\n") + c.line + "\n0.01 0.0 0.0 0.0 0.0 0.0\n");
+        v::Irf_Values got;
+        ASSERT_TRUE(v::Read_Irf_File("geom.irf", 1, got).ok);
+        EXPECT_EQ(got.Geometry, c.geometry);
+        EXPECT_EQ(got.Geometry_Value, c.value);
+        const std::vector<float> e = engine_values("geom.irf", 1, 0);
+        EXPECT_EQ(c.geometry == 3 ? e[7] : e[8], c.value); // Rpolarz, else PSD
+        // Opened and saved through the dialog, the engine reads the same.
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "geom");
+        press(v::Irf_Load);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "saved");
+        press(v::Irf_Save);
+        EXPECT_EQ(engine_values("saved.irf", 1, 0), e);
+    }
+}
+
 // Keywords the engine reads that the page has no place for are named on a load, with their
 // lines: a save would leave them out (an energy scan's range and constants, the wavelengths of
 // a table of widths, a TOF file's profile, zero terms and lookup list, DIFC DIFA ZERO on one
