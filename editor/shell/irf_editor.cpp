@@ -116,10 +116,16 @@ void cells(int field, std::array<float, N> &out, int row = 1, std::size_t n = N)
     for (std::size_t k = 0; k < n; ++k)
         real_of_cell(field, static_cast<int>(k) + 1, row, out[k]);
 }
+// Each value with the decimals it needs to read back, at least those of its column: what
+// the page shows is what a save writes.
 template <std::size_t N>
-void put_cells(int field, const std::array<float, N> &in, int row = 1, std::size_t n = N) {
+void put_cells(int field, const std::array<float, N> &in, const char *base, int row = 1,
+               std::size_t n = N) {
     for (std::size_t k = 0; k < n; ++k)
-        w::WGridPutCellReal(field, static_cast<int>(k) + 1, row, in[k]);
+        w::WGridPutCellReal(field, static_cast<int>(k) + 1, row, in[k], Irf_Format(in[k], base));
+}
+void put_real(int field, float x) {
+    w::WDialogPutReal(field, x, Irf_Format(x, "(f10.4)"));
 }
 
 bool ticked(int box) {
@@ -309,31 +315,31 @@ void show_cw(const Irf_Values &v) {
                                : static_cast<int>(it - Irf_Profile_Codes.begin()) + 1;
         w::WDialogPutOption(1470, option);
         if (v.Profile_Code != 7)
-            put_cells(1461, v.Shape);
+            put_cells(1461, v.Shape, "(f10.4)");
     }
     box(1466, t.WAVE);
     if (t.WAVE)
-        put_cells(1469, v.Wave);
+        put_cells(1469, v.Wave, "(f10.6)");
     box(1496, t.GEOM);
     if (t.GEOM) {
         w::WDialogPutOption(1499, v.Geometry);
-        w::WDialogPutReal(1500, v.Geometry_Value, "(f10.4)");
+        put_real(1500, v.Geometry_Value);
     }
     box(1502, t.THRG);
     if (t.THRG)
-        put_cells(1503, v.Range);
+        put_cells(1503, v.Range, "(f10.6)");
     box(1494, t.CTHM);
     if (t.CTHM)
-        w::WDialogPutReal(1497, v.Cthm, "(f10.4)");
+        put_real(1497, v.Cthm);
     box(1495, t.RKK);
     if (t.RKK)
-        w::WDialogPutReal(1498, v.Rkk, "(f10.4)");
+        put_real(1498, v.Rkk);
     box(1468, t.ASYM);
     if (t.ASYM)
-        put_cells(1471, v.Asym);
+        put_cells(1471, v.Asym, "(f10.4)");
     box(1484, t.UVW);
     for (int r = 1; r <= std::min(v.Uvw_Rows, Irf_Max_Rows); ++r)
-        put_cells(1485, v.Uvw[static_cast<std::size_t>(r - 1)], r);
+        put_cells(1485, v.Uvw[static_cast<std::size_t>(r - 1)], "(f10.5)", r);
     sync_page(Irf_Page_Cw);
 }
 
@@ -345,28 +351,28 @@ void show_tof(const Irf_Values &v) {
         w::WDialogPutOption(1465, v.Job);
     box(1475, t.TWOTH);
     if (t.TWOTH)
-        w::WDialogPutReal(1481, v.Twoth, "(f10.4)");
+        put_real(1481, v.Twoth);
     box(1504, t.TOFRG);
     if (t.TOFRG)
-        put_cells(1505, v.Range);
+        put_cells(1505, v.Range, "(f12.4)");
     box(1472, t.D2TOF);
     if (t.D2TOF)
-        put_cells(1480, v.D2tof, 1, v.Ireso == 5 ? 2 : 1);
+        put_cells(1480, v.D2tof, "(f12.5)", 1, v.Ireso == 5 ? 2 : 1);
     box(1476, t.SIGMA);
     if (t.SIGMA)
-        put_cells(1482, v.Sigma);
+        put_cells(1482, v.Sigma, "(f12.5)");
     box(1477, t.GAMMA);
     if (t.GAMMA)
-        put_cells(1483, v.Gamma);
+        put_cells(1483, v.Gamma, "(f12.5)");
     box(1474, t.D2TOT);
     if (t.D2TOT)
-        put_cells(1462, v.D2tot);
+        put_cells(1462, v.D2tot, "(f12.5)");
     box(1478, t.ALFBE);
     if (t.ALFBE)
-        put_cells(1464, v.Alfbe);
+        put_cells(1464, v.Alfbe, "(f12.5)");
     box(1479, t.ALFBT);
     if (t.ALFBT)
-        put_cells(1473, v.Alfbt);
+        put_cells(1473, v.Alfbt, "(f12.5)");
     sync_page(Irf_Page_Tof);
 }
 
@@ -378,13 +384,14 @@ void show_table(const Irf_Values &v) {
         w::WGridPutCellString(Irf_Table, 1, row, rt_int(k));
         const auto &p = v.Point[static_cast<std::size_t>(k - 1)];
         for (int c = 0; c < 3; ++c)
-            w::WGridPutCellReal(Irf_Table, 2 + c, row, p[static_cast<std::size_t>(c)], "(f10.4)");
+            w::WGridPutCellReal(Irf_Table, 2 + c, row, p[static_cast<std::size_t>(c)],
+                                Irf_Format(p[static_cast<std::size_t>(c)], "(f10.4)"));
         if (k < v.Points) {
             w::WGridPutCellString(Irf_Table, 5, row, rt_int(k + 1));
             const auto &q = v.Point[static_cast<std::size_t>(k)];
             for (int c = 0; c < 3; ++c)
                 w::WGridPutCellReal(Irf_Table, 6 + c, row, q[static_cast<std::size_t>(c)],
-                                    "(f10.4)");
+                                    Irf_Format(q[static_cast<std::size_t>(c)], "(f10.4)"));
         }
     }
     sync_table();

@@ -1,10 +1,12 @@
 #include "editor/shell/irf_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "engine/control_file/resolution_file.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -52,7 +54,72 @@ std::string from(const std::string &line, std::size_t column) {
     return line.size() >= column ? line.substr(column - 1) : std::string();
 }
 
+// x in the file's field of `base`, with the decimals it needs to read back.
+std::string num(float x, std::string_view base) {
+    return fmt(Irf_Format(x, base), {x});
+}
+
+template <std::size_t N> std::string nums(const std::array<float, N> &x, std::string_view base) {
+    std::string s;
+    for (float e : x)
+        s += num(e, base);
+    return s;
+}
+
+// The keywords the engine reads on a page that the page has no place for: a save leaves
+// them out. Constant wavelength: the energy range and constants, the bank's angle; the table
+// of widths: the wavelengths and energy constants before its count; time of flight: the
+// profile, the zero terms and the lookup lists.
+bool engine_reads_unkept(int ireso, const std::string &word) {
+    static const std::array<const char *, 3> cw{"ENRG", "S2ENRG", "TWOTH"};
+    static const std::array<const char *, 2> table{"WAVE", "S2ENRG"};
+    static const std::array<const char *, 8> tof{
+        "NPROF",      "PROF",       "ZD2TOF",    "ZD2TOT", "LIST_SIG_GAM_ALF_BET",
+        "LISTALFBET", "LIST_SHIFT", "LISTSIGGAM"};
+    const auto any = [&word](const auto &keys) {
+        return std::any_of(keys.begin(), keys.end(),
+                           [&word](const char *k) { return word.rfind(k, 0) == 0; });
+    };
+    if (ireso == 4)
+        return any(table);
+    if (ireso == 5 || ireso == 6)
+        return any(tof);
+    if (ireso >= -1 && ireso <= 3 && ireso != 0)
+        return any(cw);
+    return false;
+}
+
 } // namespace
+
+std::string Irf_Format(float x, std::string_view base) {
+    // The width and decimals of "(fW.D)".
+    int w = 0, d = 0, *at = &w;
+    for (char c : base)
+        if (c >= '0' && c <= '9')
+            *at = 10 * *at + (c - '0');
+        else if (c == '.')
+            at = &d;
+    if (base.substr(0, 2) != "(f" || at != &d || !std::isfinite(x))
+        return std::string(base);
+    // Nine significant digits tell every float apart; a tiny value needs its leading zeros too.
+    const int most =
+        d + 9 + std::max(0, -static_cast<int>(std::floor(std::log10(std::fabs(x) + 1e-30f))));
+    std::string f;
+    for (int dd = d, extra = 0; dd <= most; ++dd) {
+        f = "(f" + rt::int_text(w + dd - d + extra) + "." + rt::int_text(dd) + ")";
+        const std::string s = fmt(f, {x});
+        // A value too wide for its field is written after a blank of its own.
+        if (s.find('*') != std::string::npos || s.front() != ' ') {
+            ++extra;
+            --dd;
+            continue;
+        }
+        float y = 0;
+        if (rt::read_list(s, {y}) == 0 && y == x)
+            return f;
+    }
+    return f;
+}
 
 const std::array<const char *, 6> Irf_Job_Words{"XR", "XRC", "NEUT", "NEUC", "TOF", "TOFC"};
 const std::array<int, 13> Irf_Profile_Codes{1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10};
@@ -124,14 +191,14 @@ std::string Irf_File_Text(const Irf_Values &v) {
         if (v.Ticked.PROF) {
             line("!      Profile      Shape_1     Shape_2     Shape_3");
             const bool tch = v.Profile_Code == 7;
-            line(fmt("(a,i6,3x,3f12.4)", {"PROF ", v.Profile_Code, tch ? 0.0f : v.Shape[0],
-                                          tch ? 0.0f : v.Shape[1], tch ? 0.0f : v.Shape[2]}));
+            line(fmt("(a,i6)", {"PROF ", v.Profile_Code}) + "   " +
+                 nums(tch ? std::array<float, 3>{} : v.Shape, "(f12.4)"));
         }
         if (v.Ticked.WAVE) {
             line("!         Lambda_1    Lambda_2    Ratio");
             // The control file's six decimals: a synchrotron wavelength cut to four (0.413909
             // to 0.4139) moves every cell by 2e-5 of itself, ten times its deviation.
-            line(fmt("(a,3f12.6)", {"WAVE ", v.Wave[0], v.Wave[1], v.Wave[2]}));
+            line("WAVE " + nums(v.Wave, "(f12.6)"));
         }
         if (v.Ticked.GEOM) {
             static const std::array<const char *, 6> words{"GEOM BRAG", "GEOM DEBY", "GEOM SYNC ",
@@ -140,26 +207,26 @@ std::string Irf_File_Text(const Irf_Values &v) {
             if (v.Geometry >= 1 && v.Geometry <= 6) {
                 std::string g = words[static_cast<std::size_t>(v.Geometry - 1)];
                 if (v.Geometry == 3 || v.Geometry == 4 || v.Geometry == 6)
-                    g += fmt("(f12.4)", {v.Geometry_Value});
+                    g += num(v.Geometry_Value, "(f12.4)");
                 line(g);
             }
         }
         if (v.Ticked.THRG) {
             line("!         Th_min       Step        Th_max");
             // A detector's step (0.013130) cut to 0.0131 gives a simulated pattern other points.
-            line(fmt("(a,3f12.6)", {"THRG ", v.Range[0], v.Range[1], v.Range[2]}));
+            line("THRG " + nums(v.Range, "(f12.6)"));
         }
         if (v.Ticked.CTHM) {
             line("!       Cos(TwoThetaMonochromator)^2");
-            line(fmt("(a,f12.4)", {"CTHM ", v.Cthm}));
+            line("CTHM " + num(v.Cthm, "(f12.4)"));
         }
         if (v.Ticked.RKK) {
             line("!     Polarization factor");
-            line(fmt("(a,f12.4)", {"RKK ", v.Rkk}));
+            line("RKK " + num(v.Rkk, "(f12.4)"));
         }
         if (v.Ticked.ASYM) {
             line("!         S_L         S_D");
-            line(fmt("(a,2f12.4)", {"ASYM ", v.Asym[0], v.Asym[1]}));
+            line("ASYM " + nums(v.Asym, "(f12.4)"));
         }
         if (v.Ticked.UVW) {
             line(v.Ireso == -1
@@ -167,7 +234,7 @@ std::string Irf_File_Text(const Irf_Values &v) {
                      : "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst");
             for (int r = 0; r < std::max(1, std::min(v.Uvw_Rows, Irf_Max_Rows)); ++r) {
                 const auto &u = v.Uvw[static_cast<std::size_t>(r)];
-                line(fmt("(6f12.5)", {u[0], u[1], u[2], u[3], u[4], u[5]}));
+                line(nums(u, "(f12.5)"));
             }
         }
     } else if (v.Ireso == 4) {
@@ -177,24 +244,24 @@ std::string Irf_File_Text(const Irf_Values &v) {
         line("!     2-Theta     Gaussian-HW   Lorentzian-HW");
         for (int k = 0; k < n; ++k) {
             const auto &p = v.Point[static_cast<std::size_t>(k)];
-            line(fmt("(f15.4,2f15.6)", {p[0], p[1], p[2]}));
+            line(num(p[0], "(f15.4)") + num(p[1], "(f15.6)") + num(p[2], "(f15.6)"));
         }
     } else if (tof) {
         if (v.Ticked.TWOTH) {
             line("!     TwoThetaBank");
-            line(fmt("(a,f14.5)", {"TWOTH ", v.Twoth}));
+            line("TWOTH " + num(v.Twoth, "(f14.5)"));
         }
         if (v.Ticked.TOFRG) {
             line("!         Tof_min       Step        Tof_max");
-            line(fmt("(a,3f12.4)", {"TOFRG ", v.Range[0], v.Range[1], v.Range[2]}));
+            line("TOFRG " + nums(v.Range, "(f12.4)"));
         }
         if (v.Ticked.D2TOF) {
             if (v.Ireso == 5) {
                 line("!      Dtt1_i         Dtt2_i");
-                line(fmt("(a,2f14.5)", {"D2TOF ", v.D2tof[0], v.D2tof[1]}));
+                line("D2TOF " + nums(v.D2tof, "(f14.5)"));
             } else {
                 line("!      Dtt1_i");
-                line(fmt("(a,f14.5)", {"D2TOF ", v.D2tof[0]}));
+                line("D2TOF " + num(v.D2tof[0], "(f14.5)"));
             }
         }
         auto block = [&](bool ticked, const char *comment, const char *key, const float *x, int n) {
@@ -203,7 +270,7 @@ std::string Irf_File_Text(const Irf_Values &v) {
             line(comment);
             std::string l = key;
             for (int k = 0; k < n; ++k)
-                l += fmt("(f14.5)", {x[k]});
+                l += num(x[k], "(f14.5)");
             line(l);
         };
         block(v.Ticked.SIGMA, "!      Sig2_i        Sig1_i        Sig0_i", "SIGMA ", v.Sigma.data(),
@@ -241,15 +308,26 @@ Irf_Read Read_Irf_File(const std::string &name, int ireso, Irf_Values &v) {
     // each save would drop one more, as the reader takes one off the line.
     while (!v.Title.empty() && (v.Title.back() == ' ' || v.Title.back() == '\r'))
         v.Title.pop_back();
-    int points = 0, rows = 0;
+    int points = 0, rows = 0, number = 1;
     bool too_many_points = false, too_many_rows = false;
+    std::vector<std::string> unkept;
     while (rt::read_record(unit, record) == 0) {
+        ++number;
         const std::string line = std::string(lkrn_text::trim(
             lkrn_text::adjust_left(record.substr(0, std::min(record.size(), Line_Length)))));
         if (line.empty() || line[0] == '!' || line[0] == '#')
             continue;
         std::string key = lkrn_text::upper(line.substr(0, std::min<std::size_t>(5, line.size())));
         key = key.substr(0, key.find(' '));
+        const std::string word = lkrn_text::upper(line.substr(0, line.find(' ')));
+        const std::string at = name + ", line " + rt::int_text(number) + ": ";
+        if (engine_reads_unkept(ireso, word))
+            unkept.push_back(at + word + " has no place on the page; a save leaves it out");
+        // The engine takes a third D2TOF value of a two-term file as its zero.
+        if (key == "D2TOF" && ireso == 5 &&
+            lkrn_resolution::Count_Items(from(line, 6), ' ', 127) == 3)
+            unkept.push_back(at + "the third value of D2TOF (the zero) has no place on the page; "
+                                  "a save leaves it out");
         auto &t = v.Ticked;
         if (key == "JOBT") {
             const std::string w = word_of(from(line, 5));
@@ -280,10 +358,14 @@ Irf_Read Read_Irf_File(const std::string &name, int ireso, Irf_Values &v) {
                          : w == "TRMB"             ? 5
                          : w == "TRMF"             ? 6
                                                    : 0;
-            if (v.Geometry == 3 || v.Geometry == 6)
-                read_real(from(line, 11), v.Geometry_Value);
-            else if (v.Geometry == 4)
-                read_real(from(line, 10), v.Geometry_Value);
+            // The value just after the word, as the engine takes it: columns 11 and 10 when one
+            // blank parts keyword and word, and further on after more blanks.
+            if (v.Geometry == 3 || v.Geometry == 4 || v.Geometry == 6) {
+                const std::string rest = from(line, 5);
+                const std::size_t end = rest.find(' ', rest.find_first_not_of(' '));
+                if (end != std::string::npos)
+                    read_real(rest.substr(end), v.Geometry_Value);
+            }
             t.GEOM = true;
         } else if (key == "CTHM") {
             t.CTHM = read_real(from(line, 5), v.Cthm);
@@ -347,6 +429,7 @@ Irf_Read Read_Irf_File(const std::string &name, int ireso, Irf_Values &v) {
         r.dropped.push_back(name + ": only the first 60 points of the table are kept");
     if (too_many_rows)
         r.dropped.push_back(name + ": only the first two resolution rows are kept");
+    r.dropped.insert(r.dropped.end(), unkept.begin(), unkept.end());
     r.ok = true;
     return r;
 }

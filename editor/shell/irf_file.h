@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lkrn_vosil {
@@ -48,6 +49,11 @@ int Irf_Ireso_Of(const std::string &first_line);
 
 // False when the job type is one of the other kind of data than IRESO's.
 bool Irf_Job_Fits(const Irf_Values &v);
+
+// The fixed-point format "(fW.D)" of at least the decimals of `base` (same form) whose text
+// reads back to x, the field widened by the decimals added: a value keeps the float the
+// engine reads from its line, whatever its magnitude (a beta1 of 0.0061234 cut to 0.00612).
+std::string Irf_Format(float x, std::string_view base);
 
 // The whole file.
 std::string Irf_File_Text(const Irf_Values &v);

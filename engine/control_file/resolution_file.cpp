@@ -500,7 +500,8 @@ void tof_section(int p) {
                     par.Dtt1_i = d1;
                     par.Dtt2_i = d2;
                 }
-            } else if (res == 6 && read_values(line, 6, {d1, d2}) == 0) {
+            } else if (res == 6 && read_values(line, 6, {d1}) == 0) {
+                // The numbers are not kept: the line of one the editor writes sets the code too.
                 et::Npr(p) = 10;
             }
         } else if (starts(line, "TOFRG")) {

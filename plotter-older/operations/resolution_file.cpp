@@ -219,19 +219,23 @@ void cw_read(Lines &lines, const std::string &file) {
     end_steps();
 }
 
+// The next line that is not a comment: the editor writes a heading between the count and
+// the points, which the engine passes over.
+bool data_line(Lines &lines, std::string &line) {
+    while (lines.get(line))
+        if (line.empty() || (line[0] != '!' && line[0] != '#'))
+            return true;
+    return false;
+}
+
 void table_read(Lines &lines, const std::string &file) {
     for (auto *a : {&cp::X_IRESO_4, &cp::HG_IRESO_4, &cp::HL_IRESO_4})
         if (!a->allocated())
             a->allocate(Max_Ireso_Points, 0.0f);
     std::string line;
-    for (;;) {
-        if (!lines.get(line)) {
-            problem("Problem reading ", file);
-            return;
-        }
-        if (!line.empty() && (line[0] == '!' || line[0] == '#'))
-            continue;
-        break;
+    if (!data_line(lines, line)) {
+        problem("Problem reading ", file);
+        return;
     }
     if (starts(line, "WAVE")) {
         read_wave(from_column(line, 5));
@@ -247,7 +251,7 @@ void table_read(Lines &lines, const std::string &file) {
     nb_ireso_points = count;
     for (int i = 1; i <= count; ++i) {
         float row[3] = {0, 0, 0};
-        if (!lines.get(line) || !read_numbers(line, row)) {
+        if (!data_line(lines, line) || !read_numbers(line, row)) {
             problem("Problem reading values of HG,HL in ", file);
             return;
         }

@@ -141,6 +141,14 @@ void number_line(Irf_Data_Type &d, const std::string &line) {
     std::array<int, 10> iv{};
     int n = 0;
     lkrn_string_utilities::getnum(line, v, iv, n);
+    // The words counted, each the float nearest its text as the engine reads it (getnum sums
+    // the digits in float, a last bit off the engine's value).
+    if (n == 3 || n == 6) {
+        std::array<float, 10> x = v;
+        if (rn::read_list(line,
+                          {rn::In(std::span<float>(x.data(), static_cast<std::size_t>(n)))}) == 0)
+            v = x;
+    }
     if (n == 1) {
         d.single_number = iv[0];
     } else if (n == 3) {

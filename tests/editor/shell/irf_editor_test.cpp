@@ -14,6 +14,7 @@
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_globals.h"
 #include "tests/editor/shell/vosil_test_support.h"
+#include "tests/functional/process.h"
 
 namespace {
 
@@ -416,6 +417,264 @@ TEST_F(Irf_Editor_Test, ValuesReadAsWrittenSaveAgainToTheSameBytes) {
         w::WDialogPutString(v::Irf_Name, "b");
         press(v::Irf_Save);
         reloads_to_the_same_bytes("b");
+    }
+}
+
+// Every value the engine reads from a file, in one list.
+std::vector<float> engine_values(const std::string &file, int res, int uni) {
+    rtab::Reset_Resolution_Tables();
+    lkrn_run_globals::Irf_File_Name(1) = file;
+    t::Res(1) = res;
+    t::Uni(1) = uni;
+    t::Job(1) = 0;
+    t::Cthm(1) = t::Rpolarz(1) = t::PSD(1) = 0.0f;
+    t::Ilo(1) = t::Npr(1) = 0;
+    lkrn_run_globals::Open_Error_Flag = false;
+    lkrn_resolution::Read_Resolution_File(1);
+    EXPECT_FALSE(lkrn_run_globals::Open_Error_Flag) << lkrn_run_globals::Open_Error_Message;
+    lkrn_runtime::close_unit(13);
+    rtab::Irf_Unit_Open = false;
+    const auto &a = rtab::Irf_Parameters[0];
+    const auto &tab = rtab::Irf_Table[0];
+    std::vector<float> got{t::Lambda(1)[0],
+                           t::Lambda(1)[1],
+                           t::Lambda_Weight(1)[1],
+                           t::Thmin(1),
+                           t::Step(1),
+                           t::Thmax(1),
+                           t::Cthm(1),
+                           t::Rpolarz(1),
+                           t::PSD(1),
+                           static_cast<float>(t::Ilo(1)),
+                           static_cast<float>(t::Job(1)),
+                           static_cast<float>(tab.N),
+                           tab.S_L[0],
+                           tab.D_L[0],
+                           a.TwoThetaBank,
+                           a.Dtt1_i,
+                           a.Dtt2_i,
+                           a.Zero_i,
+                           a.Dtt1t_i,
+                           a.Dtt2t_i,
+                           a.xcross_i,
+                           a.wcross_i,
+                           a.Sig2_i,
+                           a.Sig1_i,
+                           a.Sig0_i,
+                           a.Gamma2_i,
+                           a.Gamma1_i,
+                           a.Gamma0_i,
+                           a.Alpha0_i,
+                           a.Beta0_i,
+                           a.Alpha1_i,
+                           a.Beta1_i,
+                           a.Alpha0t_i,
+                           a.Beta0t_i,
+                           a.Alpha1t_i,
+                           a.Beta1t_i};
+    for (const auto *c :
+         {&rtab::U_inst, &rtab::V_inst, &rtab::W_inst, &rtab::X_inst, &rtab::Y_inst, &rtab::Z_inst})
+        got.insert(got.end(), (*c)[0].begin(), (*c)[0].end());
+    for (int k = 0; k < tab.N; ++k)
+        got.insert(got.end(),
+                   {tab.x[static_cast<std::size_t>(k)], tab.HG[static_cast<std::size_t>(k)],
+                    tab.HL[static_cast<std::size_t>(k)]});
+    return got;
+}
+
+// Files of real instruments, every keyword the dialog edits with the digits their makers give:
+// opened in the dialog and saved, each is read by the engine to the floats it read before (the
+// pages cut asymmetries, shapes, CTHM, resolution rows, widths of the table and the TOF
+// constants to the decimals of their fields: a beta1 of 0.00612345 came back 0.00612).
+TEST_F(Irf_Editor_Test, ALoadAndSaveKeepsEveryValueTheEngineReads) {
+    const struct {
+        const char *name;
+        int res, uni;
+        const char *text;
+    } cases[] = {
+        {"tube", 1, 0,
+         "Cu tube, Soller slits ireso 1\nJOBT XR\nPROF 12 0.412345 0.0213457 0.0000123\n"
+         "WAVE 1.540593 1.544427 0.4985\nGEOM BRAG\nTHRG 5.0 0.016711 120.0\n"
+         "CTHM 0.79853\nRKK 0.51234\nASYM 0.021346 0.018765\n"
+         "0.00312456 -0.00412378 0.00298765 0.0012345 0.0478912 0.0\n"
+         "0.00312456 -0.00412378 0.00298765 0.0012345 0.0478912 0.0\n"},
+        {"d2b", 1, 0,
+         "D2B, Ge(335) ireso 1\nJOBT NEUT\nWAVE 1.594317 0.0 0.0\nGEOM DEBY\n"
+         "0.128765 -0.345678 0.312345 0.0 0.00123456 0.0\n"},
+        {"psd", 3, 0,
+         "Flat-plate PSD ireso 3\nGEOM PSD 12.34567\nCTHM 0.8009734\n"
+         "0.0009876 -0.0003219 0.000145678 0.0 0.0 0.0\n"},
+        {"sync", 1, 0,
+         "ID22 capillary ireso 1\nWAVE 0.354216 0.354216 0.0\nGEOM SYNC 0.987654\n"
+         "0.0000123456 -0.00000345678 0.00000098765 0.0 0.00045678 0.0\n"},
+        {"trmf", -1, 0,
+         "Transmission ireso -1\nGEOM TRMF 33.1234567\n"
+         "0.0123456 -0.0234567 0.0345678 0.456789 0.0012345 0.0\n"},
+        {"widths", 4, 0,
+         "Table of widths ireso 4\n4\n10.12345 0.0123456 0.00234567\n"
+         "40.0 0.0345678 0.00456789\n80.000123 0.0567891 0.0067891\n"
+         "150.5 0.123456 0.0098765\n"},
+        {"hrpd", 5, 1,
+         "HRPD backscattering ireso 5\nJOBT TOF\nTWOTH 168.329\n"
+         "TOFRG 30000.0 0.0005 130000.0\nD2TOF 48303.6523 -3.14159\n"
+         "SIGMA 0.0 44.56789 0.012345\nGAMMA 0.0 0.0123456 0.0\n"
+         "ALFBE 0.0 0.0156932 0.5978412 0.0123491\n"},
+        {"gem", 5, 1,
+         "GEM bank 5 ireso 5\nTWOTH 91.4012\nD2TOF 10043.2879 -2.19351\n"
+         "SIGMA 74.45231 12.04127 0.0\nGAMMA 0.0 1.234567 0.0\n"
+         "ALFBE 0.0 0.031826 0.489312 0.00612345\n"},
+        {"epi", 6, 1,
+         "Epithermal, two regimes ireso 6\nTWOTH 145.1234\nD2TOF 15478.1357\n"
+         "D2TOT 15470.1234 -0.0123456 0.876543 0.0123457\n"
+         "SIGMA 12.345678 45.678901 0.0\nALFBE 0.0 0.0298765 0.612345 0.0045678\n"
+         "ALFBT 0.0123456 0.0287654 0.987654 0.00345678\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(std::string(c.name) + ".irf", c.text);
+        const std::vector<float> before = engine_values(std::string(c.name) + ".irf", c.res, c.uni);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, c.name);
+        press(v::Irf_Load);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "saved");
+        press(v::Irf_Save);
+        EXPECT_TRUE(boxes().empty()) << boxes()[0];
+        const std::vector<float> after = engine_values("saved.irf", c.res, c.uni);
+        // The D2TOF line of a two-regime file, of one number, gives the profile code 10.
+        if (c.res == 6) {
+            EXPECT_EQ(t::Npr(1), 10);
+        }
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t k = 0; k < before.size(); ++k)
+            EXPECT_EQ(after[k], before[k]) << "value " << k << "\n" << read_text("saved.irf");
+        // The shapes are the phases' (the engine keeps them with the phases of a run).
+        v::Irf_Values a, b;
+        ASSERT_TRUE(v::Read_Irf_File(std::string(c.name) + ".irf", c.res, a).ok);
+        ASSERT_TRUE(v::Read_Irf_File("saved.irf", c.res, b).ok);
+        EXPECT_EQ(a.Shape, b.Shape);
+        reloads_to_the_same_bytes("saved");
+    }
+}
+
+// The geometry's value after its word, however many blanks part them, as the engine reads it.
+TEST_F(Irf_Editor_Test, TheGeometryValueFollowsItsWord) {
+    const struct {
+        const char *line;
+        int geometry;
+        float value;
+    } cases[] = {{"GEOM SYNC 0.95", 3, 0.95f},
+                 {"GEOM   SYNC   0.987654", 3, 0.987654f},
+                 {"  GEOM   PSD 12.5", 4, 12.5f},
+                 {"GEOM PSD  7.25", 4, 7.25f},
+                 {"GEOM TRMF    33.1234567", 6, 33.1234567f},
+                 {"GEOM SYNC", 3, 0.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        write_text("geom.irf",
+                   std::string("geometry ireso 1\n") + c.line + "\n0.01 0.0 0.0 0.0 0.0 0.0\n");
+        v::Irf_Values got;
+        ASSERT_TRUE(v::Read_Irf_File("geom.irf", 1, got).ok);
+        EXPECT_EQ(got.Geometry, c.geometry);
+        EXPECT_EQ(got.Geometry_Value, c.value);
+        const std::vector<float> e = engine_values("geom.irf", 1, 0);
+        EXPECT_EQ(c.geometry == 3 ? e[7] : e[8], c.value); // Rpolarz, else PSD
+        // Opened and saved through the dialog, the engine reads the same.
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "geom");
+        press(v::Irf_Load);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "saved");
+        press(v::Irf_Save);
+        EXPECT_EQ(engine_values("saved.irf", 1, 0), e);
+    }
+}
+
+// Keywords the engine reads that the page has no place for are named on a load, with their
+// lines: a save would leave them out (an energy scan's range and constants, the wavelengths of
+// a table of widths, a TOF file's profile, zero terms and lookup list, DIFC DIFA ZERO on one
+// line); a file of the page's keywords alone says nothing.
+TEST_F(Irf_Editor_Test, ALoadNamesTheLinesASaveLeavesOut) {
+    const struct {
+        const char *text;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"Energy dispersive ireso 2\nENRG 5.0 0.01 60.0\nS2ENRG 0.0 0.0334 0.0\n! bank\n"
+         "TWOTH 12.5\nWAVE 1.0 1.0 0.0\n0.01 0.0 0.0 0.0 0.0 0.0\n",
+         {"ENRG", "2", "S2ENRG", "3", "TWOTH", "5"}},
+        {"Widths ireso 4\nWAVE 1.5406 1.5444 0.5\n2\n10.0 0.1 0.01\n20.0 0.1 0.01\n",
+         {"WAVE", "2"}},
+        {"POWGEN ireso 5\nNPROF 9\nZD2TOF -5.9017 22586.6 -1.3128\n"
+         "ZD2TOT 0.0 22580.1 -1.5 0.5 0.01\nSIGMA 0.0 30.2 0.0\nLIST_SIG_GAM_ALF_BET 1\n"
+         "1.0 30.2 0.0 0.0 0.03\nPROF 10 0.0 0.0 0.0\n",
+         {"NPROF", "2", "ZD2TOF", "3", "ZD2TOT", "4", "LIST_SIG_GAM_ALF_BET", "6", "PROF", "8"}},
+        {"GEM ireso 5\nD2TOF 10043.2879 -2.19351 1.637\n", {"D2TOF", "2"}},
+        {"GEM ireso 5\nD2TOF 10043.2879 -2.19351\nTWOTH 91.4\n", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        write_text("left.irf", c.text);
+        const std::size_t shown = boxes().size();
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "left");
+        press(v::Irf_Load);
+        std::string said;
+        for (std::size_t k = 0; k < c.said.size(); k += 2) {
+            const std::string &word = c.said[k];
+            said += std::string(said.empty() ? "Error Message: " : "\n") + "left.irf, line " +
+                    c.said[k + 1] + ": " +
+                    (word == "D2TOF" ? "the third value of D2TOF (the zero)" : word) +
+                    " has no place on the page; a save leaves it out";
+        }
+        const std::vector<std::string> all = boxes();
+        EXPECT_EQ(
+            std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(shown), all.end()),
+            said.empty() ? std::vector<std::string>{} : std::vector<std::string>{said});
+    }
+}
+
+// kstr refines the PbSO4 neutron pattern with a resolution file and with the same file opened
+// in the dialog and saved: the same fit, to the bytes of its profile file.
+TEST_F(Irf_Editor_Test, KstrRefinesAlikeWithTheSavedFile) {
+    const struct {
+        const char *name, *text;
+    } cases[] = {{"d1a", "D1A, Ge(115) ireso 1\nJOBT NEUT\n"
+                         "0.0123456 -0.0234567 0.0345678 0.0012345 0.0456789 0.0\n"},
+                 {"d2b", "D2B ireso 1\nASYM 0.0213457 0.0187654\n"
+                         "0.0312456 -0.0412378 0.0298765 0.0 0.0123456 0.0\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string pcr =
+            read_text(fs::path(lkrn_test_paths::examples_dir()) / "pbso4n" / "pbso4n.pcr");
+        const auto edit = [&pcr](const std::string &from, const std::string &to) {
+            const auto at = pcr.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            pcr.replace(at, from.size(), to);
+        };
+        edit("   1   7  -5   1   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+             "   1   7  -5   1   0   0   0   0   1   0   0   0   0   0  !-> Patt#: 1");
+        edit("PBSO4.CWN\n!\n", "PBSO4.CWN\n!\n!  Resolution file for Pattern#   1\n" +
+                                   std::string(c.name) + ".irf\n");
+        edit("\n 30  0.10", "\n  2  0.10");
+        for (const fs::path &folder : {dir / "original", dir / "saved"}) {
+            copy_example("pbso4n", folder);
+            write_text(folder / "run.pcr", pcr);
+        }
+        write_text(dir / "original" / (std::string(c.name) + ".irf"), c.text);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, (dir / "original" / c.name).string());
+        press(v::Irf_Load);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, (dir / "saved" / c.name).string());
+        press(v::Irf_Save);
+        EXPECT_TRUE(boxes().empty()) << boxes()[0];
+        for (const fs::path &folder : {dir / "original", dir / "saved"}) {
+            const auto r = lkrn_test::run_process(KSTR_PATH, {"run"}, folder);
+            ASSERT_EQ(r.status, 0) << folder << "\n" << r.out;
+        }
+        EXPECT_TRUE(read_text(dir / "saved" / "run.prf") ==
+                    read_text(dir / "original" / "run.prf"));
+        EXPECT_FALSE(read_text(dir / "saved" / "run.prf").empty());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/control_file/resolution_file.h"
@@ -336,6 +337,14 @@ TEST_F(Resolution, TimeOfFlightKeywords) {
     EXPECT_FLOAT_EQ(resol::Irf_Parameters[0].Dtt1_i, 5000.0f);
     EXPECT_FLOAT_EQ(resol::Irf_Parameters[0].Dtt2_i, 0.0f);
     EXPECT_EQ(t::Npr[0], 10);
+    // The code 10 from a line of one number (as the editor writes it) or two; not from none.
+    for (const auto &[line, npr] : std::vector<std::pair<std::string, int>>{
+             {"D2TOF     15478.13574", 10}, {"D2TOF 1 2", 10}, {"D2TOF", 9}, {"D2TOF x", 9}}) {
+        write_file("r6.irf", "title\nNPROF 9\n" + line + "\nEND\n");
+        pattern(1, "r6.irf", 6, 1);
+        Read_Resolution_File(1);
+        EXPECT_EQ(t::Npr[0], npr) << line;
+    }
 }
 
 TEST_F(Resolution, LookupLists) {

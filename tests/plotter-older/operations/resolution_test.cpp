@@ -269,6 +269,24 @@ TEST_F(Resolution, TableFileWithItsWaveLine) {
     EXPECT_TRUE(info_has("    2-Theta    Gaussian-HW   Lorentzian-HW"));
 }
 
+// The table as the control-file editor writes it, headings before the count and between it and
+// the points, reads to the values the engine reads.
+TEST_F(Resolution, TableFileWithTheEditorsHeadings) {
+    write("edited.irf", "Widths ireso    4\n!   Points\n   3\n"
+                        "!     2-Theta     Gaussian-HW   Lorentzian-HW\n"
+                        "        10.0000       0.123400       0.010000\n"
+                        "# a note\n        60.5000       0.234500       0.020000\n"
+                        "       120.2500       0.345600       0.030000\n");
+    kind(4);
+    op::read_irf_file("no");
+    ASSERT_EQ(cp::success_flag, 1);
+    EXPECT_EQ(op::nb_ireso_points, 3);
+    EXPECT_FLOAT_EQ(cp::X_IRESO_4(1), 10.0f);
+    EXPECT_FLOAT_EQ(cp::HG_IRESO_4(2), 0.2345f);
+    EXPECT_FLOAT_EQ(cp::HL_IRESO_4(3), 0.03f);
+    EXPECT_FLOAT_EQ(cp::X_IRESO_4(3), 120.25f);
+}
+
 // ---- Time of flight ---------------------------------------------------------------------------
 
 TEST_F(Resolution, PowgenValuesAndBanks) {

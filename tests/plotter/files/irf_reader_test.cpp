@@ -3,8 +3,10 @@
 // numbers and the tables' limits.
 #include "plotter/files/irf_reader.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tests/plotter/kstr_runs.h"
 
@@ -121,6 +123,46 @@ TEST_F(Irf_Reader, CasesOfOneLine) {
     // A file of its first line only is valid and empty.
     d = read(file("empty.irf", "just a title\n"));
     EXPECT_EQ(d.title, "just a title");
+}
+
+// The numbers of a resolution row and of a table point are the floats nearest their texts, as
+// the engine reads them (summed digit by digit in float, the row's U of 0.0123456 came a last
+// bit off): values with the decimals the editor writes, of every magnitude of a real file.
+TEST_F(Irf_Reader, TheNumbersOfALineAreTheFloatsTheEngineReads) {
+    const char *rows[] = {
+        "0.0123456 -0.0234567 0.0345678 0.0012345 0.0456789 0.0",
+        "0.00312456 -0.00412378 0.00298765 0.0012345 0.0478912 0.0",
+        "0.0000123456 -0.00000345678 0.00000098765 0.0 0.00045678 0.0",
+        "     0.12877    -0.34568     0.31235     0.00000     0.00123     0.00000",
+        "1234.56789 -987.654321 31.4159265 2.71828183 0.333333333 12345.6789",
+    };
+    const char *points[] = {"10.12345 0.0123456 0.00234567", "80.000123 0.0567891 0.0067891",
+                            "       150.5000       0.123456       0.009877"};
+    std::string t = "title ireso 1\n";
+    for (const char *r : rows)
+        t += std::string(r) + "\n";
+    for (const char *q : points)
+        t += std::string(q) + "\n";
+    const auto &d = read(file("digits.irf", t));
+    ASSERT_EQ(d.six_count, 2);
+    ASSERT_EQ(d.three_count, 3);
+    const auto expect = [](const char *line, const float *got, int n) {
+        std::istringstream words(line);
+        for (int k = 0; k < n; ++k) {
+            std::string w;
+            words >> w;
+            EXPECT_EQ(got[k], std::strtof(w.c_str(), nullptr)) << line << ": " << w;
+        }
+    };
+    for (int r = 0; r < 2; ++r)
+        expect(rows[r], d.six[static_cast<std::size_t>(r)].data(), 6);
+    for (int q = 0; q < 3; ++q)
+        expect(points[q], d.three[static_cast<std::size_t>(q)].data(), 3);
+    // Rows past the two kept, read alone.
+    for (int r = 2; r < 5; ++r) {
+        const auto &e = read(file("row.irf", std::string("title\n") + rows[r] + "\n"));
+        expect(rows[r], e.six[0].data(), 6);
+    }
 }
 
 TEST_F(Irf_Reader, NamesAndFailures) {
