@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (open_unit(unit, file, r) != 0)
         return 0;
     bool first = true;
-    for (auto expect : records) {
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        std::string_view expect = records[n];
         std::string got, again;
         if (expect.find('\r') != std::string_view::npos)
             break;
@@ -135,6 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (first && expect.starts_with("\xEF\xBB\xBF"))
             expect.remove_prefix(3);
         first = false;
+        // A DOS end-of-file mark that ends the file's last line is no text of it.
+        if (n + 1 == records.size() && expect.ends_with('\x1A'))
+            expect.remove_suffix(1);
         lkrn_fuzz::check(got == expect, "a record reads back as written", got);
         lkrn_fuzz::check(backspace_unit(unit) == 0, "backspace after a read");
         lkrn_fuzz::check(read_record(unit, again) == 0 && again == got,
