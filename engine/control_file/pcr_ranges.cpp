@@ -13,6 +13,7 @@
 #include "engine/model/run_globals.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_pcr_ranges {
@@ -171,15 +172,36 @@ bool Read_Pcr_Ranges() {
 
 namespace {
 
-// The cycle line's head: Eps below 0.005 would be written 0.00 by F5.2 and read
-// back as 0.01, so it takes three decimals in the same five columns.
+// The cycle line's convergence limit and relaxation factors keep their five columns, but take
+// the fewest decimals (two to four) that read back to the value held: F5.2 alone would write a
+// factor of 0.004 as 0.00, and the next run would move nothing under it.
+std::string cycle_value_format(float v) {
+    std::string best = "f5.2";
+    float best_error = INFINITY;
+    for (const char *f : {"f5.2", "f5.3", "f5.4"}) {
+        const std::string text = rt::write_fmt(std::string("(") + f + ")", {v});
+        float back = 0.0f;
+        if (rt::read_list(text, {back}) != 0)
+            continue;
+        const float error = std::fabs(back - v);
+        if (error < best_error) {
+            best = f;
+            best_error = error;
+        }
+        if (error <= 1.0e-6f * std::max(1.0f, std::fabs(v)))
+            break;
+    }
+    return best;
+}
+
 void write_cycle_line(int unit, const char *range_format, lkrn_runtime::OutList range) {
-    const std::string eps = t::Eps < 0.005f ? "f5.3" : "f5.2";
+    std::string format = "(i3";
+    for (const float v : {t::Eps, t::R_at, t::R_an, t::R_pr, t::R_gl})
+        format += ",1x," + cycle_value_format(v);
     rt::OutList items{t::NCY, t::Eps, t::R_at, t::R_an, t::R_pr, t::R_gl};
     for (const auto &o : range.items())
         items.add(o);
-    lkrn_pcr_records::Write_Record(unit, "(i3,1x," + eps + ",1x,4(f5.2,1x)" + range_format + ")",
-                                   items);
+    lkrn_pcr_records::Write_Record(unit, format + ",1x" + range_format + ")", items);
 }
 
 } // namespace
