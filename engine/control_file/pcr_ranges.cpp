@@ -172,14 +172,17 @@ bool Read_Pcr_Ranges() {
 
 namespace {
 
-// The cycle line's convergence limit and relaxation factors keep their five columns, but take
-// the fewest decimals (two to four) that read back to the value held: F5.2 alone would write a
-// factor of 0.004 as 0.00, and the next run would move nothing under it.
-std::string cycle_value_format(float v) {
-    std::string best = "f5.2";
+// A value the user gave, in its columns with the fewest decimals (from the layout's own) that
+// read back to the value held, four at most: F5.2 alone would write a relaxation factor of
+// 0.004 as 0.00, under which the next run moves nothing, and F12.2 an excluded region's limit
+// at half a step of 0.025 on the other side of a point.
+std::string value_format(float v, int width, int decimals) {
+    const std::string w = "f" + std::to_string(width) + ".";
+    std::string best = w + std::to_string(decimals);
     float best_error = INFINITY;
-    for (const char *f : {"f5.2", "f5.3", "f5.4"}) {
-        const std::string text = rt::write_fmt(std::string("(") + f + ")", {v});
+    for (int d = decimals; d <= 4; ++d) {
+        const std::string f = w + std::to_string(d);
+        const std::string text = rt::write_fmt("(" + f + ")", {v});
         float back = 0.0f;
         if (rt::read_list(text, {back}) != 0)
             continue;
@@ -197,7 +200,7 @@ std::string cycle_value_format(float v) {
 void write_cycle_line(int unit, const char *range_format, lkrn_runtime::OutList range) {
     std::string format = "(i3";
     for (const float v : {t::Eps, t::R_at, t::R_an, t::R_pr, t::R_gl})
-        format += ",1x," + cycle_value_format(v);
+        format += ",1x," + value_format(v, 5, 2);
     rt::OutList items{t::NCY, t::Eps, t::R_at, t::R_an, t::R_pr, t::R_gl};
     for (const auto &o : range.items())
         items.add(o);
@@ -278,10 +281,13 @@ void Write_Pcr_Ranges(int unit) {
         if (t::Nex[i] >= 1) {
             lkrn_pcr_records::Write_Record(unit, "(a,i3)",
                                            {"! Excluded regions (LowT  HighT) for Pattern#", p});
-            for (int j = 0; j < t::Nex[i]; ++j)
-                lkrn_pcr_records::Write_Record(unit, "(2f12.2)",
-                                               {t::Excluded_Low[i][static_cast<std::size_t>(j)],
-                                                t::Excluded_High[i][static_cast<std::size_t>(j)]});
+            for (int j = 0; j < t::Nex[i]; ++j) {
+                const float low = t::Excluded_Low[i][static_cast<std::size_t>(j)],
+                            high = t::Excluded_High[i][static_cast<std::size_t>(j)];
+                lkrn_pcr_records::Write_Record(
+                    unit, "(" + value_format(low, 12, 2) + "," + value_format(high, 12, 2) + ")",
+                    {low, high});
+            }
             lkrn_pcr_records::Write_Text(unit, "! ");
         }
     }

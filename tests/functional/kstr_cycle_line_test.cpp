@@ -1,7 +1,9 @@
 // kstr writes the cycle line back with the convergence limit and the relaxation factors its
-// user gave: a factor of 0.004 written as 0.00 would let the next run move nothing under it.
-// Control files of each layout of the line (one pattern, two patterns, time of flight, the
-// one-pattern layout with its data range on the same line) are refined twice.
+// user gave, and the excluded regions with their limits: a factor of 0.004 written as 0.00
+// would let the next run move nothing under it, a limit at half a step rounded to two
+// decimals would exclude one point more. Control files of each layout of the line (one
+// pattern, two patterns, time of flight, the one-pattern layout with its data range on the
+// same line) are refined twice.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +24,7 @@ namespace {
 
 const fs::path Checkout = fs::path(LATKERN_TEST_DATA) / ".." / "..";
 const std::string Cycle_Heading = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
+const std::string Region_Heading = "! Excluded regions (LowT  HighT) for Pattern#";
 
 struct Case {
     const char *name;
@@ -29,6 +32,7 @@ struct Case {
     const char *copy_from = nullptr; // a data file the one-pattern layout reads under its code
     const char *copy_to = nullptr;
     const char *title_prefix = "";
+    const char *region_low = nullptr; // the first excluded region's lower limit
 };
 
 std::vector<std::string> words(const std::string &line) {
@@ -39,10 +43,10 @@ std::vector<std::string> words(const std::string &line) {
     return w;
 }
 
-// The index of the line of values under the cycle heading.
-std::size_t cycle_line(const std::vector<std::string> &lines) {
+// The index of the first line of values under the heading.
+std::size_t line_under(const std::vector<std::string> &lines, const std::string &heading) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        if (lines[i].starts_with(Cycle_Heading))
+        if (lines[i].starts_with(heading))
             return i + 1;
     return lines.size();
 }
@@ -65,7 +69,7 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
         fs::copy_file(dir.path() / c.copy_from, dir.path() / c.copy_to);
     std::vector<std::string> lines = lines_of(read_file(pcr));
     lines[0] = c.title_prefix + lines[0];
-    const std::size_t at = cycle_line(lines);
+    const std::size_t at = line_under(lines, Cycle_Heading);
     ASSERT_LT(at, lines.size());
     std::vector<std::string> w = words(lines[at]);
     ASSERT_GE(w.size(), 6u) << lines[at];
@@ -73,6 +77,11 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
     for (std::size_t k = 0; k < w.size(); ++k)
         edited += "  " + (k >= 1 && k <= 5 ? given[k - 1] : k == 0 ? std::string() : w[k]);
     lines[at] = edited;
+    const std::size_t region = line_under(lines, Region_Heading);
+    if (c.region_low) {
+        ASSERT_LT(region, lines.size());
+        lines[region] = std::string("  ") + c.region_low + "  " + words(lines[region]).at(1);
+    }
     std::string text;
     for (const std::string &l : lines)
         text += l + "\n";
@@ -89,7 +98,7 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
         if (fs::exists(written))
             fs::rename(written, dir.path() / (code + ".pcr"));
         const auto out = lines_of(read_file(dir.path() / (code + ".pcr")));
-        const std::size_t i = cycle_line(out);
+        const std::size_t i = line_under(out, Cycle_Heading);
         ASSERT_LT(i, out.size());
         const std::vector<std::string> back = words(out[i]);
         ASSERT_EQ(back.size(), w.size()) << out[i];
@@ -97,6 +106,11 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
         for (std::size_t k = 1; k <= 5; ++k)
             EXPECT_EQ(std::stof(back[k]), std::stof(given[k - 1]))
                 << "value " << k << ": " << out[i];
+        if (c.region_low) {
+            const std::size_t j = line_under(out, Region_Heading);
+            ASSERT_LT(j, out.size());
+            EXPECT_EQ(std::stof(words(out[j]).at(0)), std::stof(c.region_low)) << out[j];
+        }
         // Read and written again, the line does not move.
         if (run == 1)
             first = out[i];
@@ -107,9 +121,12 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, Kstr_Cycle_Line,
-    testing::Values(Case{"one_pattern", "examples/pbso4x/pbso4x.pcr"},
-                    Case{"two_patterns", "examples/pbso4nx/pbso4nx.pcr"},
-                    Case{"time_of_flight", "examples/lab6tof/lab6tof.pcr"},
-                    Case{"one_pattern_layout", "tests/data/single_crystal/nacl_one_pattern.pcr",
-                         "NaCl.int", "nacl_one_pattern.int", "COMM "}),
+    // The limits lie half a step of the data (0.025 and 0.05 degrees) beyond the last point
+    // they leave in; the time-of-flight one below the first point, with three decimals.
+    testing::Values(
+        Case{"one_pattern", "examples/pbso4x/pbso4x.pcr", nullptr, nullptr, "", "150.0125"},
+        Case{"two_patterns", "examples/pbso4nx/pbso4nx.pcr", nullptr, nullptr, "", "150.025"},
+        Case{"time_of_flight", "examples/lab6tof/lab6tof.pcr", nullptr, nullptr, "", "0.125"},
+        Case{"one_pattern_layout", "tests/data/single_crystal/nacl_one_pattern.pcr", "NaCl.int",
+             "nacl_one_pattern.int", "COMM "}),
     [](const testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
