@@ -177,11 +177,11 @@ namespace {
 // 0.004 as 0.00, under which the next run moves nothing, and F12.2 an excluded region's limit
 // at half a step of 0.025 on the other side of a point.
 std::string value_format(float v, int width, int decimals) {
-    const std::string w = "f" + std::to_string(width) + ".";
-    std::string best = w + std::to_string(decimals);
+    const std::string w = "f" + rt::int_text(width) + ".";
+    std::string best = w + rt::int_text(decimals);
     float best_error = INFINITY;
     for (int d = decimals; d <= 4; ++d) {
-        const std::string f = w + std::to_string(d);
+        const std::string f = w + rt::int_text(d);
         const std::string text = rt::write_fmt("(" + f + ")", {v});
         float back = 0.0f;
         if (rt::read_list(text, {back}) != 0)

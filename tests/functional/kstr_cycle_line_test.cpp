@@ -22,11 +22,11 @@ using lkrn_test::write_file;
 
 namespace {
 
-const fs::path Checkout = fs::path(LATKERN_TEST_DATA) / ".." / "..";
+const fs::path Cycle_Sources = fs::path(LATKERN_TEST_DATA) / ".." / "..";
 const std::string Cycle_Heading = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
 const std::string Region_Heading = "! Excluded regions (LowT  HighT) for Pattern#";
 
-struct Case {
+struct Cycle_Case {
     const char *name;
     const char *pcr;                 // under the checkout
     const char *copy_from = nullptr; // a data file the one-pattern layout reads under its code
@@ -35,7 +35,7 @@ struct Case {
     const char *region_low = nullptr; // the first excluded region's lower limit
 };
 
-std::vector<std::string> words(const std::string &line) {
+std::vector<std::string> fields_of(const std::string &line) {
     std::istringstream in(line);
     std::vector<std::string> w;
     for (std::string s; in >> s;)
@@ -51,16 +51,16 @@ std::size_t line_under(const std::vector<std::string> &lines, const std::string 
     return lines.size();
 }
 
-class Kstr_Cycle_Line : public testing::TestWithParam<Case> {};
+class Kstr_Cycle_Line : public testing::TestWithParam<Cycle_Case> {};
 
 } // namespace
 
 TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGiven) {
-    const Case &c = GetParam();
+    const Cycle_Case &c = GetParam();
     // Eps, R_at, R_an, R_pr, R_gl: values that two decimals do not hold, one they do.
     const std::vector<std::string> given = {"0.007", "0.004", "0.125", "0.0004", "0.35"};
     lkrn_test::Scratch_Dir dir;
-    const fs::path pcr = Checkout / c.pcr;
+    const fs::path pcr = Cycle_Sources / c.pcr;
     const std::string code = pcr.stem().string();
     for (const auto &e : fs::directory_iterator(pcr.parent_path()))
         if (e.is_regular_file())
@@ -71,7 +71,7 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
     lines[0] = c.title_prefix + lines[0];
     const std::size_t at = line_under(lines, Cycle_Heading);
     ASSERT_LT(at, lines.size());
-    std::vector<std::string> w = words(lines[at]);
+    std::vector<std::string> w = fields_of(lines[at]);
     ASSERT_GE(w.size(), 6u) << lines[at];
     std::string edited = " 3";
     for (std::size_t k = 0; k < w.size(); ++k)
@@ -80,7 +80,7 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
     const std::size_t region = line_under(lines, Region_Heading);
     if (c.region_low) {
         ASSERT_LT(region, lines.size());
-        lines[region] = std::string("  ") + c.region_low + "  " + words(lines[region]).at(1);
+        lines[region] = std::string("  ") + c.region_low + "  " + fields_of(lines[region]).at(1);
     }
     std::string text;
     for (const std::string &l : lines)
@@ -100,7 +100,7 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
         const auto out = lines_of(read_file(dir.path() / (code + ".pcr")));
         const std::size_t i = line_under(out, Cycle_Heading);
         ASSERT_LT(i, out.size());
-        const std::vector<std::string> back = words(out[i]);
+        const std::vector<std::string> back = fields_of(out[i]);
         ASSERT_EQ(back.size(), w.size()) << out[i];
         EXPECT_EQ(back[0], "3");
         for (std::size_t k = 1; k <= 5; ++k)
@@ -109,7 +109,7 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
         if (c.region_low) {
             const std::size_t j = line_under(out, Region_Heading);
             ASSERT_LT(j, out.size());
-            EXPECT_EQ(std::stof(words(out[j]).at(0)), std::stof(c.region_low)) << out[j];
+            EXPECT_EQ(std::stof(fields_of(out[j]).at(0)), std::stof(c.region_low)) << out[j];
         }
         // Read and written again, the line does not move.
         if (run == 1)
@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
     // The limits lie half a step of the data (0.025 and 0.05 degrees) beyond the last point
     // they leave in; the time-of-flight one below the first point, with three decimals.
     testing::Values(
-        Case{"one_pattern", "examples/pbso4x/pbso4x.pcr", nullptr, nullptr, "", "150.0125"},
-        Case{"two_patterns", "examples/pbso4nx/pbso4nx.pcr", nullptr, nullptr, "", "150.025"},
-        Case{"time_of_flight", "examples/lab6tof/lab6tof.pcr", nullptr, nullptr, "", "0.125"},
-        Case{"one_pattern_layout", "tests/data/single_crystal/nacl_one_pattern.pcr", "NaCl.int",
-             "nacl_one_pattern.int", "COMM "}),
-    [](const testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+        Cycle_Case{"one_pattern", "examples/pbso4x/pbso4x.pcr", nullptr, nullptr, "", "150.0125"},
+        Cycle_Case{"two_patterns", "examples/pbso4nx/pbso4nx.pcr", nullptr, nullptr, "", "150.025"},
+        Cycle_Case{"time_of_flight", "examples/lab6tof/lab6tof.pcr", nullptr, nullptr, "", "0.125"},
+        Cycle_Case{"one_pattern_layout", "tests/data/single_crystal/nacl_one_pattern.pcr",
+                   "NaCl.int", "nacl_one_pattern.int", "COMM "}),
+    [](const testing::TestParamInfo<Cycle_Case> &i) { return std::string(i.param.name); });
