@@ -13,6 +13,7 @@
 #include "engine/model/run_globals.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_pcr_ranges {
@@ -171,15 +172,39 @@ bool Read_Pcr_Ranges() {
 
 namespace {
 
-// The cycle line's head: Eps below 0.005 would be written 0.00 by F5.2 and read
-// back as 0.01, so it takes three decimals in the same five columns.
+// A value the user gave, in its columns with the fewest decimals (from the layout's own) that
+// read back to the value held, four at most: F5.2 alone would write a relaxation factor of
+// 0.004 as 0.00, under which the next run moves nothing, and F12.2 an excluded region's limit
+// at half a step of 0.025 on the other side of a point.
+std::string value_format(float v, int width, int decimals) {
+    const std::string w = "f" + rt::int_text(width) + ".";
+    std::string best = w + rt::int_text(decimals);
+    float best_error = INFINITY;
+    for (int d = decimals; d <= 4; ++d) {
+        const std::string f = w + rt::int_text(d);
+        const std::string text = rt::write_fmt("(" + f + ")", {v});
+        float back = 0.0f;
+        if (rt::read_list(text, {back}) != 0)
+            continue;
+        const float error = std::fabs(back - v);
+        if (error < best_error) {
+            best = f;
+            best_error = error;
+        }
+        if (error <= 1.0e-6f * std::max(1.0f, std::fabs(v)))
+            break;
+    }
+    return best;
+}
+
 void write_cycle_line(int unit, const char *range_format, lkrn_runtime::OutList range) {
-    const std::string eps = t::Eps < 0.005f ? "f5.3" : "f5.2";
+    std::string format = "(i3";
+    for (const float v : {t::Eps, t::R_at, t::R_an, t::R_pr, t::R_gl})
+        format += ",1x," + value_format(v, 5, 2);
     rt::OutList items{t::NCY, t::Eps, t::R_at, t::R_an, t::R_pr, t::R_gl};
     for (const auto &o : range.items())
         items.add(o);
-    lkrn_pcr_records::Write_Record(unit, "(i3,1x," + eps + ",1x,4(f5.2,1x)" + range_format + ")",
-                                   items);
+    lkrn_pcr_records::Write_Record(unit, format + ",1x" + range_format + ")", items);
 }
 
 } // namespace
@@ -256,10 +281,13 @@ void Write_Pcr_Ranges(int unit) {
         if (t::Nex[i] >= 1) {
             lkrn_pcr_records::Write_Record(unit, "(a,i3)",
                                            {"! Excluded regions (LowT  HighT) for Pattern#", p});
-            for (int j = 0; j < t::Nex[i]; ++j)
-                lkrn_pcr_records::Write_Record(unit, "(2f12.2)",
-                                               {t::Excluded_Low[i][static_cast<std::size_t>(j)],
-                                                t::Excluded_High[i][static_cast<std::size_t>(j)]});
+            for (int j = 0; j < t::Nex[i]; ++j) {
+                const float low = t::Excluded_Low[i][static_cast<std::size_t>(j)],
+                            high = t::Excluded_High[i][static_cast<std::size_t>(j)];
+                lkrn_pcr_records::Write_Record(
+                    unit, "(" + value_format(low, 12, 2) + "," + value_format(high, 12, 2) + ")",
+                    {low, high});
+            }
             lkrn_pcr_records::Write_Text(unit, "! ");
         }
     }
