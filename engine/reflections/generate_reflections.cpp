@@ -213,27 +213,37 @@ Range scattering_range(int pattern, int phase) {
         break;
     default: {
         const float lambda = t::Lambda(pattern)[0], lambda2 = t::Lambda(pattern)[1];
-        r.smin = std::max(std::sin(thmin / 2.0f * Deg) / lambda, 0.001f);
         auto slot = [&](int s) { return t::Phase_Param_Table.value(phase, s, pattern); };
-        const float tt = std::tan(thmax / 2.0f * Deg), cc = std::cos(thmax / 2.0f * Deg);
-        const float H2 = (slot(Phase_Slot::U) * tt + slot(Phase_Slot::V)) * tt +
-                         slot(Phase_Slot::W) + slot(Phase_Slot::GSize) / (cc * cc);
-        float H = H2 >= 1e-20f ? std::sqrt(H2) : 1e-10f;
-        if (pp.Npr == 7) {
-            const float HL = slot(Phase_Slot::X) * tt + slot(Phase_Slot::Y) / cc;
-            float eta;
-            lkrn_peak_functions::Tch_Fwhm_Eta(H, HL, H, eta);
-        }
-        float M = H * t::Wdt(pattern) * (t::Phase_Header(phase).Nvk != 0 ? 6.0f : 2.0f);
+        // The FWHM at the angle th.
+        auto width_at = [&](float th) {
+            const float tt = std::tan(th / 2.0f * Deg), cc = std::cos(th / 2.0f * Deg);
+            const float H2 = (slot(Phase_Slot::U) * tt + slot(Phase_Slot::V)) * tt +
+                             slot(Phase_Slot::W) + slot(Phase_Slot::GSize) / (cc * cc);
+            float H = H2 >= 1e-20f ? std::sqrt(H2) : 1e-10f;
+            if (pp.Npr == 7) {
+                const float HL = slot(Phase_Slot::X) * tt + slot(Phase_Slot::Y) / cc;
+                float eta;
+                lkrn_peak_functions::Tch_Fwhm_Eta(H, HL, H, eta);
+            }
+            return H;
+        };
+        const bool matching = std::abs(t::Phase_Header(phase).Jbt) == 2;
+        float M =
+            width_at(thmax) * t::Wdt(pattern) * (t::Phase_Header(phase).Nvk != 0 ? 6.0f : 2.0f);
         if (lambda < 0.5f)
             M *= 0.5f;
         if (lambda > 2.5f)
             M *= 3.0f;
-        if (std::abs(t::Phase_Header(phase).Jbt) == 2)
+        if (matching)
             M = 0.0f;
         r.smax = std::sin(std::min((thmax / 2.0f + M / 2.0f) * Deg, 1.5620697f)) / lambda;
         r.xmax = std::min(thmax + M, 179.0f);
-        r.xmin = thmin;
+        // Below the first point, the reach of a peak there (Wdt widths): its upper side lies
+        // in the data. The width below it is at most the larger of the two ends'.
+        const float reach =
+            matching ? 0.0f : t::Wdt(pattern) * std::max(width_at(thmin), width_at(0.0f));
+        r.xmin = std::max(thmin - reach, 0.0f);
+        r.smin = std::max(std::sin(r.xmin / 2.0f * Deg) / lambda, 0.001f);
         if (lambda2 > lambda)
             r.smin *= lambda / lambda2;
         if (lambda2 > 0.0f && lambda > lambda2)
