@@ -22,8 +22,8 @@ using lkrn_test::write_file;
 
 namespace {
 
-const fs::path Data = fs::path(LATKERN_TEST_DATA);
-const fs::path Examples = Data / ".." / ".." / "examples";
+const fs::path Ends_Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Ends_Examples = Ends_Data / ".." / ".." / "examples";
 
 struct Point {
     double x, yobs, ycal;
@@ -50,7 +50,7 @@ std::vector<Point> profile_points(const fs::path &prf) {
 
 // The job's control file with each line that begins with a `from` replaced by its `to`; false
 // when a `from` begins no line.
-bool edit_lines(const fs::path &file, const std::vector<std::pair<std::string, std::string>> &e) {
+bool ends_edit(const fs::path &file, const std::vector<std::pair<std::string, std::string>> &e) {
     std::string out;
     std::vector<bool> used(e.size(), false);
     for (const std::string &l : lines_of(read_file(file))) {
@@ -88,8 +88,8 @@ const std::string Prf_3_Ins_10 = "   0   0   1   0   0   0   3  10   0   0   0  
 TEST(KstrPatternEnds, APeakJustBeyondAnEndIsCalculated) {
     const std::vector<Job> jobs{
         {"LaB6, Cu K-alpha 1 and 2",
-         Data / "kstr_edges" / "lab6_lab.pcr",
-         Data / "diffraction_patterns" / "NIST660CBI.gsas",
+         Ends_Data / "kstr_edges" / "lab6_lab.pcr",
+         Ends_Data / "diffraction_patterns" / "NIST660CBI.gsas",
          "NIST660CBI.gsas",
          Ins_12,
          " 40  0.10",
@@ -97,8 +97,8 @@ TEST(KstrPatternEnds, APeakJustBeyondAnEndIsCalculated) {
          false,
          0.04},
         {"PbSO4, neutrons at 1.909 A",
-         Examples / "pbso4n" / "pbso4n.pcr",
-         Examples / "pbso4n" / "PBSO4.CWN",
+         Ends_Examples / "pbso4n" / "pbso4n.pcr",
+         Ends_Examples / "pbso4n" / "PBSO4.CWN",
          "PBSO4.CWN",
          Ins_12,
          " 30  0.10",
@@ -106,8 +106,8 @@ TEST(KstrPatternEnds, APeakJustBeyondAnEndIsCalculated) {
          false,
          0.1},
         {"LaB6, time of flight",
-         Examples / "lab6tof" / "lab6tof.pcr",
-         Examples / "lab6tof" / "PG3_17541.xye",
+         Ends_Examples / "lab6tof" / "lab6tof.pcr",
+         Ends_Examples / "lab6tof" / "PG3_17541.xye",
          "PG3_17541.xye",
          Ins_10,
          " 20  0.10",
@@ -115,8 +115,8 @@ TEST(KstrPatternEnds, APeakJustBeyondAnEndIsCalculated) {
          true,
          60.0},
         {"NaCl, energy dispersive, low end",
-         Data / "energy_dispersive" / "nacl_eds.pcr",
-         Data / "energy_dispersive" / "nacl_eds.dat",
+         Ends_Data / "energy_dispersive" / "nacl_eds.pcr",
+         Ends_Data / "energy_dispersive" / "nacl_eds.dat",
          "nacl_eds.dat",
          Ins_10,
          " 20  0.05",
@@ -124,8 +124,8 @@ TEST(KstrPatternEnds, APeakJustBeyondAnEndIsCalculated) {
          false,
          0.03},
         {"NaCl, energy dispersive, high end",
-         Data / "energy_dispersive" / "nacl_eds.pcr",
-         Data / "energy_dispersive" / "nacl_eds.dat",
+         Ends_Data / "energy_dispersive" / "nacl_eds.pcr",
+         Ends_Data / "energy_dispersive" / "nacl_eds.dat",
          "nacl_eds.dat",
          Ins_10,
          " 20  0.05",
@@ -144,7 +144,7 @@ TEST(KstrPatternEnds, APeakJustBeyondAnEndIsCalculated) {
         auto edits = j.edits;
         edits.push_back({j.cycles, "  0  0.10  1.00  1.00  1.00  1.00"});
         edits.push_back({j.ins_line, j.ins_line.substr(0, 24) + "   3" + j.ins_line.substr(28)});
-        ASSERT_TRUE(edit_lines(whole / "job.pcr", edits));
+        ASSERT_TRUE(ends_edit(whole / "job.pcr", edits));
         fs::copy_file(whole / "job.pcr", cut / "job.pcr");
         const auto first = run_process(KSTR_PATH, {"job"}, whole);
         ASSERT_EQ(first.status, 0) << first.out;
@@ -186,7 +186,7 @@ TEST(KstrPatternEnds, APeakJustBeyondAnEndIsCalculated) {
             xye += line;
         }
         write_file(cut / "cut.xye", xye);
-        ASSERT_TRUE(edit_lines(
+        ASSERT_TRUE(ends_edit(
             cut / "job.pcr",
             {{j.data_name, "cut.xye"},
              {j.ins_line.substr(0, 24) + "   3" + j.ins_line.substr(28, 4), Prf_3_Ins_10}}));
