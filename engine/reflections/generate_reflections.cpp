@@ -126,7 +126,14 @@ int round_half_away(float x) {
 
 struct Range {
     float smin = 0, smax = 0, dmin = 0, dmax = 0, xmin = 0, xmax = 0, density = 0;
+    // A reflection placed beyond xmin (xmax) is kept when its peak reaches the data there;
+    // the window of s then spans the reflections that may.
+    bool reach_below = false, reach_above = false;
 };
+
+// The extent in d beyond an end of a time-of-flight or energy range within which a peak may
+// still reach the data; the peaks' own windows decide.
+constexpr float Reach_Extent = 1.1f;
 
 float mean_step(int pattern) {
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
@@ -171,6 +178,9 @@ Range scattering_range(int pattern, int phase) {
             dmin = std::max(dmin, dmin_user);
         r.dmin = dmin;
         r.dmax = t::Npr(pattern) == 10 ? thmax / t::Dtt1t_Effective(pattern) : thmax / dtt1;
+        // Every d above dmin is generated (smin_gen): the peaks beyond the last point
+        // reach it by their windows.
+        r.reach_above = true;
         r.smin = 0.5f / r.dmax;
         r.smax = 0.5f / r.dmin;
         r.xmin = r.dmin * dtt1;
@@ -186,16 +196,17 @@ Range scattering_range(int pattern, int phase) {
             if (t::Excluded_Low(pattern)[last] < thmax && t::Excluded_High(pattern)[last] > thmax)
                 emax = t::Excluded_Low(pattern)[last];
         }
-        r.dmax = dtt1 / thmin;
+        r.dmax = dtt1 / thmin * Reach_Extent;
         r.smin = 0.5f / r.dmax;
-        r.dmin = dtt1 / emax;
+        r.dmin = dtt1 / emax / Reach_Extent;
         r.smax = 0.5f / r.dmin;
+        r.reach_below = r.reach_above = true;
         if (user) {
             r.smax = std::min(r.smax, 0.5f / dmin_user);
             r.dmin = 0.5f / r.smax;
         }
         r.xmin = thmin;
-        r.xmax = thmax;
+        r.xmax = emax;
         r.density = step * 4.0f * 3.14159265f * vol / dtt1;
         break;
     }
@@ -213,27 +224,37 @@ Range scattering_range(int pattern, int phase) {
         break;
     default: {
         const float lambda = t::Lambda(pattern)[0], lambda2 = t::Lambda(pattern)[1];
-        r.smin = std::max(std::sin(thmin / 2.0f * Deg) / lambda, 0.001f);
         auto slot = [&](int s) { return t::Phase_Param_Table.value(phase, s, pattern); };
-        const float tt = std::tan(thmax / 2.0f * Deg), cc = std::cos(thmax / 2.0f * Deg);
-        const float H2 = (slot(Phase_Slot::U) * tt + slot(Phase_Slot::V)) * tt +
-                         slot(Phase_Slot::W) + slot(Phase_Slot::GSize) / (cc * cc);
-        float H = H2 >= 1e-20f ? std::sqrt(H2) : 1e-10f;
-        if (pp.Npr == 7) {
-            const float HL = slot(Phase_Slot::X) * tt + slot(Phase_Slot::Y) / cc;
-            float eta;
-            lkrn_peak_functions::Tch_Fwhm_Eta(H, HL, H, eta);
-        }
-        float M = H * t::Wdt(pattern) * (t::Phase_Header(phase).Nvk != 0 ? 6.0f : 2.0f);
+        // The FWHM at the angle th.
+        auto width_at = [&](float th) {
+            const float tt = std::tan(th / 2.0f * Deg), cc = std::cos(th / 2.0f * Deg);
+            const float H2 = (slot(Phase_Slot::U) * tt + slot(Phase_Slot::V)) * tt +
+                             slot(Phase_Slot::W) + slot(Phase_Slot::GSize) / (cc * cc);
+            float H = H2 >= 1e-20f ? std::sqrt(H2) : 1e-10f;
+            if (pp.Npr == 7) {
+                const float HL = slot(Phase_Slot::X) * tt + slot(Phase_Slot::Y) / cc;
+                float eta;
+                lkrn_peak_functions::Tch_Fwhm_Eta(H, HL, H, eta);
+            }
+            return H;
+        };
+        const bool matching = std::abs(t::Phase_Header(phase).Jbt) == 2;
+        float M =
+            width_at(thmax) * t::Wdt(pattern) * (t::Phase_Header(phase).Nvk != 0 ? 6.0f : 2.0f);
         if (lambda < 0.5f)
             M *= 0.5f;
         if (lambda > 2.5f)
             M *= 3.0f;
-        if (std::abs(t::Phase_Header(phase).Jbt) == 2)
+        if (matching)
             M = 0.0f;
         r.smax = std::sin(std::min((thmax / 2.0f + M / 2.0f) * Deg, 1.5620697f)) / lambda;
         r.xmax = std::min(thmax + M, 179.0f);
-        r.xmin = thmin;
+        // Below the first point, the reach of a peak there (Wdt widths): its upper side lies
+        // in the data. The width below it is at most the larger of the two ends'.
+        const float reach =
+            matching ? 0.0f : t::Wdt(pattern) * std::max(width_at(thmin), width_at(0.0f));
+        r.xmin = std::max(thmin - reach, 0.0f);
+        r.smin = std::max(std::sin(r.xmin / 2.0f * Deg) / lambda, 0.001f);
         if (lambda2 > lambda)
             r.smin *= lambda / lambda2;
         if (lambda2 > 0.0f && lambda > lambda2)
@@ -752,8 +773,22 @@ void store_row(Generation &g, const Vec3 &v, const lkrn_vec3::Vec3i &H, int jv, 
         profile_matching_ff(g.pattern, g.phase, row, i, pl.x, F, pl.density, v, s2, pl.sin2, g.Qf);
 }
 
+// Whether the peak of the stored row, placed at x, reaches the range [lo, hi] of the data:
+// the window of each peak as the ordering of the points takes it.
+bool reaches(const Generation &g, std::size_t row, float x, float lo, float hi) {
+    const auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const float wdt = t::Wdt(g.pattern), H = r.REFS(row, 0, g.q);
+    float left = wdt * H, right = g.pp->Npr == 11 ? wdt * r.HALFL(row, g.q) : left;
+    if (g.uni == 1 && g.pp->Npr != 7) {
+        left = wdt * (H + 1.3862944f / r.REFS(row, 4, g.q));
+        right = wdt * (H + 1.3862944f / r.REFS(row, 5, g.q));
+    }
+    return x - left <= hi && x + right >= lo;
+}
+
 // Stores the candidate v (stored indices H, vector number jv, multiplicity
-// mult, extra integer) for each kept wavelength inside the range.
+// mult, extra integer) for each kept wavelength inside the range, or whose peak
+// reaches into it from beyond an end that allows it.
 void store_candidate(Generation &g, const Vec3 &v, const lkrn_vec3::Vec3i &H, int jv, int mult,
                      int extra, float s) {
     if (g.n > g.maxreflx - 2)
@@ -766,8 +801,22 @@ void store_candidate(Generation &g, const Vec3 &v, const lkrn_vec3::Vec3i &H, in
         Place pl;
         if (!place_candidate(g, v, i, s, w, pl))
             continue;
-        if ((pl.x > g.rg.xmax || pl.x < g.rg.xmin) && g.nvk == 0)
+        const bool above = pl.x > g.rg.xmax, below = pl.x < g.rg.xmin;
+        if ((above || below) && g.nvk == 0) {
+            if (g.jbt == 2 || (above && !g.rg.reach_above) || (below && !g.rg.reach_below))
+                continue;
+            auto &r = lkrn_work_arrays::Reflection_Arrays;
+            const std::size_t row = static_cast<std::size_t>(g.n);
+            const char spec = r.SPEC_REF(row, g.q);
+            const int icod = r.ICOD(row, g.q);
+            store_row(g, v, H, jv, mult, extra, i, s, pl, w);
+            if (!reaches(g, row, pl.x, g.rg.xmin, g.rg.xmax)) {
+                --g.n;
+                r.SPEC_REF(row, g.q) = spec;
+                r.ICOD(row, g.q) = icod;
+            }
             continue;
+        }
         store_row(g, v, H, jv, mult, extra, i, s, pl, w);
     }
 }

@@ -123,7 +123,7 @@ TEST_F(AxialDivergence, ValueAgreesWithTheQuadratureOfTheIntegral) {
 }
 
 // Against the integral itself (scipy's adaptive quadrature, to about 1e-8 of
-// the height) from 5 to 160 degrees, the widest asymmetries against the width
+// the height) from 1 to 160 degrees, the widest asymmetries against the width
 // at both ends included: 1e-5 of the peak height at every point.
 TEST_F(AxialDivergence, ValueIsTheIntegralToOnePartInAHundredThousand) {
     auto rows = test_support::read_number_table("profiles/axial_divergence_accuracy.txt");
@@ -147,7 +147,7 @@ TEST_F(AxialDivergence, ValueIsTheIntegralToOnePartInAHundredThousand) {
                 << x0 << " " << a1 << " " << a2 << " FWHM " << g << " at " << x;
         ++peaks;
     }
-    EXPECT_EQ(peaks, 16);
+    EXPECT_EQ(peaks, 19);
 }
 
 TEST_F(AxialDivergence, DerivativesMatchCentralDifferences) {
