@@ -231,6 +231,23 @@ bool at_dos_end_mark(Unit &u, std::string &rec, bool ended) {
     return rec.empty();
 }
 
+// The end of a record read, its line end taken off: `used` bytes of the file were read.
+int end_record(Unit &u, std::string &rec, bool ended, long used) {
+    // The UTF-8 byte-order mark some editors put before the first line is no text of it.
+    if (u.pos == 0 && rec.starts_with("\xEF\xBB\xBF"))
+        rec.erase(0, 3);
+    if (at_dos_end_mark(u, rec, ended)) {
+        // Left before the mark: a write after the end replaces it.
+        u.open_record = false;
+        rec.clear();
+        u.past_endfile = true;
+        return seek_to(u, u.pos) == 0 ? IOSTAT_END : keep_error(u, EIO);
+    }
+    u.pos += used;
+    ++u.record;
+    return 0;
+}
+
 // Whether the text from the unit's start ends its lines in carriage returns alone (old Mac
 // text): its first bytes hold a carriage return and no line feed. A file with line feeds is
 // read as ever (a carriage return inside its line kept as written).
@@ -289,18 +306,7 @@ int read_cr_line(Unit &u, std::string &rec) {
     rec.assign(buf, ended ? len - 1 : len);
     if (!rec.empty() && rec.back() == '\r')
         rec.pop_back();
-    if (u.pos == 0 && rec.starts_with("\xEF\xBB\xBF"))
-        rec.erase(0, 3);
-    if (at_dos_end_mark(u, rec, ended)) {
-        // Left before the mark: a write after the end replaces it.
-        u.open_record = false;
-        rec.clear();
-        u.past_endfile = true;
-        return seek_to(u, u.pos) == 0 ? IOSTAT_END : keep_error(u, EIO);
-    }
-    u.pos += used;
-    ++u.record;
-    return 0;
+    return end_record(u, rec, ended, used);
 }
 
 int read_line(Unit &u, std::string &rec) {
@@ -385,19 +391,7 @@ int read_line(Unit &u, std::string &rec) {
     // Windows line ends; a CR CR LF of a file converted twice ends its line too.
     while (!rec.empty() && rec.back() == '\r')
         rec.pop_back();
-    // The UTF-8 byte-order mark some editors put before the first line is no text of it.
-    if (u.pos == 0 && rec.starts_with("\xEF\xBB\xBF"))
-        rec.erase(0, 3);
-    if (at_dos_end_mark(u, rec, ended)) {
-        // Left before the mark: a write after the end replaces it.
-        u.open_record = false;
-        rec.clear();
-        u.past_endfile = true;
-        return seek_to(u, u.pos) == 0 ? IOSTAT_END : keep_error(u, EIO);
-    }
-    u.pos += n;
-    ++u.record;
-    return 0;
+    return end_record(u, rec, ended, n);
 }
 
 int write_line(Unit &u, std::string_view rec, bool advance) {
