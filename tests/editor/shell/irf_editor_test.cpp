@@ -76,6 +76,22 @@ protected:
         lkrn_runtime::close_unit(13);
         rtab::Irf_Unit_Open = false;
     }
+    // A file of one keyword line of three values (six decimals) and a resolution row, loaded
+    // and saved through the dialog, then read by the engine.
+    void saved_line_reads_back(const char *key, float a, float b, float c) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%s %.6f %.6f %.6f\n", key, a, b, c);
+        write_text("line.irf",
+                   std::string("one line ireso 1\n") + line + "0.001 -0.002 0.003 0.0 0.0 0.0\n");
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "line");
+        press(v::Irf_Load);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "saved");
+        press(v::Irf_Save);
+        EXPECT_TRUE(boxes().empty());
+        engine_reads("saved.irf", 1);
+    }
     // Loaded into the emptied dialog, then saved under another name: the same bytes.
     void reloads_to_the_same_bytes(const std::string &name) {
         const std::string written = read_text(name + ".irf");
@@ -282,18 +298,7 @@ TEST_F(Irf_Editor_Test, WavelengthsKeepTheirSixDecimals) {
                  {1.909f, 0.0f, 0.0f}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.l1);
-        char line[80];
-        std::snprintf(line, sizeof line, "WAVE %.6f %.6f %.6f\n", c.l1, c.l2, c.ratio);
-        write_text("wave.irf",
-                   std::string("beam ireso 1\n") + line + "0.001 -0.002 0.003 0.0 0.0 0.0\n");
-        w::WDialogSelect(v::Irf_Dialog);
-        w::WDialogPutString(v::Irf_Name, "wave");
-        press(v::Irf_Load);
-        w::WDialogSelect(v::Irf_Dialog);
-        w::WDialogPutString(v::Irf_Name, "saved");
-        press(v::Irf_Save);
-        EXPECT_TRUE(boxes().empty());
-        engine_reads("saved.irf", 1);
+        saved_line_reads_back("WAVE", c.l1, c.l2, c.ratio);
         EXPECT_NEAR(t::Lambda(1)[0], c.l1, 5e-7f);
         EXPECT_NEAR(t::Lambda(1)[1], c.l2, 5e-7f);
         EXPECT_NEAR(t::Lambda_Weight(1)[1], c.ratio, 5e-7f);
@@ -309,18 +314,7 @@ TEST_F(Irf_Editor_Test, TheRangeKeepsItsStep) {
         {10.0f, 0.013130f, 120.0f}, {0.5f, 0.001f, 49.999f}, {2.0025f, 0.0025f, 159.9975f}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.step);
-        char line[80];
-        std::snprintf(line, sizeof line, "THRG %.6f %.6f %.6f\n", c.from, c.step, c.to);
-        write_text("range.irf",
-                   std::string("scan ireso 1\n") + line + "0.001 -0.002 0.003 0.0 0.0 0.0\n");
-        w::WDialogSelect(v::Irf_Dialog);
-        w::WDialogPutString(v::Irf_Name, "range");
-        press(v::Irf_Load);
-        w::WDialogSelect(v::Irf_Dialog);
-        w::WDialogPutString(v::Irf_Name, "saved");
-        press(v::Irf_Save);
-        EXPECT_TRUE(boxes().empty());
-        engine_reads("saved.irf", 1);
+        saved_line_reads_back("THRG", c.from, c.step, c.to);
         EXPECT_NEAR(t::Thmin(1), c.from, 5e-7f * c.to);
         EXPECT_NEAR(t::Step(1), c.step, 5e-7f);
         EXPECT_NEAR(t::Thmax(1), c.to, 5e-7f * c.to);
