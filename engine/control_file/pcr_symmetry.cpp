@@ -542,6 +542,8 @@ std::string Split_Matrix_Phase(std::string_view text, float &phase) {
 
 std::string Clean_Symbol(std::string_view field) {
     std::string s(field.substr(0, field.find('<')));
+    // A tab in the field (a file edited by hand) is a blank, as between the values of a line.
+    std::replace(s.begin(), s.end(), '\t', ' ');
     s = lkrn_text::trim(s);
     for (auto k = s.find("  "); k != std::string::npos; k = s.find("  "))
         s.erase(k, 1);

@@ -141,8 +141,9 @@ TEST(KstrTextForms, LongTitlesAndPhaseNamesAreCutBetweenCharacters) {
     }
 }
 
-// Tabs around the values of a control file's lines, and around its data-file name, are
-// blanks: "The data file: PBSO4.XRA<tab> does not exist!" stopped every example.
+// Tabs around the values of a control file's lines, around its data-file name and after a
+// space-group symbol are blanks: "The data file: PBSO4.XRA<tab> does not exist!" stopped every
+// example, and "P n m a<tab>" was "The symbol: <tab> is not allowed".
 TEST(KstrTextForms, TabsAroundValuesAndNamesOfTheControlFileAreBlanks) {
     struct Pbso4x_Example {
         const char *folder, *code, *data;
@@ -168,6 +169,9 @@ TEST(KstrTextForms, TabsAroundValuesAndNamesOfTheControlFileAreBlanks) {
             if (tabbed) {
                 text = replaced(text, "\n([-0-9 ][^\n]*)", "\n$1\t");
                 text = replaced(text, "\n +([-0-9])", "\n\t$1");
+                // After the space-group symbol, before the columns of its line's comment.
+                text = replaced(text, "\n([A-Z][^\n<]*?[^ \n<]) (  +[^\n]*<--Space group symbol)",
+                                "\n$1\t$2");
                 const std::string name = std::string("\n") + e.data + "\n";
                 ASSERT_NE(text.find(name), std::string::npos);
                 text.replace(text.find(name), name.size(), "\n\t" + std::string(e.data) + "\t\n");
