@@ -107,6 +107,14 @@ bool next_line(Fourier_Settings &F, std::string &line, bool &failed) {
         failed = true;
         return false;
     }
+    // A tab outside a quoted name is a blank: the commands' numbers are words between blanks.
+    bool quoted = false;
+    for (char &c : rec) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '\t' && !quoted)
+            c = ' ';
+    }
     line = std::string(lkrn_text::trim(rec.substr(0, std::min<std::size_t>(rec.size(), 80))));
     return true;
 }

@@ -384,6 +384,34 @@ TEST(FourierProgram, FoldersWithDotsAndNamesWithBlanks) {
         EXPECT_TRUE(e.is_directory() || e.path().filename() == "nacl.fou") << e.path();
 }
 
+// Tabs where blanks are (between the numbers of a command, before its "!" comment, as an
+// indent) give the plain file's peaks; a tab inside a quoted name stays part of it.
+TEST(FourierProgram, TabsWhereBlanksAreGiveThePlainRun) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(data_file("fourier/nacl.fou"), "nacl.fou");
+    lkrn_test::write_file("plain.inp", nacl_commands);
+    ASSERT_EQ(fourier({"plain"}).status, 0);
+    const std::string tabbed = "TITL NaCl from SHELXL\n"
+                               "\tcell\t5.641087 5.641087\t5.641087 90 90 90\t! cubic\n"
+                               "spgr F m -3 m\t! the group\n"
+                               "four\tfobs\n"
+                               "file fou nacl.fou\t\n"
+                               "scan\t5\n"
+                               "file bin\n"
+                               "list dist\n";
+    lkrn_test::write_file("tabs.inp", tabbed);
+    const auto r = fourier({"tabs"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(closing_lines(lkrn_test::read_file("tabs.fout")), "Fourier Program finished OK");
+    EXPECT_EQ(lkrn_test::read_file("tabs.pks"), lkrn_test::read_file("plain.pks"));
+    fs::copy_file(data_file("fourier/nacl.fou"), "na\tcl.fou");
+    std::string quoted = nacl_commands;
+    quoted.replace(quoted.find("file fou nacl.fou"), 17, "file fou \"na\tcl.fou\"");
+    lkrn_test::write_file("quoted.inp", quoted);
+    EXPECT_EQ(fourier({"quoted"}).status, 0);
+    EXPECT_EQ(lkrn_test::read_file("quoted.pks"), lkrn_test::read_file("plain.pks"));
+}
+
 TEST(FourierProgram, FailuresEndInErrorWithStatusOne) {
     lkrn_test::Scratch_Dir dir;
     auto r = fourier({"a", "b", "c"});
