@@ -154,7 +154,8 @@ void Read_Numor_Q58(std::string_view file_name, SXTAL_Numor_Type &numor,
     }
     const int m = static_cast<int>(numor.selected_frames.size());
     int s = frame_position(unit, numor);
-    detail::allocate_frames(numor, m);
+    if (!detail::allocate_frames(numor, m))
+        return;
     for (std::size_t j = 0; j < static_cast<std::size_t>(m); ++j)
         if (!read_q58_frame(unit, numor, numor.selected_frames[j], j, s))
             return;

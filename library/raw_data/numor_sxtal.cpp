@@ -1,10 +1,13 @@
 #include "library/raw_data/raw_data.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "library/raw_data/raw_data_detail.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 
 namespace lkrn_raw_data {
 
@@ -125,11 +128,23 @@ bool sxtal_header(std::span<const std::string> lines, SXTAL_Numor_Type &numor,
     return true;
 }
 
-void allocate_frames(SXTAL_Numor_Type &numor, int columns_) {
+bool allocate_frames(SXTAL_Numor_Type &numor, int columns_) {
     const auto cols = static_cast<std::size_t>(std::max(columns_, 0));
-    numor.counts.assign(static_cast<std::size_t>(std::max(numor.pixel_count, 0)), cols, 0.0f);
-    numor.frame_values.assign(static_cast<std::size_t>(std::max(numor.angle_count + 3, 0)), cols,
-                              0.0f);
+    const auto pixels = static_cast<std::size_t>(std::max(numor.pixel_count, 0));
+    const auto values = static_cast<std::size_t>(std::max(numor.angle_count + 3, 0));
+    // The counts' and values' counts come from the header: a damaged one must not size them.
+    const auto bytes = lkrn_runtime::array_bytes(
+        {static_cast<std::int64_t>(pixels + values), static_cast<std::int64_t>(cols)},
+        sizeof(float));
+    if (!lkrn_runtime::memory_allows(bytes)) {
+        set_error(" The frames of the numor are more than the memory holds: " +
+                  std::to_string(numor.pixel_count) + " pixels in " + std::to_string(columns_) +
+                  " frames");
+        return false;
+    }
+    numor.counts.assign(pixels, cols, 0.0f);
+    numor.frame_values.assign(values, cols, 0.0f);
+    return true;
 }
 
 void store_frame_values(SXTAL_Numor_Type &numor, std::size_t column, int n) {
@@ -185,7 +200,8 @@ void read_in_memory(std::string_view file_name, SXTAL_Numor_Type &numor, const S
     Locate_Numor_Blocks(list, n);
     if (!detail::sxtal_header(list, numor, layout) || Numor_Header_Only)
         return;
-    detail::allocate_frames(numor, numor.frame_count);
+    if (!detail::allocate_frames(numor, numor.frame_count))
+        return;
     bool q_scan = false;
     for (int k = 1; k <= numor.frame_count; ++k) {
         const auto col = static_cast<std::size_t>(k - 1);

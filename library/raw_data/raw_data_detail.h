@@ -66,8 +66,9 @@ struct Sxtal_Layout {
 // failure, with its message.
 bool sxtal_header(std::span<const std::string> lines, SXTAL_Numor_Type &numor,
                   const Sxtal_Layout &layout);
-// counts (pixel_count, columns) and frame_values (angle_count + 3, columns), zero.
-void allocate_frames(SXTAL_Numor_Type &numor, int columns);
+// counts (pixel_count, columns) and frame_values (angle_count + 3, columns), zero; false (the
+// numor's error set) when the header asks for more than the memory holds.
+bool allocate_frames(SXTAL_Numor_Type &numor, int columns);
 // Column of frame_values from the F block read last (n values; surplus dropped).
 void store_frame_values(SXTAL_Numor_Type &numor, std::size_t column, int n);
 // Column of counts from the I block read last; false with the counts message.

@@ -3,12 +3,14 @@
 // the block readers themselves. Input: the first byte chooses the reader, the rest is the
 // file (for the block readers, the lines: the first block of each type is read).
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "library/raw_data/raw_data.h"
+#include "library/runtime/memory_check.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace raw = lkrn_raw_data;
@@ -66,6 +68,8 @@ void blocks(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size < 1 || size > 65536)
         return 0;
+    // Tables sized from a header stay well inside the fuzzer's own memory limit.
+    lkrn_runtime::detail::Memory_Budget_Bytes = std::uint64_t{512} << 20;
     const unsigned pick = data[0] % 16;
     const std::string_view text = lkrn_fuzz::as_text(data + 1, size - 1);
     // A new name each time: the frame reader keeps the last file it read open.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,22 @@ TEST(SxtalNumors, Failures) {
         EXPECT_EQ(ERR_Numor_Mess, c.message) << c.file;
         EXPECT_FALSE(Numor_Header_Only);
     }
+    // A header of a million frames of a million pixels (a damaged file) sizes nothing.
+    std::ifstream in(data_path("q2.num"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string frames = "    1001       2    1003       3       2    1006       3";
+    const std::string pixels = "    1021    1022    1023       6";
+    ASSERT_NE(text.find(frames), std::string::npos);
+    ASSERT_NE(text.find(pixels), std::string::npos);
+    text.replace(text.find(frames), frames.size(),
+                 "    1001       2    1003       3       2    1006 1000000");
+    text.replace(text.find(pixels), pixels.size(), "    1021    1022    1023 1000000");
+    SXTAL_Numor_Type huge;
+    Read_SXTAL_Numor(write_test_file("q2_huge.num", text), "Q2", huge);
+    EXPECT_TRUE(ERR_Numor);
+    EXPECT_EQ(ERR_Numor_Mess,
+              " The frames of the numor are more than the memory holds: 1000000 pixels in "
+              "1000000 frames");
     // What was read before the failure stays.
     SXTAL_Numor_Type p;
     Read_SXTAL_Numor(data_path("q13_point.num"), "Q13", p);
