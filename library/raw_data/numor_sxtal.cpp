@@ -138,8 +138,8 @@ bool allocate_frames(SXTAL_Numor_Type &numor, int columns_) {
         sizeof(float));
     if (!lkrn_runtime::memory_allows(bytes)) {
         set_error(" The frames of the numor are more than the memory holds: " +
-                  std::to_string(numor.pixel_count) + " pixels in " + std::to_string(columns_) +
-                  " frames");
+                  lkrn_runtime::int_text(numor.pixel_count) + " pixels in " +
+                  lkrn_runtime::int_text(columns_) + " frames");
         return false;
     }
     numor.counts.assign(pixels, cols, 0.0f);
