@@ -4,9 +4,6 @@
 // gemmi reads again gives back each value the run held.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,8 +22,7 @@
 #include "engine/model/work_arrays.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/scratch_dir.h"
-
-extern char **environ;
+#include "tests/functional/process.h"
 
 namespace wide_fields_run {
 
@@ -34,18 +30,10 @@ namespace fs = std::filesystem;
 const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 int python(const std::vector<std::string> &args) {
-    std::vector<std::string> a = {"/usr/bin/python3"};
-    a.insert(a.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (auto &s : a)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto r = lkrn_test::run_process(lkrn_test::Reference_Python, args, fs::current_path());
+    if (r.status != 0)
+        std::fprintf(stderr, "%s", r.out.c_str());
+    return r.status;
 }
 
 std::string text_of(const fs::path &p) {
