@@ -256,8 +256,6 @@ void Reader::run() {
     lkrn_structure_files::File_List_Type list;
     lkrn_structure_files::File_To_FileList(name_, list);
     lines_ = std::move(list.line);
-    for (std::string &l : lines_)
-        std::replace(l.begin(), l.end(), '\t', ' ');
     if (scan())
         build();
 }

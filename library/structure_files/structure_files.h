@@ -73,7 +73,7 @@ struct File_List_Type {
     std::vector<std::string> line;
 };
 
-// Reads the whole file into the list. Sets the error pair only on failure.
+// Reads the whole file into the list, its tabs as blanks. Sets the error pair only on failure.
 void File_To_FileList(std::string_view filename, File_List_Type &list);
 
 // True when the path names an existing directory; "/" and "\" both separate and

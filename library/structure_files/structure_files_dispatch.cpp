@@ -58,9 +58,10 @@ std::vector<std::string> file_lines(std::string_view filename) {
 
 // Working lines for the readers, width characters at most, from the caller's list when it
 // holds lines, else from the file (then also handed back in the list). False when the file
-// has nothing.
+// has nothing. A keyword file's tabs come back as blanks: the programs that read their own
+// keywords from the list part words at blanks ("DMAX<tab>2.2", "VARY<tab>X_Pb" were refused).
 bool working_lines(std::string_view filename, File_List_Type *list, std::vector<std::string> &work,
-                   std::size_t width) {
+                   std::size_t width, bool tabs_blank) {
     work.clear();
     if (list && list->nlines > 0) {
         const std::size_t n = std::min(static_cast<std::size_t>(list->nlines), list->line.size());
@@ -70,6 +71,9 @@ bool working_lines(std::string_view filename, File_List_Type *list, std::vector<
         return true;
     }
     std::vector<std::string> raw = file_lines(filename);
+    if (tabs_blank)
+        for (std::string &l : raw)
+            std::replace(l.begin(), l.end(), '\t', ' ');
     if (raw.empty()) {
         const std::string name(trim_right(filename));
         detail::set_error("The file " + name +
@@ -124,7 +128,8 @@ void Read_Structure_File(std::string_view filename, Cell_Type &cell, Space_Group
     init_err_form();
     std::vector<std::string> work;
     if (!working_lines(filename, list, work,
-                       reader_of(mode) == Reader::cif ? Cif_Line : Reader_Line))
+                       reader_of(mode) == Reader::cif ? Cif_Line : Reader_Line,
+                       reader_of(mode) == Reader::lkf))
         return;
     const int n = static_cast<int>(work.size());
     switch (reader_of(mode)) {
@@ -153,7 +158,8 @@ void Read_Structure_File_Mol(std::string_view filename, Molecular_Crystal_Type &
     Atom_List_Type atoms;
     std::vector<std::string> work;
     if (!working_lines(filename, list, work,
-                       reader_of(mode) == Reader::cif ? Cif_Line : Reader_Line))
+                       reader_of(mode) == Reader::cif ? Cif_Line : Reader_Line,
+                       reader_of(mode) == Reader::lkf))
         return;
     const int n = static_cast<int>(work.size());
     switch (reader_of(mode)) {

@@ -1,5 +1,6 @@
 #include "library/structure_files/structure_files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -30,8 +31,12 @@ void File_To_FileList(std::string_view filename, File_List_Type &list) {
     }
     list.line.assign(static_cast<std::size_t>(n), std::string());
     lkrn_string_utilities::reading_lines(name, n, list.line);
-    for (std::string &l : list.line)
+    // The lists hold keyword lines whose words part at blanks: a tab is one (a restraints
+    // file of tabbed DFIX lines gave no restraint and a cost of 0).
+    for (std::string &l : list.line) {
+        std::replace(l.begin(), l.end(), '\t', ' ');
         l = lkrn_text::fit(l, File_List_Line_Length);
+    }
     list.nlines = n;
 }
 

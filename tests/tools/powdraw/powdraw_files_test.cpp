@@ -1,4 +1,6 @@
 // Powdraw's input file, template and output files.
+#include <cmath>
+
 #include "tests/support/test_paths.h"
 #include "tests/tools/powdraw/powdraw_test_support.h"
 
@@ -84,6 +86,17 @@ TEST_F(PowdrawTest, KeywordReading) {
     EXPECT_EQ(State.N1 + State.N2 + State.N3, 6);
     EXPECT_EQ(State.cond.job, 0);
     EXPECT_FLOAT_EQ(State.cond.Smax, 1.0f / 1.56f); // sin(90) with 2theta max 200
+    // A tab after the keyword or between the values is a blank (it gave the defaults unsaid).
+    State = {};
+    Set_Powder_Defaults(State);
+    std::ofstream("t.lkf")
+        << "Title\tMine\nLambda\t2.0\nSupCel\t2 2\t2\tY\nPattern\t5\t0.02 100\t\n"
+        << atoms;
+    read_input("t.lkf");
+    EXPECT_FLOAT_EQ(State.cond.lambda, 2.0f);
+    EXPECT_EQ(State.N1 + State.N2 + State.N3, 6);
+    EXPECT_FLOAT_EQ(State.cond.Smax,
+                    std::sin(55.0f * 3.14159265f / 180.0f) / 2.0f); // 10 degrees beyond
     // Values written that do not read refuse the file at their line, naming the values.
     for (const auto &[line, said] : std::vector<std::pair<std::string, std::string>>{
              {"Lambda  abc", "Lambda: the values do not read: abc"},
