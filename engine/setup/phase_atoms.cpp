@@ -1,7 +1,5 @@
 // The phase data block with its symmetry and initial atom table, and the
 // unit-cell content, occupancies and density that follow it.
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -149,34 +147,6 @@ bool has_cell_content(int iph) {
 // "Pb" as boron, a magnetic one with N_t 3 weighed "MMN3" as nothing); an atom with
 // form-factor lines, betas or not, takes it from its label ("MULT" with N_t 5 weighed
 // nothing).
-// A type that starts with a mass number followed by an element of the table names that isotope
-// ("7Li", "62Ni", "36Ar", "11B", "2H"): the element and the mass number; otherwise an empty
-// symbol. Its first two characters gave an element "7L" of mass 0, and the cell content, ATZ and
-// density lost the atom.
-struct Isotope {
-    std::string symbol;
-    int mass_number = 0;
-};
-Isotope isotope_of(const std::string &typ) {
-    std::size_t i = 0;
-    int a = 0;
-    while (i < typ.size() && std::isdigit(static_cast<unsigned char>(typ[i])))
-        a = 10 * a + (typ[i++] - '0');
-    if (i == 0 || a == 0 || i >= typ.size())
-        return {};
-    for (const std::size_t n : {std::size_t(2), std::size_t(1)}) {
-        if (i + n > typ.size())
-            continue;
-        std::string e = lkrn_text::upper(typ.substr(i, n));
-        if (!std::all_of(e.begin(), e.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
-            continue;
-        e = lkrn_text::fit(e, 2);
-        if (lkrn_scattering_tables::find_element_row(e) != 0)
-            return {e, a};
-    }
-    return {};
-}
-
 std::string element_symbol(int k, int jbt, float &weight, int &mass_number) {
     const std::string typ = lkrn_text::fit(t::Typ[ix(k)], 4);
     const std::string label = lkrn_text::fit(t::Atom[ix(k)], 6);
@@ -195,10 +165,10 @@ std::string element_symbol(int k, int jbt, float &weight, int &mass_number) {
     } else if (std::abs(jbt) == 10 && (nt == 1 || nt == 3)) {
         s = typ.substr(1, 2);
     } else {
-        if (const Isotope iso = isotope_of(std::string(lkrn_text::trim(typ))); iso.mass_number) {
-            mass_number = iso.mass_number;
-            return iso.symbol;
-        }
+        // An isotope ("7Li", "62Ni") took the element of its first two characters, "7L" or
+        // "62", of mass 0: the cell content, ATZ and density lost the atom.
+        if (std::string e = lkrn_scattering_tables::Isotope_Element(typ, mass_number); !e.empty())
+            return e;
         s = typ.substr(0, 2);
     }
     s = lkrn_text::upper(s);

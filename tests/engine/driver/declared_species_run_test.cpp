@@ -3,6 +3,7 @@
 // against direct sums with the declared values; and the radiation its CIF names.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <iomanip>
@@ -290,8 +291,8 @@ TEST(Declared_Species_Run, TheZeroScattererAddsNothing) {
 // first two characters, "7L" or "62", of mass 0: the cell content, ATZ and density lost the
 // atom (NaCl with 7Li for Na: ATZ 141.81 for 169.9, density 1.312 for 1.57 g/cm3). It now
 // weighs its mass number, within 1 % of the isotope's mass (periodictable; 0.7 % for 2H, 0.2 %
-// for 7Li, below 0.1 % from 11B on), and names its element; a type of the element first ("Li")
-// keeps the element's mean mass.
+// for 7Li, below 0.1 % from 11B on), and names its element, in the listing and in the viewer's
+// file; a type of the element first ("Li") keeps the element's mean mass.
 TEST(Declared_Species_Run, AnIsotopeNamedByItsMassNumberWeighsInTheCellContent) {
     struct Case {
         const char *type, *element;
@@ -341,6 +342,10 @@ TEST(Declared_Species_Run, AnIsotopeNamedByItsMassNumberWeighsInTheCellContent) 
         ASSERT_NE(z, std::string::npos);
         const double expected = 4 * (c.other_mass + c.mass);
         EXPECT_NEAR(std::stod(out.substr(z + atz.size(), 10)), expected, 0.002 * expected);
+        // The viewer's file draws the element (it read "7l", an unknown element).
+        std::string drawn = std::string("ATOM X       ") + c.element[0] +
+                            static_cast<char>(std::tolower(c.element[1])) + "  ";
+        EXPECT_NE(lkrn_test::read_file(folder / "calc1.kst").find(drawn), std::string::npos);
     }
 }
 
