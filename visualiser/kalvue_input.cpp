@@ -182,6 +182,16 @@ int read_hkl_file(const Key_Lines &k, int &n_lines) {
     return count;
 }
 
+// A species without scattering data (an isotope written "7Li", an element without a neutron
+// length) left every modulus 0 and the file read as if whole: refused, naming the species.
+void structure_factor_failure() {
+    namespace sfac = lkrn_structure_factors;
+    if (!sfac::ERR_Struct_Factors)
+        return;
+    fail("The structure factors of " + lkrn_text::trimmed(Vis_Data.input_file) +
+         " could not be calculated: " + lkrn_text::trimmed(sfac::ERR_Struct_Factors_Mess));
+}
+
 void structure_factors(int hkl_lines, int last_count) {
     Visualiser_Data &d = Vis_Data;
     namespace sfac = lkrn_structure_factors;
@@ -196,10 +206,13 @@ void structure_factors(int hkl_lines, int last_count) {
         sfac::Init_Hkl_Structure_Factor(
             d.atoms, code, code == "XRA" ? std::optional<float>(d.wavelength) : std::nullopt);
         for (ru::Reflection_Type &r : d.reflections.Ref) {
+            if (sfac::ERR_Struct_Factors)
+                break;
             float sf2 = 0.0f;
             sfac::Calc_Hkl_Structure_Factor("S", code, r.H, r.S * r.S, d.atoms, d.space_group, sf2);
             r.Fc = sf2;
         }
+        structure_factor_failure();
         return;
     }
     const auto &g = d.space_group;
@@ -219,7 +232,9 @@ void structure_factors(int hkl_lines, int last_count) {
     ru::hkl_gen_sxtal_list(d.cells[0], g, 0.0001f, s_max, n, d.reflections);
     ru::init_err_refl();
     sfac::Init_Structure_Factors(d.reflections, d.atoms, g, code);
-    sfac::Calc_Structure_Factors(d.atoms, g, d.reflections, code);
+    if (!sfac::ERR_Struct_Factors)
+        sfac::Calc_Structure_Factors(d.atoms, g, d.reflections, code);
+    structure_factor_failure();
 }
 
 bool read_measured_points(const Key_Lines &k) {

@@ -15,6 +15,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/scattering_tables/scattering_tables.h"
 
 namespace lkrn_studio_file::detail {
 
@@ -95,6 +96,13 @@ void write_drawing_records(int unit, string_view note) {
 }
 
 string element_symbol(string_view type, bool magnetic) {
+    // An isotope ("7Li", "62Ni") is drawn as its element, not as an unknown "7l".
+    int mass_number = 0;
+    if (string e = lkrn_scattering_tables::Isotope_Element(type, mass_number);
+        !magnetic && !e.empty()) {
+        e[1] = lkrn_text::lower(e[1]);
+        return lkrn_text::fit(e, 4);
+    }
     string s = lkrn_text::fit(type.substr(std::min<size_t>(magnetic ? 1 : 0, type.size())), 2);
     if (std::isdigit(static_cast<unsigned char>(s[1])))
         s[1] = ' ';

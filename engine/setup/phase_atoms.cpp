@@ -147,10 +147,11 @@ bool has_cell_content(int iph) {
 // "Pb" as boron, a magnetic one with N_t 3 weighed "MMN3" as nothing); an atom with
 // form-factor lines, betas or not, takes it from its label ("MULT" with N_t 5 weighed
 // nothing).
-std::string element_symbol(int k, int jbt, float &weight) {
+std::string element_symbol(int k, int jbt, float &weight, int &mass_number) {
     const std::string typ = lkrn_text::fit(t::Typ[ix(k)], 4);
     const std::string label = lkrn_text::fit(t::Atom[ix(k)], 6);
     weight = 1.0f;
+    mass_number = 0;
     std::string s;
     const int nt = t::N_t[ix(k)];
     if (std::abs(nt) == 4 || std::abs(nt) == 5) {
@@ -164,6 +165,10 @@ std::string element_symbol(int k, int jbt, float &weight) {
     } else if (std::abs(jbt) == 10 && (nt == 1 || nt == 3)) {
         s = typ.substr(1, 2);
     } else {
+        // An isotope ("7Li", "62Ni") took the element of its first two characters, "7L" or
+        // "62", of mass 0: the cell content, ATZ and density lost the atom.
+        if (std::string e = lkrn_scattering_tables::Isotope_Element(typ, mass_number); !e.empty())
+            return e;
         s = typ.substr(0, 2);
     }
     s = lkrn_text::upper(s);
@@ -219,9 +224,12 @@ Cell_Mass cell_mass(int iph, bool listing) {
         const int k = n0 + i;
         const int m = cs::get_multip_pos(position(k), g);
         float w = 1.0f;
-        const std::string symbol = element_symbol(k, t::Phase_Header[c].Jbt, w);
+        int mass_number = 0;
+        const std::string symbol = element_symbol(k, t::Phase_Header[c].Jbt, w, mass_number);
         const float f = a.value(k, Atom_Slot::Occ) / (static_cast<float>(m) / M) / r.S;
-        const float mass = w * lkrn_scattering_tables::Get_Atomic_Mass(symbol);
+        // An isotope weighs its mass number (within 1 % of its mass), not the element's mean.
+        const float mass = w * (mass_number > 0 ? static_cast<float>(mass_number)
+                                                : lkrn_scattering_tables::Get_Atomic_Mass(symbol));
         r.W += static_cast<float>(m) * f * mass;
         if (!listing)
             continue;

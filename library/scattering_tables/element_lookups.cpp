@@ -1,6 +1,8 @@
 // The look-ups of one element constant by symbol or atom label.
 #include "library/scattering_tables/scattering_tables.h"
 
+#include <cctype>
+
 #include "library/runtime/fixed_text.h"
 #include "library/scattering_tables/scattering_tables_data.h"
 
@@ -32,6 +34,36 @@ float value_of(std::string_view Symbol, bool blank_non_letter, Field field, floa
 }
 
 } // namespace
+
+std::string Isotope_Element(std::string_view Type, int &Mass_Number) {
+    Mass_Number = 0;
+    const std::string_view t = lkrn_text::trim(Type);
+    std::size_t i = 0;
+    int a = 0;
+    while (i < t.size() && i < 3 && std::isdigit(static_cast<unsigned char>(t[i])))
+        a = 10 * a + (t[i++] - '0');
+    if (i == 0 || a == 0)
+        return {};
+    // Two letters first: "62Ni" is nickel, not nitrogen.
+    for (const std::size_t n : {std::size_t(2), std::size_t(1)}) {
+        if (i + n > t.size())
+            continue;
+        std::string e(t.substr(i, n));
+        bool letters = true;
+        for (char &c : e) {
+            c = lkrn_text::upper(c);
+            letters = letters && c >= 'A' && c <= 'Z';
+        }
+        if (!letters)
+            continue;
+        e = lkrn_text::fit(e, 2);
+        if (find_element_row(e) != 0) {
+            Mass_Number = a;
+            return e;
+        }
+    }
+    return {};
+}
 
 void Get_Chem_Symbol(std::string_view Label, std::string &Symbol, int *Z) {
     auto k = detail::key<2>(lkrn_text::trim_left(Label));

@@ -57,6 +57,12 @@ float Get_Abs_Xs(std::string_view Symbol);
 // Radius of the given oxidation state; 0 when the row does not list the state (or for state 0).
 float Get_Ionic_Radius(std::string_view Symbol, int State);
 
+// The isotope a scattering type names by its mass number and element ("7Li", "62Ni", "2H"):
+// the element's two-character table symbol in upper case ("LI", "H ") with Mass_Number set, or
+// an empty text (Mass_Number 0) when Type does not start with a number followed by an element
+// of the table.
+std::string Isotope_Element(std::string_view Type, int &Mass_Number);
+
 // Row (1-108) of the first element row whose symbol equals Key (cut or blank-padded to two
 // characters, compared as given); 0 when none. Fills the table when it is not allocated.
 int find_element_row(std::string_view Key);

@@ -277,6 +277,71 @@ TEST_F(Kalvue_Input, AFileThatCannotBeReadKeepsTheLastOne) {
     }
 }
 
+// Neutron moduli of the rock-salt lattice by hand, F = 4 (b1 exp(-B1 s^2) + (-1)^h b2 exp(-B2
+// s^2)), with the bound coherent lengths of Sears' table (cctbx, periodictable; 1e-12 cm): the
+// negative length of Ti, deuterium, the near-zero vanadium. A species whose length cannot be
+// found (an isotope written "7Li", Po without a tabulated length, an unknown X-ray symbol) left
+// every modulus 0, and the reading went on as if it had worked: such a file is now refused,
+// naming the species, and the last file's data stay.
+TEST_F(Kalvue_Input, NeutronModuliFollowTheLengthsAndAMissingOneIsRefused) {
+    struct Case {
+        const char *second, *radiation;
+        double b1, b2;       // 0 and 0: refused with the message
+        const char *message; // the box, after "The structure factors of j.lkf ..."
+    };
+    const Case cases[] = {
+        {"Na", "neutrons", 0.9577, 0.363, ""},
+        {"Ti", "neutrons", 0.9577, -0.3438, ""},
+        {"D", "neutrons", 0.9577, 0.6671, ""},
+        {"V", "neutron", 0.9577, -0.03824, ""},
+        {"7Li", "neutrons", 0, 0,
+         "The structure factors of j.lkf could not be calculated: The Fermi Length of Species "
+         "7L   was not found"},
+        {"Po", "neutrons", 0, 0,
+         "The structure factors of j.lkf could not be calculated: The Fermi Length of Species "
+         "PO   was not found"},
+        {"Xx", "x-rays", 0, 0,
+         "The structure factors of j.lkf could not be calculated: The Species xx   was not found"},
+    };
+    copy_data("nacl.lkf");
+    copy_data("nacl_fcf.hkl");
+    read("nacl.lkf");
+    ASSERT_FALSE(kv::Vis_Data.data_error);
+    const double a = 5.641087, B1 = 1.4157, B2 = 1.681;
+    // Each case on the generated list, then on the reflections of a file (squared moduli).
+    for (const bool listed : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.second) + (listed ? ", reflection file" : ""));
+            errors.clear();
+            const kv::Visualiser_Data before = kv::Vis_Data;
+            write("j.lkf", std::string(Crystal) + "Atom Cl1 Cl 0 0 0 1.4157\nAtom M1 " + c.second +
+                               " 0.5 0 0 1.681\nRADIATION " + c.radiation + "\n" +
+                               (listed ? "HKLFIL nacl_fcf.hkl\n" : ""));
+            read("j.lkf");
+            const auto &d = kv::Vis_Data;
+            if (*c.message) {
+                EXPECT_TRUE(d.data_error);
+                ASSERT_EQ(errors.size(), 1u);
+                EXPECT_EQ(errors[0], c.message);
+                EXPECT_EQ(d.reflections.NRef, before.reflections.NRef);
+                EXPECT_EQ(d.atoms.Atom[1].Chem_Symbol, before.atoms.Atom[1].Chem_Symbol);
+                continue;
+            }
+            ASSERT_FALSE(d.data_error) << (errors.empty() ? "" : errors[0]);
+            ASSERT_GT(d.reflections.NRef, 50);
+            for (int i = 0; i < d.reflections.NRef; ++i) {
+                const auto &r = d.reflections.Ref[static_cast<std::size_t>(i)];
+                const double s2 =
+                    (r.H[0] * r.H[0] + r.H[1] * r.H[1] + r.H[2] * r.H[2]) / (4 * a * a);
+                double f = 4 * std::abs(c.b1 * std::exp(-B1 * s2) +
+                                        (r.H[0] % 2 == 0 ? 1 : -1) * c.b2 * std::exp(-B2 * s2));
+                if (listed)
+                    f *= f;
+                EXPECT_NEAR(r.Fc, f, 4e-4 * f + 1e-5) << r.H[0] << r.H[1] << r.H[2];
+            }
+        }
+}
+
 TEST_F(Kalvue_Input, PlaneFileIsListedOnTheConsole) {
     write("eld.txt", "camera_constant 2.0\nreciprocal_bases\n0.1 0.2 60.0 15.0 P\n");
     write("case.lkf", std::string(Crystal) + "ELDFIL eld.txt\n");

@@ -91,9 +91,12 @@ float tricubic(const Fourier_Settings &F, const Vec3 &x) {
 // passes), its position refined from its neighbourhood and put on its special position, one
 // peak of every set of images that lie within Same_Site of each other (their image in the
 // group's asymmetric unit). The density listed is the map's at the grid point, never above the
-// map where the peak is listed.
-int search_positive_peaks(const Fourier_Settings &F, const cs::Space_Group_Type &G, int wanted,
-                          Dense_Matrix<float> &peaks) {
+// map where the peak is listed. With both signs the minima of negative density (below all 26
+// neighbours) are peaks too, in order of |rho|: the holes of a difference map are what the
+// model has too much of (with neutrons also the atoms of negative length, H, Ti, Mn, that the
+// model lacks), and listing maxima alone left them out.
+int search_peaks(const Fourier_Settings &F, const cs::Space_Group_Type &G, int wanted,
+                 Dense_Matrix<float> &peaks, bool both_signs) {
     const int na = F.nx, nb = F.ny, nc = F.nz;
     const std::size_t total = F.Rho.size();
     float M = 0.0f;
@@ -133,7 +136,8 @@ int search_positive_peaks(const Fourier_Settings &F, const cs::Space_Group_Type 
         for (int j = range[1][0]; j <= range[1][1]; ++j)
             for (int i = range[0][0]; i <= range[0][1]; ++i) {
                 const float c = F.Rho[at(i, j, k)];
-                if (!(c > 0.0f))
+                const float sign = c > 0.0f ? 1.0f : -1.0f;
+                if (!(c > 0.0f) && !(both_signs && c < 0.0f))
                     continue;
                 bool top = true;
                 for (int dk = -1; dk <= 1 && top; ++dk)
@@ -142,19 +146,26 @@ int search_positive_peaks(const Fourier_Settings &F, const cs::Space_Group_Type 
                             const int order = di + 3 * dj + 9 * dk; // storage order from centre
                             if (order == 0)
                                 continue;
-                            const float v = F.Rho[at(i + di, j + dj, k + dk)];
-                            top = order < 0 ? c > v : c >= v;
+                            const float v = sign * F.Rho[at(i + di, j + dj, k + dk)];
+                            top = order < 0 ? sign * c > v : sign * c >= v;
                         }
                 if (top)
                     found.push_back({c, (i + na) % na, (j + nb) % nb, (k + nc) % nc});
             }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.v > b.v; });
-    // The position fit works on the map scaled to integers, as the library's search does.
-    std::vector<int> irho(total);
+    std::stable_sort(found.begin(), found.end(), [](const Candidate &a, const Candidate &b) {
+        return std::fabs(a.v) > std::fabs(b.v);
+    });
+    // The position fit works on the map scaled to integers, as the library's search does; a
+    // minimum is fitted on the map's absolute values, as the library's absolute-value option.
+    std::vector<int> irho(total), irho_abs;
     for (std::size_t p = 0; p < total; ++p) {
         const float v = F.Rho[p] * 1000.0f / M;
         irho[p] = static_cast<int>(v < 0.0f ? v - 0.5f : v + 0.5f);
+    }
+    if (both_signs) {
+        irho_abs.resize(total);
+        for (std::size_t p = 0; p < total; ++p)
+            irho_abs[p] = std::abs(irho[p]);
     }
     int n = 0;
     for (const Candidate &c : found) {
@@ -163,13 +174,14 @@ int search_positive_peaks(const Fourier_Settings &F, const cs::Space_Group_Type 
         const Vec3 node{static_cast<float>(c.i) / static_cast<float>(na),
                         static_cast<float>(c.j) / static_cast<float>(nb),
                         static_cast<float>(c.k) / static_cast<float>(nc)};
-        Vec3 x = onto_site(
-            lkrn_maps::Refine_Peak_Position(irho, {na, nb, nc}, c.i + 1, c.j + 1, c.k + 1), G,
-            F.Cell);
-        const float floor_value = c.v - 1.0e-5f * std::fabs(c.v);
-        if (tricubic(F, x) < floor_value)
+        const float sign = c.v > 0.0f ? 1.0f : -1.0f;
+        Vec3 x = onto_site(lkrn_maps::Refine_Peak_Position(sign > 0.0f ? irho : irho_abs,
+                                                           {na, nb, nc}, c.i + 1, c.j + 1, c.k + 1),
+                           G, F.Cell);
+        const float floor_value = std::fabs(c.v) * (1.0f - 1.0e-5f);
+        if (sign * tricubic(F, x) < floor_value)
             x = onto_site(node, G, F.Cell);
-        if (tricubic(F, x) < floor_value)
+        if (sign * tricubic(F, x) < floor_value)
             x = node;
         lkrn_maps::Add_Unique_Peak({x[0], x[1], x[2], c.v}, G, F.Cell, n, peaks);
         if (n == wanted)
@@ -233,7 +245,7 @@ void Write_Peaks_File(Fourier_Settings &F) {
         }
     }
     const cs::Space_Group_Type &G = is_patterson ? patterson : F.SpG;
-    const int n = search_positive_peaks(F, G, F.Peaks_Requested, F.Peaks);
+    const int n = search_peaks(F, G, F.Peaks_Requested, F.Peaks, F.Map_Kind == 3);
     F.Peaks_Found = n;
     for (std::size_t c = 0; c < static_cast<std::size_t>(n); ++c) {
         F.Peaks(4, c) = F.Peaks(3, c);

@@ -39,6 +39,21 @@ bool reject(std::string_view text) {
     return false;
 }
 
+// Why a neutron pattern cannot weigh the symbol, or nothing: a symbol that names no element
+// ("7Li", "Xx") or an element without a tabulated length (Po, Es) scattered nothing, without a
+// word, and was left out of the pairs. The zero scatterer ZE is a zero by choice.
+std::string no_neutron_length(const std::string &symbol) {
+    std::string element;
+    int z = 0;
+    st::Get_Chem_Symbol(symbol, element, &z);
+    if (z == 0)
+        return ": the element table has no element for the symbol '" + symbol + "'";
+    if (st::Get_Fermi_Length(element) == 0.0f && lkrn_text::upper(element) != "ZE")
+        return ": the element table has no neutron scattering length for the symbol '" + symbol +
+               "'";
+    return {};
+}
+
 // Every site's U as U_ij: isotropic ones from Biso, the others from their kind.
 void displacements(const Cell_Type &cell, Atom_List_Type &sites) {
     for (int i = 0; i < sites.Natoms; ++i) {
@@ -235,6 +250,22 @@ struct Phase_Reader {
             const PDF_Pattern &P = Patterns[static_cast<std::size_t>(p - 1)];
             if ((P.Qbroad > 0.0f || F.Delta1 > 0.0f || F.Delta2 > 0.0f) && F.Rcut <= 0.0001f)
                 F.Rcut = Rmax_All;
+            // The sites first: a refusal names the symbol as the atom line gives it.
+            for (int i = 0; i < sites.Natoms; ++i) {
+                const Atom_Type &a = sites.Atom[static_cast<std::size_t>(i)];
+                const std::string &s = a.Chem_Symbol;
+                const std::string of_atom = " (atom " + std::string(trim(a.Label)) + ")";
+                std::string element;
+                int z = 0;
+                st::Get_Chem_Symbol(s, element, &z);
+                if (P.Radiation == 0 && z == 0)
+                    return reject(phase_text(k) +
+                                  ": the element table has no atomic number for the symbol '" + s +
+                                  "'" + of_atom);
+                if (P.Radiation != 0)
+                    if (const std::string why = no_neutron_length(s); !why.empty())
+                        return reject(phase_text(k) + why + of_atom);
+            }
             float avg = 0.0f;
             for (int i = 0; i < n; ++i) {
                 const std::string &s = sym[static_cast<std::size_t>(i)];
@@ -250,22 +281,13 @@ struct Phase_Reader {
                                       s + "'");
                     b = static_cast<float>(z);
                 } else {
+                    if (const std::string why = no_neutron_length(s); !why.empty())
+                        return reject(phase_text(k) + why);
                     b = st::Get_Fermi_Length(element);
                 }
                 avg += c[static_cast<std::size_t>(i)] * b;
             }
             F.Scatt_Avg[static_cast<std::size_t>(p - 1)] = avg;
-            if (P.Radiation == 0)
-                for (int i = 0; i < sites.Natoms; ++i) {
-                    const std::string &s = sites.Atom[static_cast<std::size_t>(i)].Chem_Symbol;
-                    std::string element;
-                    int z = 0;
-                    st::Get_Chem_Symbol(s, element, &z);
-                    if (z == 0)
-                        return reject(phase_text(k) +
-                                      ": the element table has no atomic number for the symbol '" +
-                                      s + "'");
-                }
         }
 
         std::vector<std::string> distinct;

@@ -3,6 +3,8 @@
 // against direct sums with the declared values; and the radiation its CIF names.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
@@ -282,6 +284,68 @@ TEST(Declared_Species_Run, TheZeroScattererAddsNothing) {
         }
         EXPECT_GT(written[0].size(), 500u);
         EXPECT_EQ(written[1], written[0]);
+    }
+}
+
+// An isotope declared by its mass number and element ("7Li", "62Ni") took the element of its
+// first two characters, "7L" or "62", of mass 0: the cell content, ATZ and density lost the
+// atom (NaCl with 7Li for Na: ATZ 141.81 for 169.9, density 1.312 for 1.57 g/cm3). It now
+// weighs its mass number, within 1 % of the isotope's mass (periodictable; 0.7 % for 2H, 0.2 %
+// for 7Li, below 0.1 % from 11B on), and names its element, in the listing and in the viewer's
+// file; a type of the element first ("Li") keeps the element's mean mass.
+TEST(Declared_Species_Run, AnIsotopeNamedByItsMassNumberWeighsInTheCellContent) {
+    struct Case {
+        const char *type, *element;
+        double mass;       // periodictable's isotope or element mass
+        bool zns;          // the isotope on the S site of ZnS, else on the Na site of NaCl
+        double other_mass; // the other atom's element (Cl 35.453, Zn 65.409 of the table)
+    };
+    const Case cases[] = {
+        {"7Li", "LI", 7.016004, false, 35.453},  {"36Ar", "AR", 35.967545, false, 35.453},
+        {"11B", "B ", 11.009305, false, 35.453}, {"2H", "H ", 2.014102, false, 35.453},
+        {"62Ni", "NI", 61.928345, true, 65.409}, {"34S", "S ", 33.967867, true, 65.409},
+        {"Li", "LI", 6.941, false, 35.453},
+    };
+    lkrn_test::Scratch_Dir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        const Structure s = c.zns ? Structure{"zns",
+                                              "F -4 3 m",
+                                              5.4093,
+                                              {{"Zn", "Zn", 0, 0, 0, 0.6, 1.0 / 24},
+                                               {"X", c.type, 0.25, 0.25, 0.25, 0.5, 1.0 / 24}}}
+                                  : Structure{"nacl",
+                                              "F m -3 m",
+                                              5.641087,
+                                              {{"Cl", "Cl", 0, 0, 0, 1.0, 1.0 / 48},
+                                               {"X", c.type, 0.5, 0, 0, 1.0, 1.0 / 48}}};
+        const fs::path folder = dir.path() / c.type;
+        fs::create_directories(folder);
+        // A length of its own, so that the neutron run finds the type.
+        lkrn_test::write_file(folder / "calc.pcr",
+                              control_file(s, 1,
+                                           "! Additional scattering factors for Pattern#  1\n" +
+                                               std::string(c.type) +
+                                               std::string(8 - std::strlen(c.type), ' ') +
+                                               "0.50000    0.00000   0\n"));
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string out = lkrn_test::read_file(folder / "calc.out");
+        const std::string atom = std::string("      -> Atom: ") + c.type +
+                                 std::string(4 - std::strlen(c.type), ' ') +
+                                 ",  Chemical element: " + c.element + "  Atomic Mass: ";
+        const std::size_t at = out.find(atom);
+        ASSERT_NE(at, std::string::npos) << out.substr(0, 4000);
+        EXPECT_NEAR(std::stod(out.substr(at + atom.size(), 10)), c.mass, 0.01 * c.mass);
+        const std::string atz = " => The suggested value of ATZ is";
+        const std::size_t z = out.find(atz);
+        ASSERT_NE(z, std::string::npos);
+        const double expected = 4 * (c.other_mass + c.mass);
+        EXPECT_NEAR(std::stod(out.substr(z + atz.size(), 10)), expected, 0.002 * expected);
+        // The viewer's file draws the element (it read "7l", an unknown element).
+        std::string drawn = std::string("ATOM X       ") + c.element[0] +
+                            static_cast<char>(std::tolower(c.element[1])) + "  ";
+        EXPECT_NE(lkrn_test::read_file(folder / "calc1.kst").find(drawn), std::string::npos);
     }
 }
 

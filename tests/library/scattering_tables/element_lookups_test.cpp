@@ -105,6 +105,27 @@ TEST_F(ElementLookups, IonicRadiusBySlot) {
         EXPECT_EQ(Get_Ionic_Radius(c.symbol, c.state), c.radius) << c.symbol << " " << c.state;
 }
 
+// A scattering type written with the isotope's mass number first names that element; any other
+// text names none (a type of the element first, "Li7", is the look-ups' own business).
+TEST_F(ElementLookups, IsotopeElementOfMassNumberTypes) {
+    struct Case {
+        const char *type, *element;
+        int mass_number;
+    };
+    const Case cases[] = {
+        {"7Li", "LI", 7},   {"62Ni", "NI", 62}, {"36Ar", "AR", 36}, {"11B", "B ", 11},
+        {"2H", "H ", 2},    {"3He", "HE", 3},   {"13C", "C ", 13},  {" 15N ", "N ", 15},
+        {"62ni", "NI", 62}, {"Li7", "", 0},     {"7Xq", "", 0},     {"0Li", "", 0},
+        {"157G", "", 0},    {"62", "", 0},      {"", "", 0},        {"D", "", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        int a = -1;
+        EXPECT_EQ(Isotope_Element(c.type, a), c.element);
+        EXPECT_EQ(a, c.mass_number);
+    }
+}
+
 TEST_F(ElementLookups, AnswerAgainAfterRemove) {
     const float before = Get_Abs_Xs("Gd");
     Remove_Chem_Info();

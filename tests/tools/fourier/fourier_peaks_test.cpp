@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,6 +168,73 @@ TEST(FourierPeaks, Pbso4XrayFobsPeaksAreCctbxsMaxima) {
         ++checked;
     }
     EXPECT_EQ(checked, 12);
+}
+
+// A difference map lists its holes with its peaks, by |rho|: it listed positive maxima alone,
+// and a neutron map of a rock-salt cell whose model lacks the Ti (b -0.3438) of the Na site gave
+// ripples of +0.78 and nothing at 1/2 0 0, where the map is -5.585. The map is summed here by
+// hand over the file's reflections and their images (F(hkl) = 4 b e^(-s^2), phase 0): at
+// 1/2 0 0 it is sum 4 b_missing e^(-s^2) / V. A missing D (b 0.6671) stays a positive peak;
+// the Fobs map keeps to its positive maxima.
+TEST(FourierPeaks, DifferenceMapListsItsHolesWithItsPeaks) {
+    struct Case {
+        const char *what, *four;
+        double b_missing; // the site's length that Fo has and Fc lacks
+        std::array<float, 3> first;
+        bool hole;
+    };
+    const Case cases[] = {
+        {"Ti missing", "Fourier DIFF", -0.3438, {0.5f, 0, 0}, true},
+        {"D missing", "Fourier DIFF", 0.6671, {0.5f, 0, 0}, false},
+        {"Fobs map with Ti", "Fourier Fobs", -0.3438, {0, 0, 0}, false},
+    };
+    const double a = 5.641087, b_cl = 0.9577;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        lkrn_test::Scratch_Dir dir;
+        std::ostringstream fou;
+        fou << " Phase no.:   1 rock salt\n" << std::fixed << std::setprecision(4);
+        double at_half = 0; // the difference map at 1/2 0 0
+        for (int h = 0; h <= 8; ++h)
+            for (int k = 0; k <= h; ++k)
+                for (int l = 0; l <= k; ++l) {
+                    if (h + k + l == 0 || (h - k) % 2 != 0 || (k - l) % 2 != 0)
+                        continue;
+                    const double e = std::exp(-(h * h + k * k + l * l) / (4 * a * a));
+                    const double fo = 4 * (b_cl + (h % 2 ? -1 : 1) * c.b_missing) * e;
+                    fou << std::setw(4) << h << std::setw(4) << k << std::setw(4) << l
+                        << std::setw(12) << std::fabs(fo) << std::setw(12) << 4 * b_cl * e
+                        << std::setw(12) << (fo < 0 ? 180.0 : 0.0) << "\n";
+                }
+        for (int h = -8; h <= 8; ++h)
+            for (int k = -8; k <= 8; ++k)
+                for (int l = -8; l <= 8; ++l)
+                    if (h * h + k * k + l * l > 0 && (h - k) % 2 == 0 && (k - l) % 2 == 0)
+                        at_half +=
+                            4 * c.b_missing * std::exp(-(h * h + k * k + l * l) / (4 * a * a));
+        at_half /= a * a * a;
+        lkrn_test::write_file("r.fou", fou.str());
+        lkrn_test::write_file("r.inp", std::string("Titl rock salt\nCell 5.641087 5.641087 "
+                                                   "5.641087 90 90 90\nAtom Cl1 0 0 0 1\n"
+                                                   "Atom M1 0.5 0 0 1\nSpgr F m -3 m\n") +
+                                           c.four +
+                                           "\nFile fou r.fou\nForm h k l fo fc phase\n"
+                                           "File bin\nScan 4\nEnd\n");
+        ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {"r"}, fs::current_path()).status, 0);
+        const std::vector<Peak> peaks = read_peaks("r.pks");
+        ASSERT_EQ(peaks.size(), 4u);
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(peaks[0].x[k], c.first[k], 1e-4f) << k;
+        for (std::size_t i = 1; i < peaks.size(); ++i)
+            EXPECT_LE(std::fabs(peaks[i].density), std::fabs(peaks[i - 1].density)) << i;
+        if (std::string(c.four) == "Fourier DIFF") {
+            EXPECT_NEAR(peaks[0].density, at_half, 1e-3 * std::fabs(at_half));
+        } else {
+            for (const Peak &p : peaks)
+                EXPECT_GT(p.density, 0.0f);
+        }
+        EXPECT_EQ(peaks[0].density < 0, c.hole);
+    }
 }
 
 // The Patterson map has the symmetry of P m m m: the Pb-Pb vectors at y = 1/2, (2x, 1/2, 2z)

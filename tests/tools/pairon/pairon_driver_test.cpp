@@ -442,6 +442,51 @@ TEST(PaironDriver, RefusedStructureLinesAreNamed) {
     }
 }
 
+// A neutron pattern weighs each site by its element's length: a symbol that names no element (an
+// isotope written "7Li") or an element whose length the table does not give (Po, Es) scattered
+// nothing, without a word, and the run wrote a G(r) without its pairs. Such a job is refused,
+// naming the symbol and the atom, as an X-ray job refuses a symbol without atomic number; D and
+// the zero scatterer Ze still run.
+TEST(PaironDriver, NeutronSitesWithoutLengthAreRefused) {
+    struct Case {
+        std::string file, from, to, reason;
+    };
+    const std::vector<Case> cases{
+        {"nacl_neutron.lkf", "Atom Na1   Na ", "Atom Li1   7Li",
+         "Phase 1: the element table has no element for the symbol '7l' (atom Li1)"},
+        {"nacl_xray.lkf", "Atom Na1   Na ", "Atom Li1   7Li",
+         "Phase 1: the element table has no atomic number for the symbol '7l' (atom Li1)"},
+        {"pbso4_neutron.lkf", "Atom Pb    Pb ", "Atom Po    Po ",
+         "Phase 1: the element table has no neutron scattering length for the symbol 'Po' "
+         "(atom Po)"},
+        {"nacl_neutron.lkf", "Atom Cl1   Cl ", "Atom Es1   Es ",
+         "Phase 1: the element table has no neutron scattering length for the symbol 'Es' "
+         "(atom Es1)"},
+        {"nacl_neutron.lkf", "Atom Na1   Na ", "Atom D1    D  ", ""},
+        {"pbso4_neutron.lkf", "Atom S     S  ", "Atom V     Ze ", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file + ": " + c.to);
+        std::string job = pairon_test::read_text(Data / c.file);
+        const std::size_t at = job.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        job.replace(at, c.from.size(), c.to);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "j.lkf", job);
+        const auto r = pairon_test::run_pairon(dir.path(), {"j"});
+        if (c.reason.empty()) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_TRUE(exists(dir, "j.xys"));
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        const auto out = lines_of(r.out);
+        ASSERT_GE(out.size(), 6u);
+        EXPECT_EQ(out[out.size() - 3], " => j.lkf: " + c.reason);
+        EXPECT_FALSE(exists(dir, "j.xys"));
+    }
+}
+
 // A computed formula has no blank between its species: one of six or more species ran past the
 // 40 characters a formula word held and the run stopped on a discrepancy of species. Each
 // runs now with every kind of pair, and every species scatters with its atomic number (X-rays)

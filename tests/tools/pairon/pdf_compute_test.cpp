@@ -59,6 +59,8 @@ TEST(PdfCompute, GrAgreesWithNumpy) {
         // Sites written at 1/2 and near 1, whose vectors to the atoms of the cell (placed in
         // -1/2 ... 1/2) are longer than the cell diagonal: pairs up to Rmax are all found.
         {"perovskite_xray", 1e-4},
+        // Ti's negative length (Sears' lengths of cctbx in the reference).
+        {"perovskite_neutron", 1e-4},
         {"edge_xray", 1e-4},
     };
     for (const Case &c : cases) {

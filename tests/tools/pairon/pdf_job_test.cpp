@@ -256,8 +256,13 @@ TEST_F(Job, RefusedJobsSayWhy) {
          " => Phase 1: Bad Cell Parameters..."},
         {"PHASE_1\n" + unknown,
          " => Phase 1: the element table has no atomic number for the symbol 'Xx'"},
-        {"PATTERN_1\nRADIATION N\nPHASE_1\n" + replaced(unknown, "Atom Fe  Fe", "Atom Q1  Xx"),
+        // Zero scatterers alone weigh nothing: a mean length of 0 divides every pair.
+        {"PATTERN_1\nRADIATION N\nPHASE_1\n" +
+             replaced(replaced(block("two_sites"), "Atom Fe  Fe", "Atom Q1  Ze"), "Atom O   O ",
+                      "Atom Q2  Ze"),
          " => Phase 1: the mean scattering amplitude for pattern 1 is zero"},
+        {"PATTERN_1\nRADIATION N\nPHASE_1\n" + unknown,
+         " => Phase 1: the element table has no element for the symbol 'Xx' (atom Q)"},
         {job("PATTERN_1 0.0\n", ""), " => The weights of the patterns sum to zero"},
         {"PHASE_1 0\n" + block("two_sites"), " => The concentrations of the phases sum to zero"},
         {job("", "CHEM_FORM Fe(O)2B\n"),
