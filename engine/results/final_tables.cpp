@@ -15,6 +15,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/profile_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
@@ -53,6 +54,11 @@ int nparams() {
     const int n = rg::Refined_Parameter_Count;
     const int cap = w.VALX.allocated() ? static_cast<int>(w.VALX.size()) - 1 : 0;
     return std::clamp(n, 0, std::min(cap, static_cast<int>(w.NAMPAR.size())));
+}
+// Pattern 1's job makes the run one pass of calculation, without cycle results.
+bool calculation_run() {
+    const int job = t::Job[0];
+    return std::abs(job) >= 2 && job != 4;
 }
 bool magnetic_only(int jbt) {
     return std::abs(jbt) == 1 || std::abs(jbt) == 5;
@@ -112,6 +118,11 @@ int Compute_Weight_Fractions(int pattern) {
         const size_t pi = ix(p);
         if (lkrn_codewords::Phase_Excluded[pi])
             continue;
+        // No cycle of a pattern calculation records the cell: the table and the fractions
+        // the scales give take the set-up one, exact.
+        auto &volume = rs::Phase_Volume_Table[pi][h];
+        if (volume.V == 0.0f && calculation_run())
+            volume = {t::Phase_Cell_Volume[pi][h][0], 0.0f, 0.0f};
         nref += lkrn_reflection_tables::phase_in_pattern(p, pattern).NREF_PH;
         const int jbt = t::Phase_Header[pi].Jbt;
         if (magnetic_only(jbt))

@@ -252,6 +252,18 @@ void Check_Point_Count(int p, int npts) {
     lkrn_front_end::Stop_Warning(" Too many data points ", 1);
 }
 
+void No_Calculated_Points(int p) {
+    const std::size_t q = idx(p);
+    const std::string values =
+        rt::write_fmt("(a,i0,a,3f14.5)", {" => Pattern#", p, ": Thmin, Step, Thmax:", t::Thmin[q],
+                                          t::Step[q], t::Thmax[q]});
+    fmt7("(a)", {values});
+    lkrn_front_end::Write_Message(values);
+    lkrn_front_end::Write_Message(
+        " The calculated pattern has no points: Step must be above 0 and Thmax not below Thmin");
+    lkrn_front_end::Stop_Warning(" No points to calculate the pattern on ", 1);
+}
+
 void Pattern_Data(int p) {
     const std::size_t q = idx(p);
     auto &dims = lkrn_run_dimensions::Run_Dimensions;
@@ -264,8 +276,14 @@ void Pattern_Data(int p) {
             npts = 0;
         else if (span >= static_cast<float>(std::numeric_limits<int>::max()))
             npts = std::numeric_limits<int>::max();
-        else
+        else if (span >= 1.0f)
             npts = static_cast<int>(span);
+        // A step that is not positive, or a range without a point, leaves no
+        // grid to calculate on: the ordering of the reflections ran past the
+        // point columns (a negative step) or the run stopped later on another
+        // complaint.
+        if (!(t::Step[q] > 0.0f) || npts < 1)
+            No_Calculated_Points(p);
         // Checked before the grid is written: the columns hold MaxPOINT + 1 rows.
         Check_Point_Count(p, npts);
         dims.NPTS[q] = npts;

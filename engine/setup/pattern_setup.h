@@ -69,6 +69,8 @@ void Pattern_Data(int p);
 void Read_Sample_Temperature(int p);
 // The point check against MaxPOINT (stops the run).
 void Check_Point_Count(int p, int npts);
+// The stop of a calculated pattern whose range and step give no point.
+void No_Calculated_Points(int p);
 
 // Intensity-correction file (unit 25) and the analytic correction of the data.
 void Read_Correction_File(int p);

@@ -42,6 +42,43 @@ TEST_F(Pattern_Data, GeneratedGridIsCheckedBeforeItIsWritten) {
                                                "     101 points were input"}));
 }
 
+// A calculated pattern needs a positive step and a range that holds a point: a negative
+// step crashed the reflection ordering; a zero step asked for "too many points".
+TEST_F(Pattern_Data, AGeneratedRangeWithoutPointsStopsTheRun) {
+    struct Case {
+        int job;
+        float thmin, step, thmax;
+        int npts; // 0: refused
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {2, 10.0f, -0.02f, 80.0f, 0},      {2, 10.0f, 0.0f, 80.0f, 0},
+        {3, 10.0f, nan, 80.0f, 0},         {2, 80.0f, 0.02f, 10.0f, 0},
+        {3, 80.0f, -0.02f, 10.0f, 0},      {-3, 10000.0f, -2.0f, 60000.0f, 0},
+        {-3, 60000.0f, 2.0f, 10000.0f, 0}, {2, 10.0f, 0.02f, 10.0f, 1},
+        {3, 10.0f, 0.03f, 100.02f, 3002},  {-3, 10000.0f, 2.0f, 10010.0f, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.job << " " << c.thmin << " " << c.step << " " << c.thmax);
+        Captured_Messages.clear();
+        t::Job[0] = c.job;
+        t::Thmin[0] = c.thmin;
+        t::Step[0] = c.step;
+        t::Thmax[0] = c.thmax;
+        const std::string stop = stop_of([] { rsetup::Pattern_Data(1); });
+        if (c.npts == 0) {
+            EXPECT_EQ(stop, " No points to calculate the pattern on ");
+            EXPECT_TRUE(said(" The calculated pattern has no points: Step must be above 0 and "
+                             "Thmax not below Thmin"));
+        } else {
+            EXPECT_EQ(stop, "");
+            EXPECT_EQ(NPTS(), c.npts);
+            EXPECT_FLOAT_EQ(TXV(c.npts), c.thmin + static_cast<float>(c.npts - 1) * c.step);
+        }
+    }
+}
+
 TEST_F(Pattern_Data, PointCheckAtTheLimit) {
     prepare(100, 1);
     EXPECT_EQ(stop_of([] { rsetup::Check_Point_Count(1, 100); }), "");
