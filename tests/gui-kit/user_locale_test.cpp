@@ -1,12 +1,14 @@
 // The application under the user's locale (the executables run once more under de_DE.UTF-8):
 // numbers keep their point in the C library and in Qt's fields, the system's reasons read as
-// the command-line programs write them, and the characters stay UTF-8.
+// the command-line programs write them, and the characters are UTF-8, whose bytes no case
+// change touches.
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSpinBox>
 #include <QTest>
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -29,6 +31,8 @@ TEST_F(User_Locale, NumbersKeepTheirPointAndReasonsTheirWords) {
     EXPECT_STREQ(std::strerror(ENOSPC), "No space left on device");
     EXPECT_EQ(std::error_code(EISDIR, std::generic_category()).message(), "Is a directory");
     EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
+    for (const int byte : {0xc3, 0xc4, 0xe4, 0xa4})
+        EXPECT_EQ(std::tolower(byte), byte) << byte;
 
     EXPECT_EQ(QLocale().decimalPoint(), ".");
     EXPECT_EQ(QLocale().toString(12345.5, 'f', 2), "12345.50");
