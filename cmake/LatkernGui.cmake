@@ -13,6 +13,19 @@ include(GoogleTest)
 find_program(LATKERN_XVFB Xvfb)
 find_program(LATKERN_XAUTH xauth)
 set(LATKERN_WITH_XVFB ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb)
+# A decimal-comma locale of the C library for the window tests that run under one (glibc has
+# only C.UTF-8 installed here; Qt takes its own from LANG either way), compiled from the
+# system's locale sources into the build tree.
+find_program(LATKERN_LOCALEDEF localedef)
+set(LATKERN_COMMA_LOCALES ${CMAKE_BINARY_DIR}/test-locales)
+if(LATKERN_LOCALEDEF AND EXISTS /usr/share/i18n/locales/de_DE AND NOT TARGET latkern_comma_locale)
+  add_custom_command(OUTPUT ${LATKERN_COMMA_LOCALES}/de_DE.UTF-8/LC_NUMERIC
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${LATKERN_COMMA_LOCALES}
+    # localedef warns (and says so in its status) of the source's old conventions.
+    COMMAND sh -c "'${LATKERN_LOCALEDEF}' -i de_DE -f UTF-8 '${LATKERN_COMMA_LOCALES}/de_DE.UTF-8' || test -f '${LATKERN_COMMA_LOCALES}/de_DE.UTF-8/LC_NUMERIC'"
+    VERBATIM)
+  add_custom_target(latkern_comma_locale DEPENDS ${LATKERN_COMMA_LOCALES}/de_DE.UTF-8/LC_NUMERIC)
+endif()
 function(latkern_gui_tests name)
   cmake_parse_arguments(ARG "NO_LEAK_TRACER" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -58,4 +71,14 @@ function(latkern_gui_tests name)
   add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
   set_tests_properties(${name}.shuffled PROPERTIES LABELS "gui;shuffled;slow" TIMEOUT 600)
+  # Whole again under a user's decimal-comma locale (the C library's and Qt's): every number
+  # a window shows, takes or writes is the same as under C.
+  if(TARGET latkern_comma_locale)
+    add_dependencies(${name} latkern_comma_locale)
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/comma_locale)
+    add_test(NAME ${name}.comma_locale COMMAND ${name} --gtest_shuffle
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/comma_locale)
+    set_tests_properties(${name}.comma_locale PROPERTIES LABELS "gui;shuffled;slow" TIMEOUT 600
+      ENVIRONMENT "LOCPATH=${LATKERN_COMMA_LOCALES};LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8")
+  endif()
 endfunction()

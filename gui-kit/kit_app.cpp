@@ -5,11 +5,13 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLayout>
+#include <QLocale>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <clocale>
 #include <deque>
 #include <exception>
 #include <filesystem>
@@ -204,6 +206,15 @@ void kit_start(int argc, char **argv) {
     app_argv.push_back(nullptr);
     app_argc = static_cast<int>(app_args.size());
     new QApplication(app_argc, app_argv.data());
+    // Qt takes the user's locale for the C library and for its widgets: under a decimal
+    // comma the C library read "5.64" as 5, fields showed "0,30" where the suite writes and
+    // reads "0.30", and a run's listing gave the system's reasons in words kstr's has not;
+    // under a Latin-1 locale tolower made a UTF-8 "\xc3" another letter. The C library runs
+    // as in the command-line programs, its characters UTF-8; numbers keep their point in
+    // every window and file.
+    std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    QLocale::setDefault(QLocale::c());
 }
 
 int kit_main(int argc, char **argv, const std::function<int()> &body) {

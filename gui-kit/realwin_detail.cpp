@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QStringDecoder>
 #include <QTime>
 
 #include <algorithm>
@@ -24,8 +25,16 @@ std::string cut(std::string_view s, std::size_t n) {
     return std::string(s.substr(0, std::min(n, s.size())));
 }
 
+QString qt_text(std::string_view s) {
+    s = s.substr(0, s.find('\0'));
+    const QByteArrayView bytes(s.data(), static_cast<qsizetype>(s.size()));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString t = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : t;
+}
+
 QString qs(std::string_view s) {
-    return QString::fromLatin1(s.data(), static_cast<int>(lkrn_text::len_trim(s)));
+    return qt_text(s.substr(0, lkrn_text::len_trim(s)));
 }
 
 State &st() {
@@ -118,18 +127,18 @@ void hook_mouse(Window w, kd::Pane *pane) {
 }
 
 QAction *build_action(QWidget *parent, Menu_Item_Type &item, Window w) {
-    auto *a = new QAction(QString::fromLatin1(item.label.c_str()), parent);
+    auto *a = new QAction(qt_text(item.label), parent);
     if (item.flags & MF_SEPARATOR) {
         a->setSeparator(true);
         return a;
     }
-    a->setStatusTip(QString::fromLatin1(item.status_text.c_str()));
+    a->setStatusTip(qt_text(item.status_text));
     // Only an item that is ever checked shows a check box.
     a->setCheckable(item.flags & MF_CHECKED);
     a->setChecked(item.flags & MF_CHECKED);
     a->setEnabled(!(item.flags & MF_GRAYED));
     if (!item.accelerator.empty()) {
-        QString k = QString::fromLatin1(item.accelerator.c_str());
+        QString k = qt_text(item.accelerator);
         a->setShortcut(QKeySequence(k.replace("ctrl", "Ctrl", Qt::CaseInsensitive)
                                         .replace("alt", "Alt", Qt::CaseInsensitive)
                                         .replace("shift", "Shift", Qt::CaseInsensitive)));
@@ -147,7 +156,7 @@ QAction *build_action(QWidget *parent, Menu_Item_Type &item, Window w) {
 void build_menu(QWidget *parent, std::span<Menu_Item_Type> items, Window w) {
     for (Menu_Item_Type &it : items) {
         if (it.children && it.child_count > 0) {
-            auto *m = new QMenu(QString::fromLatin1(it.label.c_str()), parent);
+            auto *m = new QMenu(qt_text(it.label), parent);
             build_menu(m, std::span<Menu_Item_Type>(it.children, it.child_count), w);
             if (auto *bar = dynamic_cast<QMenuBar *>(parent))
                 st().menu_actions[&it] = bar->addMenu(m);

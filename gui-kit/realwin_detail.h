@@ -88,6 +88,9 @@ struct State {
 constexpr Window Printer = -1;
 
 std::string cut(std::string_view s, std::size_t n);
+// The program's text as the windows show it: UTF-8 (a file name in a folder "März"), bytes
+// that are no UTF-8 as Latin-1; qs without the trailing blanks. Read back with toStdString.
+QString qt_text(std::string_view s);
 QString qs(std::string_view s);
 State &st();
 Win *win(Window w);

@@ -61,7 +61,7 @@ void set_scroll_bar_item(Dialog_Item_Type &item, int *value, int low, int high, 
 namespace {
 // The number a spin field starts from (0 when its text holds none).
 double spin_value(const std::string &text) {
-    return QString::fromLatin1(text.c_str()).trimmed().toDouble();
+    return qt_text(text).trimmed().toDouble();
 }
 } // namespace
 
@@ -84,7 +84,7 @@ void update_dialog_item(Window dialog, std::span<Dialog_Item_Type> items, int in
     QWidget *w = open->second[index];
     const Dialog_Item_Type &it = items[index];
     if (auto *l = qobject_cast<QLabel *>(w)) {
-        l->setText(QString::fromLatin1(it.text.c_str()));
+        l->setText(qt_text(it.text));
     } else if (auto *n = qobject_cast<QDoubleSpinBox *>(w)) {
         if (it.buffer)
             n->setValue(spin_value(*it.buffer));
@@ -163,7 +163,7 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
     };
     for (std::size_t i = 0; i < items.size(); ++i) {
         Dialog_Item_Type &it = items[i];
-        const QString text = QString::fromLatin1(it.text.c_str());
+        const QString text = qt_text(it.text);
         const auto next = next_kind(i);
         switch (it.kind) {
         case Item_Kind::Text:
@@ -251,17 +251,19 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
         case Item_Kind::Combo: {
             auto *c = new QComboBox();
             for (const std::string &e : it.entries)
-                c->addItem(QString::fromLatin1(e.c_str()));
+                c->addItem(qt_text(e));
             if (it.value && *it.value >= 1 && *it.value <= c->count())
                 c->setCurrentIndex(*it.value - 1);
             form->addWidget(c, row++, 1);
             int *v = it.value;
             std::string *b = it.buffer;
-            store.push_back([c, v, b] {
+            store.push_back([c, v, b, entries = it.entries] {
                 if (v)
                     *v = c->currentIndex() + 1;
-                if (b)
-                    *b = c->currentText().toLatin1().toStdString();
+                if (b) {
+                    const int i = c->currentIndex();
+                    *b = i >= 0 && i < static_cast<int>(entries.size()) ? entries[i] : "";
+                }
             });
             break;
         }
@@ -304,7 +306,7 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             l->setFont(QFont("Courier New", 10));
             if (it.choices)
                 for (const std::string &c : *it.choices)
-                    l->addItem(QString::fromLatin1(c.c_str()));
+                    l->addItem(qt_text(c));
             if (it.value && *it.value >= 1 && *it.value <= l->count())
                 l->setCurrentRow(*it.value - 1);
             form->addWidget(l, row++, 0, 1, 2);

@@ -56,7 +56,7 @@ int pop_up_menu(Window window, std::span<Menu_Item_Type> items) {
     QMenu menu;
     int chosen = 0;
     for (Menu_Item_Type &it : items) {
-        QAction *a = menu.addAction(QString::fromLatin1(it.label.c_str()));
+        QAction *a = menu.addAction(qt_text(it.label));
         a->setSeparator(it.flags & MF_SEPARATOR);
         a->setEnabled(!(it.flags & MF_GRAYED));
         const int id = it.command_id;
@@ -137,7 +137,7 @@ void set_toolbar(std::span<Tool_Bar_Item_Type> items) {
             a = bar->addSeparator();
         } else {
             a = bar->addAction(tool_icon(t), QString());
-            a->setToolTip(QString::fromLatin1(t.tooltip.c_str()));
+            a->setToolTip(qt_text(t.tooltip));
             const int id = t.command_id;
             QObject::connect(a, &QAction::triggered, [w, id] { run_command(w, id); });
         }
@@ -157,7 +157,7 @@ void update_toolbar_item(Tool_Bar_Item_Type &item, std::optional<int> state,
     if (it == st().tool_actions.end())
         return;
     it->second->setVisible(!(item.state & TBSTATE_HIDDEN));
-    it->second->setToolTip(QString::fromLatin1(item.tooltip.c_str()));
+    it->second->setToolTip(qt_text(item.tooltip));
 }
 
 // ---- Status bar ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
+#include <QStringDecoder>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -785,7 +786,12 @@ constexpr int Portrait_Columns = 90;
 constexpr double Text_Point_Size = 10.0;
 
 QStringList text_lines(const QByteArray &bytes) {
-    QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
+    // UTF-8 where the file is (a title "\u00c5ngstr\u00f6m"), else an older file's Latin-1.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     for (QString &line : lines) {

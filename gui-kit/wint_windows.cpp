@@ -43,6 +43,16 @@ namespace kit = lkrn_gui_kit;
 
 namespace {
 
+// Text as the windows show it: UTF-8 where its bytes are UTF-8 (a title written by a
+// UTF-8 editor), as the dialogs and the drawings take it; else the Latin-1 text of an
+// older file.
+QString shown_text(std::string_view text) {
+    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString s = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : s;
+}
+
 class Main_Window : public QMainWindow {
 protected:
     void closeEvent(QCloseEvent *e) override {
@@ -623,14 +633,20 @@ int WMenuGetState(int command, int what) {
 
 void WMenuSetString(int command, std::string_view text) {
     auto &w = wins();
-    if (auto it = w.actions.find(command); it != w.actions.end())
-        it->second->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    if (auto it = w.actions.find(command); it != w.actions.end()) {
+        // A recent file's name is shown as its letters; its bytes are what the item gives back.
+        it->second->setText(shown_text(text));
+        it->second->setProperty("kit_bytes", QByteArray(text.data(), qsizetype(text.size())));
+    }
 }
 
 std::string WMenuGetString(int command) {
     auto &w = wins();
     auto it = w.actions.find(command);
-    return it == w.actions.end() ? std::string() : it->second->text().toLatin1().toStdString();
+    if (it == w.actions.end())
+        return std::string();
+    const QVariant bytes = it->second->property("kit_bytes");
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : it->second->text().toStdString();
 }
 
 void WMenuToolbar(int toolbar, int position) {
@@ -809,16 +825,6 @@ QPlainTextEdit *place_editor(int handle, int mode) {
     e->show();
     wins().editors[handle] = e;
     return e;
-}
-
-// Text as the windows show it: UTF-8 where its bytes are UTF-8 (a title written by a
-// UTF-8 editor), as the dialogs and the drawings take it; else the Latin-1 text of an
-// older file.
-QString shown_text(std::string_view text) {
-    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString s = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : s;
 }
 
 } // namespace

@@ -976,6 +976,18 @@ std::string list_directed(int v) {
     return out;
 }
 
+namespace {
+// Whether a written number reads as v, whatever locale the program runs in (strtof took a
+// decimal comma's locale from a windowed program and read "5.64" as 5).
+bool reads_back_as(std::string_view number, float v) {
+    if (!number.empty() && number.front() == '+')
+        number.remove_prefix(1);
+    float back = 0;
+    const auto r = std::from_chars(number.data(), number.data() + number.size(), back);
+    return r.ec == std::errc() && r.ptr == number.data() + number.size() && back == v;
+}
+} // namespace
+
 std::string write_values_kept(std::span<const float> values, std::string_view edit,
                               float (*file_reader)(const std::string &)) {
     const char kind = edit.empty() ? 'f' : edit[0];
@@ -994,8 +1006,8 @@ std::string write_values_kept(std::span<const float> values, std::string_view ed
             const auto b = field.find_first_not_of(' ');
             const auto e = field.find_last_not_of(' ');
             const std::string number = b == std::string::npos ? "" : field.substr(b, e - b + 1);
-            const bool back = std::strtof(number.c_str(), nullptr) == v ||
-                              (file_reader != nullptr && file_reader(number) == v);
+            const bool back =
+                reads_back_as(number, v) || (file_reader != nullptr && file_reader(number) == v);
             if (field.find('*') == std::string::npos && back) {
                 if (d > digits && kind != 'g' && kind != 'G')
                     field = std::string(number.size() < static_cast<std::size_t>(width)

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -255,6 +256,71 @@ TEST_F(Real_Win, ItemBuiltDialogReturnsTheTypedTextAndTheCheckBox) {
     });
     EXPECT_EQ(rw::dialog_box(items, "Save", true), 2);
     EXPECT_EQ(name, "PbSO4.dat");
+}
+
+// The dialog's texts are UTF-8 as the file names are (bytes that are none shown as Latin-1):
+// each is shown as its characters and comes back from OK with the bytes it went in with, a
+// combo's chosen entry too; a name typed comes back in UTF-8.
+TEST_F(Real_Win, DialogTextsKeepTheirBytesThroughOk) {
+    const struct {
+        const char *bytes, *shown;
+    } cases[] = {
+        {"/data/Messdaten M\xc3\xa4rz/PbSO4.dat", "/data/Messdaten M\u00e4rz/PbSO4.dat"},
+        {"\xc3\x85ngstr\xc3\xb6m 1.5406 \xc3\x85", "\u00c5ngstr\u00f6m 1.5406 \u00c5"},
+        {"/home/\xe5\xb1\xb1\xe7\x94\xb0/run 3.xy", "/home/\u5c71\u7530/run 3.xy"},
+        {"plain ascii", "plain ascii"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        std::string name = c.bytes, picked;
+        int choice = 2;
+        rw::Dialog_Item_Type items[5];
+        rw::set_dialog_item(items[0], rw::Item_Kind::Text, c.bytes);
+        rw::set_dialog_item(items[1], rw::Item_Kind::Edit, "", &name, nullptr, 0, 40);
+        rw::set_dialog_item(items[2], rw::Item_Kind::Combo, "", &picked, &choice);
+        items[2].entries = {"first", c.bytes};
+        rw::set_dialog_item(items[3], rw::Item_Kind::Ok, "OK");
+        rw::set_dialog_item(items[4], rw::Item_Kind::Cancel, "Cancel");
+        later([&] {
+            QDialog *d = open_dialog();
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.shown));
+            EXPECT_EQ(d->findChild<QLineEdit *>()->text(), QString::fromUtf8(c.shown));
+            EXPECT_EQ(d->findChild<QComboBox *>()->currentText(), QString::fromUtf8(c.shown));
+            bool label = false;
+            for (QLabel *l : d->findChildren<QLabel *>())
+                label = label || l->text() == QString::fromUtf8(c.shown);
+            EXPECT_TRUE(label);
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == "OK")
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        EXPECT_EQ(rw::dialog_box(items, c.bytes, true), rw::IDOK);
+        EXPECT_EQ(name, c.bytes);
+        EXPECT_EQ(picked, c.bytes);
+    }
+    // An older file's Latin-1 is shown as its letters; a name typed comes back in UTF-8.
+    std::string name = "Gr\xfcn.dat", picked;
+    int choice = 1;
+    rw::Dialog_Item_Type items[3];
+    rw::set_dialog_item(items[0], rw::Item_Kind::Edit, "", &name, nullptr, 0, 40);
+    rw::set_dialog_item(items[1], rw::Item_Kind::Combo, "", &picked, &choice);
+    items[1].entries = {"Gr\xfcn"};
+    rw::set_dialog_item(items[2], rw::Item_Kind::Ok, "OK");
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        auto *e = d->findChild<QLineEdit *>();
+        EXPECT_EQ(e->text(), QString::fromUtf8("Gr\u00fcn.dat"));
+        EXPECT_EQ(d->findChild<QComboBox *>()->currentText(), QString::fromUtf8("Gr\u00fcn"));
+        e->setText(QString::fromUtf8("M\u00e4rz.dat"));
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == "OK")
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    EXPECT_EQ(rw::dialog_box(items, "", true), rw::IDOK);
+    EXPECT_EQ(name, "M\xc3\xa4rz.dat");
+    EXPECT_EQ(picked, "Gr\xfcn");
 }
 
 // A bar's callback rewrites the text beside it while the dialog is open; a button with a

@@ -745,6 +745,32 @@ std::string right_trimmed(std::string line) {
     return line;
 }
 
+// A printed file's letters are its letters: UTF-8 where the file is (printed as "Ã…ngstrÃ¶m"
+// before), an older file's Latin-1 otherwise.
+TEST_F(File_Commands_Test, PrintShowsTheLettersOfTheFile) {
+    copy_example();
+    start({"pbso4n"});
+    const struct {
+        const char *bytes, *printed;
+    } cases[] = {
+        {"PbSO4 \xc3\x85ngstr\xc3\xb6m M\xc3\xa4rz 2026\n",
+         "PbSO4 \xc3\x85ngstr\xc3\xb6m M\xc3\xa4rz 2026"},
+        {"Gr\xfcn, 1.5406 \xc5\n", "Gr\xc3\xbcn, 1.5406 \xc3\x85"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.printed);
+        const std::string name = "letters" + std::to_string(++n);
+        write_text(name + ".out", c.bytes);
+        files.push_back(name + ".out");
+        files.push_back((dir / (name + ".pdf")).string());
+        command(v::Cmd_Print);
+        ASSERT_TRUE(fs::exists(dir / (name + ".pdf")));
+        const std::string text = lkrn_test_support::printed_text((dir / (name + ".pdf")).string());
+        EXPECT_NE(text.find(c.printed), std::string::npos) << text;
+    }
+}
+
 using Printout_Test = Vosil_Test;
 
 // The printout of a control file keeps each line whole, so that its data lines stand under

@@ -144,6 +144,28 @@ TEST_F(Bitmap_Export, AnUnwritableFolderWritesNothing) {
     EXPECT_EQ(files(), std::vector<std::string>{"PBSO4_XRA.xye"});
 }
 
+// A folder named in other letters than ASCII (or with blanks) takes the bitmap by the menu and
+// by a command file, in that folder and under that name.
+TEST_F(Bitmap_Export, FoldersOfAnyLettersTakeTheBitmap) {
+    for (const char *name : {"Messdaten M\xc3\xa4rz", "\xc3\x85ngstr\xc3\xb6m data",
+                             "\xe6\xb8\xac\xe5\xae\x9a 2026", "with blanks"}) {
+        SCOPED_TRACE(name);
+        const fs::path sub = folder / name;
+        fs::create_directories(sub);
+        save_as((sub / "plot").string());
+        EXPECT_EQ(asked().back().text, "Bitmap plot.BMP file has been created");
+        EXPECT_FALSE(QImage(QString::fromStdString((sub / "plot.BMP").string()), "BMP").isNull());
+        cp::current_file_name = (sub / "run.dat").string();
+        curvista_dialogs::create_bmp_file("CMD");
+        EXPECT_FALSE(QImage(QString::fromStdString((sub / "run.BMP").string()), "BMP").isNull());
+        std::vector<std::string> there;
+        for (const auto &e : fs::directory_iterator(sub))
+            there.push_back(e.path().filename().string());
+        std::sort(there.begin(), there.end());
+        EXPECT_EQ(there, (std::vector<std::string>{"plot.BMP", "run.BMP"}));
+    }
+}
+
 TEST_F(Bitmap_Export, CommandFileNames) {
     cp::current_file_name = (folder / "run.dat").string();
     curvista_dialogs::create_bmp_file("CMD");

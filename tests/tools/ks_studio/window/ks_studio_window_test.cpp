@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTest>
 
 #include <algorithm>
 #include <cctype>
@@ -402,6 +403,50 @@ TEST_F(Ks_Studio_Window, CellMomentAndHelp) {
     EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Help);
     EXPECT_EQ(asked().back().text, (dir.path() / "kss" / "Html" / "ksstudio.html").string());
     qunsetenv("KESTRAND");
+}
+
+// Coordinates typed with a point are the atom's and the saved file's, whatever the user's
+// locale (under a decimal comma Qt's spin fields read "0.25" as 25).
+TEST_F(Ks_Studio_Window, TypedCoordinatesAreTheAtomsAndTheFilesNumbers) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    w.command(ksw::Cmd_Atoms);
+    QDialog *a = w.dialog(107);
+    ASSERT_TRUE(a);
+    auto *atoms = a->findChild<QListWidget *>("1069");
+    atoms->setCurrentRow(1); // "-New atom-"
+    a->findChild<QLineEdit *>("1080")->setText("O1");
+    a->findChild<QLineEdit *>("1081")->setText("O");
+    const struct {
+        const char *field, *typed, *shown;
+        float value;
+    } typed[] = {{"1082", "0.25", "0.25000", 0.25f},
+                 {"1083", "0.125", "0.12500", 0.125f},
+                 {"1084", "0.9375", "0.93750", 0.9375f}};
+    for (const auto &t : typed) {
+        auto *s = a->findChild<QDoubleSpinBox *>(t.field);
+        ASSERT_TRUE(s) << t.field;
+        s->findChild<QLineEdit *>()->selectAll();
+        QTest::keyClicks(s, t.typed);
+        s->interpretText();
+        EXPECT_EQ(s->text().toStdString(), t.shown) << t.typed;
+    }
+    w.push_button(107, 1070);
+    ASSERT_EQ(Studio.Atoms.size(), 2u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(Studio.Atoms[1].position[i], typed[i].value) << typed[i].typed;
+    w.command(ksw::Cmd_Save);
+    const std::string saved = lkrn_test::read_file("one.kst");
+    const auto at = saved.find("ATOM O1");
+    ASSERT_NE(at, std::string::npos) << saved;
+    std::istringstream line(saved.substr(at, saved.find('\n', at) - at));
+    std::string word, label, symbol;
+    line >> word >> label >> symbol;
+    for (const auto &t : typed) {
+        line >> word;
+        EXPECT_EQ(std::stof(word), t.value) << word;
+    }
 }
 
 TEST_F(Ks_Studio_Window, AtomAndBondDialogsInsert) {

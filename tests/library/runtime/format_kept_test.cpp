@@ -1,0 +1,84 @@
+// Values a user's file keeps: the same digits whatever locale the C library of the program
+// runs in (a windowed program takes the user's, a decimal comma's included).
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "library/runtime/format_kept.h"
+#include "library/runtime/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace rt = lkrn_runtime;
+
+// The C library's numbers under de_DE.UTF-8, compiled into a folder of the test, for as
+// long as the object lives; everything as it was afterwards.
+class Comma_Numbers {
+public:
+    Comma_Numbers() {
+        folder_ = fs::path(::testing::TempDir()) / ("kept_locale_" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        if (!fs::exists("/usr/share/i18n/locales/de_DE"))
+            return;
+        const std::vector<std::string> make{
+            "localedef", "-i", "de_DE", "-f", "UTF-8", (folder_ / "de_DE.UTF-8").string()};
+        rt::run_process(make, (folder_ / "localedef.log").string());
+        if (const char *p = std::getenv("LOCPATH"))
+            old_path_ = p;
+        old_numbers_ = std::setlocale(LC_NUMERIC, nullptr);
+        setenv("LOCPATH", folder_.c_str(), 1);
+        active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+    ~Comma_Numbers() {
+        std::setlocale(LC_NUMERIC, old_numbers_.c_str());
+        if (old_path_)
+            setenv("LOCPATH", old_path_->c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    bool active() const { return active_; }
+
+private:
+    fs::path folder_;
+    std::optional<std::string> old_path_;
+    std::string old_numbers_ = "C";
+    bool active_ = false;
+};
+
+struct Kept_Case {
+    std::vector<float> values;
+    const char *edit, *text;
+};
+
+// Hand results: the field's decimals where they give the value back, else the fewest more.
+const Kept_Case Cases[] = {
+    {{5.64f, 5.64f, 90.0f}, "f10.4", "    5.6400    5.6400   90.0000"},
+    {{0.5f, 0.0f, -0.25f}, "f8.4", "  0.5000  0.0000 -0.2500"},
+    {{0.00612345f}, "f9.5", " 0.00612345"},
+    {{0.413909f}, "f10.4", "  0.413909"},
+    {{1.0f, 12345.5f}, "f9.2", "     1.00 12345.50"},
+    {{0.125f, 2.5e-7f}, "g12.4", "  0.1250      0.2500E-06"},
+};
+
+TEST(Values_Kept, TheDigitsOfTheFileUnderCAndUnderADecimalComma) {
+    for (const auto &c : Cases)
+        EXPECT_EQ(rt::write_values_kept(c.values, c.edit), c.text) << c.edit;
+    const Comma_Numbers comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no de_DE locale could be made (localedef and its sources)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    for (const auto &c : Cases)
+        EXPECT_EQ(rt::write_values_kept(c.values, c.edit), c.text) << c.edit << " under de_DE";
+}
+
+} // namespace
