@@ -1,8 +1,9 @@
 // Atoms that scatter with f' and f'' of their own (Typ ANOM, N_t 4) in single-crystal X-ray
 // runs of kstr: every reflection's F^2, Friedel mates apart, against cctbx's |F(h)|^2 with the
-// same f' and f'', and the structure CIF (Rpa -1) read back by gemmi: each site's element
-// and the dispersion of its atom type. Labels of one-letter elements with a number ("S1",
-// "U1") left the object without a form factor, and the CIF named such a site "AnOM".
+// same f' and f'', the structure CIF (Rpa -1) read back by gemmi: each site's element and
+// the dispersion of its atom type, and the elements of the 3-D viewer file. Labels of one-letter
+// elements with a number ("S1", "U1") left the object without a form factor; the CIF typed such a
+// site "AnOM", the viewer file "An".
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -239,6 +240,17 @@ TEST_P(KstrAnomalousObjects, OwnDispersionReachesTheIntensitiesAndTheCif) {
         }
     }
     EXPECT_EQ(found, static_cast<int>(c.atoms.size())) << cif.out;
+
+    // The 3-D viewer file draws the same elements ("An" was no element).
+    std::map<std::string, std::string> drawn;
+    for (const std::string &l : lkrn_test::lines_of(lkrn_test::read_file(dir.path() / "x1.kst"))) {
+        std::istringstream in(l);
+        std::string word, label, element;
+        if (in >> word >> label >> element && word == "ATOM")
+            drawn[label] = element;
+    }
+    for (const Ao_Atom &a : c.atoms)
+        EXPECT_EQ(drawn[a.label], a.element) << a.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, KstrAnomalousObjects, testing::ValuesIn(Ao_Cases),
