@@ -253,6 +253,32 @@ TEST_P(KstrAnomalousObjects, OwnDispersionReachesTheIntensitiesAndTheCif) {
         EXPECT_EQ(drawn[a.label], a.element) << a.label;
 }
 
+// Ga's own f' and f'' refined against cctbx's intensities (Sasaki's values at 1.54056 A, from
+// f' -1 and f'' 0: the derivative of f'' taken where f'' is 0) come back as Sasaki's, and the
+// control file written back carries them.
+TEST(KstrAnomalousRefinement, RefinedDispersionIsTheOneOfTheData) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path sc = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+    for (const char *f : {"gaas_anom.pcr", "gaas_anom.int"})
+        fs::copy_file(sc / f, dir.path() / f);
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"gaas_anom"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto out = lkrn_test::read_file(dir.path() / "gaas_anom.out");
+    EXPECT_NE(out.find("Convergence reached"), std::string::npos);
+    const auto pcr = lkrn_test::lines_of(lkrn_test::read_file(dir.path() / "gaas_anom.pcr"));
+    std::optional<std::pair<double, double>> got;
+    for (std::size_t i = 0; i + 1 < pcr.size(); ++i)
+        if (pcr[i].rfind("! Form-factor refinable parameters", 0) == 0) {
+            std::istringstream in(pcr[i + 1]);
+            double fp, fpp;
+            if (in >> fp >> fpp)
+                got = {fp, fpp};
+        }
+    ASSERT_TRUE(got.has_value());
+    EXPECT_NEAR(got->first, -1.35331, 2e-3);
+    EXPECT_NEAR(got->second, 0.77630, 2e-3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, KstrAnomalousObjects, testing::ValuesIn(Ao_Cases),
                          [](const auto &info) { return info.param.name; });
 
