@@ -1,9 +1,10 @@
 // Atoms that scatter with f' and f'' of their own (Typ ANOM, N_t 4) in single-crystal X-ray
-// runs of kstr: every reflection's F^2, Friedel mates apart, against cctbx's |F(h)|^2 with the
-// same f' and f'', the structure CIF (Rpa -1) read back by gemmi: each site's element and
-// the dispersion of its atom type, and the elements of the 3-D viewer file. Labels of one-letter
-// elements with a number ("S1", "U1") left the object without a form factor; the CIF typed such a
-// site "AnOM", the viewer file "An".
+// runs of kstr: every reflection's F^2, Friedel mates apart, against cctbx's |F(h)|^2 with
+// the same f' and f''; the structure CIF (Rpa -1) read back by gemmi, each site's element
+// and the dispersion of its atom type; the elements of the 3-D viewer file and of the
+// distance run's structure file. Labels of one-letter elements with a number ("S1", "U1")
+// left the object without a form factor; the CIF typed such a site "AnOM", the other files
+// "An".
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,7 +107,9 @@ std::string ao_pcr(const Ao_Case &c) {
       << c.name << "\n"
       << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ    Nvk Npr More\n"
       << ao_num(static_cast<double>(c.atoms.size()), 4, 0)
-      << "   0   0 0.0 0.0 1.0   0   4   0   0   0       0.000   0   0   0\n!\n"
+      << "   0   0 0.0 0.0 1.0   0   4   0   0   0       0.000   0   0   1\n"
+      << "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n   0   3   0   0   0   0      0\n!\n"
+      << "! Max_dst(dist) (angles)  Bond-Valence Calc.\n      3.0000      2.6000\n"
       << c.group << "                 <--Space group symbol\n"
       << "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
     const std::string codes = "                   0.00     0.00     0.00     0.00     0.00\n";
@@ -251,6 +254,17 @@ TEST_P(KstrAnomalousObjects, OwnDispersionReachesTheIntensitiesAndTheCif) {
     }
     for (const Ao_Atom &a : c.atoms)
         EXPECT_EQ(drawn[a.label], a.element) << a.label;
+
+    // So does the structure file of the distance run (Jdi 3), whose listing named it "An".
+    std::map<std::string, std::string> species;
+    for (const std::string &l : lkrn_test::lines_of(lkrn_test::read_file(dir.path() / "x_1.lkf"))) {
+        std::istringstream in(l);
+        std::string word, label, element;
+        if (in >> word >> label >> element && word == "Atom")
+            species[label] = element;
+    }
+    for (const Ao_Atom &a : c.atoms)
+        EXPECT_EQ(species[a.label], a.element) << a.label;
 }
 
 // Ga's own f' and f'' refined against cctbx's intensities (Sasaki's values at 1.54056 A, from
