@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/kstr_run_files.h"
 #include "tests/functional/process.h"
 
 namespace fs = std::filesystem;
@@ -292,6 +293,72 @@ TEST(KstrAnomalousRefinement, RefinedDispersionIsTheOneOfTheData) {
     EXPECT_NEAR(got->first, -1.35331, 2e-3);
     EXPECT_NEAR(got->second, 0.77630, 2e-3);
 }
+
+// An ANOM atom's own f' and f'' are X-ray terms: a neutron pattern sees the scattering length
+// of its element, as for the plain atom, and so a run with the atom made ANOM (with the
+// table's Cu values, so that an X-ray pattern is unchanged too) gives the figures of the
+// example: constant-wavelength and time-of-flight neutrons, and a joint neutron and X-ray
+// refinement, whose neutron Rwp went from 23.3 to 2890 %.
+struct An_Case {
+    std::string name, folder, code, atom_line, codes_line, ncy;
+    friend void PrintTo(const An_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const An_Case An_Cases[] = {
+    {"ConstantWavelength", "pbso4n", "pbso4n",
+     "Pb     Pb       0.18820  0.25000  0.16700  0.78957   0.50000   0   0   0    0\n",
+     "                  81.00     0.00    91.00   101.00     0.00\n", "\n 30  0.10"},
+    {"JointWithXrays", "pbso4nx", "pbso4nx",
+     "Pb     Pb       0.18820  0.25000  0.16700  0.78957   0.50000   0   0   0    0\n",
+     "                 151.00     0.00   161.00   171.00     0.00\n", "\n 30  0.10"},
+    {"TimeOfFlight", "lab6tof", "lab6tof",
+     "La     La       0.00000  0.00000  0.00000  0.30000   0.02083   0   0   0    0\n",
+     "                   0.00     0.00     0.00     0.00     0.00\n", "\n 20  0.10"},
+};
+
+class KstrAnomalousNeutrons : public testing::TestWithParam<An_Case> {};
+
+TEST_P(KstrAnomalousNeutrons, NeutronsSeeTheScatteringLength) {
+    const An_Case &c = GetParam();
+    auto figures = [&](bool anom) {
+        lkrn_test::Scratch_Dir dir;
+        for (const auto &e : fs::directory_iterator(fs::path(LATKERN_TEST_DATA) / ".." / ".." /
+                                                    "examples" / c.folder))
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+        std::string atom = c.atom_line;
+        // Pb's and La's Cu K-alpha f' and f'' of the table.
+        const std::string own =
+            c.code == "lab6tof" ? "   -1.7700    9.0000" : "   -4.8180    8.5020";
+        if (anom)
+            atom = atom.substr(0, 7) + "ANOM" + atom.substr(11, atom.size() - 21) + "   4    0\n" +
+                   c.codes_line + "! Form-factor refinable parameters\n" + own +
+                   "    0.0000    0.0000    0.0000    0.0000    0.0000\n" +
+                   "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
+                   "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000\n" +
+                   "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+        else
+            atom += c.codes_line;
+        std::string lacking;
+        EXPECT_TRUE(lkrn_kstr_run_files::edit_control_file(
+            dir.path() / (c.code + ".pcr"),
+            {{c.ncy, "\n  1  0.10"}, {c.atom_line + c.codes_line, atom}}, lacking))
+            << lacking;
+        const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.out;
+        std::vector<std::string> lines;
+        for (const std::string &l :
+             lkrn_test::lines_of(lkrn_test::read_file(dir.path() / (c.code + ".sum"))))
+            if (l.find("Rwp:") != std::string::npos || l.find("Chi2") != std::string::npos)
+                lines.push_back(l);
+        return lines;
+    };
+    const auto plain = figures(false);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(figures(true), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, KstrAnomalousNeutrons, testing::ValuesIn(An_Cases),
+                         [](const auto &info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Runs, KstrAnomalousObjects, testing::ValuesIn(Ao_Cases),
                          [](const auto &info) { return info.param.name; });
