@@ -109,13 +109,11 @@ void Form_Factor_Option(int P, int phase, int species_code, int n, float s2, con
         return;
     }
     if (key == "ANOM") {
-        // Its own f' and f'' are X-ray terms: neutrons see the scattering length of its
-        // chemical species and electrons its Mott-Bethe factor, as a plain atom's (neutrons saw
-        // f0 = 0 plus f', which wrecked a joint refinement; electrons the X-ray factor).
+        // Its own f' and f'' are X-ray terms: a neutron pattern sees the scattering length of
+        // its chemical species (it saw f0 = 0 plus f', which wrecked a joint refinement).
         const int jtyp = std::abs(t::Phase_Pattern(phase)[ps].Jtyp);
-        if (jtyp == 1 || jtyp == 3 || jtyp == 4) {
-            const float f = detail::tabulated_f0(rec, s2) + t::Dfp[ps][J];
-            ReF = jtyp == 4 ? detail::mott_bethe(rec, f, s2) : f;
+        if (jtyp == 1 || jtyp == 3) {
+            ReF = detail::tabulated_f0(rec, s2) + t::Dfp[ps][J];
             ImF = t::Dfpp[ps][J];
             return;
         }

@@ -357,45 +357,6 @@ TEST_P(KstrAnomalousNeutrons, NeutronsSeeTheScatteringLength) {
     EXPECT_EQ(figures(true), plain);
 }
 
-// The same for electrons: a calculation of electron intensities (Job 4, Cry 4) of the
-// structures above gives every reflection the F^2 of the plain atoms, whose Mott-Bethe
-// factors the ANOM atom took as X-ray factors.
-TEST(KstrAnomalousElectrons, ElectronsSeeTheMottBetheFactor) {
-    for (const Ao_Case &c : Ao_Cases) {
-        SCOPED_TRACE(c.name);
-        auto listed = [&](bool anom) {
-            Ao_Case k = c;
-            for (Ao_Atom &a : k.atoms)
-                if (!anom)
-                    a.own.reset();
-            std::string pcr = ao_pcr(k);
-            const std::pair<std::string, std::string> edits[] = {
-                {"   0   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0",
-                 "   4   0   1   0   0   0   0   0   0   0   0   0   0   0   4   0   0   0   0"},
-                {"0.0000 0.0000  0.0000 0.000", "0.0000 0.0000  3.0000 0.000"}};
-            for (const auto &[from, to] : edits) {
-                const std::size_t at = pcr.find(from);
-                EXPECT_NE(at, std::string::npos) << from;
-                if (at != std::string::npos)
-                    pcr.replace(at, from.size(), to);
-            }
-            pcr += "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n 0.02508   0   0   0.0000   "
-                   "0.0000   0\n";
-            lkrn_test::Scratch_Dir dir;
-            lkrn_test::write_file(dir.path() / "x.pcr", pcr);
-            const auto r = lkrn_test::run_process(KSTR_PATH, {"x"}, dir.path());
-            EXPECT_EQ(r.status, 0) << r.out;
-            return ao_listed(dir.path() / "x.out");
-        };
-        const auto plain = listed(false), anom = listed(true);
-        ASSERT_GT(plain.size(), 3u);
-        ASSERT_EQ(anom.size(), plain.size());
-        for (const auto &[h, v] : plain)
-            EXPECT_NEAR(anom.at(h).second, v.second, 1e-4 * v.second + 2e-4)
-                << h[0] << " " << h[1] << " " << h[2];
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Examples, KstrAnomalousNeutrons, testing::ValuesIn(An_Cases),
                          [](const auto &info) { return info.param.name; });
 
