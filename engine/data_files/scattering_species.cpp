@@ -188,7 +188,11 @@ void xray_branch(int p, int k, int offset, int atom_count, int nsc, int column, 
         if (m == 0)
             coefficients_not_found(typ);
         ++S.Object_Count[std::size_t(k - 1)];
-        const std::string chem = key4(lkrn_text::lower(label(a).substr(0, 2)));
+        // The label names the element as for neutrons: "U1" is uranium, not "u1", which no
+        // table row matches and so left the object without a form factor.
+        std::string chem = key4(lkrn_text::lower(label(a).substr(0, 2)));
+        if (std::isdigit(static_cast<unsigned char>(chem[1])))
+            chem[1] = ' ';
         const std::string object_line =
             rt::write_fmt("(1x,a,1x,a)", {Object_Codes[std::size_t(m - 1)],
                                           "  Form-factor of an user-supplied object"});

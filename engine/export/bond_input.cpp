@@ -1,6 +1,7 @@
 #include "engine/export/bond_input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -172,6 +173,12 @@ string Lkf_Atom_Line(int n, int a) {
     const auto &h = t::Phase_Header[ix(n)];
     auto &at = t::Atom_Param_Table;
     string species = t::Typ[ix(a)];
+    // An atom of its own form factor (ANOM, MPOL) is the element of its label.
+    if (lkrn_cif_detail::Own_Form_Factor(species, true)) {
+        species = lkrn_text::fit(t::Atom[ix(a)], 2);
+        if (std::isdigit(static_cast<unsigned char>(species[1])))
+            species[1] = ' ';
+    }
     if (trimmed(h.Bv_Calc) == "BVS") {
         const int spc = t::Spc[ix(a)];
         if (spc >= 1 && spc <= h.N_cations && spc <= 16)

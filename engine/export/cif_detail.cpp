@@ -152,12 +152,20 @@ std::array<std::string, 6> cell_texts(int ph, int p) {
     return out;
 }
 
+bool Own_Form_Factor(std::string_view typ, bool multipoles) {
+    const std::string_view key = lkrn_text::trim(typ);
+    // A refined f' f'', a shell or a shape: "AnOM" named no element.
+    if (key == "SPHS" || key == "PARA" || key == "ELLI" || key == "CYLI" || key == "SASH" ||
+        key == "TORE" || key == "SPHE" || key == "ANOM")
+        return true;
+    return multipoles && (key == "DIPO" || key == "QUAD" || key == "HXAP" || key == "OCTU" ||
+                          key == "DISP" || key == "MULT" || key == "MPOL");
+}
+
 std::string type_symbol(int a, int jbt, bool multipoles) {
     const std::string typ = lkrn_text::fit(t::Typ(a), 4);
     std::string s = lkrn_text::fit(typ, 6);
-    const std::string_view key = lkrn_text::trim_right(typ);
-    if (multipoles && (key == "DIPO" || key == "QUAD" || key == "HXAP" || key == "OCTU" ||
-                       key == "DISP" || key == "MULT" || key == "MPOL")) {
+    if (Own_Form_Factor(typ, multipoles)) {
         const std::string label = lkrn_text::fit(t::Atom(a), 6);
         s = lkrn_text::fit(label.substr(0, 2), 6);
         if (s[1] >= '0' && s[1] <= '9')

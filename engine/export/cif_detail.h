@@ -54,8 +54,13 @@ int atom_offset(int ph);
 // Laue class repeats a's text for b and writes the angles plain.
 std::array<std::string, 6> cell_texts(int ph, int p);
 
+// True when a scattering type names a form factor of its own, not an element: the objects
+// (ANOM, shells, shapes) and, when multipoles is true, the multipolar keywords. Such an atom
+// is the element of its label, as the run's scattering set-up takes it.
+bool Own_Form_Factor(std::string_view typ, bool multipoles);
+
 // The 6-character type symbol of atom a (global index) of a phase of type jbt;
-// multipole form factors take the element from the label when multipoles is true.
+// an atom of its own form factor (see Own_Form_Factor) takes the element from the label.
 std::string type_symbol(int a, int jbt, bool multipoles);
 
 // Displacement of atom a: kind "Uiso", "Uani" or "."; U and su (equivalent U for

@@ -177,11 +177,19 @@ void Cif_Writer::atom_types(int p) {
     auto &S = lkrn_scattering_species::Scattering_Species_Tables;
     const int n0 = p == 0 ? 0 : d::atom_offset(p);
     const int nat = p == 0 ? 0 : t::Phase_Header[ix(p)].Nat;
+    auto &at = t::Atom_Param_Table;
     for (int i = 1; i <= nat; ++i) {
-        const int s = S.atom_species(n0 + i, k_);
-        if (s < 1 || s > t::Max_Species || listed_[ix(s)])
+        const int a = n0 + i;
+        // An object's species is minus its chemical species, whose type its site names.
+        const int s = std::abs(S.atom_species(a, k_));
+        if (s < 1 || s > t::Max_Species || listed_[ix(s)] ||
+            lkrn_text::trim(S.symbol(k_, s)).empty())
             continue;
         listed_[ix(s)] = true;
+        // An ANOM atom scatters with its own (refined) f' and f'', not the table's.
+        const bool own = lkrn_text::trim(t::Typ[ix(a)]) == "ANOM" && S.atom_species(a, k_) < 0;
+        const float fp = own ? at.value(a, Atom_Slot::FF1) : S.fermi_dfp(k_, s);
+        const float fpp = own ? at.value(a, Atom_Slot::FF2) : S.dfpp(k_, s);
         // In the case of the atom sites' type symbols (Pb, not the table's pb or PB), so that a
         // reader finds each site's type: gemmi found none, and lost f', f'' and the lengths.
         string sym = lkrn_text::fit(S.symbol(k_, s), 4);
@@ -190,8 +198,7 @@ void Cif_Writer::atom_types(int p) {
         if (xray) {
             const auto c = lkrn_scattering_species::Species_Coeff(k_, s);
             rows.push_back(sym + rt::write_fmt("(6f10.5)", {c[0], c[1], c[2], c[3], c[4], c[5]}));
-            rows.push_back("    " + rt::write_fmt("(5f10.5)", {c[6], c[7], c[8], S.fermi_dfp(k_, s),
-                                                               S.dfpp(k_, s)}));
+            rows.push_back("    " + rt::write_fmt("(5f10.5)", {c[6], c[7], c[8], fp, fpp}));
             rows.push_back(string(Xray_Source));
         } else {
             rows.push_back(sym + rt::write_fmt("(f10.5)", {S.fermi_dfp(k_, s)}) + " " +

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/export/cif_detail.h"
 #include "engine/export/studio_detail.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
@@ -359,11 +360,14 @@ void Write_Studio_File(int phase, int atom_offset, int unit, int mode) {
     if (mode == 0 || mode == -10) {
         for (int i = 1; i <= nat; ++i) {
             const int a = atom_offset + i;
-            const bool magnetic = mode == -10 && magnetic_atom(a);
+            // An atom of its own form factor (ANOM, MPOL) is the element of its label.
+            const bool own = lkrn_cif_detail::Own_Form_Factor(t::Typ[ix(a)], true);
+            const bool magnetic = mode == -10 && magnetic_atom(a) && !own;
             const Vec3 r = position(a);
             rt::write_unit(unit, "(a,a,2x,a,2x,3f9.5,2x,a)",
                            {"ATOM ", lkrn_text::fit(t::Atom[ix(a)], 6),
-                            element_symbol(t::Typ[ix(a)], magnetic), r[0], r[1], r[2],
+                            element_symbol(own ? t::Atom[ix(a)] : t::Typ[ix(a)], magnetic), r[0],
+                            r[1], r[2],
                             lkrn_text::trim_right(display_text(t::Atom_Comment[ix(a)]))});
         }
         for (int i = 1; i <= nat; ++i) {

@@ -109,6 +109,14 @@ void Form_Factor_Option(int P, int phase, int species_code, int n, float s2, con
         return;
     }
     if (key == "ANOM") {
+        // Its own f' and f'' are X-ray terms: a neutron pattern sees the scattering length of
+        // its chemical species (it saw f0 = 0 plus f', which wrecked a joint refinement).
+        const int jtyp = std::abs(t::Phase_Pattern(phase)[ps].Jtyp);
+        if (jtyp == 1 || jtyp == 3) {
+            ReF = detail::tabulated_f0(rec, s2) + t::Dfp[ps][J];
+            ImF = t::Dfpp[ps][J];
+            return;
+        }
         ImF = at.value(n, Atom_Slot::FF2);
         ReF = detail::tabulated_f0(rec, s2) + at.value(n, Atom_Slot::FF1);
         if (active) {

@@ -227,6 +227,7 @@ const std::vector<Case> Cases = {
     {"twin_p1", "tests/data/single_crystal/twin_p1.pcr", {}, nullptr},
     {"twin_orth", "tests/data/single_crystal/twin_orth.pcr", {}, nullptr},
     {"twin_rev", "tests/data/single_crystal/twin_rev.pcr", {}, nullptr},
+    {"gaas_anom", "tests/data/single_crystal/gaas_anom.pcr", {}, nullptr},
     {"nacl_eds", "tests/data/energy_dispersive/nacl_eds.pcr", {}, nullptr},
     {"pbso4_simulation",
      "tests/data/single_crystal/pbso4_simulation.pcr",
