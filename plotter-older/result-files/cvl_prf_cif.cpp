@@ -253,6 +253,9 @@ void verif_allocate_reflexions(int n, std::string_view failure) {
             detail::fail_next_growth = false;
             throw std::bad_alloc();
         }
+        if (!lkrn_runtime::memory_allows(
+                lkrn_runtime::array_bytes({n}, sizeof(cp::reflexion_record))))
+            throw std::bad_alloc();
         cp::Array1<cp::reflexion_record> h;
         h.allocate(n);
         for (int k = 1; k <= cp::H_ref.size(); ++k)
