@@ -9,6 +9,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_patterns {
@@ -139,6 +140,13 @@ void Allocate_Diffraction_Pattern(Diffraction_Pattern &p, std::optional<int> npt
     const int n = p.npts;
     if (n <= 0) {
         detail::set_error(" Attempt to allocate Diffraction_Pattern with 0-dimension ");
+        return;
+    }
+    // Five lists of floats and two of integers: a count the memory cannot hold sizes nothing.
+    if (!lkrn_runtime::memory_allows(
+            lkrn_runtime::array_bytes({n}, 5 * sizeof(float) + 2 * sizeof(int)))) {
+        detail::set_error(" Attempt to allocate Diffraction_Pattern with " +
+                          lkrn_runtime::int_text(n) + " points: more than the memory holds");
         return;
     }
     const auto un = static_cast<std::size_t>(n);
