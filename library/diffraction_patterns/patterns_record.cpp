@@ -67,8 +67,10 @@ bool allocate_points(int unit, Diffraction_Pattern &p, long long n, std::string_
             return false;
         }
     }
-    Allocate_Diffraction_Pattern(p, static_cast<int>(std::min<long long>(n, room)));
-    return true;
+    const int k = static_cast<int>(std::min<long long>(n, room));
+    Allocate_Diffraction_Pattern(p, k);
+    // A count the memory cannot hold is refused there: nothing is read into lists not sized.
+    return k < 1 || p.y.size() == static_cast<std::size_t>(k);
 }
 
 void split_path(std::string_view path, std::string &name, std::string &folder) {
