@@ -10,6 +10,7 @@
 // further lines of at most 100 numbers.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -25,6 +26,7 @@
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -78,6 +80,13 @@ bool read_vectors(int j, std::vector<int> &vector_lines) {
     const int header_line = su::FindFMT_State.line_number;
     if (n <= 0)
         return mode_failure({" Number of vector modes equal to ZERO ! "},
+                            "the V_MODES line of " + phase_text(j), header_line);
+    // Each vector takes a line of the file: a count beyond its bytes is a damaged line, refused
+    // before the table is sized from it (tens of millions of records asked for gigabytes).
+    const auto file = rt::unit_file(pl::Pcr_Unit);
+    const auto bytes = file ? rt::file_size(*file) : std::nullopt;
+    if (bytes && static_cast<std::uintmax_t>(n) > *bytes)
+        return mode_failure({" Number of vector modes beyond the lines of the control file ! "},
                             "the V_MODES line of " + phase_text(j), header_line);
     auto &tab = t::Mode_Vector_Table;
     if (j == 1) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "engine/control_file/pcr_lines.h"
@@ -237,6 +238,15 @@ bool Read_Pcr_Sxtal_Sets(int n) {
         return fail(
             rt::write_fmt("(a,i3,a,i0,a)", {" => Pattern#", n, ": Laue_Sets = ", t::Laue_Sets[i],
                                             ", at least one data set is needed"}),
+            at);
+    // Each set names its file on a line of its own: a count beyond the bytes of the control file
+    // is a damaged line, refused before the names are sized from it.
+    const auto file = rt::unit_file(lkrn_pcr_lines::Pcr_Unit);
+    const auto bytes = file ? rt::file_size(*file) : std::nullopt;
+    if (bytes && static_cast<std::uintmax_t>(t::Laue_Sets[i]) > *bytes)
+        return fail(
+            rt::write_fmt("(a,i3,a,i0,a)", {" => Pattern#", n, ": Laue_Sets = ", t::Laue_Sets[i],
+                                            ", more data sets than the control file has lines"}),
             at);
     if (rs::Inc_Spect[i] < 0 || rs::Inc_Spect[i] > Max_Spectrum_Points)
         return fail(rt::write_fmt("(a,i3,a,i0,a,i0)",

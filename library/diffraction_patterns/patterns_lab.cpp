@@ -170,6 +170,8 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern &p) {
     allocated = static_cast<int>(
         std::min<long long>(allocated, std::max<long long>(detail::points_room(unit), 1 << 22)));
     Allocate_Diffraction_Pattern(p, allocated);
+    if (p.y.size() != static_cast<std::size_t>(allocated))
+        return;
 
     char sep = ' ';
     if (trimmed_around(line).find('\t') != std::string::npos)
@@ -193,8 +195,11 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern &p) {
         have = read_line(unit, line, 132);
     }
     const int n = static_cast<int>(intensities.size());
-    if (n > allocated)
+    if (n > allocated) {
         Allocate_Diffraction_Pattern(p, n);
+        if (p.y.size() != static_cast<std::size_t>(n))
+            return;
+    }
     p.npts = n;
     for (int i = 0; i < n; ++i) {
         p.y[i] = intensities[i];

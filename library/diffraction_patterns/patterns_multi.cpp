@@ -64,8 +64,11 @@ void Read_Isis_Banks(int unit, std::span<Diffraction_Pattern> patterns, int &pat
         }
     }
     pattern_count = banks;
-    for (int k = 0; k < banks; ++k)
+    for (int k = 0; k < banks; ++k) {
         Allocate_Diffraction_Pattern(patterns[k], lines[k]);
+        if (patterns[k].y.size() != static_cast<std::size_t>(lines[k]))
+            return;
+    }
 
     // Header pass.
     bool first_line = true;

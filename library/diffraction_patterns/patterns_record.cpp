@@ -9,6 +9,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_patterns {
@@ -66,8 +67,10 @@ bool allocate_points(int unit, Diffraction_Pattern &p, long long n, std::string_
             return false;
         }
     }
-    Allocate_Diffraction_Pattern(p, static_cast<int>(std::min<long long>(n, room)));
-    return true;
+    const int k = static_cast<int>(std::min<long long>(n, room));
+    Allocate_Diffraction_Pattern(p, k);
+    // A count the memory cannot hold is refused there: nothing is read into lists not sized.
+    return k < 1 || p.y.size() == static_cast<std::size_t>(k);
 }
 
 void split_path(std::string_view path, std::string &name, std::string &folder) {
@@ -139,6 +142,13 @@ void Allocate_Diffraction_Pattern(Diffraction_Pattern &p, std::optional<int> npt
     const int n = p.npts;
     if (n <= 0) {
         detail::set_error(" Attempt to allocate Diffraction_Pattern with 0-dimension ");
+        return;
+    }
+    // Five lists of floats and two of integers: a count the memory cannot hold sizes nothing.
+    if (!lkrn_runtime::memory_allows(
+            lkrn_runtime::array_bytes({n}, 5 * sizeof(float) + 2 * sizeof(int)))) {
+        detail::set_error(" Attempt to allocate Diffraction_Pattern with " +
+                          lkrn_runtime::int_text(n) + " points: more than the memory holds");
         return;
     }
     const auto un = static_cast<std::size_t>(n);

@@ -220,6 +220,8 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
     }
 
     Allocate_Diffraction_Pattern(p, provisional);
+    if (p.y.size() != static_cast<std::size_t>(std::max(provisional, 0)))
+        return;
     int n = 0;
     double step_sum = 0;
     float sum_sq = 0;

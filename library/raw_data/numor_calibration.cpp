@@ -8,6 +8,7 @@
 #include "library/raw_data/raw_data_detail.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_raw_data {
@@ -295,7 +296,10 @@ void Read_Calibration_R92(std::string_view file, Detector_Calibration_Type &cali
     if (open == std::string::npos || close == std::string::npos || close < open ||
         lkrn_runtime::read_list(std::string_view(line).substr(open + 1, close - open - 1), {n}) !=
             0 ||
-        n < 1) {
+        n < 1 ||
+        // The cells' tables are sized by the count: a damaged one must not size them.
+        !lkrn_runtime::memory_allows(lkrn_runtime::array_bytes(
+            {n}, sizeof(int) + sizeof(float) + sizeof(float) + sizeof(char)))) {
         set_error(count_message);
         return;
     }

@@ -10,6 +10,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_raw_data {
@@ -172,7 +173,10 @@ bool keyword_line(const std::string &keyword, const std::string &value,
     } else if (keyword == "DIM_XY") {
         float hs = 0, vs = 0;
         int hp = 0, vp = 0;
-        if (read_list(value, {hs, vs, hp, vp}) != 0) {
+        // The pixels size the detector's efficiencies: a damaged line must not size them.
+        if (read_list(value, {hs, vs, hp, vp}) != 0 ||
+            !lkrn_runtime::memory_allows(
+                lkrn_runtime::array_bytes({std::max(hp, 0), std::max(vp, 0)}, sizeof(float)))) {
             suffix = ", reading the dimensions of the detector";
             return false;
         }

@@ -214,6 +214,8 @@ void Read_Numor_R5K(std::string_view file_path, Powder_Numor_Type &numor) {
         return;
     const int np = std::max(numor.pixel_count, 0), na = std::max(numor.angle_count, 0);
     const int nf = std::max(numor.frame_count, 0);
+    if (!detail::frames_fit(np, na + 2, nf))
+        return;
     allocate(numor.counts, np, nf);
     allocate(numor.frame_values, na + 2, nf);
     if (!read_i(file, 2) || Block_NIValues < 1)
@@ -300,6 +302,8 @@ void Read_Numor_R5M(std::string_view file_path, Powder_Numor_Type &numor) {
     numor.scan[1] = r5m_step(numor.numor);
     if (lay == 1) {
         const int np = std::max(numor.pixel_count, 0), na = std::max(numor.angle_count, 0);
+        if (!detail::frames_fit(np, na + 4, 1))
+            return;
         allocate(numor.counts, np, 1);
         allocate(numor.frame_values, na + 4, 1);
         numor.monitor = numor.time = 0;
@@ -403,6 +407,8 @@ void Read_Numor_R6K(std::string_view file_path, Powder_Numor_Type &numor) {
     }
     const int np = std::max(numor.pixel_count, 0), na = std::max(numor.angle_count, 0);
     const int nf = std::max(numor.frame_count, 0);
+    if (!detail::frames_fit(np, na + 3, nf))
+        return;
     allocate(numor.counts, np, nf);
     allocate(numor.frame_values, na + 3, nf);
     float time = 0, monitor = 0;

@@ -149,6 +149,9 @@ void Read_Numor_Q58(std::string_view file_name, SXTAL_Numor_Type &numor,
             return;
         }
     } else {
+        // Every frame of the header: checked before the list of them is made.
+        if (!detail::frames_fit(numor.pixel_count, numor.angle_count + 3, numor.frame_count))
+            return;
         for (int f = 1; f <= numor.frame_count; ++f)
             numor.selected_frames.push_back(f);
     }

@@ -128,20 +128,26 @@ bool sxtal_header(std::span<const std::string> lines, SXTAL_Numor_Type &numor,
     return true;
 }
 
+bool frames_fit(int pixels, int values, int frames) {
+    // The counts' and values' counts come from the header: a damaged one must not size them.
+    const auto bytes = lkrn_runtime::array_bytes(
+        {static_cast<std::int64_t>(std::max(pixels, 0)) + std::max(values, 0),
+         static_cast<std::int64_t>(std::max(frames, 0))},
+        sizeof(float));
+    if (lkrn_runtime::memory_allows(bytes))
+        return true;
+    set_error(" The frames of the numor are more than the memory holds: " +
+              lkrn_runtime::int_text(pixels) + " pixels in " + lkrn_runtime::int_text(frames) +
+              " frames");
+    return false;
+}
+
 bool allocate_frames(SXTAL_Numor_Type &numor, int columns_) {
     const auto cols = static_cast<std::size_t>(std::max(columns_, 0));
     const auto pixels = static_cast<std::size_t>(std::max(numor.pixel_count, 0));
     const auto values = static_cast<std::size_t>(std::max(numor.angle_count + 3, 0));
-    // The counts' and values' counts come from the header: a damaged one must not size them.
-    const auto bytes = lkrn_runtime::array_bytes(
-        {static_cast<std::int64_t>(pixels + values), static_cast<std::int64_t>(cols)},
-        sizeof(float));
-    if (!lkrn_runtime::memory_allows(bytes)) {
-        set_error(" The frames of the numor are more than the memory holds: " +
-                  lkrn_runtime::int_text(numor.pixel_count) + " pixels in " +
-                  lkrn_runtime::int_text(columns_) + " frames");
+    if (!frames_fit(numor.pixel_count, static_cast<int>(values), columns_))
         return false;
-    }
     numor.counts.assign(pixels, cols, 0.0f);
     numor.frame_values.assign(values, cols, 0.0f);
     return true;

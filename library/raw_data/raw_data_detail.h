@@ -66,6 +66,9 @@ struct Sxtal_Layout {
 // failure, with its message.
 bool sxtal_header(std::span<const std::string> lines, SXTAL_Numor_Type &numor,
                   const Sxtal_Layout &layout);
+// Whether a numor's counts (pixels rows) and frame values (values rows) in frames columns fit
+// the memory; false, the numor's error set, when the header asks for more.
+bool frames_fit(int pixels, int values, int frames);
 // counts (pixel_count, columns) and frame_values (angle_count + 3, columns), zero; false (the
 // numor's error set) when the header asks for more than the memory holds.
 bool allocate_frames(SXTAL_Numor_Type &numor, int columns);

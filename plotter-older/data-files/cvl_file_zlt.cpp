@@ -7,6 +7,7 @@
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
@@ -65,6 +66,10 @@ void lecture_fichier_zlt() {
     if (!cp::success_flag)
         return;
     count_after_colon(lines[5], m);
+    // The peaks' records are sized from line 6: a count the memory cannot hold is no count.
+    if (cp::ios == 0 &&
+        !rt::memory_allows(rt::array_bytes({std::max(m, 0)}, sizeof(profile_parameter_record))))
+        cp::ios = 1;
     macros::gestion_des_erreurs(name, messages[5]);
     if (!cp::success_flag)
         return;

@@ -8,6 +8,7 @@
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/hooks.h"
@@ -200,6 +201,11 @@ void verif_allocate_xy(int n) {
             detail::fail_next_growth = false;
             throw std::bad_alloc();
         }
+        // The count comes from a file: what the memory cannot hold is refused before it is
+        // asked for (x, y, their sigmas and the work arrays that follow them).
+        if (!lkrn_runtime::memory_allows(lkrn_runtime::array_bytes(
+                {n, 2 * cp::Max_Patterns + std::max(cp::sigY.extent2(), 1) + 7}, sizeof(float))))
+            throw std::bad_alloc();
         cp::Array2<float> x, y, s;
         x.allocate(n, cp::Max_Patterns, 0.0f);
         y.allocate(n, cp::Max_Patterns, 0.0f);
@@ -247,6 +253,9 @@ void verif_allocate_reflexions(int n, std::string_view failure) {
             detail::fail_next_growth = false;
             throw std::bad_alloc();
         }
+        if (!lkrn_runtime::memory_allows(
+                lkrn_runtime::array_bytes({n}, sizeof(cp::reflexion_record))))
+            throw std::bad_alloc();
         cp::Array1<cp::reflexion_record> h;
         h.allocate(n);
         for (int k = 1; k <= cp::H_ref.size(); ++k)

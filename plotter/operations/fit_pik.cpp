@@ -123,6 +123,7 @@ void Read_Pik_File(const std::string &name, int &status, std::string &message) {
     const bool cw = kind.substr(0, Pik_Line_Length).find("Ang_init") != std::string::npos;
 
     int constr = 0;
+    const int held_bac = f.n_bac, held_peaks = f.n_peaks;
     if (!Read_Pik_Line(unit, buf) ||
         rt::read_list(buf, {f.x_ini, f.x_fin, f.n_bac, f.n_peaks, c.max_cycles, f.inst, f.job,
                             f.cont, c.weight_mode, c.corr_limit_pct, constr, c.max_change_pct}) !=
@@ -130,6 +131,15 @@ void Read_Pik_File(const std::string &name, int &status, std::string &message) {
         return pik_failure(unit,
                            " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ",
                            status, message);
+    // A negative count is no count: the tables would be indexed below their start, so the
+    // model keeps the counts it held.
+    if (f.n_bac < 0 || f.n_peaks < 0) {
+        f.n_bac = held_bac;
+        f.n_peaks = held_peaks;
+        return pik_failure(unit,
+                           " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ",
+                           status, message);
+    }
     if (c.corr_limit_pct < 1)
         c.corr_limit_pct = 50;
     c.box_constrained = constr != 0;
@@ -140,10 +150,16 @@ void Read_Pik_File(const std::string &name, int &status, std::string &message) {
     if (!wave_ok)
         return pik_failure(unit, " => Error at reading: Lambda1,Lambda2 or d2tof ! ", status,
                            message);
-    if (f.n_bac > Max_Pik_Background)
-        return pik_failure(unit, " => Error: too many background parameters ! ", status, message);
-    if (f.n_peaks > Max_Pik_Peaks)
-        return pik_failure(unit, " => Error: too many peak parameters ! ", status, message);
+    const bool many_bac = f.n_bac > Max_Pik_Background, many_peaks = f.n_peaks > Max_Pik_Peaks;
+    if (many_bac || many_peaks) {
+        // Counts beyond the tables are not kept either.
+        f.n_bac = held_bac;
+        f.n_peaks = held_peaks;
+        return pik_failure(unit,
+                           many_bac ? " => Error: too many background parameters ! "
+                                    : " => Error: too many peak parameters ! ",
+                           status, message);
+    }
 
     if (cw) {
         if (!Read_Pik_Line(unit, buf) || rt::read_list(buf, {f.ka2_ratio, f.ka2_ratio_code}) != 0)

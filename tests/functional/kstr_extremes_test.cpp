@@ -196,3 +196,31 @@ TEST(KstrExtremes, ReflectionsBeyondTheIndexCodeAreCountedAndReported) {
         EXPECT_EQ(told, expected) << r.out;
     }
 }
+
+namespace {
+
+// A count of data sets beyond the bytes of the control file (a damaged line) stops the run at
+// that line, before the list of their names is sized from it.
+TEST(KstrExtremes, DataSetCountsBeyondTheControlFileStopAtTheirLine) {
+    for (const char *count : {"50000000", "2000000000"}) {
+        SCOPED_TRACE(count);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path pcr = dir.path() / "nacl_laue.pcr";
+        fs::copy_file(Extremes_Data / "single_crystal" / "nacl_laue.pcr", pcr);
+        fs::copy_file(Extremes_Data / "single_crystal" / "NaCl_laue.int",
+                      dir.path() / "NaCl_laue.int");
+        ASSERT_TRUE(edit_lines(pcr, {{"         1         0         0         0",
+                                      std::string("  ") + count +
+                                          "         0         0         0          0.00000"
+                                          "          1.30000          0.00100"}}));
+        const auto run = run_process(KSTR_PATH, {"nacl_laue"}, dir.path());
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find(std::string(" => Pattern#  1: Laue_Sets = ") + count +
+                               ", more data sets than the control file has lines"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("at line:     17 !"), std::string::npos) << run.out;
+    }
+}
+
+} // namespace

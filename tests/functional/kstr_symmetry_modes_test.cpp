@@ -146,6 +146,10 @@ TEST(KstrSymmetryModes, ModeCountsThatDisagreeWithTheLinesStopAtTheirLine) {
         {Pbso4, "A_MODES", "A_MODES    2",
          ": A_MODES gives 2 amplitudes of phase 1; amplitude 2 has no name on this line", 79},
         {Bto, "V_MODES", "V_MODES    0", ": the V_MODES line of phase 1", 28},
+        // A count beyond the file's bytes sizes no table (5e7 vectors took 4.5 GB and failed at
+        // the first amplitude line, blamed on it).
+        {Bto, "V_MODES", "V_MODES 50000000", ": the V_MODES line of phase 1", 28},
+        {Sto, "V_MODES", "V_MODES 2000000000", ": the V_MODES line of phase 1", 30},
         {Pbso4, "V_MODES", "V_MODES    1",
          " Is the number of given polarisation vectors correct? This line should be the A_MODES "
          "line",

@@ -5,7 +5,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "library/runtime/files.h"
+#include "library/runtime/memory_check.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/data-files/cvl_file.h"
@@ -32,6 +35,8 @@ inline void fresh_curvista_store() {
         cp::NPAT = cp::nb_data_files = cp::selected_pattern = 0;
         cp::command_line_mode = true;
         cp::write_log = false;
+        // Counts read from a file are refused beyond it, inside the fuzzer's own memory limit.
+        lkrn_runtime::detail::Memory_Budget_Bytes = std::uint64_t{512} << 20;
         // The readers' questions, answered as a user who takes the first choice.
         df::dialog_box_2theta_tof = [] { return 1; };
         df::instrm11_data_type = [] { return 1; };

@@ -23,6 +23,15 @@ TEST_F(Pik_Window, AFailureIsShownInItsBox) {
     EXPECT_TRUE(error);
     ASSERT_EQ(asked().size(), 2u);
     EXPECT_EQ(asked().back().text, " => Error: too many background parameters !");
+
+    // A negative peak count is refused as an unreadable range line, the peaks left untouched.
+    write_file("negative.pik", "title\n! Ang_init\n29.1 30.2 0 -3 30 0 1 0 0 70 0 5\n1.54 1.54\n");
+    answer(1);
+    p::Read_Pik_File("negative.pik", error);
+    EXPECT_TRUE(error);
+    ASSERT_EQ(asked().size(), 3u);
+    EXPECT_EQ(asked().back().text,
+              " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc !");
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 
 #include <QPushButton>
 
+#include <fstream>
+#include <iterator>
 #include <span>
+#include <utility>
 
 #include "library/raw_data/raw_data.h"
 #include "library/runtime/process.h"
@@ -163,6 +166,30 @@ TEST_F(Numors, FilesInTheDataTreeReplaceTheProfilesWithoutDialog) {
     }
     EXPECT_TRUE(p::Profile_List.ProfilesUniform);
     EXPECT_EQ(p::Plot_Config.RecentFiles.front(), "000101");
+}
+
+// A numor whose header asks for more pixels and frames than the memory holds is refused with
+// the reader's message, before anything is sized; the numors before it stay.
+TEST_F(Numors, AHeaderBeyondTheMemoryIsRefusedInItsBox) {
+    const fs::path folder = runs(home / "data" / "R5K" / "cycle", {100});
+    std::ifstream in(numor_fixture(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto &[from, to] :
+         {std::pair<std::string, std::string>{"    1023      25", "    1023 9999999"},
+          {"    1006       3", "    1006 9999999"}}) {
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+    }
+    std::ofstream(folder / "000101", std::ios::binary) << text;
+    choose(folder, {"000100", "000101"});
+    answer(1);
+    command(Open_Numors);
+    flush();
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().text, " The frames of the numor are more than the memory holds: "
+                                   "9999999 pixels in 9999999 frames");
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(info(1).file_name, "000100");
 }
 
 TEST_F(Numors, OutsideTheDataTreeAsksAndCancelChangesNothing) {

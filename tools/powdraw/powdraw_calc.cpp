@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "library/foundation/math_gen.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/format.h"
 #include "library/runtime/hooks.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/random_source.h"
 #include "library/structure_factors/structure_factors.h"
 
@@ -42,6 +45,13 @@ bool conditions_usable(const Powdraw_State &s) {
         fail("The 2Theta step (Range: Step) must be positive!");
     else if (!(c.Thmax > c.Thmin))
         fail("The maximum 2Theta (Range: T_max) must be above the minimum (T_min)!");
+    // The points of the pattern, as the profile counts them: five lists of floats, two of
+    // integers each.
+    else if (const double points = (static_cast<double>(c.Thmax) - c.Thmin) / c.step + 1.02;
+             !(points < static_cast<double>(std::numeric_limits<int>::max())) ||
+             !lkrn_runtime::memory_allows(lkrn_runtime::array_bytes(
+                 {static_cast<std::int64_t>(points)}, 5 * sizeof(float) + 2 * sizeof(int))))
+        fail("The 2Theta step (Range: Step) gives more points than the memory holds!");
     else if (c.Ls == 0.0f)
         fail("The Lorentzian size (Size: Lorentzian) must not be zero!");
     else if (c.Gs == 0.0f)

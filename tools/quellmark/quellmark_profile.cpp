@@ -10,6 +10,7 @@
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 #include "tools/quellmark/quellmark.h"
 
@@ -39,6 +40,21 @@ void Read_Profile_Intensities(std::string_view file) {
         Io_Stop(u, name, ios);
     if (const int ios = rt::read_list_unit(u, {npoints, neff}); ios != 0)
         Io_Stop(u, name, ios);
+    // The points, and each point's contributions, are sized from the file: a count the memory
+    // cannot hold is a damaged file, refused before anything is sized or changed.
+    const auto beyond_memory = [&](long long count, std::string_view what) {
+        O.Err_Obs = true;
+        O.Err_Obs_Mess =
+            (" Error reading the profile intensity file: " + name + ", line " +
+             rt::int_text(rt::unit_record(u).value_or(0)) + ": " + rt::int_text(count) + " " +
+             std::string(what) + ", more than the memory holds")
+                .substr(0, 256);
+        rt::close_unit(u);
+    };
+    if (!rt::memory_allows(rt::array_bytes({std::max(npoints, 0)}, sizeof(Profile_Point_Type)))) {
+        beyond_memory(npoints, "points");
+        return;
+    }
     if (O.Profile_Max_Ref == 0)
         O.Profile_Max_Ref = neff;
     // Points must not name reflections the list does not hold.
@@ -60,12 +76,20 @@ void Read_Profile_Intensities(std::string_view file) {
             break;
         }
         v += p.Var;
-        p.NCont = p.NRef2 - p.NRef1 + 1;
-        p.Cont.assign(static_cast<std::size_t>(std::max(p.NCont, 0)), 0.0f);
+        const long long ncont = static_cast<long long>(p.NRef2) - p.NRef1 + 1;
+        // A point beyond the reflections ends the reading before its contributions are sized.
         if (p.NRef2 > O.Profile_Max_Ref) {
+            p.NCont = static_cast<int>(std::max<long long>(ncont, 0));
             O.Profile_NPoints = i - 1;
             break;
         }
+        if (ncont > std::numeric_limits<int>::max() ||
+            !rt::memory_allows(rt::array_bytes({std::max(ncont, 0LL)}, sizeof(float)))) {
+            beyond_memory(ncont, "contributions");
+            return;
+        }
+        p.NCont = static_cast<int>(ncont);
+        p.Cont.assign(static_cast<std::size_t>(std::max(p.NCont, 0)), 0.0f);
         O.Profile_Sum_Yobs += p.Yobs;
         for (int first = 0; first < p.NCont; first += 8) {
             const std::span<float> block(p.Cont.data() + first,

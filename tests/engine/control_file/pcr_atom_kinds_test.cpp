@@ -954,6 +954,17 @@ TEST_F(Write_Pcr_Test, SymmetryModeRefusals) {
         got.resize(std::min(got.size(), c.messages.size()));
         EXPECT_EQ(got, c.messages);
     }
+    // More vectors than the file has bytes (a damaged count) size no table.
+    for (const char *count : {"50000000", "2000000000"}) {
+        Phase_Text huge = mode_phase(1, five);
+        huge.atoms = std::string(Mode_Atoms) + "V_MODES " + count + "\n 1 Pb GM1 0 0 0 1\n" + five;
+        t::Mode_Vector_Table = {};
+        EXPECT_EQ(read(file_of({huge})), 100) << count;
+        const std::vector<std::string> got = messages();
+        ASSERT_FALSE(got.empty()) << count;
+        EXPECT_EQ(got.front(), " Number of vector modes beyond the lines of the control file ! ");
+        EXPECT_TRUE(t::Mode_Vector_Table.records.empty()) << count;
+    }
     // Ten and ten vectors are accepted.
     EXPECT_EQ(read(file_of({mode_phase(10, five), mode_phase(10, five)})), 0) << all_messages();
     // A line that is not a vector, or not an amplitude, says which one was read.

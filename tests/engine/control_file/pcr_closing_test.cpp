@@ -627,6 +627,12 @@ TEST_F(Write_Pcr_Test, LaueDataSetRules) {
          " The LAUE reflection file: x.int does not exist! -> Pattern#  1"},
         {"   0   0   0   0   0.0 0.5 0.02\n",
          " => Pattern#  1: Laue_Sets = 0, at least one data set is needed"},
+        // More sets than the file has lines (a damaged count) size no list of names.
+        {"50000000   0   0   0   0.0 0.5 0.02\nset1.int\n",
+         " => Pattern#  1: Laue_Sets = 50000000, more data sets than the control file has lines"},
+        {"2000000000   0   0   0   0.0 0.5 0.02\nset1.int\n",
+         " => Pattern#  1: Laue_Sets = 2000000000, more data sets than the control file has "
+         "lines"},
         {"   1 261   0   0   0.0 0.5 0.02\nset1.int\n",
          " => Pattern#  1: Inc_Spect = 261 is outside 0..260"},
         {"   1   0   1   0   0.0 0.5 0.02\nset1.int\nVARY abs_13\n" + std::string(Absorption_Lines),

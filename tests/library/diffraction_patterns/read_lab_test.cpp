@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
+#include "library/runtime/memory_check.h"
 #include "patterns_test_util.h"
 
 namespace lp = lkrn_patterns;
@@ -153,6 +155,32 @@ TEST(Socabim, Failures) {
                          "SOCABIM");
         EXPECT_TRUE(lp::ERR_Patterns);
         EXPECT_EQ(lp::ERR_Patterns_Mess, c.mess);
+    }
+}
+
+// A count the memory cannot hold, from the header or the step, is refused with the count before
+// a value is stored (under a budget of 1 MB, whatever the machine).
+TEST(Socabim, CountsBeyondMemory) {
+    struct Budget {
+        std::uint64_t kept = lkrn_runtime::detail::Memory_Budget_Bytes;
+        ~Budget() { lkrn_runtime::detail::Memory_Budget_Bytes = kept; }
+    } budget;
+    lkrn_runtime::detail::Memory_Budget_Bytes = std::uint64_t{1} << 20;
+    struct Case {
+        const char *body, *points;
+    };
+    const Case cases[] = {
+        {"_STEPCOUNT=100000\n_COUNTS\n1 2\n", "100000"},
+        {"_START=20\n_STEPSIZE=0.0001\n_COUNTS\n1 2\n", "1400001"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto p = read_lab_pattern(write_temp("huge.uxd", uxd_head + c.body), "SOCABIM");
+        EXPECT_TRUE(lp::ERR_Patterns);
+        EXPECT_EQ(lp::ERR_Patterns_Mess,
+                  std::string(" Attempt to allocate Diffraction_Pattern with ") + c.points +
+                      " points: more than the memory holds");
+        EXPECT_TRUE(p.y.empty());
     }
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "library/diffraction_patterns/diffraction_patterns.h"
+#include "library/runtime/memory_check.h"
 
 namespace {
 
@@ -31,6 +35,34 @@ TEST(AllocateDiffractionPattern, ArraysFlagsAndZeroCount) {
     // Success neither clears nor sets the pair.
     lp::Allocate_Diffraction_Pattern(p, 2);
     EXPECT_TRUE(lp::ERR_Patterns);
+}
+
+// A count the memory cannot hold sizes nothing, whatever the machine: under a budget of 1 MB,
+// 40000 points (1.1 MB) are refused as 2^31 - 1 are, and the lists stay as they were.
+TEST(AllocateDiffractionPattern, CountsBeyondMemory) {
+    struct Budget {
+        std::uint64_t kept = lkrn_runtime::detail::Memory_Budget_Bytes;
+        ~Budget() { lkrn_runtime::detail::Memory_Budget_Bytes = kept; }
+    } budget;
+    lkrn_runtime::detail::Memory_Budget_Bytes = std::uint64_t{1} << 20;
+    for (const int n : {2147483647, 40000}) {
+        lp::Diffraction_Pattern p;
+        lp::Allocate_Diffraction_Pattern(p, 3);
+        lp::init_err_patterns();
+        lp::Allocate_Diffraction_Pattern(p, n);
+        EXPECT_TRUE(lp::ERR_Patterns) << n;
+        EXPECT_EQ(lp::ERR_Patterns_Mess, " Attempt to allocate Diffraction_Pattern with " +
+                                             std::to_string(n) +
+                                             " points: more than the memory holds");
+        EXPECT_EQ(p.y.size(), 3u) << n;
+        EXPECT_EQ(p.status.size(), 3u) << n;
+    }
+    // 30000 points (840 kB) fit.
+    lp::Diffraction_Pattern p;
+    lp::init_err_patterns();
+    lp::Allocate_Diffraction_Pattern(p, 30000);
+    EXPECT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+    EXPECT_EQ(p.y.size(), 30000u);
 }
 
 TEST(DeallocateDiffractionPattern, ModesTable) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "library/raw_data/raw_data.h"
+#include "library/runtime/memory_check.h"
 #include "tests/library/raw_data/raw_test_util.h"
 
 namespace {
@@ -151,6 +153,32 @@ TEST(Calibration, Failures) {
         EXPECT_TRUE(ERR_Numor) << c.file;
         EXPECT_FALSE(Calibration_Read) << c.file;
         EXPECT_EQ(ERR_Numor_Mess, c.mess.substr(0, 150)) << c.file;
+    }
+}
+
+// A cell count beyond what the memory holds (a damaged first line) sizes no table: the count is
+// refused, whatever the memory of the machine, under a budget below its tables.
+TEST(Calibration, R92CountBeyondMemory) {
+    struct Budget {
+        std::uint64_t kept = lkrn_runtime::detail::Memory_Budget_Bytes;
+        ~Budget() { lkrn_runtime::detail::Memory_Budget_Bytes = kept; }
+    } budget;
+    lkrn_runtime::detail::Memory_Budget_Bytes = std::uint64_t{64} << 20;
+    for (const char *count : {"2000000000", "10000000"}) {
+        const std::string file = raw_test::write_test_file(std::string("r92_") + count + ".cal",
+                                                           std::string("Cells (") + count +
+                                                               ")\n30.1 10.0 20.5\n2.0 0.0 -1.0\n");
+        Detector_Calibration_Type calib;
+        Read_Calibration_File(file, "R92", calib);
+        EXPECT_TRUE(ERR_Numor) << count;
+        EXPECT_FALSE(Calibration_Read) << count;
+        EXPECT_EQ(ERR_Numor_Mess,
+                  (" Problem reading the number of points of the R92 detector in calibration "
+                   "file: " +
+                   file)
+                      .substr(0, 150))
+            << count;
+        EXPECT_TRUE(calib.positions.empty()) << count;
     }
 }
 

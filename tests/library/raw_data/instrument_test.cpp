@@ -301,6 +301,10 @@ TEST(CurrentInstrument, ReadFailures) {
         {"WAVE\n", ", reading the wavelength"},
         {"WAVE_LIMITS 0.5\n", ", reading the wavelength limits"},
         {"DIM_XY 1 2 3\n", ", reading the dimensions of the detector"},
+        // Pixels the memory cannot hold (a damaged line): 4e18 efficiencies are not sized.
+        {"DIM_XY 64 64 2000000000 2000000000\n", ", reading the dimensions of the detector"},
+        {"DIM_XY 64 64 2000000000 2000000000\nDET_ALPHAS\n1\n",
+         ", reading the dimensions of the detector"},
         {"GAPS_DET 1\n", ", reading the gaps between anodes and between cathodes"},
         {"UBMAT\n1 0 0\n0 1 0\n", ", reading the UB-matrix"},
         {"SETTING 1 0 0 0 1 0 0 0\n", ", reading the setting vectors"},

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "library/raw_data/raw_data.h"
+#include "library/runtime/memory_check.h"
 #include "tests/library/raw_data/raw_test_util.h"
 
 namespace {
@@ -330,6 +332,25 @@ TEST(NumorMerges, Failures) {
         Powder_Numors_To_Pattern(list, 1, one, p);
         EXPECT_TRUE(ERR_Numor) << k.mess;
         EXPECT_EQ(ERR_Numor_Mess, k.mess);
+        EXPECT_EQ(p.npts, 0);
+    }
+    // Frame angles 1e-4 degrees apart (a damaged frame) give a grid of some 1e5 points a degree:
+    // beyond the budget, the merge is refused before the pattern is sized.
+    {
+        struct Budget {
+            std::uint64_t kept = lkrn_runtime::detail::Memory_Budget_Bytes;
+            ~Budget() { lkrn_runtime::detail::Memory_Budget_Bytes = kept; }
+        } budget;
+        lkrn_runtime::detail::Memory_Budget_Bytes = std::uint64_t{1} << 20;
+        c = r5k;
+        c.frame_values(2, 1) = c.frame_values(2, 0) + 1.0e-4f;
+        const std::vector<Powder_Numor_Type> fine = {c};
+        Powder_Numors_To_Pattern(fine, 1, one, p);
+        EXPECT_TRUE(ERR_Numor);
+        EXPECT_EQ(ERR_Numor_Mess.rfind(" Attempt to allocate Diffraction_Pattern with ", 0), 0u)
+            << ERR_Numor_Mess;
+        EXPECT_NE(ERR_Numor_Mess.find(" points: more than the memory holds"), std::string::npos)
+            << ERR_Numor_Mess;
         EXPECT_EQ(p.npts, 0);
     }
     // A calibration that does not cover the cells, and a bank with a single active cell.

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "library/raw_data/raw_data.h"
+#include "library/runtime/memory_check.h"
 #include "tests/library/raw_data/raw_test_util.h"
 
 namespace {
@@ -212,6 +216,66 @@ TEST(PowderNumors, R92) {
     EXPECT_EQ(n.pixel_count, 0);
     EXPECT_EQ(n.scan[1], 0.0f);
     EXPECT_FLOAT_EQ(n.monitor, 1.5e6f);
+}
+
+// A damaged header whose pixels and frames the memory cannot hold is refused before anything is
+// sized from it, as the single-crystal numors are, the header alone asked for as well.
+TEST(PowderNumors, HeadersBeyondMemory) {
+    struct Budget {
+        std::uint64_t kept = lkrn_runtime::detail::Memory_Budget_Bytes;
+        ~Budget() { lkrn_runtime::detail::Memory_Budget_Bytes = kept; }
+    } budget;
+    // 1e8 pixels of one frame are 400 MB, which this machine could give: a budget below it.
+    lkrn_runtime::detail::Memory_Budget_Bytes = std::uint64_t{64} << 20;
+    struct Case {
+        const char *fixture, *instrument;
+        std::vector<std::pair<std::string, std::string>> edits;
+        bool header;
+        const char *numbers;
+    };
+    const Case cases[] = {
+        {"r5k.num",
+         "R5K",
+         {{"    1023      25", "    1023 9999999"}, {"1006       3", "1006 9999999"}},
+         false,
+         "9999999 pixels in 9999999 frames"},
+        {"r5k.num",
+         "R5K",
+         {{"    1023      25", "    1023 9999999"}},
+         false,
+         "9999999 pixels in 3 frames"},
+        {"r6k.num",
+         "R6K",
+         {{"    1023       6", "    1023 9999999"}, {"1006       2", "1006 9999999"}},
+         false,
+         "9999999 pixels in 9999999 frames"},
+        {"r6k.num",
+         "R6K",
+         {{"1006       2", "1006 9999999"}, {"1003       1       2", "1003       1 9999999"}},
+         true,
+         "6 pixels in 9999999 frames"},
+        {"r5m_l1.num",
+         "R5M",
+         {{"    1023      10", "    102399999999"}},
+         false,
+         "99999999 pixels in 1 frames"},
+    };
+    for (const Case &c : cases) {
+        std::string text = raw_test::read_file(data_path(c.fixture));
+        for (const auto &[from, to] : c.edits) {
+            ASSERT_NE(text.find(from), std::string::npos) << c.fixture << ": " << from;
+            text.replace(text.find(from), from.size(), to);
+        }
+        Powder_Numor_Type n;
+        Read_Powder_Numor(raw_test::write_test_file(std::string("huge_") + c.fixture, text),
+                          c.instrument, n, c.header);
+        EXPECT_TRUE(ERR_Numor) << c.fixture;
+        EXPECT_EQ(ERR_Numor_Mess,
+                  std::string(" The frames of the numor are more than the memory holds: ") +
+                      c.numbers)
+            << c.fixture;
+        EXPECT_TRUE(n.counts.empty()) << c.fixture;
+    }
 }
 
 TEST(PowderNumors, Failures) {

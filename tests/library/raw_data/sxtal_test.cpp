@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -168,6 +169,22 @@ TEST(SxtalNumors, Failures) {
     EXPECT_EQ(ERR_Numor_Mess,
               " The frames of the numor are more than the memory holds: 1000000 pixels in "
               "1000000 frames");
+    // The frame-by-frame layout alike, before its list of frames is made.
+    {
+        std::string t = raw_test::read_file(data_path("q58.num"));
+        for (const auto &[from, to] :
+             {std::pair<std::string, std::string>{"    1006      10", "    1006 9999999"},
+              {"    1023      12", "    1023 9999999"}}) {
+            ASSERT_NE(t.find(from), std::string::npos) << from;
+            t.replace(t.find(from), from.size(), to);
+        }
+        SXTAL_Numor_Type q58;
+        Read_SXTAL_Numor(write_test_file("q58_huge.num", t), "Q58", q58);
+        EXPECT_TRUE(ERR_Numor);
+        EXPECT_EQ(ERR_Numor_Mess, " The frames of the numor are more than the memory holds: "
+                                  "9999999 pixels in 9999999 frames");
+        EXPECT_TRUE(q58.selected_frames.empty());
+    }
     // What was read before the failure stays.
     SXTAL_Numor_Type p;
     Read_SXTAL_Numor(data_path("q13_point.num"), "Q13", p);

@@ -1,9 +1,11 @@
 // The single-peak fit result (.ZLT) read back through the result-file entry, on files written
 // in the fitting module's layout: five curves, one peak record a fitted peak.
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/plotter-older/data-files/data_files_test.h"
 
@@ -107,6 +109,34 @@ TEST_F(Fit_Result, PointCountLineAndPeaksPastThePoints) {
     EXPECT_EQ(stub.boxes[0].title, "Curvista message: ");
     EXPECT_EQ(cp::NPAT, 0);
     EXPECT_EQ(cp::nb_data_files, 0);
+
+    // Counts of points or peaks that no memory holds (a damaged line 5 or 6) size nothing: the
+    // points are refused as an allocation that failed, the peaks as an unreadable line 6.
+    struct Budget {
+        std::uint64_t kept = lkrn_runtime::detail::Memory_Budget_Bytes;
+        ~Budget() { lkrn_runtime::detail::Memory_Budget_Bytes = kept; }
+    } budget;
+    lkrn_runtime::detail::Memory_Budget_Bytes = std::uint64_t{64} << 20;
+    struct Huge {
+        std::string text;
+        const char *box;
+    };
+    const Huge huge[] = {
+        {zlt(4, 2, " => Numb.of.points: 2000000000"), " ! Error allocating X and Y arrays !"},
+        {zlt(4, 2, " => Numb.of.points:   5000000"), " ! Error allocating X and Y arrays !"},
+        {zlt(4, 2000000000), "Error reading line 6: number of peaks"},
+        {zlt(4, 10000000), "Error reading line 6: number of peaks"},
+    };
+    for (const Huge &h : huge) {
+        cp::NPAT = cp::nb_data_files = 0;
+        stub.boxes.clear();
+        const int points = cp::Max_Points;
+        EXPECT_EQ(read_fit(file("huge.ZLT", h.text)), 0) << h.box;
+        ASSERT_FALSE(stub.boxes.empty()) << h.box;
+        EXPECT_EQ(stub.boxes[0].text, h.box);
+        EXPECT_EQ(cp::Max_Points, points) << h.box;
+        EXPECT_EQ(cp::NPAT, 0) << h.box;
+    }
 
     // A file that ends before its points.
     std::string cut = zlt(20, 3);

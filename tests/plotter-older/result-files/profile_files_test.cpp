@@ -2,6 +2,7 @@
 // fixtures in its three layouts, a real kstr run, the dispatcher's counters and messages, and
 // the growth of the arrays. Hand values: x − (GLB1 + GLB8 cos(x/2) + GLB9 sin x), numpy.
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "plotter-older/operations/refinement_plot.h"
 #include "tests/functional/process.h"
 #include "tests/plotter-older/result-files/result_files_test.h"
@@ -332,6 +334,39 @@ TEST_F(Profile_Files, ArraysGrowToTheFile) {
     EXPECT_EQ(read(data("output/prf_tabbed_3.prf"), 101), 0);
     EXPECT_EQ(cp::Max_Points, 3);
     EXPECT_EQ(cp::NPAT, 0);
+}
+
+// A point or reflection count that no memory holds (a damaged header) is refused as a growth
+// that failed, before anything is sized: the store keeps what it held.
+TEST_F(Profile_Files, CountsBeyondMemoryRefused) {
+    struct Budget {
+        std::uint64_t kept = lkrn_runtime::detail::Memory_Budget_Bytes;
+        ~Budget() { lkrn_runtime::detail::Memory_Budget_Bytes = kept; }
+    } budget;
+    lkrn_runtime::detail::Memory_Budget_Bytes = std::uint64_t{64} << 20;
+    const std::string text = text_of(data("output/prf_tabbed_3.prf"));
+    struct Case {
+        const char *from, *to;
+    };
+    // Line 2 gives the points, line 3 the reflections of each phase.
+    for (const Case c : {Case{"\n  2      4 ", "\n  29999999 "},
+                         Case{"\n     2     1     0", "\n2000000000     1     0"}}) {
+        std::string damaged = text;
+        ASSERT_NE(damaged.find(c.from), std::string::npos);
+        damaged.replace(damaged.find(c.from), std::string(c.from).size(), c.to);
+        cp::deallocate_arrays();
+        store(15, 3, 2);
+        cp::NPAT = cp::nb_data_files = 0;
+        stub.boxes.clear();
+        EXPECT_EQ(read(file("huge.prf", damaged), 101), 0) << c.to;
+        ASSERT_FALSE(stub.boxes.empty()) << c.to;
+        EXPECT_EQ(stub.boxes[0].text, " ! Error allocating X and Y arrays !") << c.to;
+        EXPECT_EQ(cp::Max_Points, 3) << c.to;
+        EXPECT_EQ(cp::NPAT, 0) << c.to;
+    }
+    rfiles::verif_allocate_reflexions(2000000000);
+    EXPECT_FALSE(rfiles::allocation_ok);
+    EXPECT_EQ(last_box(), " ! Error allocating arrays !");
 }
 
 TEST_F(Profile_Files, BrowsingListOfTheFolder) {

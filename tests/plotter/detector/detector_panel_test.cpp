@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include <fstream>
+
 #include "library/runtime/clock.h"
 #include "library/runtime/units.h"
 #include "tests/support/test_paths.h"
@@ -391,6 +393,20 @@ TEST_F(Panel_Test, InstrumentFileGivesNameAndSize) {
     EXPECT_EQ(asked().back().title, "Error Message");
     EXPECT_FALSE(raw::ERR_Numor);
     EXPECT_EQ(field_text(det::ID_Instrument_File), file.string());
+    // A detector of more pixels than the memory holds (a damaged DIM_XY line) is refused by the
+    // reader before its efficiencies are sized, and the counts taken before stay.
+    const fs::path huge = home / "huge.geo";
+    std::ofstream(huge) << "DIM_XY 64 64 2000000000 2000000000\n";
+    a.path = huge.string();
+    answers.push_back(a);
+    answer(1);
+    push(det::ID_Instrument_File_Button);
+    EXPECT_EQ(asked().back().title, "Error Message");
+    EXPECT_EQ(asked().back().text,
+              "Error in file: " + huge.string() + ", reading the dimensions of the detector");
+    EXPECT_FALSE(raw::ERR_Numor);
+    EXPECT_EQ(field_text(det::ID_Instrument_File), file.string());
+    EXPECT_EQ(v.Nx_Pixels, written.horiz_pxel);
 }
 
 // Docked into its pane, the panel draws each field's caption beside the field or above it.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "plotter/state/fit_model.h"
 #include "tests/plotter/records_test.h"
@@ -139,6 +140,27 @@ TEST_F(Pik_Files, ReaderLimitsAndLineRules) {
     EXPECT_EQ(message, " => Error: too many background parameters ! ");
     EXPECT_FALSE(read(cw_file(2, 301)));
     EXPECT_EQ(message, " => Error: too many peak parameters ! ");
+    // Negative counts (a damaged range line) would index the tables below their start.
+    // Neither they nor counts beyond the tables stay in the model.
+    struct Bad {
+        int n_bac, n_peaks;
+        const char *message;
+    };
+    const char *range = " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ";
+    for (const Bad &b :
+         {Bad{-1, 1, range}, Bad{2, -1, range}, Bad{-2147483647, 0, range}, Bad{0, -300, range},
+          Bad{121, 1, " => Error: too many background parameters ! "},
+          Bad{1, 2000000000, " => Error: too many peak parameters ! "}}) {
+        ASSERT_TRUE(read(cw_file(3, 2)));
+        // The counts alone on the range line: no lines follow for them.
+        std::string file = cw_file(0, 0);
+        file.replace(file.find("30.2 0 0 "), 9,
+                     "30.2 " + std::to_string(b.n_bac) + " " + std::to_string(b.n_peaks) + " ");
+        EXPECT_FALSE(read(file)) << b.n_bac << " " << b.n_peaks;
+        EXPECT_EQ(message, b.message);
+        EXPECT_EQ(f.n_bac, 3);
+        EXPECT_EQ(f.n_peaks, 2);
+    }
 
     // Comments before the title and after the kind line are skipped; the kind line is
     // used up even when it is a data line.

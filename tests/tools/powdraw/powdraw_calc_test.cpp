@@ -2,10 +2,12 @@
 // and the supercell.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <sstream>
 
 #include "library/runtime/clock.h"
+#include "library/runtime/memory_check.h"
 #include "tests/support/test_paths.h"
 #include "tests/tools/powdraw/powdraw_test_support.h"
 
@@ -286,6 +288,12 @@ TEST_F(PowdrawTest, UnusableInputIsRefusedBeforeComputing) {
          "The 2Theta step (Range: Step) must be positive!"},
         {"max below min", [](Powdraw_State &s) { s.cond.Thmax = s.cond.Thmin; },
          "The maximum 2Theta (Range: T_max) must be above the minimum (T_min)!"},
+        // 10 to 120 degrees by 1e-9: 1.1e11 points, past any int.
+        {"step of 1e-9", [](Powdraw_State &s) { s.cond.step = 1.0e-9f; },
+         "The 2Theta step (Range: Step) gives more points than the memory holds!"},
+        // 1.1e9 points of 28 bytes, 31 GB: beyond the budget below.
+        {"step of 1e-7", [](Powdraw_State &s) { s.cond.step = 1.0e-7f; },
+         "The 2Theta step (Range: Step) gives more points than the memory holds!"},
         {"Ls 0", [](Powdraw_State &s) { s.cond.Ls = 0.0f; },
          "The Lorentzian size (Size: Lorentzian) must not be zero!"},
         {"Gs 0", [](Powdraw_State &s) { s.cond.Gs = 0.0f; },
@@ -319,6 +327,11 @@ TEST_F(PowdrawTest, UnusableInputIsRefusedBeforeComputing) {
          },
          "Too many atoms in the SuperCell (SuperCell: N1, N2, N3)!"},
     };
+    struct Budget {
+        std::uint64_t kept = lkrn_runtime::detail::Memory_Budget_Bytes;
+        ~Budget() { lkrn_runtime::detail::Memory_Budget_Bytes = kept; }
+    } budget;
+    lkrn_runtime::detail::Memory_Budget_Bytes = std::uint64_t{256} << 20;
     for (const Case &c : cases) {
         errors.clear();
         read_input("pbso4.lkf");

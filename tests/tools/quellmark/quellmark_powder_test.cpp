@@ -240,6 +240,35 @@ TEST(QuellmarkPowder, UnreadableProfileLineStopsNamingTheFile) {
     EXPECT_FALSE(fs::exists("abc_sol.lkf"));
 }
 
+// A header or a point whose counts no memory holds stops the run with the reader's refusal, naming
+// the file and the line, rather than sizing gigabytes.
+TEST(QuellmarkPowder, ProfileCountsBeyondMemoryStopTheRun) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("obs.dat", rutile_lines);
+    const std::string job =
+        read_file(std::string(LATKERN_TEST_DATA) + "/quevalt/rutile.lkf") +
+        "OPTI fofc-powder 1 powder_profile 1\nHKL-OBS obs.dat\nPROFILE-OBS run.spr\n"
+        "VARY XYZ O 0.28 0.32 0.01\nSIM_ANN\nTEMPARM 1.0 0.9 5\nALGOR_T 0 1 10 5 0.1\n";
+    lkrn_test::write_file("abc.lkf", job);
+    struct Case {
+        const char *spr, *message;
+    };
+    const Case cases[] = {
+        {"! Npoi\n 2147483647 7 0\n! h\n! h\n1 1 1 1 500.0 25.0 0.0 10.0 27.4\n",
+         "file: run.spr, line 2: 2147483647 points, more than the memory holds"},
+        {"! Npoi\n 1 7 0\n! h\n! h\n1 1 -2147483647 1 500.0 25.0 0.0 10.0 27.4\n",
+         "file: run.spr, line 5: 2147483649 contributions, more than the memory holds"},
+    };
+    for (const Case &c : cases) {
+        lkrn_test::write_file("run.spr", c.spr);
+        const auto p = lkrn_test::run_process(QUELLMARK_PATH, {"abc"}, fs::current_path(), "\n");
+        EXPECT_EQ(p.status, 1) << p.out;
+        EXPECT_NE(p.out.find(" => Error reading powder profile file"), std::string::npos) << p.out;
+        EXPECT_NE(p.out.find(c.message), std::string::npos) << p.out;
+        EXPECT_FALSE(fs::exists("abc_sol.lkf"));
+    }
+}
+
 } // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include "tools/quellmark/quellmark.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "library/refcodes/refcodes.h"
+#include "library/runtime/memory_check.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
@@ -120,6 +122,51 @@ TEST(QuellmarkProfile, ReaderContributionsAndLimits) {
     Read_Profile_Intensities("none");
     EXPECT_TRUE(O.Err_Obs);
     EXPECT_EQ(O.Err_Obs_Mess, " Error reading the profile intensity file: none.spr");
+}
+
+// Counts the memory cannot hold (a damaged file) are refused naming the file and the line before
+// anything is sized from them; the profile fields keep what they held.
+TEST(QuellmarkProfile, CountsBeyondMemoryRefused) {
+    lkrn_test::Scratch_Dir dir;
+    // Whatever the machine: 8 GB of contributions are beyond a budget of 64 MB.
+    struct Budget {
+        std::uint64_t kept = lkrn_runtime::detail::Memory_Budget_Bytes;
+        ~Budget() { lkrn_runtime::detail::Memory_Budget_Bytes = kept; }
+    } budget;
+    lkrn_runtime::detail::Memory_Budget_Bytes = std::uint64_t{64} << 20;
+    const auto &O = Optimiser_Observations;
+    struct Case {
+        int count, nref1, nref2;
+        const char *message;
+    };
+    const Case cases[] = {
+        {2147483647, 1, 2, ", line 2: 2147483647 points, more than the memory holds"},
+        {2000000000, 1, 2, ", line 2: 2000000000 points, more than the memory holds"},
+        // NRef1 far below NRef2: 2^31 + 1 contributions, past any int, on the point's line.
+        {2, -2147483647, 3, ", line 5: 2147483651 contributions, more than the memory holds"},
+        {2, -2000000000, 3, ", line 5: 2000000004 contributions, more than the memory holds"},
+    };
+    for (const Case &c : cases) {
+        reset(4);
+        Optimiser_Observations.Profile_Max_Ref = 4;
+        spr("huge.spr", c.count, 4, {{c.nref1, c.nref2, 10.0f, 1.0f, 5.0f, {}}});
+        Read_Profile_Intensities("huge.spr");
+        EXPECT_TRUE(O.Err_Obs) << c.message;
+        EXPECT_EQ(O.Err_Obs_Mess,
+                  std::string(" Error reading the profile intensity file: huge.spr") + c.message);
+        if (c.count > 2) {
+            EXPECT_TRUE(O.Profile_Points.empty()) << c.message;
+        }
+    }
+    // Beyond the reflections the reading ends as before, its contributions not sized.
+    reset(4);
+    Optimiser_Observations.Profile_Max_Ref = 4;
+    spr("beyond.spr", 2, 4,
+        {{1, 2, 10.0f, 1.0f, 5.0f, {1, 2}}, {1, 2000000000, 9.0f, 1.0f, 5.1f, {}}});
+    Read_Profile_Intensities("beyond.spr");
+    EXPECT_FALSE(O.Err_Obs) << O.Err_Obs_Mess;
+    EXPECT_EQ(O.Profile_NPoints, 1);
+    EXPECT_TRUE(O.Profile_Points[1].Cont.empty());
 }
 
 // Three points, four reflections: Fc^2 = 1, 4, 1, 9; sums of contributions 3, 6, 9 against
