@@ -3,8 +3,8 @@
 // with the centre at the origin: the reflections, multiplicities and |F|^2 of both against
 // python3-cctbx's direct sums (tests/data/structure_factors/origin_choices.txt, written by
 // scripts/fixtures/make_origin_choice_fixture.py), X-rays with f' and f'' and neutrons,
-// isotropic and anisotropic atoms, an acentric group beside them; and the refinement of one
-// pattern in both origins.
+// isotropic and anisotropic atoms, an acentric group beside them, each group also named by its
+// number; and the refinement of one pattern in both origins.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -168,6 +168,21 @@ std::string origin_control_file(const Origin_Case &c, const Origin_Setting &s,
     return t;
 }
 
+// Every orbit of cctbx inside the run's range once, with its multiplicity and F^2.
+void expect_cctbx_rows(const Origin_Case &c, const std::vector<Listed> &l) {
+    int expected = 0;
+    for (const auto &[n, o] : c.orbits)
+        expected += o.d > 1.54059 / (2 * std::sin(36.0 * M_PI / 180)) + 1e-4;
+    EXPECT_EQ(static_cast<int>(l.size()), expected);
+    for (const Listed &x : l) {
+        const auto it = c.refl.find(x.h);
+        ASSERT_NE(it, c.refl.end()) << x.h[0] << " " << x.h[1] << " " << x.h[2];
+        EXPECT_EQ(x.mult, it->second.mult) << x.h[0] << " " << x.h[1] << " " << x.h[2];
+        const double f2 = it->second.f2_friedel;
+        EXPECT_NEAR(x.f2, f2, 2e-3 * f2 + 2e-3) << x.h[0] << " " << x.h[1] << " " << x.h[2];
+    }
+}
+
 // Each setting against cctbx, then the two settings of one structure against each other: the
 // same reflections with the same multiplicities and F^2 (an origin shift changes phases only).
 // With the centre off the origin the sums run over the inversion partners too; a reduced set
@@ -194,18 +209,7 @@ TEST(KstrOriginChoice, BothOriginsGiveTheReflectionsAndF2OfCctbx) {
             EXPECT_NE(r.listing.find(std::string("The space group is ") + centre),
                       std::string::npos);
             listed[s.tag] = read_hkl(dir.path() / (code + ".hkl"));
-            const auto &l = listed[s.tag];
-            int expected = 0;
-            for (const auto &[n, o] : c.orbits)
-                expected += o.d > 1.54059 / (2 * std::sin(36.0 * M_PI / 180)) + 1e-4;
-            EXPECT_EQ(static_cast<int>(l.size()), expected);
-            for (const Listed &x : l) {
-                const auto it = c.refl.find(x.h);
-                ASSERT_NE(it, c.refl.end()) << x.h[0] << " " << x.h[1] << " " << x.h[2];
-                EXPECT_EQ(x.mult, it->second.mult) << x.h[0] << " " << x.h[1] << " " << x.h[2];
-                const double f2 = it->second.f2_friedel;
-                EXPECT_NEAR(x.f2, f2, 2e-3 * f2 + 2e-3) << x.h[0] << " " << x.h[1] << " " << x.h[2];
-            }
+            expect_cctbx_rows(c, listed[s.tag]);
         }
         if (c.settings.size() < 2)
             continue;
@@ -217,6 +221,34 @@ TEST(KstrOriginChoice, BothOriginsGiveTheReflectionsAndF2OfCctbx) {
             EXPECT_NEAR(one[i].f2, two[i].f2, 1e-3 * two[i].f2 + 1e-3);
         }
     }
+}
+
+// A group named by its number is the first setting of its number, origin choice 1 where it has
+// two, and its lattice is the group's: the number's first character is no lattice letter (227
+// summed F d -3 m:1 as a primitive group, F^2 a sixteenth of cctbx's; 141, 68 and 122 a
+// quarter). The primitive groups stand beside them. P b n m:1 is left out: 62 names P n m a.
+TEST(KstrOriginChoice, TheGroupNumberGivesTheF2OfOriginChoiceOne) {
+    const std::map<std::string, std::string> numbers = {
+        {"silicon", "227"}, {"anatase", "141"}, {"pnnn", "48"}, {"pban", "50"},
+        {"p4nmm", "129"},   {"ccca", "68"},     {"i42d", "122"}};
+    std::size_t run = 0;
+    for (const Origin_Case &c : read_origin_fixture()) {
+        const auto number = numbers.find(c.name);
+        if (number == numbers.end())
+            continue;
+        SCOPED_TRACE(c.name + " as " + number->second);
+        Origin_Setting s = c.settings.front();
+        ASSERT_TRUE(s.tag == "1" || c.settings.size() == 1) << s.tag;
+        s.group = number->second;
+        lkrn_test::Scratch_Dir dir;
+        write_pattern(dir.path() / "flat.dat");
+        lkrn_test::write_file(dir.path() / "num.pcr", origin_control_file(c, s, "flat.dat", 1.0, 0));
+        const Kstr_Run r = kstr(dir.path(), "num");
+        ASSERT_EQ(r.status, 0) << r.out;
+        expect_cctbx_rows(c, read_hkl(dir.path() / "num.hkl"));
+        ++run;
+    }
+    EXPECT_EQ(run, numbers.size());
 }
 
 // The refined scale of a control file rewritten after its run.
