@@ -151,8 +151,8 @@ inline void Phase_Latsym(const Phase_Header_Type &h, const Phase_Symmetry_Type &
         return;
     }
     if (g.Lattice_Letter == 'Z' || g.Lattice_Letter == 'X') {
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(g.Num_Centring),
-                                                    g.Latt_trans.size());
+        const std::size_t n =
+            std::min<std::size_t>(static_cast<std::size_t>(g.Num_Centring), g.Latt_trans.size());
         const std::vector<cs::Vec3f> others(g.Latt_trans.begin() + (n > 0 ? 1 : 0),
                                             g.Latt_trans.begin() + n);
         cs::latsym("Z", static_cast<int>(others.size()), std::span<const cs::Vec3f>(others));

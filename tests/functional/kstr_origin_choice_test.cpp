@@ -242,7 +242,8 @@ TEST(KstrOriginChoice, TheGroupNumberGivesTheF2OfOriginChoiceOne) {
         s.group = number->second;
         lkrn_test::Scratch_Dir dir;
         write_pattern(dir.path() / "flat.dat");
-        lkrn_test::write_file(dir.path() / "num.pcr", origin_control_file(c, s, "flat.dat", 1.0, 0));
+        lkrn_test::write_file(dir.path() / "num.pcr",
+                              origin_control_file(c, s, "flat.dat", 1.0, 0));
         const Kstr_Run r = kstr(dir.path(), "num");
         ASSERT_EQ(r.status, 0) << r.out;
         expect_cctbx_rows(c, read_hkl(dir.path() / "num.hkl"));
