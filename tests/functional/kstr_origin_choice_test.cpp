@@ -252,6 +252,39 @@ TEST(KstrOriginChoice, TheGroupNumberGivesTheF2OfOriginChoiceOne) {
     EXPECT_EQ(run, numbers.size());
 }
 
+// The structure CIF of both origins (Rpa -1) names the origin of its operators, as gemmi reads
+// the symbol (scripts/fixtures/cif_symbol_gemmi_check.py): origin choice 2, which the tables
+// name without a suffix, carries ":2" ("F d -3 m" made gemmi expand the cell in origin choice 1).
+// P b n m:1, an extra origin that only the suite's tables name, is left out.
+TEST(KstrOriginChoice, TheStructureCifNamesTheOriginOfItsOperators) {
+    lkrn_test::Scratch_Dir dir;
+    if (lkrn_test::run_process("/usr/bin/python3", {"-c", "import gemmi"}, dir.path()).status != 0)
+        GTEST_SKIP() << "python3-gemmi is not installed";
+    write_pattern(dir.path() / "flat.dat");
+    const std::string plain = "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   1   0\n";
+    const std::string cif = "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0  -1   1   0\n";
+    const fs::path script = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" / "fixtures" /
+                            "cif_symbol_gemmi_check.py";
+    std::vector<std::string> args{script.string()};
+    for (const Origin_Case &c : read_origin_fixture())
+        for (const Origin_Setting &s : c.settings) {
+            if (s.group == "P b n m:1")
+                continue;
+            SCOPED_TRACE(s.group);
+            std::string t = origin_control_file(c, s, "flat.dat", 1.0, 0);
+            const std::size_t at = t.find(plain);
+            ASSERT_NE(at, std::string::npos);
+            t.replace(at, plain.size(), cif);
+            const std::string code = c.name + s.tag;
+            lkrn_test::write_file(dir.path() / (code + ".pcr"), t);
+            const Kstr_Run r = kstr(dir.path(), code);
+            ASSERT_EQ(r.status, 0) << r.out;
+            args.push_back(code + ".cif");
+        }
+    const auto p = lkrn_test::run_process("/usr/bin/python3", args, dir.path());
+    EXPECT_EQ(p.status, 0) << p.out;
+}
+
 // The refined scale of a control file rewritten after its run.
 double refined_scale(const fs::path &pcr_file) {
     const std::string pcr = lkrn_test::read_file(pcr_file);
