@@ -20,9 +20,9 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "library/runtime/error_pair.h"
-#include "library/symmetry/cif_space_group_symbol.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/symmetry/cif_space_group_symbol.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_structure_cif {
