@@ -226,11 +226,16 @@ TEST(KstrOriginChoice, BothOriginsGiveTheReflectionsAndF2OfCctbx) {
 // A group named by its number is the first setting of its number, origin choice 1 where it has
 // two, and its lattice is the group's: the number's first character is no lattice letter (227
 // summed F d -3 m:1 as a primitive group, F^2 a sixteenth of cctbx's; 141, 68 and 122 a
-// quarter). The primitive groups stand beside them. P b n m:1 is left out: 62 names P n m a.
+// quarter), and its atoms in the cell lost the centred images. The primitive groups stand beside
+// them. P b n m:1 is left out: 62 names P n m a.
 TEST(KstrOriginChoice, TheGroupNumberGivesTheF2OfOriginChoiceOne) {
     const std::map<std::string, std::string> numbers = {
         {"silicon", "227"}, {"anatase", "141"}, {"pnnn", "48"}, {"pban", "50"},
         {"p4nmm", "129"},   {"ccca", "68"},     {"i42d", "122"}};
+    // The phase's atoms in the cell (Jdi 1) written too: as many images as the symbol gives.
+    const std::string plain = "          0.0000   0   0\n!Contributions";
+    const std::string atoms = "          0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
+                              "   0   1   0   0   0   0      0\n!Contributions";
     std::size_t run = 0;
     for (const Origin_Case &c : read_origin_fixture()) {
         const auto number = numbers.find(c.name);
@@ -239,14 +244,29 @@ TEST(KstrOriginChoice, TheGroupNumberGivesTheF2OfOriginChoiceOne) {
         SCOPED_TRACE(c.name + " as " + number->second);
         Origin_Setting s = c.settings.front();
         ASSERT_TRUE(s.tag == "1" || c.settings.size() == 1) << s.tag;
-        s.group = number->second;
         lkrn_test::Scratch_Dir dir;
         write_pattern(dir.path() / "flat.dat");
-        lkrn_test::write_file(dir.path() / "num.pcr",
-                              origin_control_file(c, s, "flat.dat", 1.0, 0));
-        const Kstr_Run r = kstr(dir.path(), "num");
-        ASSERT_EQ(r.status, 0) << r.out;
+        std::map<std::string, std::string> images;
+        for (const std::string &group : {s.group, number->second}) {
+            s.group = group;
+            std::string t = origin_control_file(c, s, "flat.dat", 1.0, 0);
+            const std::size_t at = t.find(plain);
+            ASSERT_NE(at, std::string::npos);
+            t.replace(at, plain.size(), atoms);
+            const std::string code = group == number->second ? "num" : "sym";
+            lkrn_test::write_file(dir.path() / (code + ".pcr"), t);
+            const Kstr_Run r = kstr(dir.path(), code);
+            ASSERT_EQ(r.status, 0) << r.out;
+            // The number of images of each atom (the two routes order the operators apart).
+            const std::string atm = lkrn_test::read_file(dir.path() / (code + "1.atm"));
+            for (const std::string &line : lkrn_test::lines_of(atm))
+                if (const std::size_t u = line.find('_');
+                    u != std::string::npos && line.rfind("TITLE", 0) != 0)
+                    images[code] += line.substr(0, u) + " ";
+        }
         expect_cctbx_rows(c, read_hkl(dir.path() / "num.hkl"));
+        EXPECT_FALSE(images["sym"].empty());
+        EXPECT_EQ(images["num"], images["sym"]);
         ++run;
     }
     EXPECT_EQ(run, numbers.size());
