@@ -272,10 +272,11 @@ TEST(KstrOriginChoice, TheGroupNumberGivesTheF2OfOriginChoiceOne) {
     EXPECT_EQ(run, numbers.size());
 }
 
-// The structure CIF of both origins (Rpa -1) names the origin of its operators, as gemmi reads
-// the symbol (scripts/fixtures/cif_symbol_gemmi_check.py): origin choice 2, which the tables
-// name without a suffix, carries ":2" ("F d -3 m" made gemmi expand the cell in origin choice 1).
-// P b n m:1, an extra origin that only the suite's tables name, is left out.
+// The structure CIF of both origins (Rpa -1) and the geometry CIF of their distances (Jdi 3)
+// name the origin of their operators, as gemmi reads the symbol
+// (scripts/fixtures/cif_symbol_gemmi_check.py): origin choice 2, which the tables name without
+// a suffix, carries ":2" ("F d -3 m" made gemmi expand the cell in origin choice 1). P b n m:1,
+// an extra origin that only the suite's tables name, is left out.
 TEST(KstrOriginChoice, TheStructureCifNamesTheOriginOfItsOperators) {
     lkrn_test::Scratch_Dir dir;
     if (lkrn_test::run_process("/usr/bin/python3", {"-c", "import gemmi"}, dir.path()).status != 0)
@@ -292,14 +293,25 @@ TEST(KstrOriginChoice, TheStructureCifNamesTheOriginOfItsOperators) {
                 continue;
             SCOPED_TRACE(s.group);
             std::string t = origin_control_file(c, s, "flat.dat", 1.0, 0);
-            const std::size_t at = t.find(plain);
-            ASSERT_NE(at, std::string::npos);
-            t.replace(at, plain.size(), cif);
+            // The structure CIF, and the geometry CIF of the distances (Jdi 3).
+            for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+                     {plain, cif},
+                     {"          0.0000   0   0\n!Contributions",
+                      "          0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
+                      "   0   3   0   0   0   0      0\n!Contributions"},
+                     {s.group + "                   <--Space group symbol",
+                      "! Max_dst(dist) (angles)  Bond-Valence Calc.\n      3.0000      0.0000\n" +
+                          s.group + "                   <--Space group symbol"}}) {
+                const std::size_t at = t.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                t.replace(at, from.size(), to);
+            }
             const std::string code = c.name + s.tag;
             lkrn_test::write_file(dir.path() / (code + ".pcr"), t);
             const Kstr_Run r = kstr(dir.path(), code);
             ASSERT_EQ(r.status, 0) << r.out;
             args.push_back(code + ".cif");
+            args.push_back(code + "_1_dis.cif");
         }
     const auto p = lkrn_test::run_process("/usr/bin/python3", args, dir.path());
     EXPECT_EQ(p.status, 0) << p.out;
