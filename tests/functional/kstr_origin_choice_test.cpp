@@ -226,13 +226,16 @@ TEST(KstrOriginChoice, BothOriginsGiveTheReflectionsAndF2OfCctbx) {
 // A group named by its number is the first setting of its number, origin choice 1 where it has
 // two, and its lattice is the group's: the number's first character is no lattice letter (227
 // summed F d -3 m:1 as a primitive group, F^2 a sixteenth of cctbx's; 141, 68 and 122 a
-// quarter), and its atoms in the cell lost the centred images. The primitive groups stand beside
+// quarter), its atoms in the cell lost the centred images and its SHELX file listed the
+// centred copies as operators of a primitive lattice. The primitive groups stand beside
 // them. P b n m:1 is left out: 62 names P n m a.
 TEST(KstrOriginChoice, TheGroupNumberGivesTheF2OfOriginChoiceOne) {
     const std::map<std::string, std::string> numbers = {
         {"silicon", "227"}, {"anatase", "141"}, {"pnnn", "48"}, {"pban", "50"},
         {"p4nmm", "129"},   {"ccca", "68"},     {"i42d", "122"}};
-    // The phase's atoms in the cell (Jdi 1) written too: as many images as the symbol gives.
+    // The phase's atoms in the cell (Jdi 1) and the SHELX file (Fou 2) written too: as many
+    // images as the symbol gives, and its LATT, SYMM and UNIT lines.
+    const std::string flags = "   3  10   2   0   0\n", shelx = "   3  10   2   2   0\n";
     const std::string plain = "          0.0000   0   0\n!Contributions";
     const std::string atoms = "          0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
                               "   0   1   0   0   0   0      0\n!Contributions";
@@ -246,13 +249,16 @@ TEST(KstrOriginChoice, TheGroupNumberGivesTheF2OfOriginChoiceOne) {
         ASSERT_TRUE(s.tag == "1" || c.settings.size() == 1) << s.tag;
         lkrn_test::Scratch_Dir dir;
         write_pattern(dir.path() / "flat.dat");
-        std::map<std::string, std::string> images;
+        std::map<std::string, std::string> images, shelx_lines;
         for (const std::string &group : {s.group, number->second}) {
             s.group = group;
             std::string t = origin_control_file(c, s, "flat.dat", 1.0, 0);
-            const std::size_t at = t.find(plain);
-            ASSERT_NE(at, std::string::npos);
-            t.replace(at, plain.size(), atoms);
+            for (const auto &[from, to] :
+                 std::vector<std::pair<std::string, std::string>>{{plain, atoms}, {flags, shelx}}) {
+                const std::size_t at = t.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                t.replace(at, from.size(), to);
+            }
             const std::string code = group == number->second ? "num" : "sym";
             lkrn_test::write_file(dir.path() / (code + ".pcr"), t);
             const Kstr_Run r = kstr(dir.path(), code);
@@ -263,10 +269,23 @@ TEST(KstrOriginChoice, TheGroupNumberGivesTheF2OfOriginChoiceOne) {
                 if (const std::size_t u = line.find('_');
                     u != std::string::npos && line.rfind("TITLE", 0) != 0)
                     images[code] += line.substr(0, u) + " ";
+            // The SHELX lattice, contents and count of operators (the two routes pick other
+            // representatives of the centred copies).
+            int symm = 0;
+            for (const std::string &line :
+                 lkrn_test::lines_of(lkrn_test::read_file(dir.path() / (code + ".ins")))) {
+                symm += line.rfind("SYMM", 0) == 0;
+                for (const char *key : {"LATT", "SFAC", "UNIT"})
+                    if (line.rfind(key, 0) == 0)
+                        shelx_lines[code] += line + "\n";
+            }
+            shelx_lines[code] += "SYMM lines: " + std::to_string(symm);
         }
         expect_cctbx_rows(c, read_hkl(dir.path() / "num.hkl"));
         EXPECT_FALSE(images["sym"].empty());
         EXPECT_EQ(images["num"], images["sym"]);
+        EXPECT_NE(shelx_lines["sym"].find("LATT "), std::string::npos);
+        EXPECT_EQ(shelx_lines["num"], shelx_lines["sym"]);
         ++run;
     }
     EXPECT_EQ(run, numbers.size());
