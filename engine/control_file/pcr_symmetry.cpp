@@ -562,7 +562,7 @@ void Read_Pcr_Mag_Symmetry(int j, std::string_view symbol, int) {
         s.Laue = cs::get_laue_num(g.Laue_Class);
         s.Cen = g.Centre_Kind > 0 ? g.Centre_Kind : 1;
         s.Nsym = std::min(g.Multiplicity, static_cast<int>(g.SymOp.size()));
-        cs::latsym(symbol);
+        t::Phase_Latsym(h, s, symbol);
         t::Lattice_Points = cs::Lat_Count;
         const int cl = s.Cen * t::Lattice_Points;
         s.Sf_Factor_Int = cl * cl;

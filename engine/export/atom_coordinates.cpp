@@ -328,7 +328,7 @@ void Write_Atom_Coordinates_File(int k, int atom_offset) {
     rt::write_unit(Unit, "(a,6f11.6)",
                    {"CELL ", c.cell[0], c.cell[1], c.cell[2], c.ang[0], c.ang[1], c.ang[2]});
     rt::write_unit(Unit, "(a,a)", {"SPGR ", lkrn_text::fit(sym.Spg_Symbol, 20)});
-    cs::latsym(sym.Spg_Symbol);
+    t::Phase_Latsym(h, sym, sym.Spg_Symbol);
     const int nlat = cs::Lat_Count;
     const std::vector<Vec3> centring(cs::Lat_Vectors.begin(),
                                      cs::Lat_Vectors.begin() + std::max(nlat, 1));

@@ -151,7 +151,7 @@ void Write_Drawing_Input(int ph) {
     for (int q = 1; q < ph; ++q)
         offset += t::Phase_Header[ix(q)].Nat;
     const auto &h = t::Phase_Header[ix(ph)];
-    cs::latsym(t::Phase_Symmetry[ix(ph)].Spg_Symbol);
+    t::Phase_Latsym(h, t::Phase_Symmetry[ix(ph)], t::Phase_Symmetry[ix(ph)].Spg_Symbol);
     if (h.Jvi == 1)
         first_layout(ph, offset, h.Nat);
     else if (h.Jvi == 2)

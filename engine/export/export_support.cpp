@@ -152,7 +152,7 @@ std::string operator_text(int ph, int j) {
 Species_Content phase_one_contents(int p) {
     Species_Content out;
     const auto &s = t::Phase_Symmetry[0];
-    cs::latsym(s.Spg_Symbol);
+    t::Phase_Latsym(t::Phase_Header[0], s, s.Spg_Symbol);
     const float cen = static_cast<float>(s.Cen == 2 ? 2 : 1);
     const float nlat = static_cast<float>(cs::Lat_Count);
     const float nsym = static_cast<float>(reduced_count(1));

@@ -22,6 +22,7 @@
 #include "library/runtime/error_pair.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/symmetry/cif_space_group_symbol.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_structure_cif {
@@ -280,7 +281,7 @@ void Cif_Writer::symmetry(int p) {
         s = shubnikov_nuclear_symmetry(p);
     } else {
         s.system = g ? text(g->Crystal_System) : "?";
-        s.hm = "'" + (g ? text(g->HM_Symbol) : "?") + "'";
+        s.hm = "'" + (g ? lkrn_crystallographic_symmetry::detail::cif_hm_symbol(*g) : "?") + "'";
         s.hall = "'" + (g ? text(g->Hall_Symbol) : "?") + "'";
         if (g) {
             const int n = std::min(g->Multiplicity, static_cast<int>(g->SymopSymb.size()));

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/model/engine_tables.h"
@@ -135,6 +137,29 @@ inline int Phase_Sum_Operators(const Phase_Header_Type &h, const Phase_Symmetry_
                                                            : nsym;
 }
 inline int Lattice_Points = 1;
+// Sets the symmetry module's lattice (Lat_Count, Lat_Vectors) to the centring of a phase. A
+// phase built from its symbol takes its group's own centring: the symbol's first character is
+// no lattice letter when the group is named by its number ("227" counted F d -3 m as primitive),
+// and the R of a group on rhombohedral axes names no centring. A phase of listed operators
+// takes the lattice letter of its symbol line.
+inline void Phase_Latsym(const Phase_Header_Type &h, const Phase_Symmetry_Type &s,
+                         std::string_view symbol) {
+    namespace cs = lkrn_crystallographic_symmetry;
+    const auto &g = s.Space_Group;
+    if (h.Isy != 0 || g.Num_Centring < 1 || g.Lattice_Letter == ' ') {
+        cs::latsym(symbol);
+        return;
+    }
+    if (g.Lattice_Letter == 'Z' || g.Lattice_Letter == 'X') {
+        const std::size_t n =
+            std::min<std::size_t>(static_cast<std::size_t>(g.Num_Centring), g.Latt_trans.size());
+        const std::vector<cs::Vec3f> others(g.Latt_trans.begin() + (n > 0 ? 1 : 0),
+                                            g.Latt_trans.begin() + n);
+        cs::latsym("Z", static_cast<int>(others.size()), std::span<const cs::Vec3f>(others));
+        return;
+    }
+    cs::latsym(std::string(1, g.Lattice_Letter));
+}
 // Basis functions: component (3) x function (12) x representation (9) x operator.
 struct Basis_Function_Table_Type {
     static constexpr std::size_t Entries = 3 * 12 * 9 * static_cast<std::size_t>(Max_Operators);

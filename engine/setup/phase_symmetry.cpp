@@ -82,7 +82,7 @@ void Write_Phase_Symmetry(int iph, int unit) {
                          " has no magnetic matrices: a space-group symbol (Isy = 0) gives none;"
                          " give its operators with magnetic matrices (Isy = 1 or -1), basis"
                          " functions (Isy = -2) or a Shubnikov group (Isy = 2)");
-        cs::latsym(lkrn_text::trim(symbol));
+        t::Phase_Latsym(h, s, lkrn_text::trim(symbol));
         out(unit, "(a,i4)", {" -> The multiplicity of the general position is:", g.Multiplicity});
         out(unit, "(2a)", {" -> The space group is ", structure});
         out(unit, "(2a)", {" -> Lattice type", lkrn_text::fit(g.Bravais_Text, 51)});

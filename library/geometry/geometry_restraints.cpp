@@ -16,6 +16,7 @@
 #include "library/geometry/geometry_detail.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/symmetry/cif_space_group_symbol.h"
 
 namespace lkrn_geometry {
 
@@ -354,7 +355,7 @@ void write_cif_head(int u, const Space_Group_Type &spg) {
     detail::put(u, "_symmetry_cell_setting                " +
                        std::string(trim_right(spg.Crystal_System)));
     detail::put(u, "_symmetry_space_group_name_H-M       '" +
-                       std::string(trim_right(spg.HM_Symbol)) + "'");
+                       lkrn_crystallographic_symmetry::detail::cif_hm_symbol(spg) + "'");
     detail::put(u, "_symmetry_space_group_name_Hall      '" +
                        std::string(trim_right(spg.Hall_Symbol)) + "'");
     detail::put(u, " ");

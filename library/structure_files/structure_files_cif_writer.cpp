@@ -8,6 +8,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/structure_files/structure_files_detail.h"
+#include "library/symmetry/cif_space_group_symbol.h"
 
 namespace lkrn_structure_files {
 
@@ -169,7 +170,8 @@ void structural_section_6(Cif_Out &out, int kind, const Cell_Type &cell,
         out.line("# 6. POWDER SPECIMEN AND CRYSTAL DATA");
     out.blank();
     out.item("_symmetry_cell_setting");
-    out.line(symbol_item("_symmetry_space_group_name_H-M", spg.HM_Symbol));
+    out.line(symbol_item("_symmetry_space_group_name_H-M",
+                         lkrn_crystallographic_symmetry::detail::cif_hm_symbol(spg)));
     out.line(symbol_item("_symmetry_space_group_name_Hall", spg.Hall_Symbol));
     out.blank();
     out.line("loop_");

@@ -3,8 +3,8 @@
 // with the centre at the origin: the reflections, multiplicities and |F|^2 of both against
 // python3-cctbx's direct sums (tests/data/structure_factors/origin_choices.txt, written by
 // scripts/fixtures/make_origin_choice_fixture.py), X-rays with f' and f'' and neutrons,
-// isotropic and anisotropic atoms, an acentric group beside them; and the refinement of one
-// pattern in both origins.
+// isotropic and anisotropic atoms, an acentric group beside them, each group also named by its
+// number; and the refinement of one pattern in both origins.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -168,6 +168,21 @@ std::string origin_control_file(const Origin_Case &c, const Origin_Setting &s,
     return t;
 }
 
+// Every orbit of cctbx inside the run's range once, with its multiplicity and F^2.
+void expect_cctbx_rows(const Origin_Case &c, const std::vector<Listed> &l) {
+    int expected = 0;
+    for (const auto &[n, o] : c.orbits)
+        expected += o.d > 1.54059 / (2 * std::sin(36.0 * M_PI / 180)) + 1e-4;
+    EXPECT_EQ(static_cast<int>(l.size()), expected);
+    for (const Listed &x : l) {
+        const auto it = c.refl.find(x.h);
+        ASSERT_NE(it, c.refl.end()) << x.h[0] << " " << x.h[1] << " " << x.h[2];
+        EXPECT_EQ(x.mult, it->second.mult) << x.h[0] << " " << x.h[1] << " " << x.h[2];
+        const double f2 = it->second.f2_friedel;
+        EXPECT_NEAR(x.f2, f2, 2e-3 * f2 + 2e-3) << x.h[0] << " " << x.h[1] << " " << x.h[2];
+    }
+}
+
 // Each setting against cctbx, then the two settings of one structure against each other: the
 // same reflections with the same multiplicities and F^2 (an origin shift changes phases only).
 // With the centre off the origin the sums run over the inversion partners too; a reduced set
@@ -194,18 +209,7 @@ TEST(KstrOriginChoice, BothOriginsGiveTheReflectionsAndF2OfCctbx) {
             EXPECT_NE(r.listing.find(std::string("The space group is ") + centre),
                       std::string::npos);
             listed[s.tag] = read_hkl(dir.path() / (code + ".hkl"));
-            const auto &l = listed[s.tag];
-            int expected = 0;
-            for (const auto &[n, o] : c.orbits)
-                expected += o.d > 1.54059 / (2 * std::sin(36.0 * M_PI / 180)) + 1e-4;
-            EXPECT_EQ(static_cast<int>(l.size()), expected);
-            for (const Listed &x : l) {
-                const auto it = c.refl.find(x.h);
-                ASSERT_NE(it, c.refl.end()) << x.h[0] << " " << x.h[1] << " " << x.h[2];
-                EXPECT_EQ(x.mult, it->second.mult) << x.h[0] << " " << x.h[1] << " " << x.h[2];
-                const double f2 = it->second.f2_friedel;
-                EXPECT_NEAR(x.f2, f2, 2e-3 * f2 + 2e-3) << x.h[0] << " " << x.h[1] << " " << x.h[2];
-            }
+            expect_cctbx_rows(c, listed[s.tag]);
         }
         if (c.settings.size() < 2)
             continue;
@@ -217,6 +221,119 @@ TEST(KstrOriginChoice, BothOriginsGiveTheReflectionsAndF2OfCctbx) {
             EXPECT_NEAR(one[i].f2, two[i].f2, 1e-3 * two[i].f2 + 1e-3);
         }
     }
+}
+
+// A group named by its number is the first setting of its number, origin choice 1 where it has
+// two, and its lattice is the group's: the number's first character is no lattice letter (227
+// summed F d -3 m:1 as a primitive group, F^2 a sixteenth of cctbx's; 141, 68 and 122 a
+// quarter), its atoms in the cell lost the centred images and its SHELX file listed the
+// centred copies as operators of a primitive lattice. The primitive groups stand beside
+// them. P b n m:1 is left out: 62 names P n m a.
+TEST(KstrOriginChoice, TheGroupNumberGivesTheF2OfOriginChoiceOne) {
+    const std::map<std::string, std::string> numbers = {
+        {"silicon", "227"}, {"anatase", "141"}, {"pnnn", "48"}, {"pban", "50"},
+        {"p4nmm", "129"},   {"ccca", "68"},     {"i42d", "122"}};
+    // The phase's atoms in the cell (Jdi 1) and the SHELX file (Fou 2) written too: as many
+    // images as the symbol gives, and its LATT, SYMM and UNIT lines.
+    const std::string flags = "   3  10   2   0   0\n", shelx = "   3  10   2   2   0\n";
+    const std::string plain = "          0.0000   0   0\n!Contributions";
+    const std::string atoms = "          0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
+                              "   0   1   0   0   0   0      0\n!Contributions";
+    std::size_t run = 0;
+    for (const Origin_Case &c : read_origin_fixture()) {
+        const auto number = numbers.find(c.name);
+        if (number == numbers.end())
+            continue;
+        SCOPED_TRACE(c.name + " as " + number->second);
+        Origin_Setting s = c.settings.front();
+        ASSERT_TRUE(s.tag == "1" || c.settings.size() == 1) << s.tag;
+        lkrn_test::Scratch_Dir dir;
+        write_pattern(dir.path() / "flat.dat");
+        std::map<std::string, std::string> images, shelx_lines;
+        for (const std::string &group : {s.group, number->second}) {
+            s.group = group;
+            std::string t = origin_control_file(c, s, "flat.dat", 1.0, 0);
+            for (const auto &[from, to] :
+                 std::vector<std::pair<std::string, std::string>>{{plain, atoms}, {flags, shelx}}) {
+                const std::size_t at = t.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                t.replace(at, from.size(), to);
+            }
+            const std::string code = group == number->second ? "num" : "sym";
+            lkrn_test::write_file(dir.path() / (code + ".pcr"), t);
+            const Kstr_Run r = kstr(dir.path(), code);
+            ASSERT_EQ(r.status, 0) << r.out;
+            // The number of images of each atom (the two routes order the operators apart).
+            const std::string atm = lkrn_test::read_file(dir.path() / (code + "1.atm"));
+            for (const std::string &line : lkrn_test::lines_of(atm))
+                if (const std::size_t u = line.find('_');
+                    u != std::string::npos && line.rfind("TITLE", 0) != 0)
+                    images[code] += line.substr(0, u) + " ";
+            // The SHELX lattice, contents and count of operators (the two routes pick other
+            // representatives of the centred copies).
+            int symm = 0;
+            for (const std::string &line :
+                 lkrn_test::lines_of(lkrn_test::read_file(dir.path() / (code + ".ins")))) {
+                symm += line.rfind("SYMM", 0) == 0;
+                for (const char *key : {"LATT", "SFAC", "UNIT"})
+                    if (line.rfind(key, 0) == 0)
+                        shelx_lines[code] += line + "\n";
+            }
+            shelx_lines[code] += "SYMM lines: " + std::to_string(symm);
+        }
+        expect_cctbx_rows(c, read_hkl(dir.path() / "num.hkl"));
+        EXPECT_FALSE(images["sym"].empty());
+        EXPECT_EQ(images["num"], images["sym"]);
+        EXPECT_NE(shelx_lines["sym"].find("LATT "), std::string::npos);
+        EXPECT_EQ(shelx_lines["num"], shelx_lines["sym"]);
+        ++run;
+    }
+    EXPECT_EQ(run, numbers.size());
+}
+
+// The structure CIF of both origins (Rpa -1) and the geometry CIF of their distances (Jdi 3)
+// name the origin of their operators, as gemmi reads the symbol
+// (scripts/fixtures/cif_symbol_gemmi_check.py): origin choice 2, which the tables name without
+// a suffix, carries ":2" ("F d -3 m" made gemmi expand the cell in origin choice 1). P b n m:1,
+// an extra origin that only the suite's tables name, is left out.
+TEST(KstrOriginChoice, TheStructureCifNamesTheOriginOfItsOperators) {
+    lkrn_test::Scratch_Dir dir;
+    if (lkrn_test::run_process("/usr/bin/python3", {"-c", "import gemmi"}, dir.path()).status != 0)
+        GTEST_SKIP() << "python3-gemmi is not installed";
+    write_pattern(dir.path() / "flat.dat");
+    const std::string plain = "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   1   0\n";
+    const std::string cif = "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0  -1   1   0\n";
+    const fs::path script = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" / "fixtures" /
+                            "cif_symbol_gemmi_check.py";
+    std::vector<std::string> args{script.string()};
+    for (const Origin_Case &c : read_origin_fixture())
+        for (const Origin_Setting &s : c.settings) {
+            if (s.group == "P b n m:1")
+                continue;
+            SCOPED_TRACE(s.group);
+            std::string t = origin_control_file(c, s, "flat.dat", 1.0, 0);
+            // The structure CIF, and the geometry CIF of the distances (Jdi 3).
+            for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+                     {plain, cif},
+                     {"          0.0000   0   0\n!Contributions",
+                      "          0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
+                      "   0   3   0   0   0   0      0\n!Contributions"},
+                     {s.group + "                   <--Space group symbol",
+                      "! Max_dst(dist) (angles)  Bond-Valence Calc.\n      3.0000      0.0000\n" +
+                          s.group + "                   <--Space group symbol"}}) {
+                const std::size_t at = t.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                t.replace(at, from.size(), to);
+            }
+            const std::string code = c.name + s.tag;
+            lkrn_test::write_file(dir.path() / (code + ".pcr"), t);
+            const Kstr_Run r = kstr(dir.path(), code);
+            ASSERT_EQ(r.status, 0) << r.out;
+            args.push_back(code + ".cif");
+            args.push_back(code + "_1_dis.cif");
+        }
+    const auto p = lkrn_test::run_process("/usr/bin/python3", args, dir.path());
+    EXPECT_EQ(p.status, 0) << p.out;
 }
 
 // The refined scale of a control file rewritten after its run.

@@ -2,8 +2,8 @@
 // reflections, multiplicities and |F|^2 of both against python3-cctbx's direct sums
 // (tests/data/structure_factors/rhombohedral_axes.txt, written by
 // scripts/fixtures/make_rhombohedral_axes_fixture.py), the weight fractions of a two-phase
-// refinement with one phase in either setting, and the refusal of a cell that its group's
-// metric does not allow.
+// refinement with one phase in either setting, the hexagonal setting named by the group's
+// number, and the refusal of a cell that its group's metric does not allow.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -235,6 +235,51 @@ TEST(KstrRhombohedralAxes, BothSettingsGiveTheReflectionsAndF2OfCctbx) {
     }
 }
 
+// A rhombohedral group named by its number is the hexagonal setting with its R centring: the
+// number's first character is no lattice letter (167 summed corundum as a primitive group, F^2
+// a ninth of cctbx's), and its content is the hexagonal cell's.
+TEST(KstrRhombohedralAxes, TheGroupNumberGivesTheHexagonalSetting) {
+    const std::map<std::string, std::string> numbers = {
+        {"corundum", "167"}, {"bismuth", "166"}, {"r3m", "160"}, {"r3", "146"}};
+    const std::vector<Rhombohedral_Case> cases = read_rhombohedral_fixture();
+    ASSERT_EQ(cases.size(), numbers.size());
+    for (const Rhombohedral_Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        write_pattern(dir.path() / "flat.dat");
+        const Rhombohedral_Setting num = [&] {
+            Rhombohedral_Setting n = c.hex;
+            n.group = numbers.at(c.name);
+            return n;
+        }();
+        std::map<std::string, std::string> listing;
+        for (const auto &[code, s] : {std::pair{"hex", &c.hex}, std::pair{"num", &num}}) {
+            lkrn_test::write_file(
+                dir.path() / (std::string(code) + ".pcr"),
+                rhombohedral_control_file(c.name, "flat.dat", {{c.name, s, 1.0}}, 0));
+            const Kstr_Run r = kstr(dir.path(), code);
+            ASSERT_EQ(r.status, 0) << r.out;
+            listing[code] = r.listing;
+        }
+        const std::vector<Listed> l = read_hkl(dir.path() / "num.hkl");
+        int expected = 0;
+        for (const auto &[n, o] : c.hex.orbits)
+            expected += o.d > 1.54 / (2 * std::sin(36.0 * M_PI / 180)) + 1e-4;
+        EXPECT_EQ(static_cast<int>(l.size()), expected);
+        for (const Listed &x : l) {
+            const auto it = c.hex.refl.find(x.h);
+            ASSERT_NE(it, c.hex.refl.end()) << x.h[0] << " " << x.h[1] << " " << x.h[2];
+            EXPECT_EQ(x.mult, it->second.mult) << x.h[0] << " " << x.h[1] << " " << x.h[2];
+            EXPECT_NEAR(x.f2, it->second.f2, 2e-3 * it->second.f2 + 2e-3)
+                << x.h[0] << " " << x.h[1] << " " << x.h[2];
+        }
+        EXPECT_NE(listing["num"].find("Lattice type  R: { 000; 2/3 1/3 1/3; 1/3 2/3 2/3   }+"),
+                  std::string::npos);
+        EXPECT_EQ(value_after(listing["num"], "The suggested value of ATZ is"),
+                  value_after(listing["hex"], "The suggested value of ATZ is"));
+    }
+}
+
 // The weight fractions (%) of the listing's Bragg table, phase by phase.
 std::vector<double> weight_fractions(const std::string &listing) {
     std::vector<double> w;
@@ -276,7 +321,13 @@ TEST(KstrRhombohedralAxes, WeightFractionsOfTwoPhasesDoNotDependOnTheSetting) {
     // The profile file keeps whole counts: the fractions refined from it are the made ones to
     // about 0.1 %, and those of the two settings equal to the listing's last digit.
     std::map<std::string, std::vector<double>> refined;
-    for (const auto &[code, s] : {std::pair{"hex", &hex}, std::pair{"rho", &rho}}) {
+    const Rhombohedral_Setting num = [&] {
+        Rhombohedral_Setting n = hex;
+        n.group = "167";
+        return n;
+    }();
+    for (const auto &[code, s] :
+         {std::pair{"hex", &hex}, std::pair{"rho", &rho}, std::pair{"num", &num}}) {
         SCOPED_TRACE(code);
         lkrn_test::write_file(dir.path() / (std::string(code) + ".pcr"),
                               rhombohedral_control_file(
@@ -293,6 +344,8 @@ TEST(KstrRhombohedralAxes, WeightFractionsOfTwoPhasesDoNotDependOnTheSetting) {
     }
     EXPECT_NEAR(refined["rho"][0], refined["hex"][0], 0.011);
     EXPECT_NEAR(refined["rho"][1], refined["hex"][1], 0.011);
+    EXPECT_NEAR(refined["num"][0], refined["hex"][0], 0.011);
+    EXPECT_NEAR(refined["num"][1], refined["hex"][1], 0.011);
 }
 
 // A cell that its group's metric does not allow stops the reading, naming the file, the group and

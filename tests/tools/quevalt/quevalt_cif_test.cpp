@@ -976,3 +976,67 @@ TEST(QuevaltCif, WrittenStructureFileKeepsTheBetasOfEveryCell) {
         EXPECT_GE(checked, 2u);
     }
 }
+
+// The structure CIF that quevalt writes (code_gen.cif) names the setting of its operators, as
+// gemmi reads the symbol (scripts/fixtures/cif_symbol_gemmi_check.py): an origin-choice-2
+// setting, which the tables name without a suffix, carries ":2" ("F d -3 m" made gemmi expand
+// the cell in origin choice 1, every atom 1/8,1/8,1/8 off), beside origin choice 1, permuted
+// axes, both axes of R and the monoclinic settings, whose symbols stand as they are.
+TEST(QuevaltCif, WrittenCifNamesTheSettingOfItsOperators) {
+    namespace fs = std::filesystem;
+    lkrn_test::Scratch_Dir dir;
+    if (!fs::exists(Python) ||
+        lkrn_test::run_process(Python, {"-c", "import gemmi"}, dir.path()).status != 0)
+        GTEST_SKIP() << "python3-gemmi is not installed (scripts/fixtures/install-references)";
+    struct Written {
+        const char *code, *group, *cell, *atoms, *symbol;
+    };
+    const Written cases[] = {
+        {"fd2", "F d -3 m", "8.08 8.08 8.08 90 90 90",
+         "Mg Mg+2 0.125 0.125 0.125;O O-2 0.263 0.263 0.263", "F d -3 m:2"},
+        {"fd1", "F d -3 m:1", "8.08 8.08 8.08 90 90 90", "Mg Mg+2 0 0 0;O O-2 0.388 0.388 0.388",
+         "F d -3 m:1"},
+        {"pnnn", "P n n n", "6.0 6.6 7.1 90 90 90", "Fe Fe+3 0.25 0.25 0.25;O O-2 0.1 0.2 0.35",
+         "P n n n:2"},
+        {"pncb", "P n c b", "7.1 6.0 6.6 90 90 90", "Fe Fe+3 0.25 0.25 0.25;O O-2 0.35 0.1 0.2",
+         "P n c b:2"},
+        {"cccb", "C c c b", "7.3 6.4 11.2 90 90 90", "Fe Fe+3 0.25 0.25 0.0;O O-2 0.15 0.09 0.30",
+         "C c c b:2"},
+        {"abaa1", "A b a a:1", "6.4 11.2 7.3 90 90 90", "Fe Fe+3 0 0 0;O O-2 0.30 0.15 0.09",
+         "A b a a:1"},
+        {"r3ch", "R -3 c", "5.0356 5.0356 13.7489 90 90 120",
+         "Fe Fe+3 0 0 0.3553;O O-2 0.3059 0 0.25", "R -3 c"},
+        {"r3cr", "R -3 c:R", "5.4271 5.4271 5.4271 55.28 55.28 55.28",
+         "Fe Fe+3 0.1053 0.1053 0.1053;O O-2 0.5559 -0.0559 0.25", "R -3 c:r"},
+        {"p1121b", "P 1 1 21/b", "5.1 8.9 7.3 90 90 76", "Fe Fe+3 0 0 0;O O-2 0.79 0.08 0.13",
+         "P 1 1 21/b"},
+        {"i12a1", "I 1 2/a 1", "9.3 8.9 5.25 90 110 90", "Fe Fe+3 0 0.4 0.25;O O-2 0.11 0.09 0.14",
+         "I 1 2/a 1"},
+    };
+    std::vector<std::string> files;
+    for (const Written &c : cases) {
+        SCOPED_TRACE(c.group);
+        std::string atoms = c.atoms, text = std::string("Title ") + c.code + "\nCell " + c.cell +
+                                            "\nSpgr " + c.group + "\n";
+        for (std::size_t at = 0; at < atoms.size();) {
+            const std::size_t end = std::min(atoms.find(';', at), atoms.size());
+            text += "Atom " + atoms.substr(at, end - at) + " 0.5\n";
+            at = end + 1;
+        }
+        lkrn_test::write_file(std::string(c.code) + ".lkf", text);
+        const Outcome r = run({c.code});
+        ASSERT_FALSE(r.stopped) << r.console;
+        const std::string cif = std::string(c.code) + "_gen.cif";
+        EXPECT_TRUE(
+            has(lkrn_test::read_file(cif),
+                lkrn_text::fit("_symmetry_space_group_name_H-M", 37) + "'" + c.symbol + "'"))
+            << cif;
+        files.push_back(cif);
+    }
+    const fs::path script = fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                            "scripts/fixtures/cif_symbol_gemmi_check.py";
+    std::vector<std::string> args{script.string()};
+    args.insert(args.end(), files.begin(), files.end());
+    const auto p = lkrn_test::run_process(Python, args, dir.path());
+    EXPECT_EQ(p.status, 0) << p.out;
+}
