@@ -31,6 +31,7 @@
 
 #include "engine/control_file/pcr_openings.h"
 #include "engine/model/run_globals.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -101,14 +102,15 @@ void open_first(int unit, std::initializer_list<std::string> names, const Open_O
     Error_Opening_File(unit);
 }
 
-// An existing file is extended, a missing one created.
+// An existing file is extended, a missing one created. The run's records join the old
+// ones only when the run closes the file: a run killed on its way leaves it as it was.
 void open_extended(int unit, const std::string &name) {
     Current_File_Name = name;
     Current_File_Unit = unit;
-    const bool old = lkrn_runtime::file_exists(name);
-    const Open_Options opt =
-        old ? Open_Options{Status::Old, Action::Write, Position::Append} : Replace_Write;
-    if (lkrn_runtime::open_unit(unit, name, opt) != 0)
+    const int st = lkrn_runtime::file_exists(name)
+                       ? lkrn_runtime::open_unit_extending(unit, name)
+                       : lkrn_runtime::open_unit(unit, name, Replace_Write);
+    if (st != 0)
         Error_Opening_File(unit);
 }
 

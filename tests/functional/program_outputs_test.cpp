@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "library/runtime/files.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
@@ -815,6 +816,122 @@ TEST(ProgramOutputs, AKilledKstrLeavesItsEarlierResults) {
                         lkrn_test::lines_of(now).size() == lkrn_test::lines_of(good[f]).size())
                 << f << " is cut: " << now.size() << " bytes of " << good[f].size();
         }
+    }
+}
+
+// kstr on a code started as a process in dir, its standard output to a file beside dir.
+pid_t start_kstr(const fs::path &dir, const std::string &code) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        const std::string out = (dir.parent_path() / "kstr.stdout").string();
+        FILE *o = freopen(out.c_str(), "w", stdout);
+        FILE *i = freopen("/dev/null", "r", stdin);
+        (void)o;
+        (void)i;
+        execl(KSTR_PATH, KSTR_PATH, code.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// The run summary (.rpa) that each run extends by one block of records, from "TITL" to a
+// line of dashes: a run interrupted at any moment (Ctrl-C, the job manager's SIGTERM, a
+// kill), also as soon as one of its files changes, leaves it as it was or with its run's
+// block whole; the control file and the listings are the old ones or whole new ones, and
+// the next run reads them and starts as the first did. A block larger than the file's
+// buffer (two patterns) reached the file in parts during the run.
+TEST(ProgramOutputs, AnInterruptedKstrExtendsItsRunSummaryByWholeBlocks) {
+    struct Case {
+        std::string example, code;
+    };
+    const std::vector<Case> cases{
+        {"pbso4nx", "pbso4nx"}, {"lamno3n", "lamno3n_two_phases"}, {"pbso4n", "pbso4n"}};
+    const std::string dashes(80, '-');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path() / "run";
+        fs::create_directories(dir);
+        for (const auto &e : fs::directory_iterator(Output_Examples / c.example))
+            copy_in(e.path(), dir / e.path().filename());
+        std::vector<std::string> pcr = lkrn_test::lines_of(read_file(dir / (c.code + ".pcr")));
+        const auto flags = std::find(pcr.begin(), pcr.end(), "!Mat Pcr NLI Rpa Sym Sho");
+        ASSERT_NE(flags, pcr.end());
+        *(flags + 1) = "   0   1   0   1   0   0";
+        std::string text;
+        for (const std::string &l : pcr)
+            text += l + "\n";
+        write_file(dir / (c.code + ".pcr"), text);
+        // Every run starts from the control file of the first one, so that a whole new listing
+        // has the old one's lines.
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir).status, 0);
+        const std::string refined = read_file(dir / (c.code + ".pcr"));
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir).status, 0);
+        const auto run_time = std::chrono::steady_clock::now() - t0;
+        const fs::path rpa = dir / (c.code + ".rpa");
+        const std::size_t block_lines = lkrn_test::lines_of(read_file(rpa)).size() / 2;
+        ASSERT_GT(block_lines, 10u);
+        const std::vector<std::string> files{c.code + ".rpa", c.code + ".pcr", c.code + ".out",
+                                             c.code + ".sum"};
+        struct Moment {
+            int signal;
+            int eighths; // of the run's time; 0: as soon as one of its files changes
+        };
+        const std::vector<Moment> moments{{SIGKILL, 0}, {SIGINT, 0},  {SIGTERM, 0},
+                                          {SIGINT, 2},  {SIGTERM, 4}, {SIGKILL, 6}};
+        for (const Moment &m : moments) {
+            SCOPED_TRACE("signal " + std::to_string(m.signal) + " at " + std::to_string(m.eighths) +
+                         "/8");
+            write_file(dir / (c.code + ".pcr"), refined);
+            std::map<std::string, std::string> before;
+            std::map<std::string, std::optional<lkrn_runtime::File_Stamp>> stamps;
+            for (const std::string &f : files) {
+                before[f] = read_file(dir / f);
+                stamps[f] = lkrn_runtime::file_stamp((dir / f).string());
+            }
+            const pid_t pid = start_kstr(dir, c.code);
+            if (m.eighths > 0) {
+                std::this_thread::sleep_for(run_time * m.eighths / 8);
+            } else {
+                for (bool changed = false; !changed && waitpid(pid, nullptr, WNOHANG) == 0;) {
+                    for (const std::string &f : files)
+                        changed =
+                            changed || lkrn_runtime::file_stamp((dir / f).string()) != stamps[f];
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                }
+            }
+            kill(pid, m.signal);
+            waitpid(pid, nullptr, 0);
+            const std::string now = read_file(rpa);
+            ASSERT_GE(now.size(), before[files[0]].size());
+            EXPECT_EQ(now.compare(0, before[files[0]].size(), before[files[0]]), 0);
+            const auto added = lkrn_test::lines_of(now.substr(before[files[0]].size()));
+            if (!added.empty()) {
+                EXPECT_EQ(added.size(), block_lines);
+                EXPECT_TRUE(added.front().starts_with("TITL ")) << added.front();
+                EXPECT_EQ(added.back(), dashes);
+                EXPECT_EQ(now.back(), '\n');
+            }
+            for (std::size_t k = 1; k < files.size(); ++k) {
+                const std::string f = read_file(dir / files[k]);
+                EXPECT_TRUE(
+                    f == before[files[k]] ||
+                    (f.size() == before[files[k]].size() &&
+                     lkrn_test::lines_of(f).size() == lkrn_test::lines_of(before[files[k]]).size()))
+                    << files[k] << " is cut: " << f.size() << " bytes of "
+                    << before[files[k]].size();
+            }
+        }
+        // The next run reads what the interrupted ones left and clears their new files.
+        const std::size_t blocks = lkrn_test::lines_of(read_file(rpa)).size() / block_lines;
+        EXPECT_EQ(lkrn_test::lines_of(read_file(rpa)).size() % block_lines, 0u);
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir).status, 0);
+        EXPECT_EQ(lkrn_test::lines_of(read_file(rpa)).size(), (blocks + 1) * block_lines);
+        for (const auto &e : fs::directory_iterator(dir))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
     }
 }
 
