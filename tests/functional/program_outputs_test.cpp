@@ -819,18 +819,24 @@ TEST(ProgramOutputs, AKilledKstrLeavesItsEarlierResults) {
     }
 }
 
-// kstr on a code started as a process in dir, its standard output to a file beside dir.
-pid_t start_kstr(const fs::path &dir, const std::string &code) {
+// A program started as a process in dir with its arguments, its standard output to a file
+// beside dir.
+pid_t start_program(const std::string &exe, const std::vector<std::string> &args,
+                    const fs::path &dir) {
+    std::vector<char *> argv{const_cast<char *>(exe.c_str())};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        const std::string out = (dir.parent_path() / "kstr.stdout").string();
+        const std::string out = (dir.parent_path() / "program.stdout").string();
         FILE *o = freopen(out.c_str(), "w", stdout);
         FILE *i = freopen("/dev/null", "r", stdin);
         (void)o;
         (void)i;
-        execl(KSTR_PATH, KSTR_PATH, code.c_str(), static_cast<char *>(nullptr));
+        execv(exe.c_str(), argv.data());
         _exit(127);
     }
     return pid;
@@ -892,7 +898,7 @@ TEST(ProgramOutputs, AnInterruptedKstrExtendsItsRunSummaryByWholeBlocks) {
                 before[f] = read_file(dir / f);
                 stamps[f] = lkrn_runtime::file_stamp((dir / f).string());
             }
-            const pid_t pid = start_kstr(dir, c.code);
+            const pid_t pid = start_program(KSTR_PATH, {c.code}, dir);
             if (m.eighths > 0) {
                 std::this_thread::sleep_for(run_time * m.eighths / 8);
             } else {
@@ -933,6 +939,63 @@ TEST(ProgramOutputs, AnInterruptedKstrExtendsItsRunSummaryByWholeBlocks) {
         for (const auto &e : fs::directory_iterator(dir))
             EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
     }
+}
+
+// A structure converted into a control file (Phasmoro) is saved through a scratch copy that
+// is read back first: a run interrupted at any moment, also while that copy is there, leaves
+// the control file of the run before it whole and no other file named like a control file
+// (the copy, cut or whole, stood beside it as "job.pcr.savingPID.pcr"); the next run clears
+// what was left and writes the same control file.
+TEST(ProgramOutputs, AnInterruptedSaveLeavesNoCopyOfTheControlFile) {
+    const auto p = std::find_if(programs().begin(), programs().end(),
+                                [](const Program &q) { return q.name == "Phasmoro"; });
+    ASSERT_NE(p, programs().end());
+    lkrn_test::Scratch_Dir scratch;
+    const fs::path dir = scratch.path() / "run";
+    fs::create_directories(dir);
+    p->prepare(dir, "job");
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_process(p->exe, p->args("job"), dir, p->input).status, 0);
+    const auto run_time = std::chrono::steady_clock::now() - t0;
+    const auto good = files_of(dir);
+    ASSERT_TRUE(good.count("job.pcr"));
+    const auto scratch_there = [&dir] {
+        for (const auto &e : fs::directory_iterator(dir))
+            if (e.path().filename().string().find(".saving") != std::string::npos)
+                return true;
+        return false;
+    };
+    struct Moment {
+        int signal;
+        int eighths; // of the run's time; 0: as soon as the scratch copy is there
+    };
+    const std::vector<Moment> moments{{SIGINT, 0}, {SIGTERM, 0}, {SIGKILL, 0},
+                                      {SIGINT, 3}, {SIGTERM, 5}, {SIGKILL, 7}};
+    int caught = 0;
+    for (const Moment &m : moments) {
+        SCOPED_TRACE("signal " + std::to_string(m.signal) + " at " + std::to_string(m.eighths) +
+                     "/8");
+        const pid_t pid = start_program(p->exe, p->args("job"), dir);
+        if (m.eighths > 0) {
+            std::this_thread::sleep_for(run_time * m.eighths / 8);
+        } else {
+            while (!scratch_there() && waitpid(pid, nullptr, WNOHANG) == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            caught += scratch_there();
+        }
+        kill(pid, m.signal);
+        waitpid(pid, nullptr, 0);
+        for (const auto &[name, text] : files_of(dir)) {
+            if (name.starts_with("."))
+                continue;
+            ASSERT_TRUE(good.count(name)) << name << " (" << text.size() << " bytes)";
+            EXPECT_TRUE(text == good.at(name)) << name << " changed";
+        }
+    }
+    EXPECT_GT(caught, 0);
+    ASSERT_EQ(run_process(p->exe, p->args("job"), dir, p->input).status, 0);
+    EXPECT_FALSE(scratch_there());
+    EXPECT_TRUE(files_of(dir) == good);
 }
 
 } // namespace
