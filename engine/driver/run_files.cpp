@@ -1,7 +1,7 @@
 // Names, channels, open modes and fallbacks of the run files.
 //
 //  nopf unit  name, then fallbacks                       status / action
-//   -12  12   C+S.bac, D.bac                              unknown, readwrite
+//   -12  12   C+S.bac, D.bac                              unknown, write
 //    -1   1   C.new                                       old, read
 //     1   1   C.pcr                                       old, read
 //                 (replace for a code "starting..." in the window program)
@@ -50,7 +50,9 @@ const Open_Options Old_Read{Status::Old, Action::Read, Position::Rewind};
 const Open_Options Old_ReadWrite{Status::Old, Action::ReadWrite, Position::Rewind};
 const Open_Options Replace_Write{Status::Replace, Action::Write, Position::Rewind};
 const Open_Options Replace_ReadWrite{Status::Replace, Action::ReadWrite, Position::Rewind};
-const Open_Options Unknown_ReadWrite{Status::Unknown, Action::ReadWrite, Position::Rewind};
+// Only written: as a file rewritten from its first record, it replaces the old one whole when
+// it closes (written in place, a run killed on its way left new counts over old ones).
+const Open_Options Unknown_Write{Status::Unknown, Action::Write, Position::Rewind};
 
 void set_open_error(std::string_view text) {
     lkrn_pcr_openings::Set_Open_Error(text);
@@ -207,8 +209,11 @@ void Open_Run_Files(int nopf, int p, int q) {
 
     switch (nopf) {
     case -12:
-        if (!try_open(12, C + S + ".bac", Unknown_ReadWrite) &&
-            !try_open(12, D + ".bac", Unknown_ReadWrite))
+        // Named from the data file, it is not among the files beside the code that the run
+        // cleared at its start.
+        lkrn_runtime::remove_stale_replacements(D + ".bac");
+        if (!try_open(12, C + S + ".bac", Unknown_Write) &&
+            !try_open(12, D + ".bac", Unknown_Write))
             set_open_error(" => Error opening a BAC-file: " + D + ".bac");
         return;
     // Read only: the write-back replaces the file through a unit of its own;

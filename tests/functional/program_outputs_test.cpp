@@ -15,8 +15,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -996,6 +998,117 @@ TEST(ProgramOutputs, AnInterruptedSaveLeavesNoCopyOfTheControlFile) {
     ASSERT_EQ(run_process(p->exe, p->args("job"), dir, p->input).status, 0);
     EXPECT_FALSE(scratch_there());
     EXPECT_TRUE(files_of(dir) == good);
+}
+
+// The side files that a run writes from their first line (the background or difference
+// pattern of Ppl 2 to 4, the profile CIF named from the data file): a run interrupted at
+// any moment, also as soon as one of them changes, leaves each as it was or whole as an
+// uninterrupted run writes it, never new lines over old ones (the .bac was written in place,
+// in parts, and cut only at its close); the next run clears the new files the interrupted
+// ones left beside them.
+TEST(ProgramOutputs, AnInterruptedKstrLeavesItsSideFilesOldOrWhole) {
+    struct Case {
+        std::string example, code;
+        int ppl, rpa;
+        std::vector<std::string> files;
+    };
+    const std::vector<Case> cases{
+        {"pbso4n", "pbso4n", 2, 0, {"pbso4n.bac"}},
+        {"pbso4n", "pbso4n", 3, 0, {"pbso4n.bac"}},
+        {"pbso4n", "pbso4n", 4, 0, {"pbso4n.bac"}},
+        {"lamno3n", "lamno3n", 0, -1, {"LaMnO3_50k_prof.cif"}},
+        {"pbso4nx", "pbso4nx", 2, -1, {"PBSO4_prof.cif", "PBSO4_2_prof.cif"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code + " Ppl " + std::to_string(c.ppl) + " Rpa " + std::to_string(c.rpa));
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path() / "run";
+        fs::create_directories(dir);
+        for (const auto &e : fs::directory_iterator(Output_Examples / c.example))
+            copy_in(e.path(), dir / e.path().filename());
+        std::vector<std::string> pcr = lkrn_test::lines_of(read_file(dir / (c.code + ".pcr")));
+        // The flag under a heading set; the flags are written again four columns each.
+        const auto set_field = [&pcr](const std::string &heading, std::size_t field, int value) {
+            const auto at = std::find_if(pcr.begin(), pcr.end(), [&](const std::string &l) {
+                return l.starts_with(heading);
+            });
+            ASSERT_NE(at, pcr.end()) << heading;
+            std::string &line = *(at + 1);
+            const std::size_t bang = line.find('!');
+            std::istringstream in(line.substr(0, bang));
+            std::vector<std::string> flags{std::istream_iterator<std::string>(in), {}};
+            ASSERT_LT(field, flags.size()) << line;
+            flags[field] = std::to_string(value);
+            std::string rebuilt;
+            for (const std::string &f : flags)
+                rebuilt += std::string(4 - std::min<std::size_t>(f.size(), 4), ' ') + f;
+            line = rebuilt + (bang == std::string::npos ? "" : "  " + line.substr(bang));
+        };
+        set_field("!Ipr Ppl", 1, c.ppl);
+        set_field("!Mat Pcr NLI Rpa", 3, c.rpa);
+        std::string text;
+        for (const std::string &l : pcr)
+            text += l + "\n";
+        write_file(dir / (c.code + ".pcr"), text);
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir).status, 0);
+        const std::string refined = read_file(dir / (c.code + ".pcr"));
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir).status, 0);
+        const auto run_time = std::chrono::steady_clock::now() - t0;
+        // What a whole run from the refined file writes, and an old file of the same size
+        // whose every digit differs.
+        std::map<std::string, std::string> whole, old;
+        for (const std::string &f : c.files) {
+            whole[f] = read_file(dir / f);
+            ASSERT_GT(whole[f].size(), 1000u) << f;
+            old[f] = whole[f];
+            for (char &ch : old[f])
+                if (ch >= '0' && ch <= '9')
+                    ch = ch == '7' ? '8' : '7';
+        }
+        struct Moment {
+            int signal;
+            int eighths; // of the run's time; 0: as soon as one of the files changes
+        };
+        const std::vector<Moment> moments{{SIGKILL, 0}, {SIGINT, 0}, {SIGTERM, 0}, {SIGKILL, 7}};
+        for (const Moment &m : moments) {
+            SCOPED_TRACE("signal " + std::to_string(m.signal) + " at " + std::to_string(m.eighths) +
+                         "/8");
+            write_file(dir / (c.code + ".pcr"), refined);
+            std::map<std::string, std::optional<lkrn_runtime::File_Stamp>> stamps;
+            for (const std::string &f : c.files) {
+                write_file(dir / f, old[f]);
+                stamps[f] = lkrn_runtime::file_stamp((dir / f).string());
+            }
+            const pid_t pid = start_program(KSTR_PATH, {c.code}, dir);
+            if (m.eighths > 0) {
+                std::this_thread::sleep_for(run_time * m.eighths / 8);
+            } else {
+                for (bool changed = false; !changed && waitpid(pid, nullptr, WNOHANG) == 0;) {
+                    for (const std::string &f : c.files)
+                        changed =
+                            changed || lkrn_runtime::file_stamp((dir / f).string()) != stamps[f];
+                    std::this_thread::sleep_for(std::chrono::microseconds(20));
+                }
+            }
+            kill(pid, m.signal);
+            waitpid(pid, nullptr, 0);
+            for (const std::string &f : c.files) {
+                const std::string now = read_file(dir / f);
+                EXPECT_TRUE(now == old[f] || now == whole[f])
+                    << f << ": " << now.size()
+                    << " bytes, neither the old file nor a whole new one";
+            }
+        }
+        write_file(dir / (c.code + ".pcr"), refined);
+        const fs::path left = dir / ("." + c.files[0] + ".new-a1B2c3");
+        write_file(left, "left by a killed run\n");
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir).status, 0);
+        for (const std::string &f : c.files)
+            EXPECT_TRUE(read_file(dir / f) == whole[f]) << f;
+        for (const auto &e : fs::directory_iterator(dir))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+    }
 }
 
 } // namespace
