@@ -453,6 +453,7 @@ Save_Outcome save(const std::string &target, std::string *text_only) {
     }
     // Written beside the target and read back before it replaces the target.
     remove_dead_scratch(target);
+    rt::remove_stale_replacements(target);
     const std::string saving = scratch_name(target);
     {
         const Editor_Write editor;

@@ -287,12 +287,22 @@ TEST(ProgramOutputs, ARefusedRunKeepsEarlierResults) {
     }
 }
 
-// The temporaries a killed run left beside its outputs are cleared by the next run; one that
-// a running writer holds (its lock taken here) is left to it.
+// The temporaries a killed run left beside its outputs are cleared by the next run, in every
+// program that writes files; one that a running writer holds (its lock taken here) is left
+// to it.
 TEST(ProgramOutputs, TheNextRunClearsWhatAKilledRunLeft) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"siftora", {"job.out", "job.int", "job.rej"}},
         {"fourier", {"job.fout", "job.pks", "job.bin", "job.vts", "job.pdb", "job.pgrid"}},
+        {"orbisect", {"job.obr", "job.ks"}},
+        {"vexpro", {"job.kup"}},
+        {"PAIRON", {"job_pdf.out", "job.prf", "job.xys", "job_pairs.lst"}},
+        {"quevalt", {"job.bvs", "LKF_file.lkf"}},
+        {"CORPEX", {"job.tpcr"}},
+        {"Quellmark",
+         {"job.out", "job.kst", "job.vesta", "job_gen.cif", "job_sol.lkf", "summary.bvs"}},
+        {"trinac06", {"job.ind", "job.ucp", "job.ord", "job_1.cry", "job_trinac_cell.sum"}},
+        {"Phasmoro", {"job.pcr"}},
     };
     for (const auto &[name, outputs] : cases) {
         SCOPED_TRACE(name);
