@@ -397,7 +397,9 @@ void remove_dead_scratch(const std::string &target) {
         if (digits == 0 || digits > 9 || rest.size() < digits + mark.size() ||
             rest.substr(rest.size() - digits - mark.size(), mark.size()) != mark)
             continue;
-        const long pid = std::stol(std::string(rest.substr(rest.size() - digits)));
+        long pid = 0;
+        for (const char d : rest.substr(rest.size() - digits))
+            pid = pid * 10 + (d - '0');
         std::string_view of = rest.substr(0, rest.size() - digits - mark.size());
         if (of.starts_with('.'))
             of.remove_prefix(1);
