@@ -2,13 +2,16 @@
 #include "editor/control_file/read_back.h"
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "engine/codes/codewords.h"
@@ -348,19 +351,67 @@ std::string beside_name(const std::string &target) {
     return inside.string();
 }
 
-// The scratch beside the target, "TARGET.savingPID" (+ "n" + ".pcr"), its TARGET cut so
-// that the name fits the folder's limit as the target's own does.
+// The room for TARGET in a scratch name of the folder with the given tag.
+std::size_t scratch_room(const std::filesystem::path &folder, std::size_t tag) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return static_cast<std::size_t>(limit > 0 ? limit : 255) - tag - 6;
+}
+
+// The scratch beside the target, ".TARGET.savingPID" (+ "n" + ".pcr"), its TARGET cut so
+// that the name fits the folder's limit as the target's own does. Hidden: what a save
+// killed on its way leaves does not stand among the user's control files.
 std::string scratch_name(const std::string &target) {
     namespace fs = std::filesystem;
     const fs::path beside(beside_name(target));
     const fs::path folder = beside.has_parent_path() ? beside.parent_path() : fs::path(".");
     const std::string tag = ".saving" + rt::int_text(static_cast<long long>(::getpid()));
-    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    const std::size_t room = static_cast<std::size_t>(limit > 0 ? limit : 255) - tag.size() - 5;
+    const std::size_t room = scratch_room(folder, tag.size());
     std::string name = beside.filename().string();
     if (name.size() > room)
         name.resize(room);
-    return (beside.parent_path() / name).string() + tag;
+    return (beside.parent_path() / ("." + name)).string() + tag;
+}
+
+// Removes the scratch files of saves of target whose process no longer runs (killed on their
+// way), in either form, hidden or not (as earlier saves named them); those of a save running
+// in another process stay.
+void remove_dead_scratch(const std::string &target) {
+    namespace fs = std::filesystem;
+    const fs::path beside(beside_name(target));
+    const fs::path folder = beside.has_parent_path() ? beside.parent_path() : fs::path(".");
+    const std::string name = beside.filename().string();
+    constexpr std::string_view mark = ".saving";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string f = it->path().filename().string();
+        if (!f.ends_with(".pcr"))
+            continue;
+        std::string_view rest(f);
+        rest.remove_suffix(4);
+        if (rest.ends_with('n'))
+            rest.remove_suffix(1);
+        std::size_t digits = 0;
+        while (digits < rest.size() && rest[rest.size() - 1 - digits] >= '0' &&
+               rest[rest.size() - 1 - digits] <= '9')
+            ++digits;
+        if (digits == 0 || digits > 9 || rest.size() < digits + mark.size() ||
+            rest.substr(rest.size() - digits - mark.size(), mark.size()) != mark)
+            continue;
+        long pid = 0;
+        for (const char d : rest.substr(rest.size() - digits))
+            pid = pid * 10 + (d - '0');
+        std::string_view of = rest.substr(0, rest.size() - digits - mark.size());
+        if (of.starts_with('.'))
+            of.remove_prefix(1);
+        // A name at the folder's limit had its TARGET cut.
+        const bool mine = of == name || (!of.empty() && name.starts_with(of) &&
+                                         of.size() >= scratch_room(folder, mark.size() + digits));
+        if (!mine || pid == static_cast<long>(::getpid()) ||
+            ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (it->is_regular_file(ec))
+            fs::remove(it->path(), ec);
+    }
 }
 
 // The save on target, or with text_only the text it would write, target left as it is.
@@ -403,6 +454,8 @@ Save_Outcome save(const std::string &target, std::string *text_only) {
         }
     }
     // Written beside the target and read back before it replaces the target.
+    remove_dead_scratch(target);
+    rt::remove_stale_replacements(target);
     const std::string saving = scratch_name(target);
     {
         const Editor_Write editor;

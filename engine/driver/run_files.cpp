@@ -1,7 +1,7 @@
 // Names, channels, open modes and fallbacks of the run files.
 //
 //  nopf unit  name, then fallbacks                       status / action
-//   -12  12   C+S.bac, D.bac                              unknown, readwrite
+//   -12  12   C+S.bac, D.bac                              unknown, write
 //    -1   1   C.new                                       old, read
 //     1   1   C.pcr                                       old, read
 //                 (replace for a code "starting..." in the window program)
@@ -31,6 +31,7 @@
 
 #include "engine/control_file/pcr_openings.h"
 #include "engine/model/run_globals.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -49,7 +50,9 @@ const Open_Options Old_Read{Status::Old, Action::Read, Position::Rewind};
 const Open_Options Old_ReadWrite{Status::Old, Action::ReadWrite, Position::Rewind};
 const Open_Options Replace_Write{Status::Replace, Action::Write, Position::Rewind};
 const Open_Options Replace_ReadWrite{Status::Replace, Action::ReadWrite, Position::Rewind};
-const Open_Options Unknown_ReadWrite{Status::Unknown, Action::ReadWrite, Position::Rewind};
+// Only written: as a file rewritten from its first record, it replaces the old one whole when
+// it closes (written in place, a run killed on its way left new counts over old ones).
+const Open_Options Unknown_Write{Status::Unknown, Action::Write, Position::Rewind};
 
 void set_open_error(std::string_view text) {
     lkrn_pcr_openings::Set_Open_Error(text);
@@ -101,14 +104,15 @@ void open_first(int unit, std::initializer_list<std::string> names, const Open_O
     Error_Opening_File(unit);
 }
 
-// An existing file is extended, a missing one created.
+// An existing file is extended, a missing one created. The run's records join the old
+// ones only when the run closes the file: a run killed on its way leaves it as it was.
 void open_extended(int unit, const std::string &name) {
     Current_File_Name = name;
     Current_File_Unit = unit;
-    const bool old = lkrn_runtime::file_exists(name);
-    const Open_Options opt =
-        old ? Open_Options{Status::Old, Action::Write, Position::Append} : Replace_Write;
-    if (lkrn_runtime::open_unit(unit, name, opt) != 0)
+    const int st = lkrn_runtime::file_exists(name)
+                       ? lkrn_runtime::open_unit_extending(unit, name)
+                       : lkrn_runtime::open_unit(unit, name, Replace_Write);
+    if (st != 0)
         Error_Opening_File(unit);
 }
 
@@ -205,8 +209,11 @@ void Open_Run_Files(int nopf, int p, int q) {
 
     switch (nopf) {
     case -12:
-        if (!try_open(12, C + S + ".bac", Unknown_ReadWrite) &&
-            !try_open(12, D + ".bac", Unknown_ReadWrite))
+        // Named from the data file, it is not among the files beside the code that the run
+        // cleared at its start.
+        lkrn_runtime::remove_stale_replacements(D + ".bac");
+        if (!try_open(12, C + S + ".bac", Unknown_Write) &&
+            !try_open(12, D + ".bac", Unknown_Write))
             set_open_error(" => Error opening a BAC-file: " + D + ".bac");
         return;
     // Read only: the write-back replaces the file through a unit of its own;

@@ -11,6 +11,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 
@@ -23,9 +24,15 @@ namespace rg = lkrn_run_globals;
 bool profile(int p) {
     return !rg::Integrated_Intensity_Pattern(p);
 }
+// Named from the data file, it is not among the files beside the code that the run cleared
+// at its start: what a killed run left beside it is cleared here.
+std::string cleared(std::string name) {
+    lkrn_runtime::remove_stale_replacements(name);
+    return name;
+}
 std::string profile_name(int p) {
-    return std::string(lkrn_text::trim(rg::Run_File_Names[static_cast<std::size_t>(p)])) +
-           "_prof.cif";
+    return cleared(std::string(lkrn_text::trim(rg::Run_File_Names[static_cast<std::size_t>(p)])) +
+                   "_prof.cif");
 }
 // Two patterns may come from data files of one name (PBSO4.CWN and PBSO4.XRA, or two banks
 // of one file): the later one's profile would replace the earlier one's, so a name already
@@ -38,7 +45,7 @@ std::string unused_profile_name(int p, std::vector<std::string> &written) {
     while (taken(stem + "_prof.cif"))
         stem += "_" + lkrn_runtime::int_text(p);
     written.push_back(stem + "_prof.cif");
-    return written.back();
+    return cleared(written.back());
 }
 } // namespace
 

@@ -249,6 +249,41 @@ int open_unit_replacing(int unit, std::string_view file) {
         unit, file, {Status::New, Action::Write, Position::Rewind, Form::Formatted}, false);
 }
 
+int open_unit_extending(int unit, std::string_view file) {
+    if (unit < 0)
+        return IOSTAT_BAD_OPTION;
+    const std::string name(lkrn_text::trim_right(file));
+    const Open_Options append{Status::Old, Action::Write, Position::Append, Form::Formatted};
+    std::error_code ec;
+    if (!fs::is_regular_file(path_of(name), ec))
+        return fs::exists(path_of(name), ec) ? open_unit(unit, name, append)
+                                             : open_unit_replacing(unit, name);
+    std::string old;
+    if (std::FILE *in = std::fopen(name.c_str(), "rb")) {
+        char buf[8192];
+        for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, in)) > 0;)
+            old.append(buf, got);
+        const bool read_whole = std::ferror(in) == 0;
+        std::fclose(in);
+        if (!read_whole)
+            return open_unit(unit, name, append);
+    } else {
+        return open_unit(unit, name, append);
+    }
+    const int st = detail::open_replacing(unit, name, append, true);
+    if (st == detail::Cannot_Replace)
+        return open_unit(unit, name, append);
+    if (st != 0)
+        return st;
+    detail::Unit &u = *detail::find_unit(unit);
+    if (std::fwrite(old.data(), 1, old.size(), u.f) != old.size())
+        detail::keep_error(u, errno ? errno : EIO);
+    u.pos = static_cast<long>(old.size());
+    u.record = static_cast<long>(std::count(old.begin(), old.end(), '\n')) +
+               (!old.empty() && old.back() != '\n');
+    return 0;
+}
+
 int close_unit_abandoning(int unit) {
     const detail::Unit *u = detail::find_unit(unit);
     return close_unit(unit, u == nullptr || u->replace_target.empty());

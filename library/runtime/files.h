@@ -67,6 +67,13 @@ int rename_file(std::string_view from, std::string_view to);
 // is removed, the old one stays as it was and close_unit returns the first error.
 // close_unit(unit, false) abandons the new file. Trailing blanks of the name are dropped.
 int open_unit_replacing(int unit, std::string_view file);
+// Write-then-replace for a file that each run extends (a record of runs): the new file
+// starts as a copy of the old one and the unit writes after its last record, as an open to
+// append would; close_unit then replaces the old file as above, so that a killed run or a
+// full disk leaves the old records without a part of the run's. A file that is not there
+// is created the same way; one that cannot be replaced so (a device, a folder the user may
+// not write) is opened to append in place.
+int open_unit_extending(int unit, std::string_view file);
 // Closes a unit whose records must not take the place of what its file held (a run refused
 // after it opened its outputs): a write-then-replace unit drops its new file and the old one
 // stays as it was; a unit written in place closes as it stands. Returns close_unit's status.

@@ -15,12 +15,15 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "library/runtime/files.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
@@ -284,12 +287,22 @@ TEST(ProgramOutputs, ARefusedRunKeepsEarlierResults) {
     }
 }
 
-// The temporaries a killed run left beside its outputs are cleared by the next run; one that
-// a running writer holds (its lock taken here) is left to it.
+// The temporaries a killed run left beside its outputs are cleared by the next run, in every
+// program that writes files; one that a running writer holds (its lock taken here) is left
+// to it.
 TEST(ProgramOutputs, TheNextRunClearsWhatAKilledRunLeft) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"siftora", {"job.out", "job.int", "job.rej"}},
         {"fourier", {"job.fout", "job.pks", "job.bin", "job.vts", "job.pdb", "job.pgrid"}},
+        {"orbisect", {"job.obr", "job.ks"}},
+        {"vexpro", {"job.kup"}},
+        {"PAIRON", {"job_pdf.out", "job.prf", "job.xys", "job_pairs.lst"}},
+        {"quevalt", {"job.bvs", "LKF_file.lkf"}},
+        {"CORPEX", {"job.tpcr"}},
+        {"Quellmark",
+         {"job.out", "job.kst", "job.vesta", "job_gen.cif", "job_sol.lkf", "summary.bvs"}},
+        {"trinac06", {"job.ind", "job.ucp", "job.ord", "job_1.cry", "job_trinac_cell.sum"}},
+        {"Phasmoro", {"job.pcr"}},
     };
     for (const auto &[name, outputs] : cases) {
         SCOPED_TRACE(name);
@@ -815,6 +828,296 @@ TEST(ProgramOutputs, AKilledKstrLeavesItsEarlierResults) {
                         lkrn_test::lines_of(now).size() == lkrn_test::lines_of(good[f]).size())
                 << f << " is cut: " << now.size() << " bytes of " << good[f].size();
         }
+    }
+}
+
+// A program started as a process in dir with its arguments, its standard output to a file
+// beside dir.
+pid_t start_program(const std::string &exe, const std::vector<std::string> &args,
+                    const fs::path &dir) {
+    std::vector<char *> argv{const_cast<char *>(exe.c_str())};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        const std::string out = (dir.parent_path() / "program.stdout").string();
+        FILE *o = freopen(out.c_str(), "w", stdout);
+        FILE *i = freopen("/dev/null", "r", stdin);
+        (void)o;
+        (void)i;
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The run summary (.rpa) that each run extends by one block of records, from "TITL" to a
+// line of dashes: a run interrupted at any moment (Ctrl-C, the job manager's SIGTERM, a
+// kill), also as soon as one of its files changes, leaves it as it was or with its run's
+// block whole; the control file and the listings are the old ones or whole new ones, and
+// the next run reads them and starts as the first did. A block larger than the file's
+// buffer (two patterns) reached the file in parts during the run.
+TEST(ProgramOutputs, AnInterruptedKstrExtendsItsRunSummaryByWholeBlocks) {
+    struct Case {
+        std::string example, code;
+    };
+    const std::vector<Case> cases{
+        {"pbso4nx", "pbso4nx"}, {"lamno3n", "lamno3n_two_phases"}, {"pbso4n", "pbso4n"}};
+    const std::string dashes(80, '-');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path() / "run";
+        fs::create_directories(dir);
+        for (const auto &e : fs::directory_iterator(Output_Examples / c.example))
+            copy_in(e.path(), dir / e.path().filename());
+        std::vector<std::string> pcr = lkrn_test::lines_of(read_file(dir / (c.code + ".pcr")));
+        const auto flags = std::find(pcr.begin(), pcr.end(), "!Mat Pcr NLI Rpa Sym Sho");
+        ASSERT_NE(flags, pcr.end());
+        *(flags + 1) = "   0   1   0   1   0   0";
+        std::string text;
+        for (const std::string &l : pcr)
+            text += l + "\n";
+        write_file(dir / (c.code + ".pcr"), text);
+        // Every run starts from the control file of the first one, so that a whole new listing
+        // has the old one's lines.
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir).status, 0);
+        const std::string refined = read_file(dir / (c.code + ".pcr"));
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir).status, 0);
+        const auto run_time = std::chrono::steady_clock::now() - t0;
+        const fs::path rpa = dir / (c.code + ".rpa");
+        const std::size_t block_lines = lkrn_test::lines_of(read_file(rpa)).size() / 2;
+        ASSERT_GT(block_lines, 10u);
+        const std::vector<std::string> files{c.code + ".rpa", c.code + ".pcr", c.code + ".out",
+                                             c.code + ".sum"};
+        struct Moment {
+            int signal;
+            int eighths; // of the run's time; 0: as soon as one of its files changes
+        };
+        const std::vector<Moment> moments{{SIGKILL, 0}, {SIGINT, 0},  {SIGTERM, 0},
+                                          {SIGINT, 2},  {SIGTERM, 4}, {SIGKILL, 6}};
+        for (const Moment &m : moments) {
+            SCOPED_TRACE("signal " + std::to_string(m.signal) + " at " + std::to_string(m.eighths) +
+                         "/8");
+            write_file(dir / (c.code + ".pcr"), refined);
+            std::map<std::string, std::string> before;
+            std::map<std::string, std::optional<lkrn_runtime::File_Stamp>> stamps;
+            for (const std::string &f : files) {
+                before[f] = read_file(dir / f);
+                stamps[f] = lkrn_runtime::file_stamp((dir / f).string());
+            }
+            const pid_t pid = start_program(KSTR_PATH, {c.code}, dir);
+            if (m.eighths > 0) {
+                std::this_thread::sleep_for(run_time * m.eighths / 8);
+            } else {
+                for (bool changed = false; !changed && waitpid(pid, nullptr, WNOHANG) == 0;) {
+                    for (const std::string &f : files)
+                        changed =
+                            changed || lkrn_runtime::file_stamp((dir / f).string()) != stamps[f];
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                }
+            }
+            kill(pid, m.signal);
+            waitpid(pid, nullptr, 0);
+            const std::string now = read_file(rpa);
+            ASSERT_GE(now.size(), before[files[0]].size());
+            EXPECT_EQ(now.compare(0, before[files[0]].size(), before[files[0]]), 0);
+            const auto added = lkrn_test::lines_of(now.substr(before[files[0]].size()));
+            if (!added.empty()) {
+                EXPECT_EQ(added.size(), block_lines);
+                EXPECT_TRUE(added.front().starts_with("TITL ")) << added.front();
+                EXPECT_EQ(added.back(), dashes);
+                EXPECT_EQ(now.back(), '\n');
+            }
+            for (std::size_t k = 1; k < files.size(); ++k) {
+                const std::string f = read_file(dir / files[k]);
+                EXPECT_TRUE(
+                    f == before[files[k]] ||
+                    (f.size() == before[files[k]].size() &&
+                     lkrn_test::lines_of(f).size() == lkrn_test::lines_of(before[files[k]]).size()))
+                    << files[k] << " is cut: " << f.size() << " bytes of "
+                    << before[files[k]].size();
+            }
+        }
+        // The next run reads what the interrupted ones left and clears their new files.
+        const std::size_t blocks = lkrn_test::lines_of(read_file(rpa)).size() / block_lines;
+        EXPECT_EQ(lkrn_test::lines_of(read_file(rpa)).size() % block_lines, 0u);
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir).status, 0);
+        EXPECT_EQ(lkrn_test::lines_of(read_file(rpa)).size(), (blocks + 1) * block_lines);
+        for (const auto &e : fs::directory_iterator(dir))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+    }
+}
+
+// A structure converted into a control file (Phasmoro) is saved through a scratch copy that
+// is read back first: a run interrupted at any moment, also while that copy is there, leaves
+// the control file of the run before it whole and no other file named like a control file
+// (the copy, cut or whole, stood beside it as "job.pcr.savingPID.pcr"); the next run clears
+// what was left and writes the same control file.
+TEST(ProgramOutputs, AnInterruptedSaveLeavesNoCopyOfTheControlFile) {
+    const auto p = std::find_if(programs().begin(), programs().end(),
+                                [](const Program &q) { return q.name == "Phasmoro"; });
+    ASSERT_NE(p, programs().end());
+    lkrn_test::Scratch_Dir scratch;
+    const fs::path dir = scratch.path() / "run";
+    fs::create_directories(dir);
+    p->prepare(dir, "job");
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_process(p->exe, p->args("job"), dir, p->input).status, 0);
+    const auto run_time = std::chrono::steady_clock::now() - t0;
+    const auto good = files_of(dir);
+    ASSERT_TRUE(good.count("job.pcr"));
+    const auto scratch_there = [&dir] {
+        for (const auto &e : fs::directory_iterator(dir))
+            if (e.path().filename().string().find(".saving") != std::string::npos)
+                return true;
+        return false;
+    };
+    struct Moment {
+        int signal;
+        int eighths; // of the run's time; 0: as soon as the scratch copy is there
+    };
+    const std::vector<Moment> moments{{SIGINT, 0}, {SIGTERM, 0}, {SIGKILL, 0},
+                                      {SIGINT, 3}, {SIGTERM, 5}, {SIGKILL, 7}};
+    int caught = 0;
+    for (const Moment &m : moments) {
+        SCOPED_TRACE("signal " + std::to_string(m.signal) + " at " + std::to_string(m.eighths) +
+                     "/8");
+        const pid_t pid = start_program(p->exe, p->args("job"), dir);
+        if (m.eighths > 0) {
+            std::this_thread::sleep_for(run_time * m.eighths / 8);
+        } else {
+            while (!scratch_there() && waitpid(pid, nullptr, WNOHANG) == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            caught += scratch_there();
+        }
+        kill(pid, m.signal);
+        waitpid(pid, nullptr, 0);
+        for (const auto &[name, text] : files_of(dir)) {
+            if (name.starts_with("."))
+                continue;
+            ASSERT_TRUE(good.count(name)) << name << " (" << text.size() << " bytes)";
+            EXPECT_TRUE(text == good.at(name)) << name << " changed";
+        }
+    }
+    EXPECT_GT(caught, 0);
+    ASSERT_EQ(run_process(p->exe, p->args("job"), dir, p->input).status, 0);
+    EXPECT_FALSE(scratch_there());
+    EXPECT_TRUE(files_of(dir) == good);
+}
+
+// The side files that a run writes from their first line (the background or difference
+// pattern of Ppl 2 to 4, the profile CIF named from the data file): a run interrupted at
+// any moment, also as soon as one of them changes, leaves each as it was or whole as an
+// uninterrupted run writes it, never new lines over old ones (the .bac was written in place,
+// in parts, and cut only at its close); the next run clears the new files the interrupted
+// ones left beside them.
+TEST(ProgramOutputs, AnInterruptedKstrLeavesItsSideFilesOldOrWhole) {
+    struct Case {
+        std::string example, code;
+        int ppl, rpa;
+        std::vector<std::string> files;
+    };
+    const std::vector<Case> cases{
+        {"pbso4n", "pbso4n", 2, 0, {"pbso4n.bac"}},
+        {"pbso4n", "pbso4n", 3, 0, {"pbso4n.bac"}},
+        {"pbso4n", "pbso4n", 4, 0, {"pbso4n.bac"}},
+        {"lamno3n", "lamno3n", 0, -1, {"LaMnO3_50k_prof.cif"}},
+        {"pbso4nx", "pbso4nx", 2, -1, {"PBSO4_prof.cif", "PBSO4_2_prof.cif"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code + " Ppl " + std::to_string(c.ppl) + " Rpa " + std::to_string(c.rpa));
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path() / "run";
+        fs::create_directories(dir);
+        for (const auto &e : fs::directory_iterator(Output_Examples / c.example))
+            copy_in(e.path(), dir / e.path().filename());
+        std::vector<std::string> pcr = lkrn_test::lines_of(read_file(dir / (c.code + ".pcr")));
+        // The flag under a heading set; the flags are written again four columns each.
+        const auto set_field = [&pcr](const std::string &heading, std::size_t field, int value) {
+            const auto at = std::find_if(pcr.begin(), pcr.end(), [&](const std::string &l) {
+                return l.starts_with(heading);
+            });
+            ASSERT_NE(at, pcr.end()) << heading;
+            std::string &line = *(at + 1);
+            const std::size_t bang = line.find('!');
+            std::istringstream in(line.substr(0, bang));
+            std::vector<std::string> flags{std::istream_iterator<std::string>(in), {}};
+            ASSERT_LT(field, flags.size()) << line;
+            flags[field] = std::to_string(value);
+            std::string rebuilt;
+            for (const std::string &f : flags)
+                rebuilt += std::string(4 - std::min<std::size_t>(f.size(), 4), ' ') + f;
+            line = rebuilt + (bang == std::string::npos ? "" : "  " + line.substr(bang));
+        };
+        set_field("!Ipr Ppl", 1, c.ppl);
+        set_field("!Mat Pcr NLI Rpa", 3, c.rpa);
+        std::string text;
+        for (const std::string &l : pcr)
+            text += l + "\n";
+        write_file(dir / (c.code + ".pcr"), text);
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir).status, 0);
+        const std::string refined = read_file(dir / (c.code + ".pcr"));
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir).status, 0);
+        const auto run_time = std::chrono::steady_clock::now() - t0;
+        // What a whole run from the refined file writes, and an old file of the same size
+        // whose every digit differs.
+        std::map<std::string, std::string> whole, old;
+        for (const std::string &f : c.files) {
+            whole[f] = read_file(dir / f);
+            ASSERT_GT(whole[f].size(), 1000u) << f;
+            old[f] = whole[f];
+            for (char &ch : old[f])
+                if (ch >= '0' && ch <= '9')
+                    ch = ch == '7' ? '8' : '7';
+        }
+        struct Moment {
+            int signal;
+            int eighths; // of the run's time; 0: as soon as one of the files changes
+        };
+        const std::vector<Moment> moments{{SIGKILL, 0}, {SIGINT, 0}, {SIGTERM, 0}, {SIGKILL, 7}};
+        for (const Moment &m : moments) {
+            SCOPED_TRACE("signal " + std::to_string(m.signal) + " at " + std::to_string(m.eighths) +
+                         "/8");
+            write_file(dir / (c.code + ".pcr"), refined);
+            std::map<std::string, std::optional<lkrn_runtime::File_Stamp>> stamps;
+            for (const std::string &f : c.files) {
+                write_file(dir / f, old[f]);
+                stamps[f] = lkrn_runtime::file_stamp((dir / f).string());
+            }
+            const pid_t pid = start_program(KSTR_PATH, {c.code}, dir);
+            if (m.eighths > 0) {
+                std::this_thread::sleep_for(run_time * m.eighths / 8);
+            } else {
+                for (bool changed = false; !changed && waitpid(pid, nullptr, WNOHANG) == 0;) {
+                    for (const std::string &f : c.files)
+                        changed =
+                            changed || lkrn_runtime::file_stamp((dir / f).string()) != stamps[f];
+                    std::this_thread::sleep_for(std::chrono::microseconds(20));
+                }
+            }
+            kill(pid, m.signal);
+            waitpid(pid, nullptr, 0);
+            for (const std::string &f : c.files) {
+                const std::string now = read_file(dir / f);
+                EXPECT_TRUE(now == old[f] || now == whole[f])
+                    << f << ": " << now.size()
+                    << " bytes, neither the old file nor a whole new one";
+            }
+        }
+        write_file(dir / (c.code + ".pcr"), refined);
+        const fs::path left = dir / ("." + c.files[0] + ".new-a1B2c3");
+        write_file(left, "left by a killed run\n");
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir).status, 0);
+        for (const std::string &f : c.files)
+            EXPECT_TRUE(read_file(dir / f) == whole[f]) << f;
+        for (const auto &e : fs::directory_iterator(dir))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
     }
 }
 

@@ -260,7 +260,9 @@ bool read_molecule() {
         Read_Failure = rt::file_exists(Input_File_Name) ? "cannot be opened" : "not found";
         return false;
     }
-    // The old output stays until a run has written the new one whole.
+    // The old output stays until a run has written the new one whole; what a killed run
+    // left beside it goes.
+    rt::remove_stale_replacements(Output_File_Name);
     if (rt::open_unit_replacing(Output_Unit, Output_File_Name) != 0) {
         put(" => The output file " + Output_File_Name + " cannot be created");
         return false;

@@ -349,6 +349,8 @@ void orbisect_main(const std::vector<std::string> &args) {
     for (const std::string &out : {output_file, input_code + ".ks"})
         if (rt::same_file(input_file, out))
             stop_run(" => The run would write its output over this input: nothing is written");
+    // What a killed run left beside its outputs; a run still writing keeps its own.
+    rt::remove_stale_replacements_beside(input_code);
     int line_count = 0;
     lkrn_string_utilities::number_lines(input_file, line_count);
     open_output(Unit_Listing, output_file);

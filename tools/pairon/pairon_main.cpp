@@ -240,6 +240,8 @@ void pairon_main(const std::vector<std::string> &args) {
         abort_run(" File: " + Job_File + " doesn't exist!");
     refuse_non_finite();
     pdf::Out_Code = output_stem(Job_Code);
+    // What a killed run left beside its outputs; a run still writing keeps its own.
+    rt::remove_stale_replacements_beside(pdf::Out_Code);
     open_listing();
 
     screen(" => Reading the input file ...");

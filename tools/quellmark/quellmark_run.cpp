@@ -517,6 +517,9 @@ void quellmark_main(const std::vector<std::string> &args) {
         Run_Data.File_Code = Quellmark_Code(lkrn_text::trim(answer));
     }
     const std::string code(trim_right(Run_Data.File_Code));
+    // What a killed run left beside its outputs; a run still writing keeps its own.
+    rt::remove_stale_replacements_beside(code);
+    rt::remove_stale_replacements("summary.bvs");
 
     if (rt::open_unit(L, code + ".out",
                       {.status = rt::Status::Replace, .action = rt::Action::Write}) != 0)

@@ -638,6 +638,9 @@ void run(const std::vector<std::string> &args) {
     S.code = Quevalt_Code(args.empty() ? code_from_console() : args[0]);
     if (S.code.empty())
         return;
+    // What a killed run left beside its outputs; a run still writing keeps its own.
+    rt::remove_stale_replacements_beside(S.code);
+    rt::remove_stale_replacements("LKF_file.lkf");
     Structure X;
     read_structure(S, X);
     // A keyword line that cannot be taken is refused before any file is written.

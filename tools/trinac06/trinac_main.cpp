@@ -75,6 +75,8 @@ void Open_Run_Files(Trinac_Run &run) {
             lkrn_console_messages::write_file_failure(name, 0, why);
             throw rt::Program_Stop(why, 1);
         }
+    // What a killed run left beside its outputs; a run still writing keeps its own.
+    rt::remove_stale_replacements_beside(run.run_code);
     if (rt::open_unit(listing_unit, ind, {rt::Status::Replace, rt::Action::Write}) != 0)
         Report_Output_Error(run, ind);
     run.listing_bytes = 0;

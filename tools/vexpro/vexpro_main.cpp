@@ -81,6 +81,8 @@ int vexpro_main(const std::vector<std::string> &args) {
             Sat_File_Name, 0, "the run would write its output over this input: nothing is written");
         return 1;
     }
+    // What a killed run left beside its outputs; a run still writing keeps its own.
+    rt::remove_stale_replacements(Kup_File_Name);
     if (rt::open_unit(Kup_Unit, Kup_File_Name, {rt::Status::Replace, rt::Action::Write}) != 0) {
         put(Console, " => The result file " + trimmed(Kup_File_Name) + " cannot be created");
         return 1;

@@ -495,6 +495,37 @@ TEST_F(Editor_Save_Test, ASaveThatDoesNotReadBackIsRefused) {
     EXPECT_EQ(t::Phase_Symmetry[0].Spg_Symbol, "Q 9 9 9");
 }
 
+// A save killed on its way (Ctrl-C, a kill) left its scratch copy of the control file beside
+// the target, named like a control file: the next save of that file removes what saves whose
+// process no longer runs left, hidden or not, and leaves those of a save still running, of
+// another file and the user's own files.
+TEST_F(Editor_Save_Test, ASaveClearsTheScratchOfSavesKilledOnTheirWay) {
+    load("pbso4n");
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child), live = std::to_string(::getppid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases{
+        {".kept.pcr.saving" + dead + ".pcr", true},     {".kept.pcr.saving" + dead + "n.pcr", true},
+        {"kept.pcr.saving" + dead + ".pcr", true},      {".kept.pcr.saving" + live + ".pcr", false},
+        {".other.pcr.saving" + dead + ".pcr", false},   {"kept.pcr.saving.pcr", false},
+        {"kept.pcr.saving" + dead + ".pcr.txt", false},
+    };
+    for (const Case &c : cases)
+        lkrn_test::write_file(c.name, "half a control file\n");
+    const auto out = es::Save_Control_File("kept.pcr");
+    EXPECT_EQ(out.error_code, 0);
+    for (const Case &c : cases)
+        EXPECT_EQ(fs::exists(c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::exists("kept.pcr"));
+}
+
 namespace {
 
 // The read-back as the save ran it in a process of its own: a copy of the editor reads the

@@ -46,7 +46,7 @@ enum class Mode {
     Old_ReadWrite,
     Replace_Write,
     Replace_ReadWrite,
-    Unknown_ReadWrite,
+    Unknown_Write,
     Extend
 };
 
@@ -60,8 +60,8 @@ struct Case {
 
 // Every option: the name built, its channel and its open mode.
 const std::vector<Case> Cases{
-    {-12, 1, 1, false, "abc.bac", 12, Mode::Unknown_ReadWrite},
-    {-12, 2, 1, true, "abc_2.bac", 12, Mode::Unknown_ReadWrite},
+    {-12, 1, 1, false, "abc.bac", 12, Mode::Unknown_Write},
+    {-12, 2, 1, true, "abc_2.bac", 12, Mode::Unknown_Write},
     {-1, 1, 1, false, "abc.new", 1, Mode::Old_ReadWrite},
     {1, 1, 1, true, "abc.pcr", 1, Mode::Old_ReadWrite}, // the control file has no suffix
     {3, 1, 1, false, "abc.sym", 3, Mode::Replace_Write},
@@ -111,9 +111,15 @@ void check_mode(const Case &c) {
         EXPECT_NE(rt::write_record(c.unit, "x"), 0);
         break;
     case Mode::Old_ReadWrite:
-    case Mode::Unknown_ReadWrite:
         EXPECT_EQ(rt::read_record(c.unit, rec), 0);
         EXPECT_EQ(rec, "old");
+        break;
+    // Written from its first record, the old text dropped at the close.
+    case Mode::Unknown_Write:
+        EXPECT_NE(rt::read_record(c.unit, rec), 0);
+        EXPECT_EQ(rt::write_record(c.unit, "x"), 0);
+        rt::close_unit(c.unit);
+        EXPECT_EQ(lkrn_test::read_file(c.name), "x\n");
         break;
     case Mode::Replace_Write:
         EXPECT_EQ(content, "");

@@ -435,6 +435,74 @@ TEST(Files, RewrittenFilesReplaceTheOldOneOnlyWhenWhole) {
 
 // Rule: base and extension name the file as written, else the one file of that base whose
 // extension differs only in case; no other name (another base, a longer extension, a folder).
+// A file that runs extend gets a run's records only when the run closes it: up to then, and
+// whatever a kill or a full disk leaves, it holds its old records; a close adds them whole
+// after the old ones, record numbers going on from them, its permissions kept.
+TEST(Files, AnExtendedFileTakesARunsRecordsWholeOrNotAtAll) {
+    Temp_Dir d("extend");
+    const std::string rpa = d / "run.rpa";
+    (void)rt::take_write_failures();
+    struct Case {
+        const char *what;
+        const char *old; // nullptr: no file before
+        long records_before;
+    };
+    const std::vector<Case> cases{
+        {"two records", "TITL one\n----\n", 2},
+        {"empty file", "", 0},
+        // Larger than the buffers, so that the old text is copied in parts.
+        {"many records", nullptr, 0},
+        {"no file", nullptr, 0},
+    };
+    std::string many;
+    for (int k = 0; k < 3000; ++k)
+        many += "BACK   0.2147E+03  0.2077E+02 " + std::to_string(k) + "\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(rpa);
+        const bool many_records = std::string(c.what) == "many records";
+        const std::string old = many_records ? many : c.old ? c.old : "";
+        const bool existed = many_records || c.old != nullptr;
+        if (existed) {
+            spit(rpa, old);
+            ::chmod(rpa.c_str(), 0640);
+        }
+        const long before = many_records ? 3000 : c.records_before;
+        ASSERT_EQ(rt::open_unit_extending(45, rpa), 0);
+        EXPECT_EQ(rt::unit_record(45), before);
+        ASSERT_EQ(rt::write_record(45, "TITL two"), 0);
+        EXPECT_EQ(rt::unit_record(45), before + 1);
+        ASSERT_EQ(rt::flush_unit(45), 0);
+        EXPECT_EQ(fs::exists(rpa), existed);
+        EXPECT_EQ(existed ? file_text(rpa) : old, old);
+        // A write that fails: the old records alone, nothing beside them.
+        rt::fail_next_write(ENOSPC);
+        EXPECT_EQ(rt::write_record(45, "----"), ENOSPC);
+        EXPECT_EQ(rt::close_unit(45), ENOSPC);
+        EXPECT_EQ(fs::exists(rpa), existed);
+        EXPECT_EQ(existed ? file_text(rpa) : old, old);
+        EXPECT_EQ(d.names().size(), existed ? 1u : 0u);
+        ASSERT_EQ(rt::take_write_failures().size(), 1u);
+        // A run abandoned on its way (a refused run) leaves the old records too.
+        ASSERT_EQ(rt::open_unit_extending(45, rpa), 0);
+        ASSERT_EQ(rt::write_record(45, "TITL two"), 0);
+        EXPECT_EQ(rt::close_unit(45, false), 0);
+        EXPECT_EQ(fs::exists(rpa), existed);
+        // A whole run.
+        ASSERT_EQ(rt::open_unit_extending(45, rpa), 0);
+        ASSERT_EQ(rt::write_record(45, "TITL two"), 0);
+        ASSERT_EQ(rt::write_record(45, "----"), 0);
+        EXPECT_EQ(rt::close_unit(45), 0);
+        EXPECT_EQ(file_text(rpa), old + "TITL two\n----\n");
+        EXPECT_TRUE(!existed || mode_of(rpa) == 0640u) << mode_of(rpa);
+        EXPECT_EQ(d.names(), std::vector<std::string>{"run.rpa"});
+    }
+    // A device is written as it is.
+    ASSERT_EQ(rt::open_unit_extending(46, "/dev/null"), 0);
+    EXPECT_EQ(rt::write_record(46, "gone"), 0);
+    EXPECT_EQ(rt::close_unit(46), 0);
+}
+
 TEST(Files, AnExtensionInAnyCase) {
     Temp_Dir d("any_case");
     for (const char *f :
