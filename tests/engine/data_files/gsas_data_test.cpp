@@ -49,6 +49,71 @@ TEST_F(Gsas, BanksOfOneFileReadInTurn) {
     EXPECT_EQ(headings, 1);
 }
 
+// Instruments write a heading before every bank, not only the first: Mantid's SaveGSS two "#"
+// lines ("# Total flight path ...", "# Data for spectrum :n"), others a blank line. The next
+// pattern takes the next bank whatever its data type; a line that is neither a comment nor a
+// BANK line, or the file's end, stops the run naming the file and the line.
+TEST_F(Gsas, HeadingsBeforeLaterBanks) {
+    const std::string between = "# Total flight path 63.18m, tth 90deg, DIFC 22585.8\n"
+                                "# Data for spectrum :1\n\n";
+    struct Case {
+        std::string bank1, bank2;
+        int n2;       // pattern 2's points
+        float x1, y1; // and its first one
+    };
+    const std::string alt = lkrn_runtime::write_fmt(
+        "(3(f8.0,f7.4,f5.4))", {32000.0f, 2.0f, 0.5f, 32320.0f, 3.0f, 0.5f, 32640.0f, 4.0f, 0.5f});
+    const Case cases[] = {
+        {"BANK 2 2 1 CONST 1000 5 0 0 STD\n     10.     11.\n",
+         "BANK 4 3 1 CONST 2000 10 0 0 STD\n     20.     21.     22.\n", 3, 2000.0f, 20.0f},
+        {"BANK 2 2 1 CONST 1000 5 0 0 ESD\n    100.     10.    200.     20.\n",
+         "BANK 4 2 1 CONST 2000 10 0 0 ESD\n    300.     30.    400.     40.\n", 2, 2000.0f,
+         300.0f},
+        {"BANK 2 2 1 CONST 1000 5 0 0 ESD\n    100.     10.    200.     20.\n",
+         "BANK 4 3 1 CONST 1000 10 0 0 ALT\n" + alt + "\n", 3, 1000.0f, 2.0f},
+        {"BANK 2 2 2 SLOG 6776 103816 0.0004 0 FXYE\n 6777.0815 10.0 1.0\n 6779.7924 11.0 1.0\n",
+         "BANK 4 3 3 SLOG 25974 207678 0.0004 0 FXYE\n 25978.8 20.0 2.0\n 25989.2 22.0 2.0\n"
+         " 25999.6 24.0 2.0\n",
+         3, 25978.8f, 20.0f / 10.4f},
+    };
+    auto two_patterns = [this] {
+        prepare(70000, 2);
+        for (int p = 1; p <= 2; ++p) {
+            pattern(p, 12, "m", ".gsa");
+            t::Job[static_cast<std::size_t>(p - 1)] = -1;
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bank2);
+        two_patterns();
+        write_file("m.gsa", "title\n# 1 Histograms\n" + between + c.bank1 + between + c.bank2);
+        ASSERT_EQ(read(1), "");
+        EXPECT_EQ(NPTS(1), 2);
+        ASSERT_EQ(read(2), "");
+        EXPECT_EQ(NPTS(2), c.n2);
+        EXPECT_FLOAT_EQ(X(1, 2), c.x1);
+        EXPECT_NEAR(Y(1, 2), c.y1, 1e-4f * c.y1);
+        EXPECT_TRUE(listed("    # Data for spectrum :1"));
+        EXPECT_EQ(lkrn_test::Open_Count, 1);
+    }
+    // What may not stand before a later bank.
+    const struct {
+        std::string after, stop;
+    } refusals[] = {
+        {between, " => Error in the input GSAS-file m.gsa, line 6: the file ends: it holds no "
+                  "further bank for pattern 2"},
+        {"# Data for spectrum :1\n     12.     13.\nBANK 4 3 1 CONST 2000 10 0 0 STD\n",
+         " => Error in the input GSAS-file m.gsa, line 5: a BANK line must begin the bank of "
+         "pattern 2: \"12.     13.\""},
+    };
+    for (const auto &r : refusals) {
+        two_patterns();
+        write_file("m.gsa", "title\nBANK 2 2 1 CONST 1000 5 0 0 STD\n     10.     11.\n" + r.after);
+        ASSERT_EQ(read(1), "");
+        EXPECT_EQ(read(2), r.stop);
+    }
+}
+
 TEST_F(Gsas, BinningTypes) {
     // RALF: x/32, intensities per unit x, times 1000; the last channel dropped.
     std::string ralf = "BANK 1 4 1 RALF 32000 320 0 0 ALT\n";
