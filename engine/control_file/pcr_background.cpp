@@ -52,13 +52,16 @@ bool read_set(int p, int first, int n = 6) {
                           std::span<const rt::In>(c.data(), static_cast<std::size_t>(n)));
 }
 
-// An optional set: a record beginning with '!' stands in its place and is consumed.
-bool read_optional_set(int p, int first) {
+// An optional set: a record beginning with '!' stands in its place and is consumed; absent
+// is set to say so.
+bool read_optional_set(int p, int first, bool &absent) {
     std::string line;
+    absent = true;
     if (lkrn_pcr_lines::Read_Raw_Line(line) != 0)
         return true; // the end of the file is reported by the next reader
     if (!line.empty() && line[0] == '!')
         return true;
+    absent = false;
     lkrn_pcr_lines::Give_Back_Line();
     if (read_set(p, first))
         return true;
@@ -199,7 +202,7 @@ bool Read_Pcr_Background(int p) {
     case -1:
     case -3:
     case -4:
-    case -5:
+    case -5: {
         if (!read_set(p, 14))
             return false;
         if (nba == -1) {
@@ -219,11 +222,16 @@ bool Read_Pcr_Background(int p) {
         }
         if (nba <= -3 && !read_set(p, 20))
             return false;
-        if ((nba == -4 || nba == -5) && !read_optional_set(p, 26))
+        bool absent = false;
+        if ((nba == -4 || nba == -5) && !read_optional_set(p, 26, absent))
             return false;
-        if (nba == -5 && !read_optional_set(p, 32))
+        // Coefficients come in order: without a third set there is no fourth, and the next
+        // pattern's line after a single comment (its instrument line, "Zero Code Dtt1 ...")
+        // would be read in its place.
+        if (nba == -5 && !absent && !read_optional_set(p, 32, absent))
             return false;
         return apply_back_keywords(p);
+    }
     case 1:
         if (!read_set(p, 14, 4))
             return false;

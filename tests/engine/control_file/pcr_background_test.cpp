@@ -67,6 +67,16 @@ TEST_F(Pcr_Test, BackgroundModels) {
         EXPECT_EQ(background_value(32), c.v32) << c.nba;
         rt::close_unit(1);
     }
+    // A single comment after two sets stands for the third and the fourth: the numbers after
+    // it (the next pattern's instrument line and the line after) are not background.
+    for (const char *next : {" 1.2 0 22591.86 51 0 0 90 0\n 40 0 0 0 0 0\n", " 7 7 7 7 7 7\n"}) {
+        read(background_file(-5, 0, "", std::string(Set) + Set + "! Zero Code Dtt1\n" + next));
+        EXPECT_EQ(background_value(20), 1.0f) << next;
+        EXPECT_EQ(background_value(26), 0.0f) << next;
+        EXPECT_EQ(background_value(32), 0.0f) << next;
+        EXPECT_EQ(background_value(34), 0.0f) << next;
+        rt::close_unit(1);
+    }
     EXPECT_EQ(read(background_file(1, 0, "", " 0 2 3 4\n 0 0 0 0\n")), 100);
     EXPECT_EQ(background_value(14), 1.0f);
     EXPECT_EQ(written_background(), "!   Background Tranf_coefficients/codes for Pattern#  1\n"
