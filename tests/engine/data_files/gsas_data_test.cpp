@@ -1,6 +1,7 @@
 // GSAS banks written here: bank after bank in one file, short banks, the
 // binning types and the refusals.
 #include <string>
+#include <vector>
 
 #include "engine/model/resolution_tables.h"
 #include "tests/engine/data_files/powder_test_support.h"
@@ -111,6 +112,54 @@ TEST_F(Gsas, HeadingsBeforeLaterBanks) {
         write_file("m.gsa", "title\nBANK 2 2 1 CONST 1000 5 0 0 STD\n     10.     11.\n" + r.after);
         ASSERT_EQ(read(1), "");
         EXPECT_EQ(read(2), r.stop);
+    }
+}
+
+// Patterns that name one GSAS file read its banks in their order, also when another file's
+// pattern stands between them (a joint refinement: a bank, an X-ray scan, the next bank): the
+// file opened again gives the bank after the earlier patterns' ones, or names the shortfall.
+TEST_F(Gsas, BanksOfOneFileAfterAnotherFile) {
+    const std::string two = "title\nBANK 1 2 1 CONST 1000 5 0 0 STD\n     10.     11.\n"
+                            "# Data for spectrum :1\nBANK 2 3 1 CONST 2000 10 0 0 STD\n"
+                            "     20.     21.     22.\n";
+    struct Case {
+        std::vector<std::string> files; // of patterns 1, 2, ...
+        float first_x;                  // of the last pattern
+        std::string stop;
+    };
+    const Case cases[] = {
+        {{"m", "x", "m"}, 2000.0f, ""},
+        {{"x", "m", "y", "m"}, 2000.0f, ""},
+        {{"m", "x", "m", "x"},
+         0.0f,
+         " => Error in the input GSAS-file x.gsa, line 3: the file holds 1 bank, fewer than the "
+         "2 powder patterns that name it up to pattern 4"},
+        {{"m", "m", "x", "m"},
+         0.0f,
+         " => Error in the input GSAS-file m.gsa, line 6: the file holds 2 banks, fewer than the "
+         "3 powder patterns that name it up to pattern 4"},
+    };
+    for (const Case &c : cases) {
+        const int n = static_cast<int>(c.files.size());
+        prepare(70000, n);
+        write_file("m.gsa", two);
+        for (const char *x : {"x.gsa", "y.gsa"})
+            write_file(x, "x-ray\nBANK 1 2 1 CONST 1000 5 0 0 STD\n 1    5. 1    6.\n");
+        for (int p = 1; p <= n; ++p) {
+            pattern(p, 12, c.files[static_cast<std::size_t>(p - 1)], ".gsa");
+            t::Job[static_cast<std::size_t>(p - 1)] =
+                c.files[static_cast<std::size_t>(p - 1)] == "m" ? -1 : 0;
+        }
+        for (int p = 1; p < n; ++p)
+            ASSERT_EQ(read(p), "") << p;
+        EXPECT_EQ(read(n), c.stop);
+        if (c.stop.empty()) {
+            EXPECT_EQ(NPTS(n), 3);
+            EXPECT_EQ(X(1, n), c.first_x);
+            EXPECT_EQ(Y(3, n), 22.0f);
+            EXPECT_TRUE(
+                listed(" => Bank 2 of the file (line 5), after the banks of 1 earlier pattern:"));
+        }
     }
 }
 
