@@ -327,9 +327,10 @@ float last_rwp(const std::filesystem::path &out, int p) {
 
 // kstr on POWGEN's LaB6 bank cut in two and written as two banks of one file, as Mantid writes
 // several banks (two "#" lines before each BANK line): two patterns that name the file, the same
-// two patterns with a laboratory X-ray scan of another file between them, and the same with
-// each bank in a file of its own. Each time-of-flight pattern reads its own bank (its first and
-// last time of flight are the bank's, read here from the text), the three runs refine the
+// two patterns with a laboratory X-ray scan of another file between them (also with a resolution
+// file of one section a bank, whose TOFRG trims each), and the same with each bank in a file of
+// its own. Each time-of-flight pattern reads its own bank (its first and last time of flight are
+// the bank's, read here from the text, within its section's TOFRG), the runs refine the
 // banks alike, DIFC refined on the second bank beside the cell of the first comes back to the
 // instrument file's 22591.86 and the cell to LaB6's (SRM 660a, 4.1569162 A).
 TEST(Real_Files_Run, BanksOfOneFileGoToTheirPatterns) {
@@ -339,9 +340,13 @@ TEST(Real_Files_Run, BanksOfOneFileGoToTheirPatterns) {
         const char *run, *pcr;
         bool split;
         std::vector<int> tof; // its time-of-flight patterns
-    } runs[] = {{"one", "lab6tof_two_banks", false, {1, 2}},
-                {"joint", "lab6_joint_banks", false, {1, 3}},
-                {"split", "lab6tof_two_banks", true, {1, 2}}};
+        bool irf;             // they share a resolution file, one section a bank
+    } runs[] = {{"one", "lab6tof_two_banks", false, {1, 2}, false},
+                {"joint", "lab6_joint_banks", false, {1, 3}, false},
+                {"split", "lab6tof_two_banks", true, {1, 2}, false},
+                {"joint_irf", "lab6_joint_banks", false, {1, 3}, true}};
+    // The TOFRG ranges of the resolution file's sections.
+    const std::pair<double, double> tofrg[2] = {{12000.0, 40000.0}, {40000.0, 100000.0}};
     std::vector<std::vector<double>> difc, cell;
     std::vector<std::vector<float>> rwp;
     for (const auto &r : runs) {
@@ -358,6 +363,26 @@ TEST(Real_Files_Run, BanksOfOneFileGoToTheirPatterns) {
                 ASSERT_NE(at, std::string::npos);
                 pcr.replace(at + 1, 17, std::string("PG3_17541_two") + b + ".gsa");
             }
+        if (r.irf) {
+            for (int t : r.tof) {
+                const std::string job = "   0   0   1   0   0   0  !-> Patt#: " + std::to_string(t);
+                const auto at = pcr.find(job);
+                ASSERT_NE(at, std::string::npos) << job;
+                pcr.replace(at, 4, "   5"); // Res
+            }
+            const std::string files = "PG3_17541_two.gsa\n!\n!Mat";
+            const auto at = pcr.find(files);
+            ASSERT_NE(at, std::string::npos);
+            pcr.replace(at, files.size(),
+                        "PG3_17541_two.gsa\n!\n!  Resolution file for Pattern#   1\n"
+                        "powgen_banks.irf\n!  Resolution file for Pattern#   3\n"
+                        "powgen_banks.irf\n!Mat");
+            std::string irf = "POWGEN LaB6, two banks\n";
+            for (const auto &[lo, hi] : tofrg)
+                irf += "TOFRG " + std::to_string(lo) + " 14 " + std::to_string(hi) +
+                       "\nZD2TOF 0 0 0\nTWOTH 90\nEND\n";
+            lkrn_test::write_file(fs::path(r.run) / "powgen_banks.irf", irf);
+        }
         lkrn_test::write_file(fs::path(r.run) / (std::string(r.pcr) + ".pcr"), pcr);
         fs::copy_file(lkrn_test::data_path("diffraction_patterns/NIST660CBI.gsas"),
                       fs::path(r.run) / "NIST660CBI.gsas");
@@ -368,8 +393,17 @@ TEST(Real_Files_Run, BanksOfOneFileGoToTheirPatterns) {
         const auto ranges = listed_ranges(out);
         ASSERT_EQ(ranges.size(), 2u);
         for (std::size_t k = 0; k < 2; ++k) {
-            EXPECT_NEAR(ranges[k].first, banks[k].first_x, 1e-7 * banks[k].first_x) << k;
-            EXPECT_NEAR(ranges[k].second, banks[k].last_x, 1e-7 * banks[k].last_x) << k;
+            // The bank's first and last x, within its section's TOFRG when there is one.
+            double first = 0, last = 0;
+            for (const std::string &rec : banks[k].records) {
+                const double x = std::stod(rec);
+                if (r.irf && (x < tofrg[k].first || x > tofrg[k].second))
+                    continue;
+                first = first == 0 ? x : first;
+                last = x;
+            }
+            EXPECT_NEAR(ranges[k].first, first, 1e-7 * first) << k;
+            EXPECT_NEAR(ranges[k].second, last, 1e-7 * last) << k;
         }
         const fs::path refined = fs::path(r.run) / (std::string(r.pcr) + ".pcr");
         const auto zero_lines = lines_after(refined, "!    Zero    Code      Dtt1");
@@ -383,7 +417,7 @@ TEST(Real_Files_Run, BanksOfOneFileGoToTheirPatterns) {
             w.push_back(last_rwp(out, t));
         rwp.push_back(w);
     }
-    for (std::size_t k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < difc.size(); ++k) {
         SCOPED_TRACE(runs[k].run);
         EXPECT_NEAR(difc[k][0], 22591.86, 0.0015); // fixed: as written, to its float
         EXPECT_NEAR(difc[k][1] / 22591.86, 1.0, 1e-4);
