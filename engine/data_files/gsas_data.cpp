@@ -274,18 +274,6 @@ struct Zero_Sigmas {
     }
 };
 
-// The powder patterns before p that read a GSAS file of p's name.
-int patterns_before(int p) {
-    int n = 0;
-    for (int m = 1; m < p; ++m) {
-        const int job = lkrn_engine_tables::Job[static_cast<std::size_t>(m - 1)];
-        const bool reads = std::abs(job) < 2 || job == 4; // a calculated pattern reads no file
-        n += reads && !lkrn_run_globals::Integrated_Intensity_Pattern(m) &&
-             lkrn_engine_tables::Ins(m) == 12 && data_file_name(m) == data_file_name(p);
-    }
-    return n;
-}
-
 } // namespace
 
 void Read_GSAS_Data(int p) {
@@ -330,7 +318,7 @@ void Read_GSAS_Data(int p) {
         // The banks go to the patterns that name the file in their order, also when other
         // patterns stand between them (the file is then opened again): this one reads the
         // bank after those of the earlier ones, not the first bank once more.
-        const int earlier = patterns_before(p);
+        const int earlier = earlier_patterns_naming(p, {12});
         for (int b = 1; b <= earlier; ++b) {
             int ios = 0;
             while ((ios = read_line(bank)) == 0 && bank.compare(0, 4, "BANK") != 0) {
