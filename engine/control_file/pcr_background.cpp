@@ -52,17 +52,19 @@ bool read_set(int p, int first, int n = 6) {
                           std::span<const rt::In>(c.data(), static_cast<std::size_t>(n)));
 }
 
-// An optional set: a record beginning with '!' stands in its place and is consumed; absent
-// is set to say so.
-bool read_optional_set(int p, int first, bool &absent) {
+// An optional set: a record beginning with '!' stands in its place and is consumed. A record
+// of more than six values is no set of coefficients but the next pattern's instrument line
+// ("Zero Code Dtt1 Code ...", eight or nine values) after a single comment: the set is absent
+// and the record left to its reader, which took two of its lines as background before.
+bool read_optional_set(int p, int first) {
     std::string line;
-    absent = true;
     if (lkrn_pcr_lines::Read_Raw_Line(line) != 0)
         return true; // the end of the file is reported by the next reader
     if (!line.empty() && line[0] == '!')
         return true;
-    absent = false;
     lkrn_pcr_lines::Give_Back_Line();
+    if (lkrn_pcr_lines::Count_Values(line) > 6)
+        return true;
     if (read_set(p, first))
         return true;
     // A line that is no number (the phase name after a block without its comment lines)
@@ -202,7 +204,7 @@ bool Read_Pcr_Background(int p) {
     case -1:
     case -3:
     case -4:
-    case -5: {
+    case -5:
         if (!read_set(p, 14))
             return false;
         if (nba == -1) {
@@ -222,16 +224,11 @@ bool Read_Pcr_Background(int p) {
         }
         if (nba <= -3 && !read_set(p, 20))
             return false;
-        bool absent = false;
-        if ((nba == -4 || nba == -5) && !read_optional_set(p, 26, absent))
+        if ((nba == -4 || nba == -5) && !read_optional_set(p, 26))
             return false;
-        // Coefficients come in order: without a third set there is no fourth, and the next
-        // pattern's line after a single comment (its instrument line, "Zero Code Dtt1 ...")
-        // would be read in its place.
-        if (nba == -5 && !absent && !read_optional_set(p, 32, absent))
+        if (nba == -5 && !read_optional_set(p, 32))
             return false;
         return apply_back_keywords(p);
-    }
     case 1:
         if (!read_set(p, 14, 4))
             return false;
