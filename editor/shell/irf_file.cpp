@@ -311,12 +311,28 @@ Irf_Read Read_Irf_File(const std::string &name, int ireso, Irf_Values &v) {
     int points = 0, rows = 0, number = 1;
     bool too_many_points = false, too_many_rows = false;
     std::vector<std::string> unkept;
+    // A time-of-flight file shared by several patterns holds one section a pattern, each ended
+    // by END: the page holds the first pattern's; read on, the later sections' values took its
+    // places without a word.
+    const bool tof = ireso == 5 || ireso == 6;
+    int section_end = 0;
     while (rt::read_record(unit, record) == 0) {
         ++number;
         const std::string line = std::string(lkrn_text::trim(
             lkrn_text::adjust_left(record.substr(0, std::min(record.size(), Line_Length)))));
         if (line.empty() || line[0] == '!' || line[0] == '#')
             continue;
+        if (tof && section_end > 0) {
+            unkept.push_back(name + ", line " + rt::int_text(number) +
+                             ": the sections after the first (line " + rt::int_text(section_end) +
+                             ", the later patterns') have no place on the page; a save leaves "
+                             "them out");
+            break;
+        }
+        if (tof && line.compare(0, 3, "END") == 0) {
+            section_end = number;
+            continue;
+        }
         std::string key = lkrn_text::upper(line.substr(0, std::min<std::size_t>(5, line.size())));
         key = key.substr(0, key.find(' '));
         const std::string word = lkrn_text::upper(line.substr(0, line.find(' ')));

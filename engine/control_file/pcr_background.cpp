@@ -52,7 +52,10 @@ bool read_set(int p, int first, int n = 6) {
                           std::span<const rt::In>(c.data(), static_cast<std::size_t>(n)));
 }
 
-// An optional set: a record beginning with '!' stands in its place and is consumed.
+// An optional set: a record beginning with '!' stands in its place and is consumed. A record
+// of more than six values is no set of coefficients but the next pattern's instrument line
+// ("Zero Code Dtt1 Code ...", eight or nine values) after a single comment: the set is absent
+// and the record left to its reader, which took two of its lines as background before.
 bool read_optional_set(int p, int first) {
     std::string line;
     if (lkrn_pcr_lines::Read_Raw_Line(line) != 0)
@@ -60,6 +63,8 @@ bool read_optional_set(int p, int first) {
     if (!line.empty() && line[0] == '!')
         return true;
     lkrn_pcr_lines::Give_Back_Line();
+    if (lkrn_pcr_lines::Count_Values(line) > 6)
+        return true;
     if (read_set(p, first))
         return true;
     // A line that is no number (the phase name after a block without its comment lines)

@@ -590,6 +590,32 @@ void Read_Resolution_File(int p) {
         if (!next_line(title))
             input_error(true);
         resol::Irf_Title.assign(lkrn_text::trim_right(title));
+        // The sections go to the patterns that name the file in their order, also when other
+        // patterns stand between them (a joint refinement: a bank, an X-ray scan, the next
+        // bank): this one takes the section after the last earlier pattern's, not the first.
+        int resume = 0;
+        for (int m = 1; m < p; ++m)
+            if (et::Res(m) != 0 && file_of(m) == file_of(p))
+                resume = std::max(resume, resol::Irf_Section_End(m));
+        std::string skipped;
+        while (line_number < resume)
+            if (!next_line(skipped))
+                input_error(true);
+        // A file with no more than blank and comment lines left has no section for it.
+        if (resume > 0) {
+            int peeked = 0;
+            bool left = false;
+            while (!left && next_line(skipped)) {
+                ++peeked;
+                left = !skipped.empty() && skipped[0] != '!' && skipped[0] != '#';
+            }
+            if (!left)
+                stop_run(" => Instrumental Resolution File " + file_name +
+                         ": no section is left for pattern " + io::int_text(p) + " after line " +
+                         io::int_text(resume) + ", where the earlier patterns' sections end");
+            while (peeked-- > 0)
+                give_back();
+        }
     }
     resol::Irf_Given(p) = resol::Irf_Given_Type{};
     const int res = et::Res(p);
@@ -599,6 +625,7 @@ void Read_Resolution_File(int p) {
         tof_section(p);
     else
         cw_section(p);
+    resol::Irf_Section_End(p) = line_number;
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     if (npatt <= 1 || p >= npatt || file_of(p) != file_of(p + 1)) {
         io::close_unit(Irf_Unit);

@@ -184,6 +184,9 @@ int read_fxye(int p, int np, float d, bool per_width, std::span<float> x, std::s
             rt::backspace_unit(Data_Unit);
             break;
         }
+        // The next bank's "#" heading, after a bank cut short.
+        if (record.compare(0, 1, "#") == 0)
+            continue;
         double xi = 0.0, yi = 0.0, si = 0.0;
         if (rt::read_list(record, {xi, yi, si}) != 0)
             bank_error(p, data_line(),
@@ -279,8 +282,25 @@ void Read_GSAS_Data(int p) {
     // 1. The BANK line.
     std::string bank;
     if (Data_File_Open) {
-        if (const int ios = read_line(bank); ios != 0)
-            read_error(p, ios);
+        // Mantid writes two "#" lines before every bank ("# Total flight path ...", "# Data
+        // for spectrum :n"): the next bank's BANK line is the first line that is neither
+        // such a comment nor blank, listed with them as the heading is.
+        for (;;) {
+            if (const int ios = read_line(bank); ios != 0) {
+                if (ios < 0)
+                    bank_error(p, data_line(),
+                               "the file ends: it holds no further bank for pattern " +
+                                   rt::int_text(p));
+                read_error(p, ios);
+            }
+            if (bank.compare(0, 4, "BANK") == 0)
+                break;
+            if (bank.compare(0, 1, "#") != 0 && !lkrn_text::trim(bank).empty())
+                bank_error(p, data_line(),
+                           "a BANK line must begin the bank of pattern " + rt::int_text(p) +
+                               ": \"" + std::string(lkrn_text::trim(bank)) + "\"");
+            listing("    " + bank);
+        }
     } else {
         listing("");
         listing(" => Heading of GSAS file:");
@@ -295,6 +315,26 @@ void Read_GSAS_Data(int p) {
             listing("    " + bank);
             found = bank.compare(0, 4, "BANK") == 0;
         }
+        // The banks go to the patterns that name the file in their order, also when other
+        // patterns stand between them (the file is then opened again): this one reads the
+        // bank after those of the earlier ones, not the first bank once more.
+        const int earlier = earlier_patterns_naming(p, {12});
+        for (int b = 1; b <= earlier; ++b) {
+            int ios = 0;
+            while ((ios = read_line(bank)) == 0 && bank.compare(0, 4, "BANK") != 0) {
+            }
+            if (ios > 0)
+                read_error(p, ios);
+            if (ios < 0)
+                bank_error(p, data_line(),
+                           "the file holds " + rt::int_text(b) + " bank" + (b > 1 ? "s" : "") +
+                               ", fewer than the " + rt::int_text(earlier + 1) +
+                               " powder patterns that name it up to pattern " + rt::int_text(p));
+        }
+        if (earlier > 0)
+            listing(" => Bank " + rt::int_text(earlier + 1) + " of the file (line " +
+                    rt::int_text(data_line()) + "), after the banks of " + rt::int_text(earlier) +
+                    " earlier pattern" + (earlier > 1 ? "s" : "") + ":");
     }
     const long bank_line = data_line();
     const bool tof = t::Job[k] < 0;

@@ -59,6 +59,19 @@ std::string data_file_name(int n) {
            std::string(lkrn_text::trim(g::Data_File_Extension(n)));
 }
 
+int earlier_patterns_naming(int p, std::initializer_list<int> layouts) {
+    int n = 0;
+    for (int m = 1; m < p && m <= g::Max_Patterns; ++m) {
+        const int job = t::Job(m);
+        const bool reads = std::abs(job) < 2 || job == 4; // a calculated pattern reads no file
+        const int ins = t::Ins(m);
+        n += reads && !g::Integrated_Intensity_Pattern(m) &&
+             std::find(layouts.begin(), layouts.end(), ins) != layouts.end() &&
+             data_file_name(m) == data_file_name(p);
+    }
+    return n;
+}
+
 long data_line() {
     return rt::unit_record(Data_Unit).value_or(0);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,8 @@ int read_line(std::string &line);
 // The data file's name and the number of the last line read, for messages.
 std::string data_file_name(int n);
 long data_line();
+// The powder patterns before p that read p's data file in one of the layouts (INSTR codes).
+int earlier_patterns_naming(int p, std::initializer_list<int> layouts);
 
 // Every stop keeps its file and reason in Data_File_Fault (the first
 // reason given, when record_fault gave one before).

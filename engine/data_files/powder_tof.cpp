@@ -224,6 +224,26 @@ void read_tof_multibank(int n) {
                 read_error(n, ios);
             listing(" -> COMMENT: " + line);
         }
+        // The banks go to the patterns that name the file in their order, also when other
+        // patterns stand between them (the file is then opened again): this one reads the
+        // bank after those of the earlier ones, not the first bank once more.
+        const int earlier = earlier_patterns_naming(n, {14, -14});
+        for (int b = 1; b <= earlier; ++b) {
+            std::string skipped;
+            int ios = 0;
+            while ((ios = read_line(skipped)) == 0 && skipped.compare(0, 4, "BANK") != 0) {
+            }
+            if (ios > 0)
+                read_error(n, ios);
+            if (ios < 0)
+                stop(" => " + data_file_name(n) + " holds " + rt::int_text(b) + " bank" +
+                     (b > 1 ? "s" : "") + ", fewer than the " + rt::int_text(earlier + 1) +
+                     " powder patterns that name it up to pattern " + rt::int_text(n));
+        }
+        if (earlier > 0)
+            listing(" => Bank " + rt::int_text(earlier + 1) + " of the file (line " +
+                    rt::int_text(data_line()) + "), after the banks of " + rt::int_text(earlier) +
+                    " earlier pattern" + (earlier > 1 ? "s" : "") + ":");
     }
     t::Constant_Step[k] = 0;
     t::Variance_Ratio[k] = 1.0f;

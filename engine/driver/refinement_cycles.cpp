@@ -872,7 +872,8 @@ bool Cycles::absorption_fault(int c) {
     if (f.pattern == 0)
         return false;
     auto g14 = [](float v) { return std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {v}))); };
-    const auto &k = lkrn_intensity_corrections::Cylinder_Abs_Coeffs;
+    const auto &k = lkrn_intensity_corrections::Cylinder_Abs_Coeffs[static_cast<std::size_t>(
+        std::clamp(f.pattern, 1, lkrn_intensity_corrections::Max_Patterns) - 1)];
     // Past the largest float the factor is said by its exponent.
     const float u = f.abscor1 * f.lambda;
     const std::string factor =

@@ -140,7 +140,7 @@ template <class V> void each_item(V &v) {
     // resolution_tables.h
     v.copied(rz::Irf_Parameters, rz::U_inst, rz::V_inst, rz::W_inst, rz::X_inst, rz::Y_inst,
              rz::Z_inst, rz::Irf_Table, rz::Irf_Given, rz::Irf_Title, rz::Irf_Unit_Open,
-             rz::Irf_Debug_Unit);
+             rz::Irf_Section_End, rz::Irf_Debug_Unit);
     // restraint_sums.h
     v.copied(rsum::Phase_Restraint_Sums);
     // restraint_tables.h

@@ -11,6 +11,7 @@ void Reset_Resolution_Tables() {
     Irf_Given.fill(Irf_Given_Type{});
     Irf_Title.clear();
     Irf_Unit_Open = false;
+    Irf_Section_End.fill(0);
     Irf_Debug_Unit = 0;
 }
 

@@ -51,6 +51,9 @@ inline lkrn_numbered::Numbered<Irf_Given_Type, Max_Irf_Patterns> Irf_Given{};
 inline std::string Irf_Title;
 // The file stays open for the next pattern's section.
 inline bool Irf_Unit_Open = false;
+// The line of its file that pattern p's section ended on (0 before it is read): a later
+// pattern that opens that file again goes on after it.
+inline lkrn_numbered::Numbered<int, Max_Irf_Patterns> Irf_Section_End{};
 // Unit of the control-file debug listing while the reader echoes into it
 // (0 otherwise); the reader sets it before it asks for a pattern's section.
 inline int Irf_Debug_Unit = 0;

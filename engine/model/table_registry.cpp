@@ -873,6 +873,8 @@ const Model_Table pattern_list[] = {
     pattern<Outer<t::Form_Factor_Tables>>("Form_Factor_Tables", true, Cleared),
     pattern<Outer<refl::Pattern_Working>>("Pattern_Working"),
     pattern<Outer<rz::Irf_Parameters>>("Irf_Parameters", false),
+    // Where a pattern's section of its resolution file ended: a position of this run's reading.
+    pattern<Outer<rz::Irf_Section_End>>("Irf_Section_End", false),
     // The .int files of a pattern: read again by every run.
     pattern<Outer<lkrn_integrated_tables::Int_File>>("Int_File", true, Cleared),
     pattern<Outer<lkrn_integrated_tables::Hist_Lambda>>("Hist_Lambda", true, Cleared),

@@ -1,6 +1,7 @@
 #include "engine/profiles/intensity_corrections.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace lkrn_intensity_corrections {
 
@@ -41,13 +42,16 @@ float Cylinder_Absorption(const std::array<float, 10> &c, float u) {
     return c[9] + (c[6] - c[9]) / std::pow(v, c[8]);
 }
 
-void Absorption_Coeffs_MuR(float a) {
-    Cylinder_Abs_Coeffs = Cylinder_Coeffs(a);
+void Absorption_Coeffs_MuR(int p, float a) {
+    if (p >= 1 && p <= Max_Patterns)
+        Cylinder_Abs_Coeffs[static_cast<std::size_t>(p - 1)] = Cylinder_Coeffs(a);
 }
 
-void Tof_Absorption(int iabscor, float abscor1, float abscor2, float lambda, float &A, float &rho1,
-                    float &rho2) {
-    const auto &c = Cylinder_Abs_Coeffs;
+void Tof_Absorption(int p, int iabscor, float abscor1, float abscor2, float lambda, float &A,
+                    float &rho1, float &rho2) {
+    static constexpr std::array<float, 10> none{};
+    const auto &c =
+        p >= 1 && p <= Max_Patterns ? Cylinder_Abs_Coeffs[static_cast<std::size_t>(p - 1)] : none;
     const float u = abscor1 * lambda;
     A = 1.0f;
     rho1 = rho2 = 0.0f;

@@ -8,21 +8,23 @@
 
 namespace lkrn_intensity_corrections {
 
-// c0..c9 of the two cylinder absorption formulas, one set for the run.
-inline std::array<float, 10> Cylinder_Abs_Coeffs{};
+inline constexpr int Max_Patterns = 80;
+// c0..c9 of the two cylinder absorption formulas of each pattern ([p - 1]), for the angle of
+// its own bank: one set for the run gave every bank the angle of the last one set.
+inline std::array<std::array<float, 10>, Max_Patterns> Cylinder_Abs_Coeffs{};
 
 // The coefficients at a = sin(theta), and the cylinder factor of Lobanov and
 // Alte da Veiga they give at muR = u.
 std::array<float, 10> Cylinder_Coeffs(float a);
 float Cylinder_Absorption(const std::array<float, 10> &c, float u);
 
-// a: sine of the bank's Bragg angle.
-void Absorption_Coeffs_MuR(float a);
+// The set of pattern p; a: sine of its bank's Bragg angle.
+void Absorption_Coeffs_MuR(int p, float a);
 
-// Time-of-flight absorption A of type Iabscor at lambda = d s_b and its
+// Time-of-flight absorption A of type Iabscor of pattern p at lambda = d s_b and its
 // relative derivatives by ABSCOR1 and ABSCOR2.
-void Tof_Absorption(int iabscor, float abscor1, float abscor2, float lambda, float &A, float &rho1,
-                    float &rho2);
+void Tof_Absorption(int p, int iabscor, float abscor1, float abscor2, float lambda, float &A,
+                    float &rho1, float &rho2);
 // The first reflection of a pass whose Hewat cylinder absorption (Iabscor 2) came out above 1:
 // ABSCOR1 has passed the range of the formula at its wavelength. Cleared by the cycles before
 // their passes; pattern 0 when none.

@@ -320,7 +320,7 @@ void Pref_Orient_TOF(int pattern, int k, int ph, float SQ, float s2, const float
     const float sb = pattern_table.value(q, Pattern_Slot::TOF_2Theta);
     const float lambda = ra.REFS(kk, 3, qq) * sb;
     float A = 1.0f, rho1 = 0.0f, rho2 = 0.0f;
-    ic::Tof_Absorption(et::Iabscor(q), phase_table.value(ph, Phase_Slot::Shp1, q),
+    ic::Tof_Absorption(q, et::Iabscor(q), phase_table.value(ph, Phase_Slot::Shp1, q),
                        phase_table.value(ph, Phase_Slot::Shp2, q), lambda, A, rho1, rho2);
     // The longest wavelength of the first phase met is where the factor stands highest.
     if (auto &f = ic::First_Absorption_Fault;

@@ -530,7 +530,7 @@ void Phase_Profile_Parameters(int iph, int ipat) {
     const int iabs = t::Iabscor[q];
     if ((pp.Npr == 4 || pp.Npr > 7) && t::Uni[q] == 1 && (iabs == 2 || iabs == 4))
         lkrn_intensity_corrections::Absorption_Coeffs_MuR(
-            0.5f * t::Pattern_Globals.value(ipat, Pattern_Slot::TOF_2Theta));
+            ipat, 0.5f * t::Pattern_Globals.value(ipat, Pattern_Slot::TOF_2Theta));
     if (!integrated_heading)
         refined_scale_starts(iph, ipat, s, std::abs(h.Jbt) == 2);
     if (std::abs(h.Jbt) == 2 && std::fabs(s.c(1)) >= 1.0e-7f) {

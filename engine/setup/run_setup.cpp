@@ -49,11 +49,11 @@ void tof_hewat_absorption_within_range() {
     namespace ic = lkrn_intensity_corrections;
     using lkrn_model_slots::Pattern_Slot;
     using lkrn_model_slots::Phase_Slot;
-    const auto &c = ic::Cylinder_Abs_Coeffs;
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
     auto g14 = [](float v) { return std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {v}))); };
-    for (int p = 1; p <= npatt(); ++p) {
+    for (int p = 1; p <= std::min(npatt(), ic::Max_Patterns); ++p) {
         const std::size_t q = static_cast<std::size_t>(p - 1);
+        const auto &c = ic::Cylinder_Abs_Coeffs[q];
         if (t::Uni[q] != 1 || t::Iabscor[q] != 2 || !(c[1] < 0.0f))
             continue;
         const float sb = t::Pattern_Globals.value(p, Pattern_Slot::TOF_2Theta);
@@ -72,7 +72,7 @@ void tof_hewat_absorption_within_range() {
             }
             const float lambda = dmax * sb;
             float A = 1.0f, rho1 = 0.0f, rho2 = 0.0f;
-            ic::Tof_Absorption(2, abscor1, 0.0f, lambda, A, rho1, rho2);
+            ic::Tof_Absorption(p, 2, abscor1, 0.0f, lambda, A, rho1, rho2);
             if (!(lambda > 0.0f) || A <= 1.0f)
                 continue;
             // Past the largest float the factor is said by its exponent.

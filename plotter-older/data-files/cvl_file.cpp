@@ -607,10 +607,11 @@ void lecture_fichier() {
             }
             pattern1_file_name = short_name(cp::recent_file_name);
         }
-        // Only the readers that write column 1 have their sigmas moved: the Bruker, PANalytical,
-        // bank and scan readers write each pattern's own column already, which column 1 (pattern
-        // 1's) would overwrite.
-        const bool column_1_read = format <= 16 && format != 9 && format != 13 && format != 14;
+        // Only the readers that write column 1 have their sigmas moved: the Bruker, GSAS,
+        // PANalytical, bank and scan readers write each pattern's own column already, which
+        // column 1 (pattern 1's) would overwrite.
+        const bool column_1_read =
+            format <= 16 && format != 9 && format != 11 && format != 13 && format != 14;
         if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && column_1_read &&
             cp::sigY.extent2() >= now) {
             const int n = cp::nombre_de_points(now);

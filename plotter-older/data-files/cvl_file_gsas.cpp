@@ -129,7 +129,9 @@ void read_gsas() {
         const std::size_t un = static_cast<std::size_t>(n);
         auto x = cp::X.column(p).first(un);
         auto y = cp::Y.column(p).first(un);
-        auto s = cp::sigY.column(1).first(un);
+        // With a column of sigmas per pattern each bank fills its own: through column 1, which
+        // the dispatcher moves to the last pattern alone, the earlier banks' were lost.
+        auto s = cp::sigY.column(cp::sigma_arrays && cp::sigY.extent2() >= p ? p : 1).first(un);
         auto k = cp::tempo_X.all().first(un);
         const bool alt = bank.type == "ALT";
         // GSAS reads four characters of BINTYP: 11-BM writes CONS for CONST.

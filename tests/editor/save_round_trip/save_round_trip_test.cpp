@@ -24,6 +24,7 @@
 #include "tests/engine/control_file/write_pcr_support.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/engine/support/search_intensities.h"
+#include "tests/engine/support/two_bank_file.h"
 #include "tests/functional/pcr_notes.h"
 #include "tests/functional/process.h"
 
@@ -50,6 +51,11 @@ const fs::path Checkout = fs::path(LATKERN_TEST_DATA) / ".." / "..";
 
 void make_search_intensities() {
     lkrn_test::write_search_intensities("pbso4_anneal.int");
+}
+
+// POWGEN's LaB6 bank as two banks of one file.
+void make_two_bank_file() {
+    lkrn_test::write_two_bank_file("PG3_17541_two.gsa");
 }
 
 // The one-pattern layout reads the data file of its code.
@@ -128,6 +134,11 @@ const std::vector<Case> Cases = {
     {"11BM_NAC_cut", "tests/data/data_files/11BM_NAC_cut.pcr", {}, nullptr},
     {"nac_tof", "tests/data/engine/nac_tof.pcr", {"tests/data/data_files"}, nullptr},
     {"nac_joint", "tests/data/engine/nac_joint.pcr", {"tests/data/data_files"}, nullptr},
+    {"lab6tof_two_banks", "tests/data/data_files/lab6tof_two_banks.pcr", {}, make_two_bank_file},
+    {"lab6_joint_banks",
+     "tests/data/data_files/lab6_joint_banks.pcr",
+     {"tests/data/diffraction_patterns"},
+     make_two_bank_file},
     // Refinements of monoclinic, triclinic, hexagonal and rhombohedral cells against the
     // pattern each simulates first, which the tests make.
     {"cells_p21m",

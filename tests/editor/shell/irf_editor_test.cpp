@@ -604,6 +604,10 @@ TEST_F(Irf_Editor_Test, ALoadNamesTheLinesASaveLeavesOut) {
          {"NPROF", "2", "ZD2TOF", "3", "ZD2TOT", "4", "LIST_SIG_GAM_ALF_BET", "6", "PROF", "8"}},
         {"GEM ireso 5\nD2TOF 10043.2879 -2.19351 1.637\n", {"D2TOF", "2"}},
         {"GEM ireso 5\nD2TOF 10043.2879 -2.19351\nTWOTH 91.4\n", {}},
+        // Two banks, one section each: the page holds the first.
+        {"POWGEN two banks ireso 5\nTOFRG 12000 14 40000\nTWOTH 90\nEND\n! bank 2\n"
+         "TOFRG 40000 14 100000\nTWOTH 150\nEND\n",
+         {"sections", "6"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -617,14 +621,38 @@ TEST_F(Irf_Editor_Test, ALoadNamesTheLinesASaveLeavesOut) {
             const std::string &word = c.said[k];
             said += std::string(said.empty() ? "Error Message: " : "\n") + "left.irf, line " +
                     c.said[k + 1] + ": " +
-                    (word == "D2TOF" ? "the third value of D2TOF (the zero)" : word) +
-                    " has no place on the page; a save leaves it out";
+                    (word == "sections"
+                         ? "the sections after the first (line 4, the later patterns') have no "
+                           "place on the page; a save leaves them out"
+                     : word == "D2TOF"
+                         ? "the third value of D2TOF (the zero) has no place on the page; a save "
+                           "leaves it out"
+                         : word + " has no place on the page; a save leaves it out");
         }
         const std::vector<std::string> all = boxes();
         EXPECT_EQ(
             std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(shown), all.end()),
             said.empty() ? std::vector<std::string>{} : std::vector<std::string>{said});
     }
+}
+
+// A time-of-flight file of two banks, one section each: loaded and saved, the page keeps the
+// first section, the one the engine gives the first pattern, not the last section's values.
+TEST_F(Irf_Editor_Test, ASharedFileKeepsItsFirstSection) {
+    write_text("banks.irf", "POWGEN two banks ireso 5\nTOFRG 12000 14 40000\nTWOTH 90\n"
+                            "SIGMA 0.0 30.2 1.5\nEND\n! bank 2\nTOFRG 40000 14 100000\n"
+                            "TWOTH 150\nSIGMA 0.0 80.4 3.5\nEND\n");
+    const std::vector<float> first = engine_values("banks.irf", 5, 1);
+    w::WDialogSelect(v::Irf_Dialog);
+    w::WDialogPutString(v::Irf_Name, "banks");
+    press(v::Irf_Load);
+    ASSERT_EQ(boxes().size(), 1u);
+    w::WDialogSelect(v::Irf_Dialog);
+    w::WDialogPutString(v::Irf_Name, "first");
+    press(v::Irf_Save);
+    EXPECT_EQ(engine_values("first.irf", 5, 1), first) << read_text("first.irf");
+    EXPECT_FLOAT_EQ(rtab::Irf_Parameters(1).Tof_max_i, 40000.0f);
+    EXPECT_FLOAT_EQ(rtab::Irf_Parameters(1).TwoThetaBank, 90.0f);
 }
 
 // kstr refines the PbSO4 neutron pattern with a resolution file and with the same file opened

@@ -67,6 +67,28 @@ TEST_F(Pcr_Test, BackgroundModels) {
         EXPECT_EQ(background_value(32), c.v32) << c.nba;
         rt::close_unit(1);
     }
+    // In place of the third or fourth set, a line of more than six values is the next
+    // pattern's instrument line (Zero Code Dtt1 Code Dtt2 Code 2ThetaBank MORE, or the nine of
+    // constant wavelength): the set is absent and the line left to its reader, whether a
+    // comment stands for the third set or not. Six values after the comment are the fourth set.
+    const struct {
+        std::string after; // after the two sets
+        float v26, v32;
+    } optional_sets[] = {
+        {"! Zero Code Dtt1\n 1.2 0 22591.86 51 0 0 90 0\n 40 0 0 0 0 0\n", 0, 0},
+        {" 1.2 0 22591.86 51 0 0 90 0\n 40 0 0 0 0 0\n", 0, 0},
+        {"! Zero Code SyCos\n 0.05 0 0 0 0 0 1.5406 0 0\n 40 0 0 0 0 0\n", 0, 0},
+        {std::string(Set) + " 1.2 0 22591.86 51 0 0 90 0\n 40 0 0 0 0 0\n", 1, 0},
+        {"! none\n 7 7 7 7 7 7\n 0 0 0 0 0 0\n", 0, 7},
+    };
+    for (const auto &c : optional_sets) {
+        read(background_file(-5, 0, "", std::string(Set) + Set + c.after));
+        EXPECT_EQ(background_value(20), 1.0f) << c.after;
+        EXPECT_EQ(background_value(26), c.v26) << c.after;
+        EXPECT_EQ(background_value(32), c.v32) << c.after;
+        EXPECT_EQ(background_value(34), c.v32) << c.after;
+        rt::close_unit(1);
+    }
     EXPECT_EQ(read(background_file(1, 0, "", " 0 2 3 4\n 0 0 0 0\n")), 100);
     EXPECT_EQ(background_value(14), 1.0f);
     EXPECT_EQ(written_background(), "!   Background Tranf_coefficients/codes for Pattern#  1\n"

@@ -1,6 +1,7 @@
 // GSAS banks written here: bank after bank in one file, short banks, the
 // binning types and the refusals.
 #include <string>
+#include <vector>
 
 #include "engine/model/resolution_tables.h"
 #include "tests/engine/data_files/powder_test_support.h"
@@ -47,6 +48,119 @@ TEST_F(Gsas, BanksOfOneFileReadInTurn) {
     for (const std::string &l : listing_lines())
         headings += l == " => Heading of GSAS file:";
     EXPECT_EQ(headings, 1);
+}
+
+// Instruments write a heading before every bank, not only the first: Mantid's SaveGSS two "#"
+// lines ("# Total flight path ...", "# Data for spectrum :n"), others a blank line. The next
+// pattern takes the next bank whatever its data type; a line that is neither a comment nor a
+// BANK line, or the file's end, stops the run naming the file and the line.
+TEST_F(Gsas, HeadingsBeforeLaterBanks) {
+    const std::string between = "# Total flight path 63.18m, tth 90deg, DIFC 22585.8\n"
+                                "# Data for spectrum :1\n\n";
+    struct Case {
+        std::string bank1, bank2;
+        int n2;       // pattern 2's points
+        float x1, y1; // and its first one
+    };
+    const std::string alt = lkrn_runtime::write_fmt(
+        "(3(f8.0,f7.4,f5.4))", {32000.0f, 2.0f, 0.5f, 32320.0f, 3.0f, 0.5f, 32640.0f, 4.0f, 0.5f});
+    const Case cases[] = {
+        {"BANK 2 2 1 CONST 1000 5 0 0 STD\n     10.     11.\n",
+         "BANK 4 3 1 CONST 2000 10 0 0 STD\n     20.     21.     22.\n", 3, 2000.0f, 20.0f},
+        {"BANK 2 2 1 CONST 1000 5 0 0 ESD\n    100.     10.    200.     20.\n",
+         "BANK 4 2 1 CONST 2000 10 0 0 ESD\n    300.     30.    400.     40.\n", 2, 2000.0f,
+         300.0f},
+        {"BANK 2 2 1 CONST 1000 5 0 0 ESD\n    100.     10.    200.     20.\n",
+         "BANK 4 3 1 CONST 1000 10 0 0 ALT\n" + alt + "\n", 3, 1000.0f, 2.0f},
+        {"BANK 2 2 2 SLOG 6776 103816 0.0004 0 FXYE\n 6777.0815 10.0 1.0\n 6779.7924 11.0 1.0\n",
+         "BANK 4 3 3 SLOG 25974 207678 0.0004 0 FXYE\n 25978.8 20.0 2.0\n 25989.2 22.0 2.0\n"
+         " 25999.6 24.0 2.0\n",
+         3, 25978.8f, 20.0f / 10.4f},
+    };
+    auto two_patterns = [this] {
+        prepare(70000, 2);
+        for (int p = 1; p <= 2; ++p) {
+            pattern(p, 12, "m", ".gsa");
+            t::Job[static_cast<std::size_t>(p - 1)] = -1;
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bank2);
+        two_patterns();
+        write_file("m.gsa", "title\n# 1 Histograms\n" + between + c.bank1 + between + c.bank2);
+        ASSERT_EQ(read(1), "");
+        EXPECT_EQ(NPTS(1), 2);
+        ASSERT_EQ(read(2), "");
+        EXPECT_EQ(NPTS(2), c.n2);
+        EXPECT_FLOAT_EQ(X(1, 2), c.x1);
+        EXPECT_NEAR(Y(1, 2), c.y1, 1e-4f * c.y1);
+        EXPECT_TRUE(listed("    # Data for spectrum :1"));
+        EXPECT_EQ(lkrn_test::Open_Count, 1);
+    }
+    // What may not stand before a later bank.
+    const struct {
+        std::string after, stop;
+    } refusals[] = {
+        {between, " => Error in the input GSAS-file m.gsa, line 6: the file ends: it holds no "
+                  "further bank for pattern 2"},
+        {"# Data for spectrum :1\n     12.     13.\nBANK 4 3 1 CONST 2000 10 0 0 STD\n",
+         " => Error in the input GSAS-file m.gsa, line 5: a BANK line must begin the bank of "
+         "pattern 2: \"12.     13.\""},
+    };
+    for (const auto &r : refusals) {
+        two_patterns();
+        write_file("m.gsa", "title\nBANK 2 2 1 CONST 1000 5 0 0 STD\n     10.     11.\n" + r.after);
+        ASSERT_EQ(read(1), "");
+        EXPECT_EQ(read(2), r.stop);
+    }
+}
+
+// Patterns that name one GSAS file read its banks in their order, also when another file's
+// pattern stands between them (a joint refinement: a bank, an X-ray scan, the next bank): the
+// file opened again gives the bank after the earlier patterns' ones, or names the shortfall.
+TEST_F(Gsas, BanksOfOneFileAfterAnotherFile) {
+    const std::string two = "title\nBANK 1 2 1 CONST 1000 5 0 0 STD\n     10.     11.\n"
+                            "# Data for spectrum :1\nBANK 2 3 1 CONST 2000 10 0 0 STD\n"
+                            "     20.     21.     22.\n";
+    struct Case {
+        std::vector<std::string> files; // of patterns 1, 2, ...
+        float first_x;                  // of the last pattern
+        std::string stop;
+    };
+    const Case cases[] = {
+        {{"m", "x", "m"}, 2000.0f, ""},
+        {{"x", "m", "y", "m"}, 2000.0f, ""},
+        {{"m", "x", "m", "x"},
+         0.0f,
+         " => Error in the input GSAS-file x.gsa, line 3: the file holds 1 bank, fewer than the "
+         "2 powder patterns that name it up to pattern 4"},
+        {{"m", "m", "x", "m"},
+         0.0f,
+         " => Error in the input GSAS-file m.gsa, line 6: the file holds 2 banks, fewer than the "
+         "3 powder patterns that name it up to pattern 4"},
+    };
+    for (const Case &c : cases) {
+        const int n = static_cast<int>(c.files.size());
+        prepare(70000, n);
+        write_file("m.gsa", two);
+        for (const char *x : {"x.gsa", "y.gsa"})
+            write_file(x, "x-ray\nBANK 1 2 1 CONST 1000 5 0 0 STD\n 1    5. 1    6.\n");
+        for (int p = 1; p <= n; ++p) {
+            pattern(p, 12, c.files[static_cast<std::size_t>(p - 1)], ".gsa");
+            t::Job[static_cast<std::size_t>(p - 1)] =
+                c.files[static_cast<std::size_t>(p - 1)] == "m" ? -1 : 0;
+        }
+        for (int p = 1; p < n; ++p)
+            ASSERT_EQ(read(p), "") << p;
+        EXPECT_EQ(read(n), c.stop);
+        if (c.stop.empty()) {
+            EXPECT_EQ(NPTS(n), 3);
+            EXPECT_EQ(X(1, n), c.first_x);
+            EXPECT_EQ(Y(3, n), 22.0f);
+            EXPECT_TRUE(
+                listed(" => Bank 2 of the file (line 5), after the banks of 1 earlier pattern:"));
+        }
+    }
 }
 
 TEST_F(Gsas, BinningTypes) {

@@ -4,6 +4,7 @@
 
 #include "library/runtime/fixed_text.h"
 #include <string>
+#include <vector>
 
 #include "tests/engine/data_files/powder_test_support.h"
 
@@ -353,6 +354,49 @@ TEST_F(Layouts, MultiBankFileServesThreePatterns) {
     write_file("s.dat", "Title\nBANK 1\n1000 1 0.1\n1010 2 0.1\n");
     pattern(1, 14, "s", ".dat");
     EXPECT_EQ(read(1), Layout_Intensity_Error);
+}
+
+// Patterns that name one multi-bank file read its banks in their order, also when another
+// file's pattern stands between them: the file opened again gives the bank after the earlier
+// patterns' ones, or names the shortfall.
+TEST_F(Layouts, MultiBankFileAfterAnotherFile) {
+    std::string text = "Title\nBANK 1\n";
+    for (int b = 1; b <= 2; ++b) {
+        for (int i = 0; i < 4; ++i)
+            text += lkrn_runtime::write_fmt("(3f10.2)", {1000.0f * b + 10.0f * i, 5.0f * b, 1.0f}) +
+                    "\n";
+        text += b < 2 ? "BANK 2\n" : "";
+    }
+    const struct {
+        std::vector<std::string> files; // of patterns 1, 2, ...: "m" the multi-bank file
+        std::string stop;
+    } cases[] = {
+        {{"m", "x", "m"}, ""},
+        {{"x", "m", "y", "m"}, ""},
+        {{"m", "m", "x", "m"},
+         " => m.dat holds 2 banks, fewer than the 3 powder patterns that name it up to pattern 4"},
+    };
+    for (const auto &c : cases) {
+        const int n = static_cast<int>(c.files.size());
+        prepare(70000, n);
+        write_file("m.dat", text);
+        for (const char *f : {"x.dat", "y.dat"})
+            write_file(f, "10 1 12\n1 2 3\n");
+        for (int p = 1; p <= n; ++p) {
+            const std::string &f = c.files[static_cast<std::size_t>(p - 1)];
+            pattern(p, f == "m" ? 14 : 0, f, ".dat");
+            t::Job[static_cast<std::size_t>(p - 1)] = f == "m" ? -1 : 0;
+        }
+        for (int p = 1; p < n; ++p)
+            ASSERT_EQ(read(p), "") << p;
+        EXPECT_EQ(read(n), c.stop);
+        if (c.stop.empty()) {
+            EXPECT_EQ(NPTS(n), 4);
+            EXPECT_EQ(X(1, n), 2000.0f);
+            EXPECT_TRUE(listed(" => Bank 2 of the file (line 7), after the banks of 1 earlier "
+                               "pattern:"));
+        }
+    }
 }
 
 TEST_F(Layouts, FileOpeningAndKeepingOpen) {

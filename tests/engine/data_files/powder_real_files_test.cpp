@@ -12,6 +12,7 @@
 #include "tests/engine/data_files/powder_test_support.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/engine/support/two_bank_file.h"
 #include "tests/functional/process.h"
 
 namespace t = lkrn_engine_tables;
@@ -275,4 +276,155 @@ TEST(Real_Files_Run, PowgenFileRefinesAsItsConversion) {
     EXPECT_NEAR(rwp[1], rwp[0], 0.05f);
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells[1], cells[0]);
+}
+
+namespace {
+
+// The numbers of the line after each line of the file that starts with head.
+std::vector<std::vector<double>> lines_after(const std::filesystem::path &file,
+                                             const std::string &head) {
+    const auto lines = lkrn_test::lines_of(file);
+    std::vector<std::vector<double>> v;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].rfind(head, 0) == 0) {
+            std::istringstream s(lines[i + 1]);
+            std::vector<double> row;
+            for (double x = 0; s >> x;)
+                row.push_back(x);
+            v.push_back(row);
+        }
+    return v;
+}
+
+// The first and last time of flight of each pattern read, as the listing gives them.
+std::vector<std::pair<double, double>> listed_ranges(const std::filesystem::path &out) {
+    std::vector<std::pair<double, double>> v;
+    for (const std::string &line : lkrn_test::lines_of(out)) {
+        const auto at = line.find("TOFmin:");
+        const auto to = line.find("TOFmax:");
+        if (at != std::string::npos && to != std::string::npos)
+            v.emplace_back(std::stod(line.substr(at + 7)), std::stod(line.substr(to + 7)));
+    }
+    return v;
+}
+
+// Rwp of the last R-Factors line of pattern p.
+float last_rwp(const std::filesystem::path &out, int p) {
+    float rwp = -1.0f;
+    for (const std::string &line : lkrn_test::lines_of(out)) {
+        const auto at = line.find("Patt#:");
+        if (line.rfind(" => R-Factors:", 0) != 0 || at == std::string::npos ||
+            std::stoi(line.substr(at + 6)) != p)
+            continue;
+        std::istringstream s(line.substr(14));
+        float rp = 0.0f;
+        s >> rp >> rwp;
+    }
+    return rwp;
+}
+
+} // namespace
+
+// kstr on POWGEN's LaB6 bank cut in two and written as two banks of one file, as Mantid writes
+// several banks (two "#" lines before each BANK line): two patterns that name the file, the same
+// two patterns with a laboratory X-ray scan of another file between them (also with a resolution
+// file of one section a bank, whose TOFRG trims each), and the same with each bank in a file of
+// its own. Each time-of-flight pattern reads its own bank (its first and last time of flight are
+// the bank's, read here from the text, within its section's TOFRG), the runs refine the
+// banks alike, DIFC refined on the second bank beside the cell of the first comes back to the
+// instrument file's 22591.86 and the cell to LaB6's (SRM 660a, 4.1569162 A).
+TEST(Real_Files_Run, BanksOfOneFileGoToTheirPatterns) {
+    namespace fs = std::filesystem;
+    lkrn_test::Scratch_Dir dir;
+    const struct {
+        const char *run, *pcr;
+        bool split;
+        std::vector<int> tof; // its time-of-flight patterns
+        bool irf;             // they share a resolution file, one section a bank
+    } runs[] = {{"one", "lab6tof_two_banks", false, {1, 2}, false},
+                {"joint", "lab6_joint_banks", false, {1, 3}, false},
+                {"split", "lab6tof_two_banks", true, {1, 2}, false},
+                {"joint_irf", "lab6_joint_banks", false, {1, 3}, true}};
+    // The TOFRG ranges of the resolution file's sections.
+    const std::pair<double, double> tofrg[2] = {{12000.0, 40000.0}, {40000.0, 100000.0}};
+    std::vector<std::vector<double>> difc, cell;
+    std::vector<std::vector<float>> rwp;
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.run);
+        fs::create_directories(r.run);
+        const auto banks =
+            lkrn_test::write_two_bank_file(fs::path(r.run) / "PG3_17541_two.gsa", r.split);
+        ASSERT_EQ(banks[0].records.size() + banks[1].records.size(), 6825u);
+        std::string pcr =
+            lkrn_test::read_file(lkrn_test::data_path(std::string("data_files/") + r.pcr + ".pcr"));
+        if (r.split)
+            for (const char *b : {"_1", "_2"}) {
+                const auto at = pcr.find("\nPG3_17541_two.gsa\n");
+                ASSERT_NE(at, std::string::npos);
+                pcr.replace(at + 1, 17, std::string("PG3_17541_two") + b + ".gsa");
+            }
+        if (r.irf) {
+            for (int t : r.tof) {
+                const std::string job = "   0   0   1   0   0   0  !-> Patt#: " + std::to_string(t);
+                const auto at = pcr.find(job);
+                ASSERT_NE(at, std::string::npos) << job;
+                pcr.replace(at, 4, "   5"); // Res
+            }
+            const std::string files = "PG3_17541_two.gsa\n!\n!Mat";
+            const auto at = pcr.find(files);
+            ASSERT_NE(at, std::string::npos);
+            pcr.replace(at, files.size(),
+                        "PG3_17541_two.gsa\n!\n!  Resolution file for Pattern#   1\n"
+                        "powgen_banks.irf\n!  Resolution file for Pattern#   3\n"
+                        "powgen_banks.irf\n!Mat");
+            std::string irf = "POWGEN LaB6, two banks\n";
+            for (const auto &[lo, hi] : tofrg)
+                irf += "TOFRG " + std::to_string(lo) + " 14 " + std::to_string(hi) +
+                       "\nZD2TOF 0 0 0\nTWOTH 90\nEND\n";
+            lkrn_test::write_file(fs::path(r.run) / "powgen_banks.irf", irf);
+        }
+        lkrn_test::write_file(fs::path(r.run) / (std::string(r.pcr) + ".pcr"), pcr);
+        fs::copy_file(lkrn_test::data_path("diffraction_patterns/NIST660CBI.gsas"),
+                      fs::path(r.run) / "NIST660CBI.gsas");
+        const auto p = lkrn_test::run_process(KSTR_PATH, {r.pcr}, fs::current_path() / r.run);
+        ASSERT_EQ(p.status, 0) << p.out;
+        ASSERT_NE(p.out.find("Normal end"), std::string::npos) << p.out;
+        const fs::path out = fs::path(r.run) / (std::string(r.pcr) + ".out");
+        const auto ranges = listed_ranges(out);
+        ASSERT_EQ(ranges.size(), 2u);
+        for (std::size_t k = 0; k < 2; ++k) {
+            // The bank's first and last x, within its section's TOFRG when there is one.
+            double first = 0, last = 0;
+            for (const std::string &rec : banks[k].records) {
+                const double x = std::stod(rec);
+                if (r.irf && (x < tofrg[k].first || x > tofrg[k].second))
+                    continue;
+                first = first == 0 ? x : first;
+                last = x;
+            }
+            EXPECT_NEAR(ranges[k].first, first, 1e-7 * first) << k;
+            EXPECT_NEAR(ranges[k].second, last, 1e-7 * last) << k;
+        }
+        const fs::path refined = fs::path(r.run) / (std::string(r.pcr) + ".pcr");
+        const auto zero_lines = lines_after(refined, "!    Zero    Code      Dtt1");
+        ASSERT_EQ(zero_lines.size(), 2u);
+        difc.push_back({zero_lines[0].at(2), zero_lines[1].at(2)});
+        const auto cells = lines_after(refined, "!     a          b");
+        ASSERT_GE(cells.size(), 1u);
+        cell.push_back(cells[0]);
+        std::vector<float> w;
+        for (int t : r.tof)
+            w.push_back(last_rwp(out, t));
+        rwp.push_back(w);
+    }
+    for (std::size_t k = 0; k < difc.size(); ++k) {
+        SCOPED_TRACE(runs[k].run);
+        EXPECT_NEAR(difc[k][0], 22591.86, 0.0015); // fixed: as written, to its float
+        EXPECT_NEAR(difc[k][1] / 22591.86, 1.0, 1e-4);
+        EXPECT_NEAR(cell[k].at(0) / 4.1569162, 1.0, 1e-4);
+        EXPECT_NEAR(difc[k][1], difc[0][1], 0.01);
+        EXPECT_NEAR(cell[k].at(0), cell[0].at(0), 2e-6);
+        for (std::size_t t = 0; t < 2; ++t)
+            EXPECT_NEAR(rwp[k][t], rwp[0][t], 0.05) << t;
+    }
 }

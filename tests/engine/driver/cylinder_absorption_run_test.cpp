@@ -18,6 +18,7 @@
 #include "tests/engine/support/cylinder_transmission.h"
 #include "tests/engine/support/listed_reflections.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/engine/support/two_bank_file.h"
 #include "tests/functional/process.h"
 
 namespace fs = std::filesystem;
@@ -168,4 +169,62 @@ TEST(Cylinder_Absorption_Run, ARefinementKeepsTheFormulaInTheFileItWrites) {
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("Convergence reached"), std::string::npos) << run.out;
     EXPECT_NE(run.pcr_after.find(wl + " -0.3000"), std::string::npos) << run.pcr_after;
+}
+
+// Two time-of-flight banks in one run, the second moved to 2theta 150 (POWGEN's LaB6 bank cut
+// in two, tests/data/data_files/lab6tof_two_banks.pcr), the cylinder absorption (Iabscor 4) of
+// each at its own bank angle. Before, the run kept one set of coefficients, that of the last
+// bank set up: the first bank took the absorption of 2theta 150 (at ABSCOR1 2 its factor came
+// out 1.64 to 1.86 times the cylinder's from d 1.0 to 1.7 A).
+TEST(Cylinder_Absorption_Run, EachBankTakesTheAbsorptionOfItsOwnAngle) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "data_files";
+    std::map<Reflection_Key, Listed_Reflection> rows[2]; // without, with the absorption
+    for (int with = 0; with < 2; ++with) {
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_two_bank_file(dir.path() / "PG3_17541_two.gsa");
+        std::string text = lkrn_test::read_file(data / "lab6tof_two_banks.pcr");
+        auto replace_all = [&text](const std::string &from, const std::string &to) {
+            int n = 0;
+            for (std::size_t at = text.find(from); at != std::string::npos;
+                 at = text.find(from, at + to.size()), ++n)
+                text.replace(at, from.size(), to);
+            return n;
+        };
+        EXPECT_EQ(replace_all(" 20  0.10", "  0  0.10"), 1);
+        const std::size_t count = text.find("    !Number of refined parameters");
+        ASSERT_NE(count, std::string::npos);
+        text.replace(count - 8, 8, "       0");
+        EXPECT_EQ(replace_all("0.000    0.00    90.000   0\n!   Background coefficients/codes  "
+                              "for Pattern#  2",
+                              "0.000    0.00   150.000   0\n!   Background coefficients/codes  "
+                              "for Pattern#  2"),
+                  1);
+        if (with) {
+            EXPECT_EQ(replace_all("   50000.000    8.00     0", "   50000.000    8.00     4"), 2);
+            EXPECT_EQ(replace_all("   0.00000    0.00   0.00000    0.00            Shape",
+                                  "   2.00000    0.00   0.00000    0.00            Shape"),
+                      2);
+        }
+        std::ofstream(dir.path() / "lab6tof_two_banks.pcr") << text;
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"lab6tof_two_banks"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        rows[with] = cylinder_listed(dir.path() / "lab6tof_two_banks.out");
+    }
+    int checked[2] = {0, 0};
+    for (const auto &[hkl, r] : rows[1]) {
+        const auto it = rows[0].find(hkl);
+        if (it == rows[0].end() || r.icalc < 300 || it->second.icalc < 300)
+            continue;
+        // The banks meet at 40 000 microseconds, d 1.77 A at DIFC 22591.86.
+        const int bank = r.d < 40000.0 / 22591.86 ? 0 : 1;
+        const double tth = bank == 0 ? 90.0 : 150.0;
+        const double mu = 2.0 * r.d * 2.0 * std::sin(tth * 3.14159265358979 / 360.0);
+        EXPECT_NEAR(r.icalc / it->second.icalc / lkrn_test::cylinder_transmission(mu, tth, 300),
+                    1.0, 0.015)
+            << "bank " << bank + 1 << ", " << std::get<0>(hkl) << " " << std::get<1>(hkl) << " "
+            << std::get<2>(hkl) << " muR " << mu;
+        ++checked[bank];
+    }
+    EXPECT_GT(checked[0], 5);
+    EXPECT_GT(checked[1], 2);
 }

@@ -12,10 +12,10 @@ namespace {
 
 TEST(IntensityCorrections, CylinderFactorsAgainstTheTransmissionOfACylinder) {
     // Hewat's terms at a = sin(theta) = 0.5.
-    ic::Absorption_Coeffs_MuR(0.5f);
-    EXPECT_NEAR(ic::Cylinder_Abs_Coeffs[0], 1.70213f, 6e-6f);
-    EXPECT_NEAR(ic::Cylinder_Abs_Coeffs[1], -0.18645f, 6e-6f);
-    EXPECT_EQ(ic::Cylinder_Abs_Coeffs, ic::Cylinder_Coeffs(0.5f));
+    ic::Absorption_Coeffs_MuR(1, 0.5f);
+    EXPECT_NEAR(ic::Cylinder_Abs_Coeffs[0][0], 1.70213f, 6e-6f);
+    EXPECT_NEAR(ic::Cylinder_Abs_Coeffs[0][1], -0.18645f, 6e-6f);
+    EXPECT_EQ(ic::Cylinder_Abs_Coeffs[0], ic::Cylinder_Coeffs(0.5f));
     // Lobanov and Alte da Veiga: within 1.5 % of the quadrature on both branches at every angle,
     // the low angles of a strongly absorbing sample among them.
     for (double muR : {0.3, 1.0, 2.0, 2.99, 3.0, 5.0, 8.0})
@@ -29,29 +29,29 @@ TEST(IntensityCorrections, CylinderFactorsAgainstTheTransmissionOfACylinder) {
 }
 
 TEST(IntensityCorrections, TofAbsorptionTypesAndTheirDerivatives) {
-    ic::Absorption_Coeffs_MuR(0.5f);
+    ic::Absorption_Coeffs_MuR(1, 0.5f);
     float A, r1, r2;
-    ic::Tof_Absorption(1, 0.0f, 0.0f, 1.3f, A, r1, r2);
+    ic::Tof_Absorption(1, 1, 0.0f, 0.0f, 1.3f, A, r1, r2);
     EXPECT_FLOAT_EQ(A, 1.0f);
     EXPECT_FLOAT_EQ(r2, -1.0f);
     EXPECT_FLOAT_EQ(r1, -1.3f);
     for (int type : {0, 5}) {
-        ic::Tof_Absorption(type, 0.3f, 0.1f, 1.3f, A, r1, r2);
+        ic::Tof_Absorption(1, type, 0.3f, 0.1f, 1.3f, A, r1, r2);
         EXPECT_EQ(A, 1.0f);
         EXPECT_EQ(r1, 0.0f);
     }
-    ic::Tof_Absorption(4, 3.0f, 0.0f, 1.0f, A, r1, r2); // u = 3: power form, v = 1
-    EXPECT_FLOAT_EQ(A, ic::Cylinder_Abs_Coeffs[6]);
+    ic::Tof_Absorption(1, 4, 3.0f, 0.0f, 1.0f, A, r1, r2); // u = 3: power form, v = 1
+    EXPECT_FLOAT_EQ(A, ic::Cylinder_Abs_Coeffs[0][6]);
     for (int type : {1, 2, 3, 4})
         for (float a1 : {0.2f, 1.5f, 2.6f}) {
             const float lam = 1.2f, a2 = 0.05f, h = 1e-3f;
-            ic::Tof_Absorption(type, a1, a2, lam, A, r1, r2);
+            ic::Tof_Absorption(1, type, a1, a2, lam, A, r1, r2);
             float up, dn, x, y;
-            ic::Tof_Absorption(type, a1 + h, a2, lam, up, x, y);
-            ic::Tof_Absorption(type, a1 - h, a2, lam, dn, x, y);
+            ic::Tof_Absorption(1, type, a1 + h, a2, lam, up, x, y);
+            ic::Tof_Absorption(1, type, a1 - h, a2, lam, dn, x, y);
             EXPECT_NEAR(r1 * A, (up - dn) / (2 * h), 2e-3f) << type << " " << a1;
-            ic::Tof_Absorption(type, a1, a2 + h, lam, up, x, y);
-            ic::Tof_Absorption(type, a1, a2 - h, lam, dn, x, y);
+            ic::Tof_Absorption(1, type, a1, a2 + h, lam, up, x, y);
+            ic::Tof_Absorption(1, type, a1, a2 - h, lam, dn, x, y);
             EXPECT_NEAR(r2 * A, (up - dn) / (2 * h), 2e-3f) << type << " " << a1;
         }
 }

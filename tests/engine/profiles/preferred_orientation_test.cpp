@@ -263,7 +263,7 @@ TEST_F(PreferredOrientation, DerivativesEqualCentralDifferences) {
     wa::Reflection_Arrays.REFS(0, 3, 0) = 1.0f / std::sqrt(r.SQ);
     wa::Reflection_Arrays.FF(0, 0) = 2.0e4f;
     et::Phase_Cell_Volume[0][0][0] = 223.9f;
-    lkrn_intensity_corrections::Absorption_Coeffs_MuR(0.8f);
+    lkrn_intensity_corrections::Absorption_Coeffs_MuR(1, 0.8f);
     lkrn_run_globals::Refined_Parameter_Count = n;
     et::Phase_Pattern[0][0].naxes = 3;
     et::Phase_Pattern[0][0].N_Int_steps = 8;

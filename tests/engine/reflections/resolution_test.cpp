@@ -229,6 +229,59 @@ TEST_F(Resolution, SharedFileSections) {
     EXPECT_FLOAT_EQ(resol::W_inst[2][1], 0.5f);
 }
 
+// Patterns that name one file read its sections in their order, also when patterns of another
+// file stand between them (a joint refinement: a bank, an X-ray scan, the next bank): the file
+// opened again goes on after the earlier patterns' sections, or says it has none left.
+TEST_F(Resolution, SharedFileSectionsAfterAnotherFile) {
+    const std::string banks = "POWGEN, two banks\n"
+                              "! bank 1\nNPROF 9\nTOFRG 12000 14 40000\nZD2TOF 1.2 22591.86 0.0\n"
+                              "TWOTH 90\nEND\n"
+                              "! bank 2\nNPROF 9\nTOFRG 40000 14 100000\nZD2TOF 4.41 22581.63 "
+                              "0.0\nTWOTH 90\nEND\n";
+    for (const char *f : {"other.irf", "more.irf"})
+        write_file(f, "Other title\n0.5 0.5 0.5 0.5 0.5 0.5\n");
+    struct Case {
+        std::string text;
+        std::vector<std::string> files; // of patterns 1, 2, ...: "tof.irf" TOF, the others CW
+        float zero, first;              // of the last pattern
+        std::string stop;
+    };
+    const Case cases[] = {
+        {banks, {"tof.irf", "other.irf", "tof.irf"}, 4.41f, 40000.0f, ""},
+        {banks, {"other.irf", "tof.irf", "more.irf", "tof.irf"}, 4.41f, 40000.0f, ""},
+        {banks + "\n! none\n",
+         {"tof.irf", "tof.irf", "other.irf", "tof.irf"},
+         0.0f,
+         0.0f,
+         " => Instrumental Resolution File tof.irf: no section is left for pattern 4 after "
+         "line 13, where the earlier patterns' sections end"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.files.size());
+        resol::Reset_Resolution_Tables();
+        write_file("tof.irf", c.text);
+        const int n = static_cast<int>(c.files.size());
+        for (int p = 1; p <= n; ++p) {
+            const std::string &f = c.files[static_cast<std::size_t>(p - 1)];
+            pattern(p, f, f == "tof.irf" ? 5 : 1, f == "tof.irf" ? 1 : 0);
+        }
+        lkrn_run_dimensions::Run_Dimensions.NPATT = n;
+        for (int p = 1; p < n; ++p)
+            ASSERT_EQ(stop_of(p), "") << p;
+        EXPECT_EQ(stop_of(n), c.stop);
+        if (!c.stop.empty())
+            continue;
+        const auto &irf = resol::Irf_Parameters[static_cast<std::size_t>(n - 1)];
+        EXPECT_FLOAT_EQ(irf.Zero_i, c.zero);
+        EXPECT_FLOAT_EQ(irf.Dtt1_i, 22581.63f);
+        EXPECT_FLOAT_EQ(irf.Tof_min_i, c.first);
+        EXPECT_FLOAT_EQ(irf.Tof_max_i, 100000.0f);
+        // The first time-of-flight pattern keeps its own bank.
+        const int first = c.files[0] == "tof.irf" ? 1 : 2;
+        EXPECT_FLOAT_EQ(resol::Irf_Parameters[static_cast<std::size_t>(first - 1)].Zero_i, 1.2f);
+    }
+}
+
 TEST_F(Resolution, OpenFailures) {
     pattern(1, "missing.irf", 1);
     Read_Resolution_File(1);

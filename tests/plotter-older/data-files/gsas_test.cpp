@@ -206,6 +206,35 @@ TEST_F(Gsas, InstrumentFilesAfterLongHeadings) {
     EXPECT_EQ(cp::NPAT, 0);
 }
 
+// With a column of sigmas per pattern, every bank of a file keeps its own sigmas, after a file
+// read before them as well; with one column (the default) the last bank's stand there.
+TEST_F(Gsas, EachBankKeepsItsSigmas) {
+    const std::string std3 =
+        "title\n"
+        "BANK 1 2 1 CONST 1000 5 0 0 STD\n 1     4 2    16\n"
+        "# Data for spectrum :1\nBANK 2 2 1 CONST 2000 5 0 0\n 1     9 1     4\n"
+        "BANK 3 2 1 CONST 3000 5 0 0 STD\n 1    25 1    36\n";
+    // sqrt(counts / counters) of each bank's two points
+    const float sigmas[3][2] = {{2.0f, std::sqrt(8.0f)}, {3.0f, 2.0f}, {5.0f, 6.0f}};
+    for (int before = 0; before < 2; ++before) {
+        SCOPED_TRACE(before);
+        store(15, 200, true);
+        if (before) {
+            ASSERT_TRUE(read(
+                file("one.gsa", "one\nBANK 1 2 1 CONST 1000 5 0 0 STD\n 1    49 1    64\n"), 11));
+        }
+        ASSERT_TRUE(read(file("three.gsa", std3), 11)) << last_box();
+        ASSERT_EQ(cp::NPAT, 3 + before);
+        for (int b = 0; b < 3; ++b)
+            for (int i = 0; i < 2; ++i)
+                EXPECT_FLOAT_EQ(cp::sigY(i + 1, before + b + 1), sigmas[b][i]) << b << " " << i;
+        if (before) {
+            EXPECT_FLOAT_EQ(cp::sigY(1, 1), 7.0f);
+            EXPECT_FLOAT_EQ(cp::sigY(2, 1), 8.0f);
+        }
+    }
+}
+
 TEST_F(Gsas, BankLayouts) {
     const std::string std3 = "title\n"
                              "BANK 1 2 1 CONST 1000 5 0 0 STD\n 0     0 2    16\n"
