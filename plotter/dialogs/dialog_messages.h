@@ -34,8 +34,11 @@ inline std::optional<float> read_real_field(int field) {
     return v;
 }
 
-// The refusal of such a field, by its caption, as the control-file editor words it.
-inline std::string unread_field_message(const std::string &caption) {
+// The refusal of such a field, by its caption (a label's closing colon left off), as the
+// control-file editor words it.
+inline std::string unread_field_message(std::string caption) {
+    while (!caption.empty() && (caption.back() == ' ' || caption.back() == ':'))
+        caption.pop_back();
     return caption + ": a number is needed";
 }
 
