@@ -1,6 +1,7 @@
-// The Profiles menu's dialogs that change the data, with one real field typed so that it reads
-// as no number (a decimal comma, a letter, emptied): the field is named and no profile, region
-// or grid cell takes the -999 the kit gives for it.
+// The Profiles menu's dialogs that change the data or the view, with one real field typed so that
+// it reads as no number (a decimal comma, a letter, emptied): the field is named and no profile,
+// region or grid cell takes the -999 the kit gives for it.
+#include <array>
 #include <functional>
 
 #include <QPushButton>
@@ -22,7 +23,8 @@ void click(int dialog, int button) {
     static_cast<QPushButton *>(w::detail::field_widget(dialog, button))->click();
 }
 
-constexpr int Shift = 40141, Offset = 40149, Scale_X = 40124, Scale_Y = 40115, Normalize = 40026;
+constexpr int Shift = 40141, Offset = 40149, Scale_X = 40124, Scale_Y = 40115, Normalize = 40026,
+              Focus = 40036;
 
 TEST_F(Unread_Fields, ProfileDialogsRefuseTheFieldAndLeaveTheProfiles) {
     struct Case {
@@ -37,6 +39,7 @@ TEST_F(Unread_Fields, ProfileDialogsRefuseTheFieldAndLeaveTheProfiles) {
         {Scale_X, 154, 1420, "12,5", "New X value: a number is needed", 1417, 1416},
         {Scale_Y, 152, 1413, "", "Y reference (fixe): a number is needed", 1411, 1412},
         {Normalize, 146, 1346, "1,5E3", "Normalization Monitor: a number is needed", 0, 0},
+        {Focus, 193, 1717, "2,5", "Xmax: a number is needed", 0, 0},
     };
     start_plotter();
     add_profile(5, 10, 1, "a.dat");
@@ -47,6 +50,8 @@ TEST_F(Unread_Fields, ProfileDialogsRefuseTheFieldAndLeaveTheProfiles) {
     const auto x = l.Profiles[0].x, y = l.Profiles[0].y;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
+        const auto &s = p::Plot_State;
+        const std::array<float, 4> view = {s.Xmin, s.Xmax, s.Ymin, s.Ymax};
         answer(1);
         later([c] {
             if (c.manual != 0)
@@ -63,6 +68,7 @@ TEST_F(Unread_Fields, ProfileDialogsRefuseTheFieldAndLeaveTheProfiles) {
         EXPECT_EQ(l.Profiles[0].y, y);
         EXPECT_EQ(l.Profiles[1].x, x);
         EXPECT_EQ(l.Profiles[1].y, y);
+        EXPECT_EQ((std::array<float, 4>{s.Xmin, s.Xmax, s.Ymin, s.Ymax}), view);
     }
     // An excluded region with a limit that does not read is not added.
     for (const int field : {1225, 1224}) {
