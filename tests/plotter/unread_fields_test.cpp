@@ -7,7 +7,9 @@
 #include <QPushButton>
 
 #include "gui-kit/winteracter.h"
+#include "plotter/operations/auto_search.h"
 #include "plotter/profiles/profile_regions.h"
+#include "plotter/state/fit_model.h"
 #include "plotter/state/profile_records.h"
 #include "plotter_test.h"
 
@@ -15,6 +17,7 @@ namespace {
 
 namespace p = lkrn_plotter;
 namespace w = lkrn_winteracter;
+namespace fs = std::filesystem;
 using lkrn_test_support::Plotter_Test;
 
 using Unread_Fields = Plotter_Test;
@@ -123,6 +126,41 @@ TEST_F(Unread_Fields, MultiplyGridKeepsItsCellsWhereASetFieldDoesNotRead) {
         EXPECT_FLOAT_EQ(multiplier, 1);
         EXPECT_EQ(l.Profiles[0].x, x);
         EXPECT_EQ(l.Profiles[0].y, y);
+    }
+}
+
+// The peak and background searches: a threshold that does not read is named, no search runs
+// and the settings keep every value.
+TEST_F(Unread_Fields, SearchThresholdsThatDoNotReadRunNoSearch) {
+    struct Case {
+        int command, dialog, field;
+        const char *text, *message;
+    };
+    const Case cases[] = {{40092, 148, 1356, "0,5", "peak_threshold: a number is needed"},
+                          {40092, 148, 1357, "", "shoulder_threshold: a number is needed"},
+                          {40092, 148, 1358, "x", "bkg_threshold: a number is needed"},
+                          {40159, 149, 1358, "2,5", "bkg_threshold: a number is needed"}};
+    start_plotter();
+    add_profile(50, 10, 0.1f, "a.dat");
+    const auto &s = p::Search_Settings;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::array<float, 3> kept = {s.peak_threshold, s.shoulder_threshold, s.bkg_threshold};
+        const int points = p::Fit_Model.n_bg_points;
+        answer(1);
+        later([c] {
+            w::WDialogPutString(c.field, c.text);
+            w::WDialogPutInteger(1359, 7);
+            click(c.dialog, 1);
+        });
+        command(c.command);
+        ASSERT_FALSE(asked().empty());
+        EXPECT_EQ(asked().back().text, c.message);
+        EXPECT_EQ((std::array<float, 3>{s.peak_threshold, s.shoulder_threshold, s.bkg_threshold}),
+                  kept);
+        EXPECT_NE(s.Iterations, 7);
+        EXPECT_EQ(p::Fit_Model.n_bg_points, points);
+        EXPECT_FALSE(fs::exists(start / "peak.aps"));
     }
 }
 
