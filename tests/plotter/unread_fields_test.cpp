@@ -22,7 +22,7 @@ using lkrn_test_support::Plotter_Test;
 
 using Unread_Fields = Plotter_Test;
 
-void click(int dialog, int button) {
+void press_in(int dialog, int button) {
     static_cast<QPushButton *>(w::detail::field_widget(dialog, button))->click();
 }
 
@@ -62,7 +62,7 @@ TEST_F(Unread_Fields, ProfileDialogsRefuseTheFieldAndLeaveTheProfiles) {
             if (c.grid != 0)
                 w::WGridPutCellCheckBox(c.grid, 3, 1, 1);
             w::WDialogPutString(c.field, c.text);
-            click(c.dialog, 1);
+            press_in(c.dialog, 1);
         });
         command(c.command);
         ASSERT_FALSE(asked().empty());
@@ -78,7 +78,7 @@ TEST_F(Unread_Fields, ProfileDialogsRefuseTheFieldAndLeaveTheProfiles) {
         later([field] {
             w::WDialogPutString(field, "11,5");
             w::WGridPutCellCheckBox(1228, 3, 1, 1);
-            click(121, 1);
+            press_in(121, 1);
         });
         bool error = false;
         std::string message;
@@ -109,13 +109,13 @@ TEST_F(Unread_Fields, MultiplyGridKeepsItsCellsWhereASetFieldDoesNotRead) {
         float shift = -1, multiplier = -1;
         later([&, c] {
             w::WDialogPutString(c.field, c.text);
-            click(159, c.button);
+            press_in(159, c.button);
             later([&] {
                 w::WGridGetCellReal(1527, 3, 1, shift);
                 w::WGridGetCellReal(1527, 4, 1, multiplier);
                 w::WGridPutCellCheckBox(1527, 2, 1, 1);
-                click(159, 1532);
-                later([] { click(159, 1533); });
+                press_in(159, 1532);
+                later([] { press_in(159, 1533); });
             });
         });
         const std::size_t before = asked().size();
@@ -151,7 +151,7 @@ TEST_F(Unread_Fields, SearchThresholdsThatDoNotReadRunNoSearch) {
         later([c] {
             w::WDialogPutString(c.field, c.text);
             w::WDialogPutInteger(1359, 7);
-            click(c.dialog, 1);
+            press_in(c.dialog, 1);
         });
         command(c.command);
         ASSERT_FALSE(asked().empty());
