@@ -169,10 +169,27 @@ bool run_grid(const Constant_Grid &g) {
             continue;
         }
         if (m.value1 == Ok_Button) {
+            // Every cell read before any is stored; one that reads as no number is named and
+            // the grid stays for the correction.
+            std::vector<std::array<float, 2>> typed(static_cast<std::size_t>(n));
+            std::string unread;
+            for (int i = 1; i <= n && unread.empty(); ++i)
+                for (int k = 0; k < 2 && unread.empty(); ++k) {
+                    w::WInfoError();
+                    w::WGridGetCellReal(g.grid, k + 2, i, typed[i - 1][k]);
+                    if (w::WInfoError() != 0)
+                        unread = std::string(g.headings[k + 1]) + " of " +
+                                 std::string(trim_right(l.ProfileInfos[i - 1].file_name));
+                }
+            if (!unread.empty()) {
+                Error_Message(detail::unread_field_message(unread));
+                w::WDialogSelect(g.dialog);
+                continue;
+            }
             for (int i = 1; i <= n; ++i) {
                 auto &p = l.Profiles[i - 1];
-                w::WGridGetCellReal(g.grid, 2, i, p.conversion[0]);
-                w::WGridGetCellReal(g.grid, 3, i, p.conversion[1]);
+                p.conversion[0] = typed[i - 1][0];
+                p.conversion[1] = typed[i - 1][1];
             }
             ok = true;
             break;

@@ -157,6 +157,34 @@ TEST_F(Xspace, AConstantThatDoesNotReadIsNamedAndConvertsNothing) {
     }
 }
 
+// The grid of every profile's constants: a cell that reads as no number is named by its
+// column and file, the grid stays, and the corrected value converts.
+TEST_F(Xspace, AGridCellThatDoesNotReadIsNamedAndTheGridStays) {
+    start_plotter();
+    auto &l = p::Profile_List;
+    make_profile(1, {2000, 3000}, "TOF", 0, 0, "a.gsa");
+    p::Plot_State.xspace = "TOF";
+    bool refused = false;
+    later([this, &refused] {
+        w::WGridPutCellReal(1318, 2, 1, 1000.0f);
+        w::WGridPutCellString(1318, 3, 1, "0,5");
+        xspace_click(p::Dtt_Grid_Dialog, 1);
+        later([this, &refused] {
+            refused = !asked().empty() &&
+                      asked().back().text == "dtt2 of a.gsa: a number is needed" &&
+                      l.Profiles[0].conversion[0] == 0;
+            w::WGridPutCellReal(1318, 3, 1, 0.0f);
+            xspace_click(p::Dtt_Grid_Dialog, 1);
+        });
+    });
+    answer(1);
+    command(40017);
+    EXPECT_TRUE(refused);
+    EXPECT_FLOAT_EQ(l.Profiles[0].conversion[0], 1000);
+    EXPECT_FLOAT_EQ(l.Profiles[0].conversion[1], 0);
+    EXPECT_FLOAT_EQ(l.Profiles[0].x[0], 2);
+}
+
 TEST_F(Xspace, LegendsAndMenuFollowTheXspace) {
     start_plotter();
     const auto ticked = [](int item) { return w::WMenuGetState(item, w::ItemChecked); };
