@@ -1,6 +1,9 @@
 // The message loop of the plotter's semi-modeless dialogs.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "gui-kit/winteracter.h"
 #include "plotter/drawing/plot_canvas.h"
 
@@ -18,6 +21,25 @@ inline void wait_dialog_message(int dialog, int &itype, lkrn_winteracter::Win_Me
         if (m.win == dialog)
             return;
     }
+}
+
+// A real field whose text reads as no number (a decimal comma, a letter, emptied): empty, so
+// that the kit's -999 for it never reaches a result.
+inline std::optional<float> read_real_field(int field) {
+    float v = 0;
+    lkrn_winteracter::WInfoError();
+    lkrn_winteracter::WDialogGetReal(field, v);
+    if (lkrn_winteracter::WInfoError() != 0)
+        return std::nullopt;
+    return v;
+}
+
+// The refusal of such a field, by its caption (a label's closing colon left off), as the
+// control-file editor words it.
+inline std::string unread_field_message(std::string caption) {
+    while (!caption.empty() && (caption.back() == ' ' || caption.back() == ':'))
+        caption.pop_back();
+    return caption + ": a number is needed";
 }
 
 } // namespace lkrn_plotter::detail

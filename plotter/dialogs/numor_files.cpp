@@ -260,6 +260,18 @@ std::string extraction_command(const std::string &instrument, const std::string 
     return c;
 }
 
+// The caption of a real option that the command line would take and that reads as no number;
+// empty when none.
+std::string unread_option() {
+    if (!detail::read_real_field(Opt_Monitor))
+        return "Monitor for normalisation in numextract";
+    int adding = Opt_Each;
+    w::WDialogGetRadioButton(Opt_Each, adding);
+    if (adding == Opt_Range && !detail::read_real_field(Opt_Interval))
+        return "Temperature interval to add numors (in K)";
+    return {};
+}
+
 void write_input_file(const std::string &command, const std::string &out_folder) {
     std::string name;
     w::WDialogGetString(Opt_File, name);
@@ -417,6 +429,17 @@ void Get_Numor_Options(std::string &instrument, std::string &folder, int &first,
             w::WDialogPutInteger(Opt_First, first);
             w::WDialogPutInteger(Opt_Last, last);
         } else if (m.value1 == Ok_Button) {
+            int writes = 0, only_file = 0;
+            w::WDialogGetCheckBox(Opt_Write, writes);
+            w::WDialogGetCheckBox(Opt_Only, only_file);
+            if (writes != 0 || only_file != 0) {
+                const std::string unread = unread_option();
+                if (!unread.empty()) {
+                    Error_Message(detail::unread_field_message(unread));
+                    w::WDialogSelect(Numor_Options_Dialog);
+                    continue;
+                }
+            }
             int choice = 0;
             w::WDialogGetMenu(Opt_Instrument, choice, instrument);
             instrument = trimmed(instrument).substr(0, 4);

@@ -14,6 +14,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/format.h"
 #include "library/runtime/format_kept.h"
+#include "plotter/dialogs/dialog_messages.h"
 #include "plotter/state/profile_records.h"
 
 namespace lkrn_plotter {
@@ -160,10 +161,23 @@ void Export_Xys_File() {
         w::WDialogUnload(Xys_Export_Dialog);
         return;
     }
-    w::WDialogGetReal(Xmin_Field, xmin);
-    w::WDialogGetReal(Xmax_Field, xmax);
-    w::WDialogGetReal(A_Field, a);
-    w::WDialogGetReal(B_Field, b);
+    const struct {
+        int field;
+        float &value;
+        const char *caption;
+    } read[] = {{Xmin_Field, xmin, "Xmin"},
+                {Xmax_Field, xmax, "Xmax"},
+                {A_Field, a, "Background A"},
+                {B_Field, b, "Background B"}};
+    for (const auto &r : read) {
+        const auto v = detail::read_real_field(r.field);
+        if (!v) {
+            w::WDialogUnload(Xys_Export_Dialog);
+            Error_Message(detail::unread_field_message(r.caption));
+            return;
+        }
+        r.value = *v;
+    }
     w::WDialogUnload(Xys_Export_Dialog);
 
     std::string name;

@@ -34,6 +34,15 @@ constexpr int Run_Button = 1708, Atoms_Field = 1687, Save_Button = 1706, Name_Fi
 constexpr std::array<int, 8> Value_Fields = {1689, 1691, 1693, 1695, 1697, 1699, 1703, 1705};
 constexpr std::array<float, 8> Value_Starts = {0.5f,   20.0f, 0.01f, 30.0f,
                                                0.012f, 0.02f, 0.1f,  0.2f};
+constexpr std::array<const char *, 8> Value_Labels = {
+    "Rmin",
+    "Rmax",
+    "step",
+    "Qmax",
+    "Qdamp",
+    "Qbroad",
+    "Linear correlation sharpening coefficient",
+    "Quadratic correlation sharpening coefficient"};
 constexpr std::size_t Max_Lines = 400, Line_Length = 132;
 
 struct Pdf_State {
@@ -114,8 +123,16 @@ void put_values() {
 // message shown) when the atoms panel or the file fails.
 bool save(bool imported, std::string &name) {
     auto &s = state();
-    for (std::size_t i = 0; i < Value_Fields.size(); ++i)
-        w::WDialogGetReal(Value_Fields[i], s.values[i]);
+    std::array<float, Value_Fields.size()> typed{};
+    for (std::size_t i = 0; i < Value_Fields.size(); ++i) {
+        const auto v = detail::read_real_field(Value_Fields[i]);
+        if (!v) {
+            Error_Message(detail::unread_field_message(Value_Labels[i]));
+            return false;
+        }
+        typed[i] = *v;
+    }
+    s.values = typed;
     w::WDialogGetString(Name_Field, s.output);
     s.output = trim(s.output);
     name = s.output;
@@ -285,16 +302,8 @@ void Register_Pdf_Lkf_Resources() {
                  "Atoms window.        Enter atom strings as:     Label     Species       x/a     "
                  "y/b     z/c     Biso    Occ"},
                 {Atoms_Field, K::Text, ""}};
-    constexpr const char *labels[] = {"Rmin",
-                                      "Rmax",
-                                      "step",
-                                      "Qmax",
-                                      "Qdamp",
-                                      "Qbroad",
-                                      "Linear correlation sharpening coefficient",
-                                      "Quadratic correlation sharpening coefficient"};
     for (std::size_t i = 0; i < Value_Fields.size(); ++i) {
-        r.fields.push_back({Value_Fields[i] + 1000, K::Label, labels[i]});
+        r.fields.push_back({Value_Fields[i] + 1000, K::Label, Value_Labels[i]});
         r.fields.push_back({Value_Fields[i], K::Real, ""});
         r.companion.formats.push_back({Value_Fields[i], "(f10.4)"});
     }

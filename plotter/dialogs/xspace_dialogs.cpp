@@ -48,14 +48,24 @@ bool ask_constants(Diffraction_Pattern &p, const Profile_Info &info, bool tof) {
     }
     w::WDialogShow(-1, -1, 0, w::Modal);
     const int button = w::WInfoDialog(w::ExitButton);
+    // A constant that reads as no number leaves the profile's own and ends as Cancel does.
+    std::string unread;
+    const auto take = [&unread](int field, const char *caption, float &constant) {
+        if (const auto v = detail::read_real_field(field))
+            constant = *v;
+        else if (unread.empty())
+            unread = caption;
+    };
     if (tof) {
-        w::WDialogGetReal(Dtt1_Field, p.conversion[0]);
-        w::WDialogGetReal(Dtt2_Field, p.conversion[1]);
+        take(Dtt1_Field, "dtt1", p.conversion[0]);
+        take(Dtt2_Field, "dtt2", p.conversion[1]);
     } else {
-        w::WDialogGetReal(Lambda_Field, p.conversion[0]);
+        take(Lambda_Field, "Lambda", p.conversion[0]);
     }
     w::WDialogUnload(dialog);
-    return button == Ok_Button;
+    if (button == Ok_Button && !unread.empty())
+        Error_Message(detail::unread_field_message(unread));
+    return button == Ok_Button && unread.empty();
 }
 
 } // namespace
@@ -147,18 +157,39 @@ bool run_grid(const Constant_Grid &g) {
             for (int k = 0; k < 2; ++k) {
                 if (g.fields[k] == 0)
                     continue;
-                float v = 0;
-                w::WDialogGetReal(g.fields[k], v);
+                const auto v = detail::read_real_field(g.fields[k]);
+                if (!v) {
+                    Error_Message(detail::unread_field_message(g.labels[k]));
+                    w::WDialogSelect(g.dialog);
+                    continue;
+                }
                 for (int i = 1; i <= n; ++i)
-                    w::WGridPutCellReal(g.grid, k + 2, i, v);
+                    w::WGridPutCellReal(g.grid, k + 2, i, *v);
             }
             continue;
         }
         if (m.value1 == Ok_Button) {
+            // Every cell read before any is stored; one that reads as no number is named and
+            // the grid stays for the correction.
+            std::vector<std::array<float, 2>> typed(static_cast<std::size_t>(n));
+            std::string unread;
+            for (int i = 1; i <= n && unread.empty(); ++i)
+                for (int k = 0; k < 2 && unread.empty(); ++k) {
+                    w::WInfoError();
+                    w::WGridGetCellReal(g.grid, k + 2, i, typed[i - 1][k]);
+                    if (w::WInfoError() != 0)
+                        unread = std::string(g.headings[k + 1]) + " of " +
+                                 std::string(trim_right(l.ProfileInfos[i - 1].file_name));
+                }
+            if (!unread.empty()) {
+                Error_Message(detail::unread_field_message(unread));
+                w::WDialogSelect(g.dialog);
+                continue;
+            }
             for (int i = 1; i <= n; ++i) {
                 auto &p = l.Profiles[i - 1];
-                w::WGridGetCellReal(g.grid, 2, i, p.conversion[0]);
-                w::WGridGetCellReal(g.grid, 3, i, p.conversion[1]);
+                p.conversion[0] = typed[i - 1][0];
+                p.conversion[1] = typed[i - 1][1];
             }
             ok = true;
             break;

@@ -343,9 +343,14 @@ void fill_tof_controls(float shown_d_to_tof) {
 Accept accept_tof(std::string &message) {
     auto &f = Fit_Model;
     auto &v = Fit_Vector;
+    const auto d_to_tof = detail::read_real_field(D_To_Tof_Field);
+    if (!d_to_tof) {
+        message = detail::unread_field_message("d to TOF Coeff:");
+        return Accept::Stay;
+    }
     w::WDialogGetInteger(Tof_Cycles, f.n_cycles);
     Fit_Conditions.max_cycles = f.n_cycles;
-    w::WDialogGetReal(D_To_Tof_Field, f.d_to_tof);
+    f.d_to_tof = *d_to_tof;
     if (f.d_to_tof < 10)
         f.d_to_tof = 6000;
     int box = 0;

@@ -10,6 +10,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "plotter/dialogs/dialog_messages.h"
 #include "plotter/operations/auto_search.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_config.h"
@@ -140,9 +141,13 @@ bool write_text(const std::string &name, const std::string &text, const char *op
     return true;
 }
 
+// The first real field read since the dialog closed that read as no number (0: none).
+int unread_field = 0;
+
 bool show_modal(int dialog, std::string &message) {
     w::WDialogShow(-1, -1, 0, w::Modal);
     const bool ok = w::WInfoDialog(w::ExitButton) == Ok_Button;
+    unread_field = 0;
     if (!ok) {
         w::WDialogUnload(dialog);
         message = Cancelled;
@@ -156,9 +161,22 @@ std::string get_string(int field, std::size_t width) {
     return s.substr(0, std::min(width, s.size()));
 }
 float get_real(int field) {
-    float v = 0;
-    w::WDialogGetReal(field, v);
-    return v;
+    const auto v = detail::read_real_field(field);
+    if (!v && unread_field == 0)
+        unread_field = field;
+    return v.value_or(0.0f);
+}
+// True when a real field of the dialog did not read: no file is written, the message names
+// the field by its label and the dialog is unloaded.
+bool refused_unread(int dialog, std::string &message) {
+    const int field = std::exchange(unread_field, 0);
+    if (field == 0)
+        return false;
+    std::string caption;
+    w::WDialogGetString(field + 1000, caption);
+    w::WDialogUnload(dialog);
+    message = detail::unread_field_message(caption);
+    return true;
 }
 int get_integer(int field) {
     int v = 0;
@@ -252,6 +270,8 @@ bool trinac_format(std::string &name, std::string &message) {
     const int nimp = get_integer(Tr_Nimp);
     const int zsearch = get_check(Tr_Zero_Search), zrefine = get_check(Tr_Zero_Refine);
     const int option06 = get_check(Tr_Option06);
+    if (refused_unread(Trinac_Dialog, message))
+        return false;
     w::WDialogUnload(Trinac_Dialog);
 
     if (!choose_file("TriNac06 data file (*.qdx)|*.qdx;*.qdx04;*.qdx06|", "TriNac06 Data File",
@@ -393,6 +413,8 @@ bool ito_format(std::string &name, std::string &message) {
         title = "ITO input parameters";
     wave = get_real(Ito_Wave);
     const float zero = get_real(Ito_Zero);
+    if (refused_unread(Ito_Dialog, message))
+        return false;
     w::WDialogUnload(Ito_Dialog);
 
     if (!choose_file("Ito 15 data file (*.ito)|*.ito|", "Ito15 Data File",
@@ -437,6 +459,8 @@ bool treor_format(std::string &name, std::string &message) {
     float edge = get_real(Trr_Edge);
     const float volume = get_real(Trr_Volume), beta = get_real(Trr_Beta);
     const float wave = get_real(Trr_Wave), merit = get_real(Trr_Merit);
+    if (refused_unread(Treor_Dialog, message))
+        return false;
     w::WDialogUnload(Treor_Dialog);
 
     if (!choose_file("Treor90 data file (*.inp)|*.inp|", "Treor90 Data File",

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/message_windows/message_windows.h"
@@ -10,6 +12,7 @@
 #include "library/diffraction_patterns/diffraction_patterns.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
+#include "plotter/dialogs/dialog_messages.h"
 #include "plotter/operations/auto_search.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_state.h"
@@ -28,9 +31,34 @@ constexpr int Peak_Field = 1356, Shoulder_Field = 1357, Background_Field = 1358,
               Iterations_Field = 1359, Single_Peaks = 1020;
 constexpr int Ok_Button = 1, Cancel_Button = 2;
 
-// Dialog 148 filled from the settings; false when left by any way but OK, else the settings
-// read back.
-bool ask_peak_settings() {
+// The three thresholds of the settings, all read or none taken; false (the field named in
+// message) when one reads as no number.
+bool read_thresholds(int count, std::string &message) {
+    auto &s = Search_Settings;
+    const std::array<std::pair<int, const char *>, 3> fields = {
+        {{Background_Field, "bkg_threshold"},
+         {Peak_Field, "peak_threshold"},
+         {Shoulder_Field, "shoulder_threshold"}}};
+    std::array<float, 3> typed{};
+    for (int k = 0; k < count; ++k) {
+        const auto v = detail::read_real_field(fields[static_cast<std::size_t>(k)].first);
+        if (!v) {
+            message = detail::unread_field_message(fields[static_cast<std::size_t>(k)].second);
+            return false;
+        }
+        typed[static_cast<std::size_t>(k)] = *v;
+    }
+    s.bkg_threshold = typed[0];
+    if (count == 3) {
+        s.peak_threshold = typed[1];
+        s.shoulder_threshold = typed[2];
+    }
+    return true;
+}
+
+// Dialog 148 filled from the settings; false when left by any way but OK ("Cancelled") or
+// when a threshold does not read, else the settings read back.
+bool ask_peak_settings(std::string &message) {
     auto &s = Search_Settings;
     w::WDialogLoad(Peak_Dialog);
     w::WDialogPutReal(Peak_Field, s.peak_threshold);
@@ -40,11 +68,11 @@ bool ask_peak_settings() {
     const bool doublet = s.peak_type >= 2 && s.peak_type <= 4;
     w::WDialogPutRadioButton(Single_Peaks + (doublet ? s.peak_type - 1 : 0));
     w::WDialogShow(-1, -1, 0, w::Modal);
-    const bool ok = w::WInfoDialog(w::ExitButton) == Ok_Button;
+    std::string refusal = "Cancelled";
+    bool ok = w::WInfoDialog(w::ExitButton) == Ok_Button && read_thresholds(3, refusal);
+    if (!ok)
+        message = refusal;
     if (ok) {
-        w::WDialogGetReal(Peak_Field, s.peak_threshold);
-        w::WDialogGetReal(Shoulder_Field, s.shoulder_threshold);
-        w::WDialogGetReal(Background_Field, s.bkg_threshold);
         w::WDialogGetInteger(Iterations_Field, s.Iterations);
         int which = Single_Peaks;
         w::WDialogGetRadioButton(Single_Peaks, which);
@@ -78,10 +106,8 @@ bool run_search(std::string_view mode, Search_Result &r, std::string &message) {
 void peak_search(bool satellites, bool &error, std::string &message) {
     error = true;
     message = " ";
-    if (!ask_peak_settings()) {
-        message = "Cancelled";
+    if (!ask_peak_settings(message))
         return;
-    }
     if (!satellites)
         Set_Fit_Wavelengths();
     Search_Result r;
@@ -150,16 +176,15 @@ void Auto_Background_Search(bool &error, std::string &message) {
     w::WDialogPutReal(Background_Field, s.bkg_threshold);
     w::WDialogPutInteger(Iterations_Field, s.Iterations);
     w::WDialogShow(-1, -1, 0, w::Modal);
-    const bool ok = w::WInfoDialog(w::ExitButton) == Ok_Button;
-    if (ok) {
-        w::WDialogGetReal(Background_Field, s.bkg_threshold);
+    std::string refusal = "Cancelled";
+    const bool ok = w::WInfoDialog(w::ExitButton) == Ok_Button && read_thresholds(1, refusal);
+    if (!ok)
+        message = refusal;
+    if (ok)
         w::WDialogGetInteger(Iterations_Field, s.Iterations);
-    }
     w::WDialogUnload(Background_Dialog);
-    if (!ok) {
-        message = "Cancelled";
+    if (!ok)
         return;
-    }
     Search_Result r;
     if (!run_search("background", r, message))
         return;

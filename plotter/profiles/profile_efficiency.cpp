@@ -116,17 +116,26 @@ void Multiply_Y_Shift_X_Dialog(bool &error, std::string &message) {
             for (int i = 1; i <= n; ++i)
                 w::WGridPutCellCheckBox(Multiply_Grid, 2, i, m.value1 == Select_All ? 1 : 0);
         } else if (m.value1 == Set_Shift || m.value1 == Set_Multiplier) {
-            float v = 0;
-            w::WDialogGetReal(m.value1 == Set_Shift ? Shift_Field : Multiplier_Field, v);
+            const bool shift = m.value1 == Set_Shift;
+            const auto v = detail::read_real_field(shift ? Shift_Field : Multiplier_Field);
+            if (!v) {
+                lkrn_gui_messages::Error_Message(
+                    detail::unread_field_message(shift ? "X-Shift" : "Y-Multiplier"));
+                continue;
+            }
             for (int i = 1; i <= rows; ++i)
-                w::WGridPutCellReal(Multiply_Grid, m.value1 == Set_Shift ? 3 : 4, i, v);
+                w::WGridPutCellReal(Multiply_Grid, shift ? 3 : 4, i, *v);
         } else if (m.value1 == Normalize) {
-            float v = 0;
-            w::WDialogGetReal(Normalize_Field, v);
+            const auto v = detail::read_real_field(Normalize_Field);
+            if (!v) {
+                lkrn_gui_messages::Error_Message(
+                    detail::unread_field_message("Normalized maximum"));
+                continue;
+            }
             for (int i = 1; i <= rows; ++i)
                 w::WGridPutCellReal(
                     Multiply_Grid, 4, i,
-                    v / Profile_List.Profiles[static_cast<std::size_t>(i - 1)].y_max);
+                    *v / Profile_List.Profiles[static_cast<std::size_t>(i - 1)].y_max);
         } else if (m.value1 == Apply) {
             error = false;
             if (!apply_grid(n)) {

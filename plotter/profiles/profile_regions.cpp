@@ -204,13 +204,16 @@ void Add_Excluded_Region(float x1, float x2, bool &error, std::string &message) 
         }
         if (m.value1 != Ok_Button)
             continue;
-        float from = 0, to = 0;
-        w::WDialogGetReal(From_Field, from);
-        w::WDialogGetReal(To_Field, to);
+        const auto from = detail::read_real_field(From_Field);
+        const auto to = detail::read_real_field(To_Field);
+        if (!from || !to) {
+            message = detail::unread_field_message(!from ? "From" : "To");
+            break;
+        }
         std::vector<int> ticked(static_cast<std::size_t>(n), 0);
         for (int i = 1; i <= n; ++i)
             w::WGridGetCellCheckBox(Add_Grid, 3, i, ticked[i - 1]);
-        Append_Excluded_Region(from, to, ticked, error, message);
+        Append_Excluded_Region(*from, *to, ticked, error, message);
         break;
     }
     w::WDialogUnload(Add_Dialog);

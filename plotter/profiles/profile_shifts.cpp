@@ -150,8 +150,18 @@ void run_selection(const Selection_Dialog &d, bool &pick, std::vector<int> &sele
             break;
         }
         std::array<float, 3> v{};
-        for (int k = 0; k < d.nfields; ++k)
-            w::WDialogGetReal(d.fields[k], v[k]);
+        int unread = -1;
+        for (int k = 0; k < d.nfields && unread < 0; ++k) {
+            const auto typed = detail::read_real_field(d.fields[k]);
+            if (typed)
+                v[k] = *typed;
+            else
+                unread = k;
+        }
+        if (unread >= 0) {
+            message = detail::unread_field_message(d.labels[unread]);
+            break;
+        }
         if (d.axis != 0 && v[1] == v[0]) {
             // A present value at the reference has no scale to give.
             message = "ERROR: present value equal to the reference value";
@@ -214,11 +224,13 @@ void Shift_Profiles(bool &error, std::string &message) {
         w::WDialogUnload(Shift_Dialog);
         return;
     }
-    float sx = 0, sy = 0;
-    w::WDialogGetReal(New_X, sx);
-    w::WDialogGetReal(New_Y, sy);
+    const auto sx = detail::read_real_field(New_X), sy = detail::read_real_field(New_Y);
     w::WDialogUnload(Shift_Dialog);
-    Shift_Profiles_By(sx, sy);
+    if (!sx || !sy) {
+        message = detail::unread_field_message(!sx ? "Shift X" : "Shift Y");
+        return;
+    }
+    Shift_Profiles_By(*sx, *sy);
     error = false;
 }
 
@@ -250,10 +262,13 @@ void Normalize_Profiles(bool &error, std::string &message) {
         w::WDialogUnload(Normalize_Dialog);
         return;
     }
-    float m = 0;
-    w::WDialogGetReal(Monitor_Field, m);
+    const auto m = detail::read_real_field(Monitor_Field);
     w::WDialogUnload(Normalize_Dialog);
-    Normalize_Profiles_To(m >= 1 ? m : average);
+    if (!m) {
+        message = detail::unread_field_message("Normalization Monitor");
+        return;
+    }
+    Normalize_Profiles_To(*m >= 1 ? *m : average);
     error = false;
 }
 

@@ -1,8 +1,10 @@
 #include "plotter/profiles/profile_views.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "gui-kit/dialog_resources.h"
@@ -215,10 +217,27 @@ void Focus_Dialog(bool &error, std::string &message) {
     if (error) {
         message = "Cancelled";
     } else {
-        w::WDialogGetReal(Focus_Xmin, s.Xmin);
-        w::WDialogGetReal(Focus_Xmax, s.Xmax);
-        w::WDialogGetReal(Focus_Ymin, s.Ymin);
-        w::WDialogGetReal(Focus_Ymax, s.Ymax);
+        // All four read or none is taken.
+        const std::array<std::pair<int, const char *>, 4> fields = {{{Focus_Xmin, "Xmin"},
+                                                                     {Focus_Xmax, "Xmax"},
+                                                                     {Focus_Ymin, "Ymin"},
+                                                                     {Focus_Ymax, "Ymax"}}};
+        std::array<float, 4> typed{};
+        for (std::size_t k = 0; k < fields.size() && !error; ++k) {
+            const auto v = detail::read_real_field(fields[k].first);
+            if (v) {
+                typed[k] = *v;
+            } else {
+                error = true;
+                message = detail::unread_field_message(fields[k].second);
+            }
+        }
+        if (!error) {
+            s.Xmin = typed[0];
+            s.Xmax = typed[1];
+            s.Ymin = typed[2];
+            s.Ymax = typed[3];
+        }
     }
     w::WDialogUnload(Focus_Dlg);
 }

@@ -1,6 +1,7 @@
 #include "plotter/window/hkl_gen.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/symmetry/crystallographic_symmetry.h"
+#include "plotter/dialogs/dialog_messages.h"
 #include "plotter/drawing/plot_engine.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/plot_menus.h"
@@ -158,7 +160,13 @@ void HKLGen_Setup_Dialog(bool &failed, std::string &message) {
     symbol = symbol.substr(0, 30);
     if (space == "2theta") {
         float lambda = 0;
-        w::WDialogGetReal(Lambda_Field, lambda);
+        if (const auto v = detail::read_real_field(Lambda_Field)) {
+            lambda = *v;
+        } else {
+            message = detail::unread_field_message("Wavelength");
+            w::WDialogUnload(HklGen_Setup);
+            return;
+        }
         if (!(lambda > 0)) {
             message = "Bad wavelength";
             w::WDialogUnload(HklGen_Setup);
@@ -166,9 +174,14 @@ void HKLGen_Setup_Dialog(bool &failed, std::string &message) {
         }
         p.conversion[0] = lambda;
     } else if (space == "TOF") {
-        float dtt1 = 0, dtt2 = 0;
-        w::WDialogGetReal(Dtt1_Field, dtt1);
-        w::WDialogGetReal(Dtt2_Field, dtt2);
+        const auto typed1 = detail::read_real_field(Dtt1_Field);
+        const auto typed2 = detail::read_real_field(Dtt2_Field);
+        if (!typed1 || !typed2) {
+            message = detail::unread_field_message(!typed1 ? "dtt1" : "dtt2");
+            w::WDialogUnload(HklGen_Setup);
+            return;
+        }
+        const float dtt1 = *typed1, dtt2 = *typed2;
         if (std::abs(dtt2) <= 1.0E-20f && dtt1 <= 0) {
             message = "Error: if dtt2=0 then dtt1 must be > 0";
             w::WDialogUnload(HklGen_Setup);
@@ -246,9 +259,21 @@ void HKLGen_Generate(bool &failed, std::string &message) {
     }
     const int sys = system_index(h.crystal_system);
     if (sys >= 0) {
+        // All free parameters read or none is taken.
+        std::array<float, 6> typed{};
+        for (int k = 0; k < 6; ++k) {
+            if (!Free[static_cast<std::size_t>(sys)][static_cast<std::size_t>(k)])
+                continue;
+            const auto v = detail::read_real_field(Cell_Fields[static_cast<std::size_t>(k)]);
+            if (!v) {
+                message = detail::unread_field_message(Names[static_cast<std::size_t>(k)]);
+                return;
+            }
+            typed[static_cast<std::size_t>(k)] = *v;
+        }
         for (int k = 0; k < 6; ++k)
             if (Free[static_cast<std::size_t>(sys)][static_cast<std::size_t>(k)])
-                w::WDialogGetReal(Cell_Fields[static_cast<std::size_t>(k)], parameter(k));
+                parameter(k) = typed[static_cast<std::size_t>(k)];
         fix_dependent(sys);
     }
     for (int k = 0; k < 6; ++k)

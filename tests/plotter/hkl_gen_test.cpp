@@ -271,4 +271,51 @@ TEST_F(Hkl_Gen, RefusalsOfTheSetupAndTheGeneration) {
     EXPECT_FLOAT_EQ(s.HklMarks[s.HklMarkCount - 1].y, 101);
 }
 
+// A constant or a cell parameter typed so that it reads as no number (a decimal comma, a
+// letter, emptied) is named; the profile keeps its constants and no mark is made.
+TEST_F(Hkl_Gen, AFieldThatDoesNotReadIsNamed) {
+    struct Case {
+        const char *space;
+        int field;
+        const char *text, *message;
+    };
+    const Case cases[] = {{"2theta", 1421, "1,54", "Wavelength: a number is needed"},
+                          {"TOF", 1422, "", "dtt1: a number is needed"},
+                          {"TOF", 1435, "0,5", "dtt2: a number is needed"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        profile(c.space, 10, 60, 1.5f, 0.25f);
+        later([c] {
+            w::WDialogPutString(1424, "P m -3 m");
+            w::WDialogPutString(c.field, c.text);
+            static_cast<QPushButton *>(w::detail::field_widget(p::HklGen_Setup, 1))->click();
+        });
+        bool failed = false;
+        std::string text;
+        p::HKLGen_Setup_Dialog(failed, text);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(text, c.message);
+        EXPECT_FLOAT_EQ(p::Profile_List.Profiles[0].conversion[0], 1.5f);
+        EXPECT_FLOAT_EQ(p::Profile_List.Profiles[0].conversion[1], 0.25f);
+    }
+    // The cell of an orthorhombic group: each free parameter refused by its name.
+    profile("2theta", 10, 60, 1.5f);
+    open_window("P n m a", 1.5f);
+    start({8.5f, 5.4f, 6.9f, 90, 90, 90});
+    const int before = p::Plot_State.HklMarkCount;
+    ASSERT_GT(before, 0);
+    for (const auto &[field, name] : {std::pair{1423, "a"}, {1425, "b"}, {1427, "c"}}) {
+        w::WDialogSelect(p::HklGen_Dialog);
+        w::WDialogPutString(field, "5,5");
+        bool failed = false;
+        std::string text;
+        p::HKLGen_Generate(failed, text);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(text, std::string(name) + ": a number is needed");
+        EXPECT_EQ(p::Plot_State.HklMarkCount, before);
+        EXPECT_FLOAT_EQ(p::HKLGen_State.a, 8.5f);
+        w::WDialogPutReal(field, field == 1423 ? 8.5f : field == 1425 ? 5.4f : 6.9f);
+    }
+}
+
 } // namespace

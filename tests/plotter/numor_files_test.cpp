@@ -332,6 +332,65 @@ TEST_F(Numors, TheOptionsDialogWritesTheExtractionCommandLine) {
     }
 }
 
+// A real option of the command line that reads as no number (a decimal comma, a letter,
+// emptied) is named and writes no file; the dialog stays, and the corrected value is written.
+TEST_F(Numors, AnOptionThatDoesNotReadIsNamedAndWritesNoFile) {
+    struct Case {
+        int field;
+        const char *text, *fixed;
+        int adding;
+        const char *message, *line;
+    };
+    const Case cases[] = {
+        {1668, "1,5E4", "15000", 1673,
+         "Monitor for normalisation in numextract: a number is needed",
+         "-ins XYZ -dir \"/data/runs\" -num 1200    1250 -nor 15000.00 -fmt 1"},
+        {1672, "0,25", "0.25", 1684,
+         "Temperature interval to add numors (in K): a number is needed",
+         "-ins XYZ -dir \"/data/runs\" -num 1200    1250 -nor 10000.00 -fmt 1 -add T 0.250"},
+        {1672, "", "0.5", 1684, "Temperature interval to add numors (in K): a number is needed",
+         "-ins XYZ -dir \"/data/runs\" -num 1200    1250 -nor 10000.00 -fmt 1 -add T 0.500"},
+    };
+    add_profile(5, 1, 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::remove(start / "numextract.inp");
+        Options o;
+        o.instrument = {"XYZ"};
+        o.folder = "/data/runs";
+        o.first = 1200;
+        o.last = 1250;
+        o.only = true;
+        o.adding = c.adding;
+        bool refused = false;
+        later([o, c, this, &refused] {
+            w::WDialogSelect(p::Numor_Options_Dialog);
+            w::WDialogPutMenu(1664, o.instrument, 1, 1);
+            w::WDialogPutString(1659, o.folder);
+            w::WDialogPutInteger(1661, o.first);
+            w::WDialogPutInteger(1662, o.last);
+            w::WDialogPutCheckBox(1680, 1);
+            w::WDialogPutRadioButton(c.adding);
+            w::WDialogPutString(c.field, c.text);
+            click(p::Numor_Options_Dialog, 1);
+            later([c, this, &refused] {
+                refused = !asked().empty() && asked().back().text == c.message &&
+                          !fs::exists(start / "numextract.inp");
+                w::WDialogSelect(p::Numor_Options_Dialog);
+                w::WDialogPutString(c.field, c.fixed);
+                click(p::Numor_Options_Dialog, 1);
+            });
+        });
+        answer(1); // the refusal
+        answer(1); // the file written
+        command(By_Options);
+        flush();
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(read_file(start / "numextract.inp"), std::string(c.line) + "\n");
+        EXPECT_EQ(count(), 1);
+    }
+}
+
 TEST_F(Numors, TheInputFileGoesToTheChosenOutputFolder) {
     const fs::path out = home / "out";
     fs::create_directories(out);

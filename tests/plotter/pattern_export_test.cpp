@@ -407,4 +407,38 @@ TEST_F(Pattern_Export, FailedWritesAreReported) {
     EXPECT_EQ(asked().back().text, "Unable to write XY Pattern File!");
 }
 
+// A field of the export dialog that reads as no number (a decimal comma, a letter, emptied)
+// writes nothing and names the field: its -999 was taken off every intensity as B.
+TEST_F(Pattern_Export, XydataIsRefusedWhereAFieldDoesNotRead) {
+    struct Case {
+        int field;
+        const char *text, *caption;
+    };
+    for (const Case c :
+         {Case{1674, "20,5", "Xmin"}, Case{1681, "x", "Xmax"}, Case{1685, "", "Background A"},
+          Case{1686, "12,5", "Background B"}, Case{1686, "1 2", "Background B"}}) {
+        SCOPED_TRACE(std::to_string(c.field) + " '" + c.text + "'");
+        points({1, 2, 3}, {4, 9, 16});
+        answer(1);
+        later([c] {
+            w::WDialogPutString(c.field, c.text);
+            static_cast<QPushButton *>(w::detail::field_widget(p::Xys_Export_Dialog, 1))->click();
+        });
+        const std::size_t before = asked().size();
+        command(Export_Xys);
+        ASSERT_EQ(asked().size(), before + 1); // the message, and no file dialog
+        EXPECT_EQ(asked().back().text, std::string(c.caption) + ": a number is needed");
+    }
+    // A field that reads keeps its value.
+    save_as(home / "t");
+    later([] {
+        w::WDialogPutString(1686, " 1.5");
+        static_cast<QPushButton *>(w::detail::field_widget(p::Xys_Export_Dialog, 1))->click();
+    });
+    command(Export_Xys);
+    const auto lines = export_lines(read_file(home / "t.xys"));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[8], "        3.0000           14.5000          0.0000");
+}
+
 } // namespace

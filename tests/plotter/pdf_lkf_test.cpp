@@ -275,6 +275,48 @@ TEST_F(Pdf_Lkf, AtomsPanelRefusalsAndTheKeptValues) {
     EXPECT_EQ(radiation, 1701);
 }
 
+// A value field that reads as no number (a decimal comma, a letter, emptied) writes no file
+// and names the field; the dialog stays for the correction, and the corrected value is written.
+TEST_F(Pdf_Lkf, AValueThatDoesNotReadIsRefusedByItsLabel) {
+    struct Case {
+        int field;
+        const char *text, *label, *line;
+        int line_number;
+    };
+    for (const Case c : {Case{1689, "0,5", "Rmin", "PDF_RANGE    0.7500   0.0100  20.0000", 3},
+                         Case{1695, "", "Qmax", "QMAX    25.0000", 4},
+                         Case{1705, "x", "Quadratic correlation sharpening coefficient", "", 0}}) {
+        SCOPED_TRACE(c.label);
+        p::Reset_PDF_LKF_State();
+        const std::string message = std::string(c.label) + ": a number is needed";
+        steps({{shown,
+                [c] {
+                    put(1709, "4.17 4.17 4.17 90 90 90");
+                    put(1373, "F m -3 m");
+                    put(1687, "Atom Ni Ni 0 0 0 0.3 1\r\n");
+                    put(1707, "nio.lkf");
+                    put(c.field, c.text);
+                    click(1706);
+                }},
+               {[this, message] { return box_asked(message); },
+                [c] {
+                    EXPECT_FALSE(fs::exists("nio.lkf"));
+                    put(c.field, c.field == 1689 ? "0.75" : c.field == 1695 ? "25" : "0");
+                    click(1706);
+                }}});
+        answer(1);
+        command(Prepare);
+        const auto lines = lkf_lines(read_file(start / "nio.lkf"));
+        ASSERT_GT(lines.size(), 9u);
+        if (c.line_number > 0) {
+            EXPECT_EQ(lines[static_cast<std::size_t>(c.line_number)], c.line);
+        }
+        for (const auto &l : lines)
+            EXPECT_EQ(l.find("-999"), std::string::npos) << l;
+        fs::remove(start / "nio.lkf");
+    }
+}
+
 TEST_F(Pdf_Lkf, RunPaironSavesRunsAndLoads) {
     kit::Kit_Answer cancelled;
     cancelled.cancelled = true;

@@ -388,4 +388,29 @@ TEST_F(Peak_Files, TreorInputLines) {
     EXPECT_EQ(lines[12], "  MERIT=  10.,");
 }
 
+// A real field of an indexing program's dialog that reads as no number (a decimal comma, a
+// letter, emptied) writes no input file, runs nothing and names the field by its label.
+TEST_F(Peak_Files, IndexingInputIsRefusedWhereARealFieldDoesNotRead) {
+    struct Case {
+        int command, dialog, field;
+        const char *text, *message;
+    };
+    const Case cases[] = {
+        {Trinac, p::Trinac_Dialog, 1366, "25,0", "Amax: a number is needed"},
+        {Trinac, p::Trinac_Dialog, 1373, "", "Wavelength: a number is needed"},
+        {Ito, p::Ito_Dialog, 1602, "0,05", "Zero shift: a number is needed"},
+        {Ito, p::Ito_Dialog, 1598, "x", "Wavelength: a number is needed"},
+        {Treor, p::Treor_Dialog, 1609, "125,0", "Largest beta angle: a number is needed"}};
+    peaks(2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        ok_in(c.dialog, [c] { w::WDialogPutString(c.field, c.text); });
+        answer(1);
+        const std::size_t before = asked().size();
+        command(c.command);
+        ASSERT_EQ(asked().size(), before + 1); // the message: no file dialog, no run
+        EXPECT_EQ(asked().back().text, c.message);
+    }
+}
+
 } // namespace

@@ -318,16 +318,22 @@ TEST_F(Tof_Run, Dialog178ButtonsAndResolutionFile) {
                     checks.push_back(s);
                 }
                 w::WGridGetCellReal(1630, 12, 2, nullified);
-                w::WDialogPutReal(1631, 5.0f);
+                // A d to TOF coefficient with a decimal comma keeps the dialog open.
+                w::WDialogPutString(1631, "6,0E3");
                 w::WGridPutCellString(1630, 2, 3, "x");
-                // An unreadable profile value keeps the dialog open.
-                w::WGridPutCellString(1053, 1, 1, "?");
                 answer(1);
                 click(1);
                 later([&] {
-                    w::WGridPutCellReal(1053, 1, 1, 0.3f);
-                    answer(1); // the box for the unreadable peak row
+                    w::WDialogPutReal(1631, 5.0f);
+                    // An unreadable profile value keeps the dialog open.
+                    w::WGridPutCellString(1053, 1, 1, "?");
+                    answer(1);
                     click(1);
+                    later([&] {
+                        w::WGridPutCellReal(1053, 1, 1, 0.3f);
+                        answer(1); // the box for the unreadable peak row
+                        click(1);
+                    });
                 });
             });
         });
@@ -353,6 +359,8 @@ TEST_F(Tof_Run, Dialog178ButtonsAndResolutionFile) {
     EXPECT_EQ(asked().back().text, " Error in the Peak parameters on line:    3!");
     ASSERT_GE(asked().size(), 2u);
     EXPECT_EQ(asked()[asked().size() - 2].text, "Profiles values were undefined! Please check it!");
+    ASSERT_GE(asked().size(), 3u);
+    EXPECT_EQ(asked()[asked().size() - 3].text, "d to TOF Coeff: a number is needed");
 }
 
 // Dialog 170's buttons and "Load IRF file": the profile row U V W X Eta0 Z lands in the U, V,

@@ -116,6 +116,75 @@ TEST_F(Xspace, ProfileJoiningAReducedPlotIsConvertedAfterItsConstants) {
     EXPECT_EQ(info.nexcl, 0);
 }
 
+// A constant typed so that it reads as no number (a decimal comma, a letter, emptied) is named
+// and the profile keeps its own: a dtt2 of -999 beside a good dtt1 converted the profile.
+TEST_F(Xspace, AConstantThatDoesNotReadIsNamedAndConvertsNothing) {
+    start_plotter();
+    struct Case {
+        const char *variable;
+        int dialog, field;
+        const char *text, *message;
+    };
+    const Case cases[] = {{"TOF", p::Dtt_Dialog, 1317, "1,5", "dtt2: a number is needed"},
+                          {"TOF", p::Dtt_Dialog, 1316, "", "dtt1: a number is needed"},
+                          {"2theta", p::Lambda_Dialog, 1314, "1,54", "Lambda: a number is needed"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        p::Plot_State.xspace = "d-space";
+        const bool tof = std::string(c.variable) == "TOF";
+        auto &pat =
+            make_profile(1, tof ? std::vector<float>{2000, 3000} : std::vector<float>{20, 30},
+                         c.variable, 0, 0, "run7.gsa");
+        later([c, tof] {
+            if (tof) {
+                w::WDialogPutReal(1316, 1000.0f);
+                w::WDialogPutReal(1317, 0.0f);
+            }
+            w::WDialogPutString(c.field, c.text);
+            xspace_click(c.dialog, 1);
+        });
+        answer(1);
+        const std::size_t before = asked().size();
+        int flag = 0;
+        std::string message;
+        p::Check_Profile_Xspace(pat, p::Profile_List.ProfileInfos[0], flag, message, 500);
+        ASSERT_EQ(asked().size(), before + 1);
+        EXPECT_EQ(asked().back().text, c.message);
+        EXPECT_EQ(flag, -1);
+        EXPECT_EQ(message, "Load profile cancelled");
+        EXPECT_FLOAT_EQ(pat.conversion[1], 0);
+        EXPECT_FLOAT_EQ(pat.x[0], tof ? 2000 : 20);
+    }
+}
+
+// The grid of every profile's constants: a cell that reads as no number is named by its
+// column and file, the grid stays, and the corrected value converts.
+TEST_F(Xspace, AGridCellThatDoesNotReadIsNamedAndTheGridStays) {
+    start_plotter();
+    auto &l = p::Profile_List;
+    make_profile(1, {2000, 3000}, "TOF", 0, 0, "a.gsa");
+    p::Plot_State.xspace = "TOF";
+    bool refused = false;
+    later([this, &refused] {
+        w::WGridPutCellReal(1318, 2, 1, 1000.0f);
+        w::WGridPutCellString(1318, 3, 1, "0,5");
+        xspace_click(p::Dtt_Grid_Dialog, 1);
+        later([this, &refused] {
+            refused = !asked().empty() &&
+                      asked().back().text == "dtt2 of a.gsa: a number is needed" &&
+                      l.Profiles[0].conversion[0] == 0;
+            w::WGridPutCellReal(1318, 3, 1, 0.0f);
+            xspace_click(p::Dtt_Grid_Dialog, 1);
+        });
+    });
+    answer(1);
+    command(40017);
+    EXPECT_TRUE(refused);
+    EXPECT_FLOAT_EQ(l.Profiles[0].conversion[0], 1000);
+    EXPECT_FLOAT_EQ(l.Profiles[0].conversion[1], 0);
+    EXPECT_FLOAT_EQ(l.Profiles[0].x[0], 2);
+}
+
 TEST_F(Xspace, LegendsAndMenuFollowTheXspace) {
     start_plotter();
     const auto ticked = [](int item) { return w::WMenuGetState(item, w::ItemChecked); };

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "gui-kit/dialog_resources.h"
 #include "library/crystal/crystal_metrics.h"
@@ -445,8 +446,18 @@ void Resolution_Wavelength_Dialog(int &result) {
     if (w::WInfoDialog(w::ExitButton) == 1) {
         result = 0;
         read_d_min(D_Min_Field);
-        w::WDialogGetReal(D_Max_Field, d.d_max);
-        w::WDialogGetReal(Wave_Field, d.wavelength);
+        // A value that reads as no number keeps the old one, as a refused d_min does.
+        for (const auto &[field, value, caption] :
+             {std::tuple{D_Max_Field, &d.d_max, "D_Max (Angstroms)"},
+              std::tuple{Wave_Field, &d.wavelength, "Wavelength"}}) {
+            float v = 0;
+            w::WInfoError(1);
+            w::WDialogGetReal(field, v);
+            if (w::WInfoError(1) != 0)
+                kv::report_error(std::string(caption) + ": a number is needed");
+            else
+                *value = v;
+        }
         if (d.d_min < old_d_min)
             for (std::size_t i = 0; i < 3; ++i) {
                 d.xyz_min[i] = -1.0f / d.d_min;

@@ -370,6 +370,27 @@ TEST_F(Kalvue_Dialogs, ModalDialogsOfTheSettingsMenu) {
     run(kal::Cmd_D_Min);
     EXPECT_EQ(boxes().back(), "The resolution limit d_min must be positive");
     EXPECT_FLOAT_EQ(d.d_min, 1.25f);
+    // A d_max or wavelength that reads as no number: named, the old one kept.
+    struct Unread {
+        int field;
+        const char *text, *message;
+    };
+    for (const Unread u : {Unread{1065, "10,5", "D_Max (Angstroms): a number is needed"},
+                           Unread{1041, "", "Wavelength: a number is needed"},
+                           Unread{1041, "1,54", "Wavelength: a number is needed"}}) {
+        SCOPED_TRACE(u.message);
+        const float d_max = d.d_max, wavelength = d.wavelength;
+        answer(1);
+        then([u] {
+            type(kal::Resolution_Dialog, u.field, u.text);
+            ok(kal::Resolution_Dialog);
+        });
+        run(kal::Cmd_D_Min);
+        EXPECT_EQ(boxes().back(), u.message);
+        EXPECT_FLOAT_EQ(d.d_max, d_max);
+        EXPECT_FLOAT_EQ(d.wavelength, wavelength);
+        EXPECT_FLOAT_EQ(d.d_min, 1.25f);
+    }
 
     // XYZ limits: the grid read back, or the defaults.
     then([] {

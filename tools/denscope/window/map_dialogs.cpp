@@ -2,7 +2,9 @@
 // styles, the map box, the plane through three points, the reset of the view, and their
 // isosurface forms.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "gui-kit/dialog_resources.h"
@@ -62,6 +64,18 @@ float get_real(int field) {
     float v = 0.0f;
     w::WDialogGetReal(field, v);
     return v;
+}
+
+// A real field of a dialog closed with OK; empty, with the field named in a box, where it
+// reads as no number, so that the kit's -999 never reaches the view.
+std::optional<float> typed_real(int field, const char *caption) {
+    float v = 0.0f;
+    w::WInfoError(1);
+    w::WDialogGetReal(field, v);
+    if (w::WInfoError(1) == 0)
+        return v;
+    Error_Message(std::string(caption) + ": a number is needed");
+    return std::nullopt;
 }
 
 void redraw() {
@@ -178,11 +192,11 @@ void iso_levels_dialog() {
     w::WDialogLoad(Iso_Level_Dlg);
     w::WDialogPutReal(Iso_Sigma, v.iso_level, "(f4.1)");
     const int button = show_modal();
-    const float level = get_real(Iso_Sigma);
+    const auto level = button == Ok ? typed_real(Iso_Sigma, "Sigma Level") : std::nullopt;
     w::WDialogUnload(Iso_Level_Dlg);
-    if (button != Ok || std::fabs(level - v.iso_level) < Zero)
+    if (!level || std::fabs(*level - v.iso_level) < Zero)
         return;
-    v.iso_level = level;
+    v.iso_level = *level;
     if (v.molecule_loaded)
         Molecule_Cartesian();
     Compute_Isosurface(false);
@@ -198,11 +212,19 @@ void iso_limits_dialog() {
         w::WDialogPutReal(Iso_X + k, 0.0f, "(f8.4)");
     w::WDialogPutReal(Iso_Range, 3.0f, "(f4.2)");
     const int button = show_modal();
-    const Vec3 centre{get_real(Iso_X), get_real(Iso_X + 1), get_real(Iso_X + 2)};
-    const float range = get_real(Iso_Range);
+    std::array<float, 4> typed{};
+    bool read = button == Ok;
+    constexpr std::array<const char *, 4> captions = {"x/a", "y/b", "z/c", "Range"};
+    for (std::size_t k = 0; k < typed.size() && read; ++k) {
+        const auto x = typed_real(k < 3 ? Iso_X + static_cast<int>(k) : Iso_Range, captions[k]);
+        read = x.has_value();
+        typed[k] = x.value_or(0.0f);
+    }
     w::WDialogUnload(Iso_Limits_Dlg);
-    if (button != Ok)
+    if (!read)
         return;
+    const Vec3 centre{typed[0], typed[1], typed[2]};
+    const float range = typed[3];
     Set_Isosurface_Box(centre, range);
     Compute_Isosurface(true);
     if (!v.molecule_loaded) {
@@ -367,11 +389,13 @@ void Add_Layers_Dialog() {
     w::WDialogRangeReal(Add_To, -1.0f, 1.999f);
     w::WDialogPutRadioButton(v.sum_mode[1] ? Sum_Pos : v.sum_mode[2] ? Sum_Neg : Sum_All);
     const int button = show_modal();
-    const float a = get_real(Add_From), b = get_real(Add_To);
+    const auto from = button == Ok ? typed_real(Add_From, "From") : std::nullopt;
+    const auto to = from ? typed_real(Add_To, "To") : std::nullopt;
+    const float a = from.value_or(0.0f), b = to.value_or(0.0f);
     int radio = Sum_All;
     w::WDialogGetRadioButton(Sum_All, radio);
     w::WDialogUnload(Add_Dialog);
-    if (button != Ok) {
+    if (!to) {
         v.add_layers = false;
         v.add_count = 1;
         return;
@@ -448,11 +472,13 @@ void Levels_Dialog() {
         }
     }
     w::WMessageEnable(w::FieldChanged, 0);
-    if (button == Ok) {
+    const auto typed_lo = button == Ok ? typed_real(Lev_Min, "Minimum") : std::nullopt;
+    const auto typed_hi = typed_lo ? typed_real(Lev_Max, "Maximum") : std::nullopt;
+    if (typed_hi) {
         int n = v.n_levels, radio = Radio_Density;
         w::WDialogGetInteger(N_Levels, n);
         w::WDialogGetRadioButton(Radio_Density, radio);
-        const float lo = get_real(Lev_Min), hi = get_real(Lev_Max);
+        const float lo = *typed_lo, hi = *typed_hi;
         v.n_levels = std::clamp(n, 1, Levels);
         if (radio == Radio_Sigma) {
             v.sigma_range = {lo * sigma, hi * sigma};
@@ -581,11 +607,13 @@ void Plane_Three_Points_Dialog() {
     std::array<std::string, 3> texts;
     for (int k = 0; k < 3; ++k)
         w::WDialogGetString(Plane_P1 + k, texts[static_cast<std::size_t>(k)]);
-    const float radius = get_real(Plane_Radius);
+    const auto radius = button == Ok
+                            ? typed_real(Plane_Radius, "Visualization radius r (Angstroms)")
+                            : std::nullopt;
     w::WDialogUnload(Plane_Dlg);
-    if (button != Ok)
+    if (!radius)
         return;
-    if (Define_Plane(texts, radius))
+    if (Define_Plane(texts, *radius))
         redraw();
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
@@ -156,8 +157,16 @@ void Write_Dimension_File() {
     }
     for (std::size_t i = 0; i < 4; ++i)
         w::WDialogGetInteger(Value_Fields[i], values[i]);
+    // A size that reads as no number is not written as the kit's -999.
+    w::WInfoError();
     w::WDialogGetReal(Shorten_Field, shorten);
+    const bool unread = w::WInfoError() != 0;
     w::WDialogUnload(Dimensions_Dialog);
+    if (unread) {
+        lkrn_gui_messages::Error_Message(
+            "Fractional size of the windows reserved for wkstr: a number is needed");
+        return;
+    }
 
     for (std::size_t i = 0; i < 4; ++i)
         put_value(lines[i], values[i], Default_Lines[i]);

@@ -628,6 +628,17 @@ v.astype(np.float32).tofile(sys.argv[3])
     ds::Map_Window_Command(ds::Cmd_Levels);
     EXPECT_EQ(v.iso_level, 1.5f);
     EXPECT_EQ(v.iso_points[0][0], 123.0f);
+    // A level with a decimal comma: named, and the level and the view kept.
+    answer(1);
+    when_shown(120, [&] {
+        w::WDialogSelect(120);
+        w::WDialogPutString(1256, "2,5");
+        press(120, 1);
+    });
+    ds::Map_Window_Command(ds::Cmd_Levels);
+    EXPECT_EQ(boxes().back(), "Sigma Level: a number is needed");
+    EXPECT_EQ(v.iso_level, 1.5f);
+    EXPECT_EQ(v.iso_points[0][0], 123.0f);
     when_shown(120, [&] {
         w::WDialogSelect(120);
         w::WDialogPutReal(1256, 2.5f);
@@ -878,6 +889,44 @@ TEST(Map_Dialogs, AddedLayerRanges) {
             EXPECT_NEAR(r.to[static_cast<std::size_t>(k)], c.to[static_cast<std::size_t>(k)],
                         1e-6f);
         }
+    }
+}
+
+// A field of the map dialogs typed so that it reads as no number (a decimal comma, a letter,
+// emptied) is named, and the view keeps its layers, levels and plane.
+TEST_F(Map_Window, DialogFieldsThatDoNotReadChangeNoView) {
+    load(make_map({10, 10, 10}, {90, 90, 90}, {40, 20, 20}, gaussian));
+    open_view();
+    ds::Map_View_State &v = ds::map_view();
+    struct Case {
+        int command, dialog, field;
+        const char *text, *message;
+    };
+    const Case cases[] = {
+        {ds::Cmd_Add_Layers, 108, 1115, "0,75", "From: a number is needed"},
+        {ds::Cmd_Add_Layers, 108, 1173, "", "To: a number is needed"},
+        {ds::Cmd_Levels, 114, 1089, "1,5", "Minimum: a number is needed"},
+        {ds::Cmd_Levels, 114, 1090, "x", "Maximum: a number is needed"},
+        {ds::Cmd_Plane, 101, 1059, "2,5", "Visualization radius r (Angstroms): a number is needed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        const bool layers = v.add_layers, user_range = v.levels_user_range,
+                   general = v.general_plane;
+        const auto level_range = v.level_range;
+        answer(1);
+        when_shown(c.dialog, [c] {
+            w::WDialogSelect(c.dialog);
+            w::WDialogPutString(c.field, c.text);
+            press(c.dialog, 1);
+        });
+        ds::Map_Window_Command(c.command);
+        ASSERT_FALSE(boxes().empty());
+        EXPECT_EQ(boxes().back(), c.message);
+        EXPECT_EQ(v.add_layers, layers);
+        EXPECT_EQ(v.levels_user_range, user_range);
+        EXPECT_EQ(v.level_range, level_range);
+        EXPECT_EQ(v.general_plane, general);
     }
 }
 

@@ -68,6 +68,29 @@ TEST_F(Tks_Dimensions, EngineReadsTheTypedValues) {
     EXPECT_FLOAT_EQ(shown_shorten, 1.5f);
 }
 
+// A window size typed so that it reads as no number writes nothing and is named; the file
+// keeps its lines.
+TEST_F(Tks_Dimensions, ASizeThatDoesNotReadWritesNothing) {
+    const std::string before = "MaxPOINT  =  50000    ! a\nMaxREFLX  =  20000    ! b\n"
+                               "MaxPARAM  =    300    ! c\nMaxOVERL  =   2000    ! d\n"
+                               "shorten   =  0.700    ! e\n";
+    for (const char *text : {"0,8", "", "x"}) {
+        SCOPED_TRACE(text);
+        write_text(suite + "kestrand.dim", before);
+        answer(1);
+        later([text] {
+            w::WDialogPutInteger(1048, 60000);
+            w::WDialogPutString(1052, text);
+            static_cast<QPushButton *>(w::detail::field_widget(101, 1))->click();
+        });
+        lkrn_tks::Toolbar_Command(40071);
+        ASSERT_FALSE(asked().empty());
+        EXPECT_EQ(asked().back().text,
+                  "Fractional size of the windows reserved for wkstr: a number is needed");
+        EXPECT_EQ(read_text(suite + "kestrand.dim"), before);
+    }
+}
+
 TEST_F(Tks_Dimensions, FourLinesGetNoShortenLineAndLongFilesKeepEveryLine) {
     write_text(suite + "kestrand.dim", "MaxREFLX  = 30000     ! first line, taken as MaxPOINT\n"
                                        "MaxREFLX  = 20000     ! b\n"
