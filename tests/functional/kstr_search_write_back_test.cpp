@@ -103,18 +103,32 @@ TEST(Kstr_Search_Write_Back, StepsComeBackNonZero) {
     };
     const std::vector<Case> cases = {
         {"fixed", {"  0.00002", "  0.00004", "  0.10000", "  0.00005"}, 2, "  0.00200", true, 0},
-        {"fixed_wide", {"  0.25000", "  0.00003", "  0.00009", "  1.00000"}, 2, "  0.00200", true, 1},
-        {"corana_from_file", {"    0.1000", "    0.1000", "    0.1000", "    0.1000"}, 1,
-         "  0.00002", false, 0},
-        {"corana_from_range", {"    0.1000", "    0.1000", "    0.1000", "    0.1000"}, 0,
-         "  0.00002", false, 0},
+        {"fixed_wide",
+         {"  0.25000", "  0.00003", "  0.00009", "  1.00000"},
+         2,
+         "  0.00200",
+         true,
+         1},
+        {"corana_from_file",
+         {"    0.1000", "    0.1000", "    0.1000", "    0.1000"},
+         1,
+         "  0.00002",
+         false,
+         0},
+        {"corana_from_range",
+         {"    0.1000", "    0.1000", "    0.1000", "    0.1000"},
+         0,
+         "  0.00002",
+         false,
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Search_Wb_Dir dir(c.name);
         const fs::path d = dir.path();
         lkrn_test::write_search_intensities(d / "pbso4_anneal.int");
-        lkrn_test::write_file(d / "pbso4_anneal.pcr", search_wb_control(c.steps, c.nalgor, c.accept));
+        lkrn_test::write_file(d / "pbso4_anneal.pcr",
+                              search_wb_control(c.steps, c.nalgor, c.accept));
         auto r = run_process(KSTR_PATH, {"pbso4_anneal"}, d);
         ASSERT_EQ(r.status, 0) << r.out;
         const std::vector<double> first = search_wb_steps(d / "pbso4_anneal.pcr");
@@ -172,9 +186,8 @@ TEST(Kstr_Search_Write_Back, EachFileOfASeriesStartsFromTheBestBefore) {
         lkrn_test::write_file(d / "abc.pcr", text);
         for (int k = 1; k <= 3; ++k)
             lkrn_test::write_search_intensities(d / ("yy" + std::to_string(k) + ".int"));
-        const auto r = run_process(KSTR_PATH, {"seq", "abc", "yy.int", "1", "3", "n", "n", "n",
-                                               "n", "n", "n"},
-                                   d);
+        const auto r = run_process(
+            KSTR_PATH, {"seq", "abc", "yy.int", "1", "3", "n", "n", "n", "n", "n", "n"}, d);
         ASSERT_EQ(r.status, 0) << r.out;
         const auto log = lines_of(lkrn_test::read_file(d / "abc.log"));
         const auto start = search_wb_rows_after(log, "Initial configuration state vector");
