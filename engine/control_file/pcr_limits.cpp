@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "engine/codes/codewords.h"
@@ -163,8 +164,11 @@ void Write_Pcr_Limits(int unit) {
         const float f = t::Rigid_Angles_In_Radians && ix(n) < w.VL_Ch.size() && w.VL_Ch(ix(n)) != 0
                             ? 57.29577951308232f
                             : 1.0f;
+        // A search step below the column's last decimal would come back as 0 (or one figure): a
+        // next search that starts from the file's steps (NAlgor 1, fixed steps) could not move.
+        const bool tiny = step != 0.0f && std::fabs(step * f) < 0.0001f;
         lkrn_pcr_records::Write_Record(
-            unit, "(i4,3f12.4,i4,2x,a)",
+            unit, tiny ? "(i4,2f12.4,e12.4,i4,2x,a)" : "(i4,3f12.4,i4,2x,a)",
             {n, w.VLIM1(ix(n)) * f, w.VLIM2(ix(n)) * f, step * f, bound, w.NAMPAR(ix(n))});
     }
 }
