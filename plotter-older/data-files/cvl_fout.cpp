@@ -419,7 +419,11 @@ void save_as_instrm_0_file(std::string_view mode) {
     for (int k = 0; k < npts; ++k) {
         float v = 0.0f;
         math::splint(x, y, n, y2, x_range_min + static_cast<float>(k) * x_range_step, v);
-        counts[static_cast<std::size_t>(k)] = static_cast<int>(std::floor(v + 0.5f));
+        // A spline over repeated abscissae gives no number: no count, rather than a cast
+        // whose result the language leaves undefined.
+        const double r = std::floor(static_cast<double>(v) + 0.5);
+        counts[static_cast<std::size_t>(k)] =
+            std::isfinite(r) ? static_cast<int>(std::clamp(r, -2147483648.0, 2147483647.0)) : 0;
     }
     // Ten counts a line in eight columns; the refinement reads them by blanks, so a count of
     // ten million or more keeps a blank before it in a field of its own width.
