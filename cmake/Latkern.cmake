@@ -285,7 +285,13 @@ function(latkern_test_units out name)
   endif()
   # A fixture of one file's unnamed namespace is a base of the tests the next files' code
   # does not see: the warning is for headers, which these files are not.
-  set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  # Captures the test code keeps for clarity that clang finds unneeded (gcc has no such
+  # warning).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS -Wno-unused-lambda-capture)
+  endif()
   set(${out} ${units} PARENT_SCOPE)
 endfunction()
 

@@ -607,12 +607,13 @@ bool Tof_Start_Model(std::string &message) {
         int known = 0;
         // A pick holds the peak's top; the fit refines its area, a Gaussian's height above the
         // background line times its FWHM times 1.064467.
-        const auto line = [&f](float x) {
+        const auto line = [](float x) {
+            const auto &g = Fit_Model;
             int j = 0;
-            while (j + 2 < f.n_bac && x > f.bg_points[static_cast<std::size_t>(j + 1)].x)
+            while (j + 2 < g.n_bac && x > g.bg_points[static_cast<std::size_t>(j + 1)].x)
                 ++j;
-            const auto &a = f.bg_points[static_cast<std::size_t>(j)];
-            const auto &b = f.bg_points[static_cast<std::size_t>(j + 1)];
+            const auto &a = g.bg_points[static_cast<std::size_t>(j)];
+            const auto &b = g.bg_points[static_cast<std::size_t>(j + 1)];
             return b.x > a.x ? a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x) : a.y;
         };
         // A peak picked by the mouse has no width: its width at half height within the range,

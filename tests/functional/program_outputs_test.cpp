@@ -307,7 +307,7 @@ TEST(ProgramOutputs, TheNextRunClearsWhatAKilledRunLeft) {
     for (const auto &[name, outputs] : cases) {
         SCOPED_TRACE(name);
         const auto p = std::find_if(programs().begin(), programs().end(),
-                                    [&](const Program &q) { return q.name == name; });
+                                    [&n = name](const Program &q) { return q.name == n; });
         ASSERT_NE(p, programs().end());
         lkrn_test::Scratch_Dir scratch;
         const fs::path dir = scratch.path() / "run";
@@ -754,7 +754,7 @@ TEST(ProgramOutputs, ANameNearTheLimitIsWritten) {
     for (const auto &[name, output] : cases) {
         SCOPED_TRACE(name);
         const auto p = std::find_if(programs().begin(), programs().end(),
-                                    [&](const Program &q) { return q.name == name; });
+                                    [&n = name](const Program &q) { return q.name == n; });
         ASSERT_NE(p, programs().end());
         lkrn_test::Scratch_Dir scratch;
         const fs::path dir = scratch.path() / "run";
