@@ -132,7 +132,14 @@ TEST_F(Dialogs, ReadsSetTheErrorStateThatTheQueryClears) {
                  {"", -999.0f, w::ErrNoNumber},
                  {"abc", -999.0f, w::ErrNoNumber},
                  {"1e3", 1000.0f, 0},
-                 {"1.5 2", -999.0f, w::ErrNoNumber}};
+                 {"1.5 2", -999.0f, w::ErrNoNumber},
+                 {"1,5", -999.0f, w::ErrNoNumber},
+                 {"nan", -999.0f, w::ErrNoNumber},
+                 // Beyond the single-precision range: no infinity is handed on.
+                 {"1e400", -999.0f, w::ErrNoNumber},
+                 {"-1e39", -999.0f, w::ErrNoNumber},
+                 {"Inf", -999.0f, w::ErrNoNumber},
+                 {"3.4e38", 3.4e38f, 0}};
     auto *e = static_cast<QLineEdit *>(field(F_Real));
     for (const auto &c : cases) {
         e->setText(c.text);
@@ -264,6 +271,25 @@ TEST_F(Dialogs, GridCellsOfEveryKindWithColoursAndStates) {
     w::WGridGetCellReal(F_Grid, 1, 7, x);
     EXPECT_EQ(x, -999.0f);
     EXPECT_EQ(w::WInfoError(1), w::ErrNoNumber);
+    // Typed cells, read as reals and as integers (the integer column has no spin).
+    const struct {
+        const char *text;
+        float real;
+        int integer;
+    } typed[] = {{" 2 ", 2.0f, 2},          {"abc", -999.0f, -999},  {"1,5", -999.0f, -999},
+                 {"1e400", -999.0f, -999}, {"1e39", -999.0f, -999}, {"nan", -999.0f, -999},
+                 {"2.5", 2.5f, -999},      {"3e9", 3e9f, -999},     {"-2147483648", -2147483648.0f,
+                                                                       -2147483647 - 1}};
+    for (const auto &c : typed) {
+        table()->item(1, 0)->setText(c.text);
+        table()->item(1, 1)->setText(c.text);
+        w::WGridGetCellReal(F_Grid, 1, 2, x);
+        EXPECT_EQ(x, c.real) << c.text;
+        EXPECT_EQ(w::WInfoError(1), c.real == -999.0f ? w::ErrNoNumber : 0) << c.text;
+        w::WGridGetCellInteger(F_Grid, 2, 2, n);
+        EXPECT_EQ(n, c.integer) << c.text;
+        EXPECT_EQ(w::WInfoError(1), c.integer == -999 ? w::ErrNoNumber : 0) << c.text;
+    }
 
     w::WGridColourCell(F_Grid, 1, 2, kit::rgb(255, 0, 0), kit::rgb(255, 255, 255));
     EXPECT_EQ(table()->item(1, 0)->foreground().color(), QColor(255, 0, 0));
