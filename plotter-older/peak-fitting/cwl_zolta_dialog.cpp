@@ -44,16 +44,16 @@ std::string integer_text(int v) {
     return std::string(lkrn_text::trim(rt::write_fmt("(I11)", {v})));
 }
 
-// A free-format read of a field: blank reads as 0; false when the text is not one finite
-// number ("1,5" is none, not the 1 that a list read takes from it).
+// A free-format read of a field: blank reads as 0; false when the text is no number, holds
+// a decimal comma ("1,5" is none, not the 1 that the read takes before it) or overflows.
 bool read_field(const std::string &text, float &v) {
-    const std::string_view t = lkrn_text::trim(text);
-    if (t.empty()) {
+    if (lkrn_text::trim(text).empty()) {
         v = 0.0f;
         return true;
     }
     float r = 0.0f;
-    if (!rt::read_number_field(t, r) || !std::isfinite(r))
+    if (text.find(',') != std::string::npos || rt::read_list(text, {r}) != 0 ||
+        !std::isfinite(r))
         return false;
     v = r;
     return true;

@@ -31,11 +31,12 @@ std::string shown(float v) {
     return std::string(lkrn_text::trim(t));
 }
 
-// A free-format read of one field; false when the text is not one finite number ("1,5" is
-// none, not the 1 that a list read takes from it).
+// A free-format read of one field; false when the text is no number, holds a decimal comma
+// ("1,5" is none, not the 1 that the read takes before it) or overflows.
 bool read_field(const std::string &text, float &v) {
     float r = 0.0f;
-    if (!rt::read_number_field(lkrn_text::trim(text), r) || !std::isfinite(r))
+    if (text.find(',') != std::string::npos || rt::read_list(text, {r}) != 0 ||
+        !std::isfinite(r))
         return false;
     v = r;
     return true;

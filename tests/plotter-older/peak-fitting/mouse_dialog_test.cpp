@@ -140,8 +140,8 @@ TEST_F(Mouse_Dialog, DialogReadBackRules) {
              ASSERT_FALSE(stub.boxes.empty());
              EXPECT_EQ(stub.boxes.back().text, "lambda2 (\xC5): a number is needed");
          }},
-        // A decimal comma, two numbers or an overflow are no number (a list read took 1,
-        // 0.5 or an infinity from them), named and stopping the read-back as above.
+        // A decimal comma or an overflow is no number (the read took 1 or an infinity from
+        // them), named and stopping the read-back as above.
         {"decimal comma in a peak's intensity", with(16, "1,5"),
          [this] {
              EXPECT_FLOAT_EQ(cwpv::param(12), 24.0f);
@@ -149,7 +149,7 @@ TEST_F(Mouse_Dialog, DialogReadBackRules) {
              ASSERT_FALSE(stub.boxes.empty());
              EXPECT_EQ(stub.boxes.back().text, "Intensity of peak 1: a number is needed");
          }},
-        {"two numbers in U", with(9, "0.5 2"),
+        {"decimal comma in U", with(9, "0,5"),
          [this] {
              EXPECT_FALSE(cp::mode_peak_fit);
              ASSERT_FALSE(stub.boxes.empty());

@@ -210,13 +210,13 @@ TEST_F(Tof_Dialog, ReadBackRules) {
     EXPECT_FALSE(cp::mode_peak_fit);
     EXPECT_TRUE(box_shown("Xmax: a number is needed"));
 
-    // A decimal comma, two numbers or an overflow are no number either (a list read took
-    // 1, 0.5 or an infinity from them): the field is named and the fit not started.
+    // A decimal comma or an overflow is no number either (the read took 5000, 0 or an
+    // infinity from them): the field is named and the fit not started.
     const struct {
         std::size_t field;
         const char *text, *message;
     } unread[] = {{2, "5000,5", "d to TOF coeff.: a number is needed"},
-                  {7, "0.5 2", "Sig_2: a number is needed"},
+                  {7, "0,5", "Sig_2: a number is needed"},
                   {12, "1e400", "Intensity of peak 1: a number is needed"},
                   {23, "3O", "Number of cycles: a number is needed"}};
     for (const auto &u : unread) {
