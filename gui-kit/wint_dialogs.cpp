@@ -299,6 +299,15 @@ std::string real_text(float value, const std::string &format) {
     }
 }
 
+// A real put in a field or cell: through its edit format, but a value too wide for it is
+// shown with the digits it needs, so that the field reads back the value and not stars.
+std::string shown_text(float value, const std::string &format) {
+    std::string t = real_text(value, format);
+    if (t.find('*') != std::string::npos && std::isfinite(value))
+        t = shortest_text(value);
+    return t;
+}
+
 const std::string *registered_format(const kit::Dialog_Resource &r, int id) {
     for (const auto &f : r.companion.formats)
         if (f.field == id)
@@ -1055,7 +1064,7 @@ void WDialogPutReal(int id, float value, std::string_view format) {
     if (Field *f = field(id))
         if (auto *e = qobject_cast<QLineEdit *>(f->w))
             e->setText(QString::fromStdString(
-                real_text(value, format.empty() ? f->format : std::string(format))));
+                shown_text(value, format.empty() ? f->format : std::string(format))));
 }
 
 void WDialogGetReal(int id, float &value) {
@@ -1357,7 +1366,7 @@ void WGridPutCellReal(int id, int column, int row, float value, std::string_view
     if (!it)
         return;
     const std::string &fmt = format.empty() ? g->columns[column - 1].format : std::string(format);
-    it->setText(QString::fromStdString(real_text(value, fmt)));
+    it->setText(QString::fromStdString(shown_text(value, fmt)));
 }
 
 void WGridGetCellReal(int id, int column, int row, float &value) {

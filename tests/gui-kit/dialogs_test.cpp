@@ -88,15 +88,24 @@ TEST_F(Dialogs, RealsShowTheirEditFormat) {
         float value;
         const char *format;
         const char *shown;
-    } cases[] = {{1.5f, "", "   1.50000"},      {-0.25f, "", "  -0.25000"},
-                 {123456.0f, "", "**********"}, {2.0f, "(f8.3)", "   2.000"},
-                 {0.0f, "(f6.2)", "  0.00"},    {-1234.5f, "(f6.2)", "******"}};
+    } cases[] = {{1.5f, "", "   1.50000"},   {-0.25f, "", "  -0.25000"},
+                 {2.0f, "(f8.3)", "   2.000"}, {0.0f, "(f6.2)", "  0.00"},
+                 // Too wide for the format: the digits it needs, which read back, not stars.
+                 {123456.0f, "", "123456.0"},  {-1234.5f, "(f6.2)", "-1234.5"},
+                 {22586.9f, "(f8.4)", "22586.9"}};
     for (const auto &c : cases) {
         w::WDialogPutReal(F_Real, c.value, c.format);
         EXPECT_EQ(static_cast<QLineEdit *>(field(F_Real))->text().toStdString(), c.shown)
             << c.value << " " << c.format;
     }
     EXPECT_EQ(w::IRealToString(1.5f, "(f10.5)"), "   1.50000");
+    EXPECT_EQ(w::IRealToString(-1234.5f, "(f6.2)"), "******");
+    // A grid cell likewise, through its column's format ("  0.1250" for 0.125).
+    w::WGridPutCellReal(F_Grid, 1, 1, 99999.5f);
+    float back = 0;
+    w::WGridGetCellReal(F_Grid, 1, 1, back);
+    EXPECT_EQ(back, 99999.5f);
+    EXPECT_EQ(w::WInfoError(1), 0);
 }
 
 TEST_F(Dialogs, RealsWithoutAFormatShowTheFewestDigitsThatReadBack) {

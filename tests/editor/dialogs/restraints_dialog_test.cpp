@@ -159,6 +159,42 @@ TEST_F(Restraints_Dialog_Test, LimitRowsStoredUnderTheChosenNumbers) {
     EXPECT_FALSE(press(2));
 }
 
+// Limits too wide for the column's ten characters (a TOF constant's, a scale's) are shown
+// with their digits, not as stars that read as no number: reopened from the saved file, OK
+// stores them again unchanged.
+TEST_F(Restraints_Dialog_Test, LimitsWiderThanTheirColumnReadBack) {
+    const struct {
+        const char *low, *high;
+        float lo, hi;
+    } cases[] = {{"-10000.25", "12345.5", -10000.25f, 12345.5f},
+                 {"0.1", "99999.5", 0.1f, 99999.5f},
+                 {"-123456", "1", -123456.0f, 1.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.high);
+        open_pbso4();
+        v::Open_Restraints_Dialog();
+        count(v::Rst_Limits_Page, v::Rst_Limit_Count, 1);
+        choose(v::Rst_Limits_Page, v::Rst_Limits, 1, 1, "Biso_O3_ph1");
+        put(v::Rst_Limits_Page, v::Rst_Limits, 2, 1, c.low);
+        put(v::Rst_Limits_Page, v::Rst_Limits, 3, 1, c.high);
+        put(v::Rst_Limits_Page, v::Rst_Limits, 4, 1, "0");
+        EXPECT_FALSE(press(1));
+        save_and_reopen();
+        const int n = number_of("Biso_O3_ph1");
+        ASSERT_GT(n, 0);
+        const auto &wa = lkrn_work_arrays::Work_Arrays;
+        v::Open_Restraints_Dialog();
+        std::string shown_high;
+        w::WDialogSelect(v::Rst_Limits_Page);
+        w::WGridGetCellString(v::Rst_Limits, 3, 1, shown_high);
+        EXPECT_EQ(shown_high.find('*'), std::string::npos) << shown_high;
+        EXPECT_FALSE(press(1)) << ::testing::PrintToString(boxes());
+        ASSERT_EQ(t::Nre, 1);
+        EXPECT_EQ(wa.VLIM1(static_cast<std::size_t>(n - 1)), c.lo);
+        EXPECT_EQ(wa.VLIM2(static_cast<std::size_t>(n - 1)), c.hi);
+    }
+}
+
 TEST_F(Restraints_Dialog_Test, LinearRestraintsSkipUnchosenCoefficients) {
     open_pbso4();
     v::Open_Restraints_Dialog();
