@@ -220,6 +220,37 @@ TEST_F(Restraints_Dialog_Test, LinearRestraintsSkipUnchosenCoefficients) {
     EXPECT_FALSE(press(2));
 }
 
+// Values with more decimals than their cells show (a distance's sigma of 0.00125, a linear
+// coefficient of 1/3), read from the saved file: an OK that edits nothing saves the same file.
+TEST_F(Restraints_Dialog_Test, UneditedRestraintsKeepTheDigitsOfTheirFile) {
+    open_pbso4();
+    v::Open_Restraints_Dialog();
+    count(v::Rst_Distance_Page, v::Rst_Distance_Count, 2);
+    put_distance(1, "S", "O1", "( x, y, z)", "", "1.47125", "0.00125");
+    put_distance(2, "Pb", "O3", "( x, y, z)", "", "2.61234", "0.01");
+    count(v::Rst_Linear_Page, v::Rst_Linear_Count, 1);
+    put(v::Rst_Linear_Page, v::Rst_Linear, 1, 1, "Ratio");
+    put(v::Rst_Linear_Page, v::Rst_Linear, 2, 1, "1");
+    put(v::Rst_Linear_Page, v::Rst_Linear, 3, 1, "0.123456");
+    put(v::Rst_Linear_Page, v::Rst_Linear, 4, 1, "0.000125");
+    put(v::Rst_Linear_Page, v::Rst_Linear, 5, 1, "0.333333");
+    choose(v::Rst_Linear_Page, v::Rst_Linear, 6, 1, "X_Pb_ph1");
+    EXPECT_FALSE(press(1));
+    save_and_reopen();
+    const std::string before = read_text(dir / "pbso4n.pcr");
+    ASSERT_NE(before.find("0.00125"), std::string::npos);
+    v::Open_Restraints_Dialog();
+    EXPECT_FALSE(press(1));
+    ASSERT_TRUE(command(lkrn_vosil::Cmd_Save));
+    EXPECT_EQ(read_text(dir / "pbso4n.pcr"), before);
+    // An edited cell takes what was typed.
+    v::Open_Restraints_Dialog();
+    put(v::Rst_Distance_Page, v::Rst_Distances, 7, 1, "0.002");
+    EXPECT_FALSE(press(1));
+    EXPECT_FLOAT_EQ(t::Soft_Restraint_Table(1).Distances[0].Dis_Sigma, 0.002f);
+    EXPECT_FLOAT_EQ(t::Soft_Restraint_Table(1).Distances[0].Dis_Value, 1.47125f);
+}
+
 TEST_F(Restraints_Dialog_Test, SoftRestraintsOfPhaseOne) {
     open_pbso4();
     auto &h = t::Phase_Header(1);
