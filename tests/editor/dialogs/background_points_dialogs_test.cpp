@@ -274,6 +274,30 @@ TEST_F(Background_Points_Test, DefinitionSlotsByKind) {
     EXPECT_FALSE(press_definition(2));
 }
 
+// Coefficients the cells show in five figures, read from the saved file with four decimals:
+// an OK that edits nothing keeps them (it stored 1234.6 for 1234.5678), on every kind.
+TEST_F(Background_Points_Test, UneditedCoefficientsKeepTheDigitsOfTheirFile) {
+    const struct {
+        const char *example;
+        int nba;
+    } cases[] = {{"pbso4x", -5}, {"pbso4n", 0}, {"lab6tof", -5}, {"pbso4n", -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.example) + " " + std::to_string(c.nba));
+        open_example(c.example, c.example);
+        v::Store_Signed_Nba(1, c.nba);
+        t::Pattern_Globals.value(1, 14) = 1234.5678f;
+        t::Pattern_Globals.value(1, 16) = -98.7654f;
+        save_and_reopen();
+        const float b0 = t::Pattern_Globals.value(1, 14), b2 = t::Pattern_Globals.value(1, 16);
+        ASSERT_NEAR(b0, 1234.5678f, 1e-3f);
+        v::Open_Background_Definition_Dialog(1);
+        EXPECT_EQ(cell(v::Bgd_Polynomial, 1, 1), "  1234.6    ");
+        EXPECT_FALSE(press_definition(1));
+        EXPECT_EQ(t::Pattern_Globals.value(1, 14), b0);
+        EXPECT_EQ(t::Pattern_Globals.value(1, 16), b2);
+    }
+}
+
 // The shipped X-ray example's Nba -5 is the Chebyshev series the refinement reads: its
 // Background button shows the file's coefficients and codes, not spline points at 0.000, and
 // what is typed there is what kstr then reads from the saved file.
