@@ -467,8 +467,8 @@ bool store() {
         }
         int kept = 0;
         for (int k = 1; k <= ncoeff; ++k) {
-            float coeff = k <= Terms ? Linear_Row_Start(r).LR_Coeff[static_cast<std::size_t>(k - 1)]
-                                     : 0.0f;
+            float coeff =
+                k <= Terms ? Linear_Row_Start(r).LR_Coeff[static_cast<std::size_t>(k - 1)] : 0.0f;
             int entry = 0;
             if (!read_kept(Rst_Linear, 2 * k + 3, r, coeff, Limit_Format)) {
                 fail.set("There are some fields undefined");

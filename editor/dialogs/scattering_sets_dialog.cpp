@@ -161,10 +161,9 @@ std::optional<std::string> mistyped(int na) {
                 float v = 0;
                 if (text.empty() || number_of(text, v))
                     continue;
-                const std::string heading =
-                    g.grid == Sc_Tabulated_Grid ? tabulated[c - 1]
-                    : c <= 3                    ? (c == 2 ? "f'" : "f''")
-                                                : "Coeff " + lkrn_runtime::int_text(c - 3);
+                const std::string heading = g.grid == Sc_Tabulated_Grid ? tabulated[c - 1]
+                                            : c <= 3                    ? (c == 2 ? "f'" : "f''")
+                                                     : "Coeff " + lkrn_runtime::int_text(c - 3);
                 return std::string(g.name) + " row " + lkrn_runtime::int_text(r) + ", " + heading;
             }
     return std::nullopt;

@@ -520,12 +520,9 @@ void Register_Irf_Dialogs() {
                  {1468, Field_Kind::Check_Box, "ASYM"}, {1471, Field_Kind::Grid, ""},
                  {1484, Field_Kind::Check_Box, "UVW"},  {1485, Field_Kind::Grid, ""}};
     cw.companion.menus = {{1465, Job_Texts}, {1470, Profile_Texts}, {1499, Geometry_Texts}};
-    cw.companion.grids = {grid(1461, Shape_Heads),
-                          grid(1469, Wave_Heads, 1, {}, "(f10.6)"),
-                          grid(1503, Range_Heads, 1, {}, "(f10.6)"),
-                          grid(1471, Asym_Heads),
-                          grid(1485, Uvw_Heads, 2,
-                               {"Lambda1", "Lambda2"}, "(f10.5)")};
+    cw.companion.grids = {grid(1461, Shape_Heads), grid(1469, Wave_Heads, 1, {}, "(f10.6)"),
+                          grid(1503, Range_Heads, 1, {}, "(f10.6)"), grid(1471, Asym_Heads),
+                          grid(1485, Uvw_Heads, 2, {"Lambda1", "Lambda2"}, "(f10.5)")};
     cw.companion.formats = {{1500, "(f10.4)"}, {1497, "(f10.4)"}, {1498, "(f10.4)"}};
 
     kit::Dialog_Resource tof;
@@ -542,12 +539,9 @@ void Register_Irf_Dialogs() {
                   {1479, Field_Kind::Check_Box, "ALFBT"}, {1473, Field_Kind::Grid, ""}};
     tof.companion.menus = {{1465, Job_Texts}};
     tof.companion.grids = {
-        grid(1505, Tof_Range_Heads, 1, {}, "(f12.4)"),
-        grid(1480, D2tof_Heads, 1, {}, "(f12.5)"),
-        grid(1482, Sigma_Heads, 1, {}, "(f12.5)"),
-        grid(1483, Gamma_Heads, 1, {}, "(f12.5)"),
-        grid(1462, D2tot_Heads, 1, {}, "(f12.5)"),
-        grid(1464, Alfbe_Heads, 1, {}, "(f12.5)"),
+        grid(1505, Tof_Range_Heads, 1, {}, "(f12.4)"), grid(1480, D2tof_Heads, 1, {}, "(f12.5)"),
+        grid(1482, Sigma_Heads, 1, {}, "(f12.5)"),     grid(1483, Gamma_Heads, 1, {}, "(f12.5)"),
+        grid(1462, D2tot_Heads, 1, {}, "(f12.5)"),     grid(1464, Alfbe_Heads, 1, {}, "(f12.5)"),
         grid(1473, Alfbt_Heads, 1, {}, "(f12.5)")};
     tof.companion.formats = {{1481, "(f10.4)"}};
 

@@ -96,7 +96,8 @@ bool dialog_box_excluded_regions() {
         const Region_Texts &r = k.regions[static_cast<std::size_t>(i - 1)];
         // A limit that does not read ends the reading as before, and is named.
         const auto refused = [i](const char *which) {
-            detail::message("Region " + lkrn_runtime::int_text(i) + ", " + which + ": a number is needed");
+            detail::message("Region " + lkrn_runtime::int_text(i) + ", " + which +
+                            ": a number is needed");
             return false;
         };
         const auto low = detail::read_real(r.low, "0.0");

@@ -52,8 +52,7 @@ bool read_field(const std::string &text, float &v) {
         return true;
     }
     float r = 0.0f;
-    if (text.find(',') != std::string::npos || rt::read_list(text, {r}) != 0 ||
-        !std::isfinite(r))
+    if (text.find(',') != std::string::npos || rt::read_list(text, {r}) != 0 || !std::isfinite(r))
         return false;
     v = r;
     return true;
@@ -65,20 +64,20 @@ constexpr int Ain = 0, Afin = 1, L1 = 2, L2 = 3, Ratio = 4, Bg1 = 5, Bg2 = 6, SL
 constexpr int Globals = 15;
 
 const char *const Labels[Globals] = {"Xmin:",
-                                            "Xmax:",
-                                            "lambda1 (\xC5):",
-                                            "lambda2 (\xC5):",
-                                            "I(Ka2)/I(Ka1) ratio:",
-                                            "Left background:",
-                                            "Right background:",
-                                            "Asymmetry (S_L):",
-                                            "Asymmetry (D_L):",
-                                            "U:",
-                                            "V:",
-                                            "W:",
-                                            "Z:",
-                                            "Eta0:",
-                                            "X:"};
+                                     "Xmax:",
+                                     "lambda1 (\xC5):",
+                                     "lambda2 (\xC5):",
+                                     "I(Ka2)/I(Ka1) ratio:",
+                                     "Left background:",
+                                     "Right background:",
+                                     "Asymmetry (S_L):",
+                                     "Asymmetry (D_L):",
+                                     "U:",
+                                     "V:",
+                                     "W:",
+                                     "Z:",
+                                     "Eta0:",
+                                     "X:"};
 
 // The caption of the first field that the read-back cannot read, for its message: the label
 // without its colon, a peak's column heading and number, or the cycles.

@@ -35,8 +35,7 @@ std::string shown(float v) {
 // ("1,5" is none, not the 1 that the read takes before it) or overflows.
 bool read_field(const std::string &text, float &v) {
     float r = 0.0f;
-    if (text.find(',') != std::string::npos || rt::read_list(text, {r}) != 0 ||
-        !std::isfinite(r))
+    if (text.find(',') != std::string::npos || rt::read_list(text, {r}) != 0 || !std::isfinite(r))
         return false;
     v = r;
     return true;
@@ -48,9 +47,9 @@ constexpr int Init = 0, Fin = 1, Dtt1 = 2, Globals = 11, Global_Boxes = 8;
 // Parameter of edit fields 3 ... 10 and of check boxes 0 ... 7.
 constexpr int Param_Of[8] = {7, 8, 1, 2, 3, 4, 5, 6};
 
-const char *const Labels[8] = {"Left background:", "Right background:", "Global-Alpha:",
-                               "Global-Beta:",     "Sig_2:",            "Sig_1:",
-                               "Sig_0:",           "Global_eta:"};
+const char *const Labels[8] = {
+    "Left background:", "Right background:", "Global-Alpha:", "Global-Beta:", "Sig_2:", "Sig_1:",
+    "Sig_0:",           "Global_eta:"};
 
 // The caption of the first field that the read-back cannot read, for its message (blanks
 // read 0): the label without its colon, a peak's column heading and number, or the cycles.
@@ -60,8 +59,7 @@ std::optional<std::string> unread_caption(const std::vector<std::string> &edit, 
                                            "Shift_alpha", "Shift_beta", "Shift_Eta"};
     for (int i = 0; i <= Globals + 6 * n && i < static_cast<int>(edit.size()); ++i) {
         float v = 0;
-        if (lkrn_text::trim(edit[std::size_t(i)]).empty() ||
-            read_field(edit[std::size_t(i)], v))
+        if (lkrn_text::trim(edit[std::size_t(i)]).empty() || read_field(edit[std::size_t(i)], v))
             continue;
         if (i < 3)
             return std::string(globals[i]);

@@ -88,10 +88,13 @@ TEST_F(Dialogs, RealsShowTheirEditFormat) {
         float value;
         const char *format;
         const char *shown;
-    } cases[] = {{1.5f, "", "   1.50000"},   {-0.25f, "", "  -0.25000"},
-                 {2.0f, "(f8.3)", "   2.000"}, {0.0f, "(f6.2)", "  0.00"},
+    } cases[] = {{1.5f, "", "   1.50000"},
+                 {-0.25f, "", "  -0.25000"},
+                 {2.0f, "(f8.3)", "   2.000"},
+                 {0.0f, "(f6.2)", "  0.00"},
                  // Too wide for the format: the digits it needs, which read back, not stars.
-                 {123456.0f, "", "123456.0"},  {-1234.5f, "(f6.2)", "-1234.5"},
+                 {123456.0f, "", "123456.0"},
+                 {-1234.5f, "(f6.2)", "-1234.5"},
                  {22586.9f, "(f8.4)", "22586.9"}};
     for (const auto &c : cases) {
         w::WDialogPutReal(F_Real, c.value, c.format);
@@ -285,10 +288,15 @@ TEST_F(Dialogs, GridCellsOfEveryKindWithColoursAndStates) {
         const char *text;
         float real;
         int integer;
-    } typed[] = {{" 2 ", 2.0f, 2},          {"abc", -999.0f, -999},  {"1,5", -999.0f, -999},
-                 {"1e400", -999.0f, -999}, {"1e39", -999.0f, -999}, {"nan", -999.0f, -999},
-                 {"2.5", 2.5f, -999},      {"3e9", 3e9f, -999},     {"-2147483648", -2147483648.0f,
-                                                                       -2147483647 - 1}};
+    } typed[] = {{" 2 ", 2.0f, 2},
+                 {"abc", -999.0f, -999},
+                 {"1,5", -999.0f, -999},
+                 {"1e400", -999.0f, -999},
+                 {"1e39", -999.0f, -999},
+                 {"nan", -999.0f, -999},
+                 {"2.5", 2.5f, -999},
+                 {"3e9", 3e9f, -999},
+                 {"-2147483648", -2147483648.0f, -2147483647 - 1}};
     for (const auto &c : typed) {
         table()->item(1, 0)->setText(c.text);
         table()->item(1, 1)->setText(c.text);

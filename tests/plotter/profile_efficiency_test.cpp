@@ -200,8 +200,7 @@ TEST_F(Efficiency, MultiplyGridCellThatDoesNotReadAppliesNothing) {
     add_profile(9, 10, 1, "b.dat");
     auto &l = p::Profile_List;
     p::Plot_ReMake();
-    const auto x = l.Profiles[0].x, y = l.Profiles[0].y, x2 = l.Profiles[1].x,
-               y2 = l.Profiles[1].y;
+    const auto x = l.Profiles[0].x, y = l.Profiles[0].y, x2 = l.Profiles[1].x, y2 = l.Profiles[1].y;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
         answer(1);

@@ -179,15 +179,20 @@ TEST_F(Output_Dialog_Test, DistanceCellThatDoesNotReadIsRefused) {
         int column;
         const char *text, *message;
     } cases[] = {
-        {false, 2, "abc", "Geometric Calculations (DIS), phase 1, Max. Distance: a number is needed"},
-        {false, 3, "", "Geometric Calculations (DIS), phase 1, Max. Distance (Angle): a number is "
-                       "needed"},
-        {false, 2, "1e400", "Geometric Calculations (DIS), phase 1, Max. Distance: a number is "
-                            "needed"},
-        {true, 3, "2,8", "Geometric Calculations (DIS), phase 1, Max. Distance (Angle): a number "
-                         "is needed"},
-        {true, 5, "2.5", "Geometric Calculations (DIS), phase 1, N. Cations: a whole number is "
-                         "needed"},
+        {false, 2, "abc",
+         "Geometric Calculations (DIS), phase 1, Max. Distance: a number is needed"},
+        {false, 3, "",
+         "Geometric Calculations (DIS), phase 1, Max. Distance (Angle): a number is "
+         "needed"},
+        {false, 2, "1e400",
+         "Geometric Calculations (DIS), phase 1, Max. Distance: a number is "
+         "needed"},
+        {true, 3, "2,8",
+         "Geometric Calculations (DIS), phase 1, Max. Distance (Angle): a number "
+         "is needed"},
+        {true, 5, "2.5",
+         "Geometric Calculations (DIS), phase 1, N. Cations: a whole number is "
+         "needed"},
         {true, 7, "x", "Geometric Calculations (DIS), phase 1, (%) Tolerance: a number is needed"},
     };
     auto &h = t::Phase_Header(1);

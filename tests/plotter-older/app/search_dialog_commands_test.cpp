@@ -234,7 +234,8 @@ TEST_F(Search_Dialogs_Menu, ExcludedRegionsComeIntoForceOnlyWhenEveryLimitIsRead
         {"a later limit unreadable",
          {{true, {"2"}}, {true, {"1", "2", "3", "x"}}},
          "Region 2, upper limit"},
-        {"a decimal comma", {{true, {"2"}}, {true, {"1", "2,5", "3", "4"}}},
+        {"a decimal comma",
+         {{true, {"2"}}, {true, {"1", "2,5", "3", "4"}}},
          "Region 1, upper limit"},
     };
     for (const Case &c : refused) {

@@ -222,9 +222,9 @@ TEST_F(Tof_Dialog, ReadBackRules) {
     for (const auto &u : unread) {
         reset();
         two_peaks();
-        std::vector<std::string> fields = {"9000", "16000", "5000", "0",   "0", "0", "0", "0",
+        std::vector<std::string> fields = {"9000", "16000", "5000", "0",     "0",   "0", "0", "0",
                                            "0",    "0",     "0",    "10000", "400", "0", "0", "0",
-                                           "0",    "15000", "300",  "0",   "0", "0", "0", "30"};
+                                           "0",    "15000", "300",  "0",     "0",   "0", "0", "30"};
         fields[u.field] = u.text;
         stub.dialog_answers.push_back({true, fields, 0, {}});
         fit::tof_dialog_box_zolta_parameters();

@@ -410,8 +410,8 @@ TEST_F(Kalvue_Dialogs, ModalDialogsOfTheSettingsMenu) {
                   {2, 0, "", "Minimum Z: a number is needed"},
                   {1, 1, "1e400", "Maximum Y: a number is needed"}};
     for (const auto &u : limits) {
-        const float held = u.column == 0 ? d.xyz_min[std::size_t(u.row)]
-                                         : d.xyz_max[std::size_t(u.row)];
+        const float held =
+            u.column == 0 ? d.xyz_min[std::size_t(u.row)] : d.xyz_max[std::size_t(u.row)];
         answer(1);
         then([u] {
             auto *g = field<QTableWidget>(kal::Limits_Dialog, 1063);
