@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "gui-kit/kit_app.h"
@@ -235,13 +236,27 @@ private:
     }
 };
 
-// A number read from a field: one item, in list-directed form; anything else is none.
+// A number read from a field: one item, in list-directed form; anything else is none. The
+// values go to single-precision reals and integers: one beyond the reals' range ("1e400",
+// "Inf") is none too, so that no infinity reaches a file.
 bool read_number(const QString &text, double &value) {
     const std::string s = text.trimmed().toStdString();
     if (s.empty() || s.find_first_of(" ,/*\t") != std::string::npos)
         return false;
     double v = NAN;
-    if (rt::read_list(s, {v}) != 0 || std::isnan(v))
+    if (rt::read_list(s, {v}) != 0 || !std::isfinite(v) ||
+        std::fabs(v) > std::numeric_limits<float>::max())
+        return false;
+    value = v;
+    return true;
+}
+
+// A whole number within the integers' range.
+bool read_integer(const QString &text, double &value) {
+    double v = 0;
+    if (!read_number(text, v) || v != std::floor(v) ||
+        v < static_cast<double>(std::numeric_limits<int>::min()) ||
+        v > static_cast<double>(std::numeric_limits<int>::max()))
         return false;
     value = v;
     return true;
@@ -282,6 +297,15 @@ std::string real_text(float value, const std::string &format) {
     } catch (const rt::Format_Error &) {
         return shortest_text(value);
     }
+}
+
+// A real put in a field or cell: through its edit format, but a value too wide for it is
+// shown with the digits it needs, so that the field reads back the value and not stars.
+std::string shown_text(float value, const std::string &format) {
+    std::string t = real_text(value, format);
+    if (t.find('*') != std::string::npos && std::isfinite(value))
+        t = shortest_text(value);
+    return t;
 }
 
 const std::string *registered_format(const kit::Dialog_Resource &r, int id) {
@@ -982,7 +1006,7 @@ void WDialogGetInteger(int id, int &value) {
     }
     auto *e = qobject_cast<QLineEdit *>(f->w);
     double v = 0;
-    if (!e || !read_number(e->text(), v) || v != std::floor(v)) {
+    if (!e || !read_integer(e->text(), v)) {
         set_error();
         value = -999;
         return;
@@ -1040,7 +1064,7 @@ void WDialogPutReal(int id, float value, std::string_view format) {
     if (Field *f = field(id))
         if (auto *e = qobject_cast<QLineEdit *>(f->w))
             e->setText(QString::fromStdString(
-                real_text(value, format.empty() ? f->format : std::string(format))));
+                shown_text(value, format.empty() ? f->format : std::string(format))));
 }
 
 void WDialogGetReal(int id, float &value) {
@@ -1342,7 +1366,7 @@ void WGridPutCellReal(int id, int column, int row, float value, std::string_view
     if (!it)
         return;
     const std::string &fmt = format.empty() ? g->columns[column - 1].format : std::string(format);
-    it->setText(QString::fromStdString(real_text(value, fmt)));
+    it->setText(QString::fromStdString(shown_text(value, fmt)));
 }
 
 void WGridGetCellReal(int id, int column, int row, float &value) {
@@ -1380,7 +1404,7 @@ void WGridGetCellInteger(int id, int column, int row, int &value) {
     }
     QTableWidgetItem *it = g ? cell(*g, column, row, false) : nullptr;
     double v = 0;
-    if (!it || !read_number(it->text(), v) || v != std::floor(v)) {
+    if (!it || !read_integer(it->text(), v)) {
         set_error();
         value = -999;
         return;

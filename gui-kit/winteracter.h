@@ -119,7 +119,7 @@ void WDialogPutInteger(int field, int value);
 void WDialogGetInteger(int field, int &value);
 void WDialogRangeInteger(int field, int lo, int hi);
 // A real shown through its edit format: the call's, else the field's registered one,
-// else list-directed.
+// else list-directed; one too wide for it in the fewest digits that read back (no stars).
 void WDialogPutReal(int field, float value, std::string_view format = {});
 void WDialogGetReal(int field, float &value);
 void WDialogRangeReal(int field, float lo, float hi);
@@ -164,6 +164,7 @@ void WGridState(int field, int column, int state);
 void WGridStateCell(int field, int column, int row, int state);
 // A negative colour leaves the text or the background as it is.
 void WGridColourCell(int field, int column, int row, int foreground, int background);
+// A real through the call's format, else its column's; too wide for it, as WDialogPutReal.
 void WGridPutCellReal(int field, int column, int row, float value, std::string_view format = {});
 void WGridGetCellReal(int field, int column, int row, float &value);
 void WGridPutCellInteger(int field, int column, int row, int value);

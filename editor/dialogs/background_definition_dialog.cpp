@@ -133,8 +133,13 @@ bool store() {
         const auto s = slots_of(nba, g);
         for (int k = 1; k <= s.count; ++k) {
             const int slot = s.first + k - 1;
-            read.push_back(
-                Read_Coded_Cell(g, 2 * k - 1, 1, slot, Pattern_Slot(pattern, slot).code));
+            const Coded_Slot held = Pattern_Slot(pattern, slot);
+            Coded_Slot r = Read_Coded_Cell(g, 2 * k - 1, 1, slot, held.code);
+            // A cell still showing the coefficient in five figures keeps its digits (the file
+            // holds four decimals: 1234.5678, not the 1234.6 shown).
+            if (r.value && held.value)
+                r.value = Unedited_Value(*r.value, *held.value, "(g12.5)");
+            read.push_back(r);
         }
     }
     if (Store_Pattern_Slots(pattern, read))

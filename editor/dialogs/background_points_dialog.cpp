@@ -171,13 +171,22 @@ bool store() {
     w::WDialogGetRadioButton(Bgp_Linear, radio);
     Background_Points typed;
     typed.splines = radio != Bgp_Linear;
+    // A cell still showing the model's value in its three decimals keeps the value's digits
+    // (the file holds four).
+    const std::vector<Background_Point> held = Held_Background_Points(pattern, n);
+    const auto kept = [](float read, const std::optional<float> &was) {
+        return was ? Unedited_Value(read, *was, "(f12.3)") : read;
+    };
     for (int i = 1; i <= n; ++i) {
         Background_Point b;
+        const Background_Point was = static_cast<std::size_t>(i) <= held.size()
+                                         ? held[static_cast<std::size_t>(i - 1)]
+                                         : Background_Point{};
         float v = 0.0f;
         if (Read_Grid_Real(Bgp_Grid, 1, i, v))
-            b.position = v;
+            b.position = kept(v, was.position);
         if (Read_Grid_Real(Bgp_Grid, 2, i, v))
-            b.height = v;
+            b.height = kept(v, was.height);
         // A ticked point gets a fresh number on the next save.
         int ticked = 0;
         w::WGridGetCellCheckBox(Bgp_Grid, 3, i, ticked);

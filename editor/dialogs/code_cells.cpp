@@ -60,6 +60,22 @@ bool Read_Grid_Real(int grid, int column, int row, float &value) {
     return true;
 }
 
+bool Grid_Cell_Mistyped(int grid, int column, int row, bool whole) {
+    std::string text;
+    w::WGridGetCellString(grid, column, row, text);
+    if (text.find_first_not_of(" \t") == std::string::npos)
+        return false;
+    w::WInfoError();
+    if (whole) {
+        int n = 0;
+        w::WGridGetCellInteger(grid, column, row, n);
+    } else {
+        float v = 0;
+        w::WGridGetCellReal(grid, column, row, v);
+    }
+    return w::WInfoError() != 0;
+}
+
 Coded_Slot Read_Coded_Cell(int grid, int column, int row, int slot, float held_code) {
     Coded_Slot r{slot, std::nullopt, held_code};
     float v = 0.0f;

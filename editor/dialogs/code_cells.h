@@ -25,6 +25,9 @@ void Code_Check_Changed(const lkrn_winteracter::Win_Message &message, int period
                         std::string_view format);
 // A value cell of a grid as a number; false when it holds none (the kit's error cleared).
 bool Read_Grid_Real(int grid, int column, int row, float &value);
+// Whether a cell holds a text that is not blank and reads as no number (an integer when
+// whole): a mistyped cell, which is refused where an empty one ends a table of rows.
+bool Grid_Cell_Mistyped(int grid, int column, int row, bool whole);
 // The value cell at (column, row) and its box in the next column as the value and codeword of
 // slot, the box read over held_code; the value empty when the cell holds no number.
 Coded_Slot Read_Coded_Cell(int grid, int column, int row, int slot, float held_code);

@@ -1,6 +1,7 @@
 #include "editor/dialogs/excluded_regions_dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -56,6 +57,19 @@ void set_rows(int n) {
         w::WGridLabelRow(Exc_Grid, r, "Region " + lkrn_runtime::int_text(r));
 }
 
+// A limit as the control file writes it: two decimals, or up to four where the value has
+// them, so that a region opened and stored unedited keeps every digit of its file.
+std::string limit_format(float v) {
+    for (int d = 2; d < 4; ++d) {
+        const std::string f = "(f12." + lkrn_runtime::int_text(d) + ")";
+        float back = 0;
+        if (lkrn_runtime::read_list(lkrn_runtime::write_fmt(f, {v}), {back}) == 0 &&
+            std::fabs(back - v) <= 1.0e-6f * std::max(1.0f, std::fabs(v)))
+            return f;
+    }
+    return "(f12.4)";
+}
+
 // A cell that does not read as a number is empty.
 std::optional<float> cell(int column, int row) {
     float v = 0;
@@ -109,8 +123,8 @@ void Open_Excluded_Regions_Dialog(int p) {
     set_rows(n);
     for (int r = 1; r <= n; ++r) {
         const auto i = static_cast<std::size_t>(r - 1);
-        w::WGridPutCellReal(Exc_Grid, 1, r, *now.low[i], "(f12.2)");
-        w::WGridPutCellReal(Exc_Grid, 2, r, *now.high[i], "(f12.2)");
+        w::WGridPutCellReal(Exc_Grid, 1, r, *now.low[i], limit_format(*now.low[i]));
+        w::WGridPutCellReal(Exc_Grid, 2, r, *now.high[i], limit_format(*now.high[i]));
     }
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
     w::WMessageEnable(w::FieldChanged, 1);

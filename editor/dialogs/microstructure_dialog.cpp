@@ -472,8 +472,15 @@ bool store() {
             int g = 0;
             for (int r = 1; r <= Max_Size_Rules; ++r) {
                 const auto k = static_cast<std::size_t>(r - 1);
-                if (!read_rule(r, m.rules[k], m.rule_sizes[k]))
+                if (!read_rule(r, m.rules[k], m.rule_sizes[k])) {
+                    // An empty cell ends the rules; a mistyped one is refused, so that the
+                    // rows after it are not dropped unseen.
+                    w::WDialogSelect(Mic_Rules_Page);
+                    for (int c = 1; c <= 6; ++c)
+                        if (Grid_Cell_Mistyped(Mic_Rules, c, r, c <= 5))
+                            in.fail("Some cells are undefined");
                     break;
+                }
                 g = r;
             }
             if (g < 2)

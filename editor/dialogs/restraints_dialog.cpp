@@ -380,6 +380,15 @@ int spin_value(int page, int field) {
 bool read_real(int grid, int column, int row, float &v) {
     return Read_Grid_Real(grid, column, row, v);
 }
+// As read_real over the value v holds, shown in format: a cell still showing it keeps its
+// digits (the file holds more decimals than the cell shows).
+bool read_kept(int grid, int column, int row, float &v, const char *format) {
+    float read = 0.0f;
+    if (!Read_Grid_Real(grid, column, row, read))
+        return false;
+    v = Unedited_Value(read, v, format);
+    return true;
+}
 std::string read_text(int grid, int column, int row) {
     std::string s;
     w::WGridGetCellString(grid, column, row, s);
@@ -451,16 +460,17 @@ bool store() {
         w::WGridGetCellInteger(Rst_Linear, 2, r, ncoeff);
         const bool count_read = w::WInfoError() == 0;
         ncoeff = std::clamp(ncoeff, 0, Terms);
-        if (!count_read || !read_real(Rst_Linear, 3, r, lr.LR_Value) ||
-            !read_real(Rst_Linear, 4, r, lr.LR_Sigma)) {
+        if (!count_read || !read_kept(Rst_Linear, 3, r, lr.LR_Value, Limit_Format) ||
+            !read_kept(Rst_Linear, 4, r, lr.LR_Sigma, Limit_Format)) {
             fail.set("There are some fields undefined");
             continue;
         }
         int kept = 0;
         for (int k = 1; k <= ncoeff; ++k) {
-            float coeff = 0.0f;
+            float coeff =
+                k <= Terms ? Linear_Row_Start(r).LR_Coeff[static_cast<std::size_t>(k - 1)] : 0.0f;
             int entry = 0;
-            if (!read_real(Rst_Linear, 2 * k + 3, r, coeff)) {
+            if (!read_kept(Rst_Linear, 2 * k + 3, r, coeff, Limit_Format)) {
                 fail.set("There are some fields undefined");
                 break;
             }
@@ -496,8 +506,8 @@ bool store() {
                 fail.set("Option no valid");
             else if (!Read_Translation(read_text(Rst_Distances, 5, i), d.Dis_Trans))
                 fail.set("Three reals are expected");
-            else if (!read_real(Rst_Distances, 6, i, d.Dis_Value) ||
-                     !read_real(Rst_Distances, 7, i, d.Dis_Sigma))
+            else if (!read_kept(Rst_Distances, 6, i, d.Dis_Value, Soft_Format) ||
+                     !read_kept(Rst_Distances, 7, i, d.Dis_Sigma, Soft_Format))
                 fail.set("");
             set.Distances.push_back(d);
         }
@@ -518,8 +528,8 @@ bool store() {
             else if (!Read_Translation(read_text(Rst_Angles, 8, i), a.Ang_Trans[0]) ||
                      !Read_Translation(read_text(Rst_Angles, 9, i), a.Ang_Trans[1]))
                 fail.set("Three reals are expected");
-            else if (!read_real(Rst_Angles, 10, i, a.Ang_Value) ||
-                     !read_real(Rst_Angles, 11, i, a.Ang_Sigma))
+            else if (!read_kept(Rst_Angles, 10, i, a.Ang_Value, Soft_Format) ||
+                     !read_kept(Rst_Angles, 11, i, a.Ang_Sigma, Soft_Format))
                 fail.set("");
             set.Angles.push_back(a);
         }

@@ -1,7 +1,9 @@
 #include "editor/dialogs/scattering_sets_dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,8 +136,37 @@ std::string cell_text(int grid, int column, int row) {
     return lkrn_text::trimmed(s);
 }
 
+// One finite number, the whole cell: "1,5" or "2 3" is none (a list read took 1 or 2).
 bool number_of(const std::string &text, float &v) {
-    return !text.empty() && lkrn_runtime::read_list(text, {v}) == 0;
+    float x = 0;
+    if (text.empty() || !lkrn_runtime::read_number_field(text, x) || !std::isfinite(x))
+        return false;
+    v = x;
+    return true;
+}
+
+// The first cell holding a text that is no number, by its grid, row and heading: the number
+// of a row's filled cells gives its kind, so a mistyped one would store another kind.
+std::optional<std::string> mistyped(int na) {
+    static const char *const tabulated[] = {"", "f'", "f''", "X", "Value"};
+    const struct {
+        int grid, rows, columns;
+        const char *name;
+    } grids[] = {{Sc_Analytical_Grid, na, Analytical_Columns, "Analytical"},
+                 {Sc_Tabulated_Grid, Tabulated_Rows, 5, "Tabulated"}};
+    for (const auto &g : grids)
+        for (int r = 1; r <= g.rows; ++r)
+            for (int c = 2; c <= g.columns; ++c) {
+                const std::string text = cell_text(g.grid, c, r);
+                float v = 0;
+                if (text.empty() || number_of(text, v))
+                    continue;
+                const std::string heading = g.grid == Sc_Tabulated_Grid ? tabulated[c - 1]
+                                            : c <= 3                    ? (c == 2 ? "f'" : "f''")
+                                                     : "Coeff " + lkrn_runtime::int_text(c - 3);
+                return std::string(g.name) + " row " + lkrn_runtime::int_text(r) + ", " + heading;
+            }
+    return std::nullopt;
 }
 
 std::vector<Analytical_Row> read_rows(int na) {
@@ -215,6 +246,10 @@ void field_changed(int id) {
 bool store() {
     const int na = std::max(integer_of(Sc_Analytical_Count), 0);
     const int nt = std::max(integer_of(Sc_Tabulated_Count), 0);
+    if (const auto m = mistyped(na)) {
+        Refuse_Unread_Field(Scattering_Sets_Dialog_Number, *m);
+        return false;
+    }
     const auto result = Store_Scattering_Sets(pattern, read_rows(na), nt, read_sets());
     w::WDialogSelect(Scattering_Sets_Dialog_Number);
     for (std::size_t k = 0; k < result.incompatible_rows.size(); ++k)

@@ -240,8 +240,14 @@ bool store() {
                     w::WGridGetCellInteger(Shf_Rules, c, r, n[static_cast<std::size_t>(c - 1)]);
                 if (w::WInfoError() != 0 ||
                     !read_pair(Shf_Rules, 6, r, s.shifts[static_cast<std::size_t>(r - 1)],
-                               Value_Format))
+                               Value_Format)) {
+                    // An empty cell ends the rules; a mistyped one is refused, so that the
+                    // rows after it are not dropped unseen.
+                    for (int c = 1; c <= 6; ++c)
+                        if (Grid_Cell_Mistyped(Shf_Rules, c, r, c <= 5))
+                            fail("Some cells are undefined");
                     break;
+                }
                 s.rules[static_cast<std::size_t>(r - 1)] = n;
                 g = r;
             }

@@ -1,6 +1,7 @@
 #include "editor/shell/irf_editor.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -62,6 +63,17 @@ const std::vector<std::string> Geometry_Texts{"Bragg-Bretano (BB)",
                                               "Transmission fixed Geometry"};
 constexpr int Tch_Option = 10;
 
+// The column headings of the pages' grids.
+const std::vector<const char *> Shape_Heads{"Shape_1", "Shape_2", "Shape_3"},
+    Wave_Heads{"Lambda1", "Lambda2", "Ratio"}, Range_Heads{"Th_min", "Step", "Th_max"},
+    Asym_Heads{"S_L", "D_L"}, Uvw_Heads{"U_ins", "V_ins", "W_ins", "X_ins", "Y_ins", "Z_ins"},
+    Tof_Range_Heads{"TOF_min", "Step", "TOF_max"}, D2tof_Heads{"Dtt1_i", "Dtt2_i"},
+    Sigma_Heads{"Sig2_i", "Sig1_i", "Sig0_i"}, Gamma_Heads{"Gamma2_i", "Gamma1_i", "Gamma0_i"},
+    D2tot_Heads{"Dtt1t_i", "Dtt2t_i", "Xcross_i", "Width"},
+    Alfbe_Heads{"Alfa0_i", "Beta0_i", "Alfa1_i", "Beta1_i"},
+    Alfbt_Heads{"Alfa0t_i", "Beta0t_i", "Alfa1t_i", "Beta1t_i"},
+    Point_Heads{"N", "2Theta", "HG(2Th)", "HL(2Th)"};
+
 int last_ireso = 1;
 
 std::string rt_int(int k) {
@@ -95,12 +107,19 @@ int page_of(int ireso) {
     return 0;
 }
 
-// A real of a field or cell; an empty cell or a text is 0.
-float real_of_field(int field) {
+// The first field or cell of a save that reads as no number, by its caption: the file is not
+// written with a 0 for it.
+std::optional<std::string> unread;
+
+float real_of_field(int field, const char *caption) {
     w::WInfoError();
     float x = 0;
     w::WDialogGetReal(field, x);
-    return w::WInfoError() != 0 ? 0.0f : x;
+    if (w::WInfoError() == 0)
+        return x;
+    if (!unread)
+        unread = caption;
+    return 0.0f;
 }
 bool real_of_cell(int field, int column, int row, float &x) {
     w::WInfoError();
@@ -111,10 +130,20 @@ bool real_of_cell(int field, int column, int row, float &x) {
     }
     return true;
 }
+// A cell of a grid whose column headings are `headings`, named by keyword and heading.
+void cell_of(int field, int column, int row, float &x, const char *keyword,
+             const std::vector<const char *> &headings, const std::string &suffix = {}) {
+    if (real_of_cell(field, column, row, x) || unread)
+        return;
+    const auto c = static_cast<std::size_t>(column - 1);
+    unread = std::string(keyword) + " " + (c < headings.size() ? headings[c] : "") + suffix;
+}
 template <std::size_t N>
-void cells(int field, std::array<float, N> &out, int row = 1, std::size_t n = N) {
+void cells(int field, std::array<float, N> &out, const char *keyword,
+           const std::vector<const char *> &headings, int row = 1, std::size_t n = N,
+           const std::string &suffix = {}) {
     for (std::size_t k = 0; k < n; ++k)
-        real_of_cell(field, static_cast<int>(k) + 1, row, out[k]);
+        cell_of(field, static_cast<int>(k) + 1, row, out[k], keyword, headings, suffix);
 }
 // Each value with the decimals it needs to read back, at least those of its column: what
 // the page shows is what a save writes.
@@ -214,32 +243,36 @@ void collect_cw(Irf_Values &v) {
         const int c = choice_of(1470);
         v.Profile_Code = c >= 1 ? Irf_Profile_Codes[static_cast<std::size_t>(c - 1)] : 0;
         if (v.Profile_Code != 7)
-            cells(1461, v.Shape);
+            cells(1461, v.Shape, "PROF", Shape_Heads);
     }
     if ((t.WAVE = ticked(1466)))
-        cells(1469, v.Wave);
+        cells(1469, v.Wave, "WAVE", Wave_Heads);
     if ((t.GEOM = ticked(1496))) {
         v.Geometry = choice_of(1499);
         if (has_value(0, v.Geometry))
-            v.Geometry_Value = real_of_field(1500);
+            v.Geometry_Value = real_of_field(1500, "GEOM");
     }
     if ((t.THRG = ticked(1502)))
-        cells(1503, v.Range);
+        cells(1503, v.Range, "THRG", Range_Heads);
     if ((t.CTHM = ticked(1494)))
-        v.Cthm = real_of_field(1497);
+        v.Cthm = real_of_field(1497, "CTHM");
     if ((t.RKK = ticked(1495)))
-        v.Rkk = real_of_field(1498);
+        v.Rkk = real_of_field(1498, "RKK");
     if ((t.ASYM = ticked(1468)))
-        cells(1471, v.Asym);
+        cells(1471, v.Asym, "ASYM", Asym_Heads);
     if ((t.UVW = ticked(1484))) {
-        cells(1485, v.Uvw[0]);
+        cells(1485, v.Uvw[0], "UVW", Uvw_Heads);
+        // The second wavelength's row is written when anything is typed in it.
         v.Uvw_Rows = 1;
-        float x = 0;
-        if (real_of_cell(1485, 1, 2, x)) {
+        bool typed = false;
+        for (int c = 1; c <= 6; ++c) {
+            std::string text;
+            w::WGridGetCellString(1485, c, 2, text);
+            typed = typed || !lkrn_text::trim(text).empty();
+        }
+        if (typed) {
             v.Uvw_Rows = 2;
-            v.Uvw[1][0] = x;
-            for (int c = 2; c <= 6 && real_of_cell(1485, c, 2, x); ++c)
-                v.Uvw[1][static_cast<std::size_t>(c - 1)] = x;
+            cells(1485, v.Uvw[1], "UVW", Uvw_Heads, 2, 6, " (Lambda2)");
         }
     }
 }
@@ -250,21 +283,21 @@ void collect_tof(Irf_Values &v) {
     if ((t.JOBT = ticked(1501)))
         v.Job = choice_of(1465);
     if ((t.TWOTH = ticked(1475)))
-        v.Twoth = real_of_field(1481);
+        v.Twoth = real_of_field(1481, "TWOTH");
     if ((t.TOFRG = ticked(1504)))
-        cells(1505, v.Range);
+        cells(1505, v.Range, "TOFRG", Tof_Range_Heads);
     if ((t.D2TOF = ticked(1472)))
-        cells(1480, v.D2tof, 1, v.Ireso == 5 ? 2 : 1);
+        cells(1480, v.D2tof, "D2TOF", D2tof_Heads, 1, v.Ireso == 5 ? 2 : 1);
     if ((t.SIGMA = ticked(1476)))
-        cells(1482, v.Sigma);
+        cells(1482, v.Sigma, "SIGMA", Sigma_Heads);
     if ((t.GAMMA = ticked(1477)))
-        cells(1483, v.Gamma);
+        cells(1483, v.Gamma, "GAMMA", Gamma_Heads);
     if ((t.D2TOT = ticked(1474)))
-        cells(1462, v.D2tot);
+        cells(1462, v.D2tot, "D2TOT", D2tot_Heads);
     if ((t.ALFBE = ticked(1478)))
-        cells(1464, v.Alfbe);
+        cells(1464, v.Alfbe, "ALFBE", Alfbe_Heads);
     if ((t.ALFBT = ticked(1479)))
-        cells(1473, v.Alfbt);
+        cells(1473, v.Alfbt, "ALFBT", Alfbt_Heads);
 }
 
 void collect_table(Irf_Values &v) {
@@ -273,13 +306,14 @@ void collect_table(Irf_Values &v) {
     v.Points = std::clamp(v.Points, 0, Irf_Max_Points);
     for (int k = 1; k <= v.Points; k += 2) {
         const int row = (k + 1) / 2;
-        auto &p = v.Point[static_cast<std::size_t>(k - 1)];
-        for (int c = 0; c < 3; ++c)
-            real_of_cell(Irf_Table, 2 + c, row, p[static_cast<std::size_t>(c)]);
-        if (k < v.Points) {
-            auto &q = v.Point[static_cast<std::size_t>(k)];
+        for (int half = 0; half < 2 && k + half <= v.Points; ++half) {
+            auto &q = v.Point[static_cast<std::size_t>(k - 1 + half)];
             for (int c = 0; c < 3; ++c)
-                real_of_cell(Irf_Table, 6 + c, row, q[static_cast<std::size_t>(c)]);
+                if (!real_of_cell(Irf_Table, 2 + c + 4 * half, row,
+                                  q[static_cast<std::size_t>(c)]) &&
+                    !unread)
+                    unread = std::string(Point_Heads[static_cast<std::size_t>(c) + 1]) +
+                             " of point " + rt::int_text(k + half);
         }
     }
 }
@@ -486,12 +520,9 @@ void Register_Irf_Dialogs() {
                  {1468, Field_Kind::Check_Box, "ASYM"}, {1471, Field_Kind::Grid, ""},
                  {1484, Field_Kind::Check_Box, "UVW"},  {1485, Field_Kind::Grid, ""}};
     cw.companion.menus = {{1465, Job_Texts}, {1470, Profile_Texts}, {1499, Geometry_Texts}};
-    cw.companion.grids = {grid(1461, {"Shape_1", "Shape_2", "Shape_3"}),
-                          grid(1469, {"Lambda1", "Lambda2", "Ratio"}, 1, {}, "(f10.6)"),
-                          grid(1503, {"Th_min", "Step", "Th_max"}, 1, {}, "(f10.6)"),
-                          grid(1471, {"S_L", "D_L"}),
-                          grid(1485, {"U_ins", "V_ins", "W_ins", "X_ins", "Y_ins", "Z_ins"}, 2,
-                               {"Lambda1", "Lambda2"}, "(f10.5)")};
+    cw.companion.grids = {grid(1461, Shape_Heads), grid(1469, Wave_Heads, 1, {}, "(f10.6)"),
+                          grid(1503, Range_Heads, 1, {}, "(f10.6)"), grid(1471, Asym_Heads),
+                          grid(1485, Uvw_Heads, 2, {"Lambda1", "Lambda2"}, "(f10.5)")};
     cw.companion.formats = {{1500, "(f10.4)"}, {1497, "(f10.4)"}, {1498, "(f10.4)"}};
 
     kit::Dialog_Resource tof;
@@ -508,13 +539,10 @@ void Register_Irf_Dialogs() {
                   {1479, Field_Kind::Check_Box, "ALFBT"}, {1473, Field_Kind::Grid, ""}};
     tof.companion.menus = {{1465, Job_Texts}};
     tof.companion.grids = {
-        grid(1505, {"TOF_min", "Step", "TOF_max"}, 1, {}, "(f12.4)"),
-        grid(1480, {"Dtt1_i", "Dtt2_i"}, 1, {}, "(f12.5)"),
-        grid(1482, {"Sig2_i", "Sig1_i", "Sig0_i"}, 1, {}, "(f12.5)"),
-        grid(1483, {"Gamma2_i", "Gamma1_i", "Gamma0_i"}, 1, {}, "(f12.5)"),
-        grid(1462, {"Dtt1t_i", "Dtt2t_i", "Xcross_i", "Width"}, 1, {}, "(f12.5)"),
-        grid(1464, {"Alfa0_i", "Beta0_i", "Alfa1_i", "Beta1_i"}, 1, {}, "(f12.5)"),
-        grid(1473, {"Alfa0t_i", "Beta0t_i", "Alfa1t_i", "Beta1t_i"}, 1, {}, "(f12.5)")};
+        grid(1505, Tof_Range_Heads, 1, {}, "(f12.4)"), grid(1480, D2tof_Heads, 1, {}, "(f12.5)"),
+        grid(1482, Sigma_Heads, 1, {}, "(f12.5)"),     grid(1483, Gamma_Heads, 1, {}, "(f12.5)"),
+        grid(1462, D2tot_Heads, 1, {}, "(f12.5)"),     grid(1464, Alfbe_Heads, 1, {}, "(f12.5)"),
+        grid(1473, Alfbt_Heads, 1, {}, "(f12.5)")};
     tof.companion.formats = {{1481, "(f10.4)"}};
 
     kit::Dialog_Resource table;
@@ -547,6 +575,7 @@ bool Collect_Irf_Values(Irf_Values &v) {
     w::WDialogGetString(Irf_Title, v.Title);
     v.Title = v.Title.substr(0, std::min<std::size_t>(v.Title.size(), 150));
     w::WDialogGetInteger(Irf_Ireso, v.Ireso);
+    unread.reset();
     switch (page_of(v.Ireso)) {
     case Irf_Page_Cw:
         collect_cw(v);
@@ -561,6 +590,10 @@ bool Collect_Irf_Values(Irf_Values &v) {
         break;
     }
     w::WDialogSelect(Irf_Dialog);
+    if (unread) {
+        Refuse_Unread_Field(Irf_Dialog, *unread);
+        return false;
+    }
     if (!Irf_Job_Fits(v)) {
         lkrn_gui_messages::Error_Message(Misfit);
         return false;

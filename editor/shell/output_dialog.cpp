@@ -558,7 +558,7 @@ bool Output_Message(int itype, const w::Win_Message &m) {
         return true;
     }
     case 1:
-        if (const auto unread = unread_range()) {
+        if (auto unread = unread_range(); unread || (unread = Unread_Distance_Cell())) {
             lkrn_gui_messages::Error_Message(*unread);
             w::WDialogSelect(Output_Info_Dialog);
             return true;

@@ -1,6 +1,7 @@
 // What the pages of the output dialog share (output_dialog.cpp, output_phase_page.cpp).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,8 @@ void show_rows(int page, int grid, int rows);
 void only_this_row(int grid, int column, int row, int rows);
 
 void Register_Phase_Output_Pages();
+// The first cell of a phase ticked for geometric or bond-valence calculations that its
+// calculation uses and that reads as no number, as the refusal; none when all read.
+std::optional<std::string> Unread_Distance_Cell();
 
 } // namespace lkrn_vosil::output_detail

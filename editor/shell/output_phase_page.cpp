@@ -83,6 +83,18 @@ Distance_Row read_row(int r) {
     return d;
 }
 
+bool cell_reads(int c, int r, bool integer) {
+    w::WInfoError();
+    if (integer) {
+        int x = 0;
+        w::WGridGetCellInteger(Grid_Dis, c, r, x);
+    } else {
+        float x = 0;
+        w::WGridGetCellReal(Grid_Dis, c, r, x);
+    }
+    return w::WInfoError() == 0;
+}
+
 void lock_row_from(int r, int first) {
     for (int c = first; c <= 7 + cations + anions; ++c)
         w::WGridStateCell(Grid_Dis, c, r, w::ReadOnly);
@@ -318,6 +330,36 @@ void Output_Phase_Page(char mode, int grid, int column, int row) {
             }
         }
     }
+}
+
+std::optional<std::string> output_detail::Unread_Distance_Cell() {
+    if (!any_atoms())
+        return std::nullopt;
+    w::WDialogSelect(Out_Page_Dis);
+    static const struct {
+        int column;
+        bool integer;
+        const char *caption;
+    } cells[] = {{2, false, "Max. Distance"},
+                 {3, false, "Max. Distance (Angle)"},
+                 {5, true, "N. Cations"},
+                 {6, true, "N. Anions"},
+                 {7, false, "(%) Tolerance"}};
+    for (int r = 1; r <= phases(); ++r) {
+        const bool gc = cell_ticked(Grid_Dis, 1, r), bvs = cell_ticked(Grid_Dis, 4, r);
+        if (!gc && !bvs)
+            continue;
+        const bool names = bvs && int_cell(5, r) + int_cell(6, r) >= 1;
+        for (const auto &c : cells) {
+            if ((c.column >= 5 && !bvs) || (c.column == 7 && !names))
+                continue;
+            if (!cell_reads(c.column, r, c.integer))
+                return std::string("Geometric Calculations (DIS), phase ") +
+                       lkrn_runtime::int_text(r) + ", " + c.caption +
+                       (c.integer ? ": a whole number is needed" : ": a number is needed");
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace lkrn_vosil

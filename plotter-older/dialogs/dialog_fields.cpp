@@ -1,5 +1,7 @@
 #include "plotter-older/dialogs/dialog_fields.h"
 
+#include <cmath>
+
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
@@ -41,18 +43,26 @@ namespace {
 bool blank(std::string_view s) {
     return s.find_first_not_of(' ') == std::string_view::npos;
 }
+
+// A comma in a field of one number is a decimal comma ("2,5"): refused, not read as the
+// integer part that a free-format read takes before it.
+bool decimal_comma(std::string_view text) {
+    return text.find(',') != std::string_view::npos;
+}
 } // namespace
 
 std::optional<float> read_real(std::string_view field, std::string_view blank_text) {
+    const std::string_view text = blank(field) ? blank_text : field;
     float v = 0.0f;
-    if (rt::read_list(blank(field) ? blank_text : field, {v}) != 0)
+    if (decimal_comma(text) || rt::read_list(text, {v}) != 0 || !std::isfinite(v))
         return std::nullopt;
     return v;
 }
 
 std::optional<int> read_integer(std::string_view field, std::string_view blank_text) {
+    const std::string_view text = blank(field) ? blank_text : field;
     int v = 0;
-    if (rt::read_list(blank(field) ? blank_text : field, {v}) != 0)
+    if (decimal_comma(text) || rt::read_list(text, {v}) != 0)
         return std::nullopt;
     return v;
 }

@@ -11,7 +11,7 @@
 namespace curvista_dialogs::detail {
 
 // One value in free format; an empty field reads as blank_text first. Empty when it does not
-// read ("1 2" reads 1).
+// read, holds a decimal comma ("2,5") or is beyond the reals ("1 2" reads 1).
 std::optional<float> read_real(std::string_view field, std::string_view blank_text);
 std::optional<int> read_integer(std::string_view field, std::string_view blank_text);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/hooks.h"
 #include "plotter-older/core/seam.h"
@@ -93,13 +94,19 @@ bool dialog_box_excluded_regions() {
     }
     for (int i = 1; i <= n; ++i) {
         const Region_Texts &r = k.regions[static_cast<std::size_t>(i - 1)];
+        // A limit that does not read ends the reading as before, and is named.
+        const auto refused = [i](const char *which) {
+            detail::message("Region " + lkrn_runtime::int_text(i) + ", " + which +
+                            ": a number is needed");
+            return false;
+        };
         const auto low = detail::read_real(r.low, "0.0");
         if (!low)
-            return false;
+            return refused("lower limit");
         cp::ALOW(i) = *low;
         const auto high = detail::read_real(r.high, "0.0");
         if (!high)
-            return false;
+            return refused("upper limit");
         cp::AHIGH(i) = *high;
         if (cp::AHIGH(i) < cp::ALOW(i))
             cp::AHIGH(i) = cp::ALOW(i);

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,14 +44,15 @@ std::string integer_text(int v) {
     return std::string(lkrn_text::trim(rt::write_fmt("(I11)", {v})));
 }
 
-// A free-format read of a field: blank reads as 0; false when the text is no number.
+// A free-format read of a field: blank reads as 0; false when the text is no number, holds
+// a decimal comma ("1,5" is none, not the 1 that the read takes before it) or overflows.
 bool read_field(const std::string &text, float &v) {
     if (lkrn_text::trim(text).empty()) {
         v = 0.0f;
         return true;
     }
     float r = 0.0f;
-    if (rt::read_list(text, {r}) != 0)
+    if (text.find(',') != std::string::npos || rt::read_list(text, {r}) != 0 || !std::isfinite(r))
         return false;
     v = r;
     return true;
@@ -59,6 +62,43 @@ bool read_field(const std::string &text, float &v) {
 constexpr int Ain = 0, Afin = 1, L1 = 2, L2 = 3, Ratio = 4, Bg1 = 5, Bg2 = 6, SL = 7, DL = 8, U = 9,
               V = 10, W = 11, Z = 12, Eta0 = 13, X = 14;
 constexpr int Globals = 15;
+
+const char *const Labels[Globals] = {"Xmin:",
+                                     "Xmax:",
+                                     "lambda1 (\xC5):",
+                                     "lambda2 (\xC5):",
+                                     "I(Ka2)/I(Ka1) ratio:",
+                                     "Left background:",
+                                     "Right background:",
+                                     "Asymmetry (S_L):",
+                                     "Asymmetry (D_L):",
+                                     "U:",
+                                     "V:",
+                                     "W:",
+                                     "Z:",
+                                     "Eta0:",
+                                     "X:"};
+
+// The caption of the first field that the read-back cannot read, for its message: the label
+// without its colon, a peak's column heading and number, or the cycles.
+std::optional<std::string> unread_caption(const Fields &f, int n) {
+    static const char *const columns[4] = {"Position", "Intensity", "Shift FWHM", "Shift eta"};
+    for (int i = 0; i <= Globals + 4 * n && i < static_cast<int>(f.edit.size()); ++i) {
+        float v = 0;
+        if (read_field(f.edit[std::size_t(i)], v))
+            continue;
+        if (i < Globals) {
+            std::string l = Labels[i];
+            l.pop_back();
+            return l;
+        }
+        if (i < Globals + 4 * n)
+            return std::string(columns[(i - Globals) % 4]) + " of peak " +
+                   integer_text((i - Globals) / 4 + 1);
+        return std::string("Number of cycles");
+    }
+    return std::nullopt;
+}
 
 void exit_rules() {
     if (cwpv::param(8) < 1e-4f)
@@ -259,21 +299,6 @@ void cwl_dialog_box_zolta_parameters() {
     }
     f.radio = create_irf_file ? 2 : cp::create_ipc_file ? 3 : 1;
 
-    static const char *const labels[Globals] = {"Xmin:",
-                                                "Xmax:",
-                                                "lambda1 (\xC5):",
-                                                "lambda2 (\xC5):",
-                                                "I(Ka2)/I(Ka1) ratio:",
-                                                "Left background:",
-                                                "Right background:",
-                                                "Asymmetry (S_L):",
-                                                "Asymmetry (D_L):",
-                                                "U:",
-                                                "V:",
-                                                "W:",
-                                                "Z:",
-                                                "Eta0:",
-                                                "X:"};
     // Refine box of each global field (-1 none).
     static const int box_of[Globals] = {-1, -1, -1, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     std::vector<seam::Dialog_Item> items;
@@ -285,7 +310,7 @@ void cwl_dialog_box_zolta_parameters() {
         items.push_back({K::Check_Box, "", nullptr, &f.box[b], 0, 0});
     };
     for (int i = 0; i < Globals; ++i) {
-        items.push_back({K::Text, labels[i]});
+        items.push_back({K::Text, Labels[i]});
         edit(std::size_t(i), 10);
         if (box_of[i] >= 0)
             check(std::size_t(box_of[i]));
@@ -313,8 +338,12 @@ void cwl_dialog_box_zolta_parameters() {
     const int pressed =
         seam::dialog_box(items, "Starting parameters for CWL data profile fitting procedure");
     if (pressed == seam::Dialog_Ok) {
-        if (!read_back(f))
+        if (!read_back(f)) {
+            // The read-back ends there, as before; the user is told which field stopped it.
+            if (const auto caption = unread_caption(f, n))
+                seam::message_box(*caption + ": a number is needed", "Curvista message:");
             return;
+        }
         add_peaks_mode = load_irf_requested = false;
         cp::mode_peak_fit = true;
         if (cp::NPAT >= 1 && cp::NPAT <= cp::sigma.size() && cp::sigma(cp::NPAT))

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,11 @@ std::string shown(float v) {
     return std::string(lkrn_text::trim(t));
 }
 
-// A free-format read of one field; false when the text is no number.
+// A free-format read of one field; false when the text is no number, holds a decimal comma
+// ("1,5" is none, not the 1 that the read takes before it) or overflows.
 bool read_field(const std::string &text, float &v) {
     float r = 0.0f;
-    if (rt::read_list(text, {r}) != 0)
+    if (text.find(',') != std::string::npos || rt::read_list(text, {r}) != 0 || !std::isfinite(r))
         return false;
     v = r;
     return true;
@@ -44,6 +46,35 @@ bool read_field(const std::string &text, float &v) {
 constexpr int Init = 0, Fin = 1, Dtt1 = 2, Globals = 11, Global_Boxes = 8;
 // Parameter of edit fields 3 ... 10 and of check boxes 0 ... 7.
 constexpr int Param_Of[8] = {7, 8, 1, 2, 3, 4, 5, 6};
+
+const char *const Labels[8] = {
+    "Left background:", "Right background:", "Global-Alpha:", "Global-Beta:", "Sig_2:", "Sig_1:",
+    "Sig_0:",           "Global_eta:"};
+
+// The caption of the first field that the read-back cannot read, for its message (blanks
+// read 0): the label without its colon, a peak's column heading and number, or the cycles.
+std::optional<std::string> unread_caption(const std::vector<std::string> &edit, int n) {
+    static const char *const globals[3] = {"Xmin", "Xmax", "d to TOF coeff."};
+    static const char *const columns[6] = {"TOF-bragg",   "Intensity",  "Shift_sigma",
+                                           "Shift_alpha", "Shift_beta", "Shift_Eta"};
+    for (int i = 0; i <= Globals + 6 * n && i < static_cast<int>(edit.size()); ++i) {
+        float v = 0;
+        if (lkrn_text::trim(edit[std::size_t(i)]).empty() || read_field(edit[std::size_t(i)], v))
+            continue;
+        if (i < 3)
+            return std::string(globals[i]);
+        if (i < Globals) {
+            std::string l = Labels[i - 3];
+            l.pop_back();
+            return l;
+        }
+        if (i < Globals + 6 * n)
+            return std::string(columns[(i - Globals) % 6]) + " of peak " +
+                   rt::int_text((i - Globals) / 6 + 1);
+        return std::string("Number of cycles");
+    }
+    return std::nullopt;
+}
 
 int peak_index(int k) {
     return tofd::nbac_tof + 7 + 6 * (k - 1);
@@ -95,7 +126,10 @@ bool compact_peaks(const std::vector<std::string> &edit, const std::vector<int> 
 
 // The accepted dialog into the job; false at the first field that does not read (what was
 // read stays) or at a d-to-TOF coefficient of zero.
+bool zero_dtt1 = false; // the last read-back stopped at a zero d-to-TOF coefficient
+
 bool read_back(std::vector<std::string> &edit, const std::vector<int> &box) {
+    zero_dtt1 = false;
     for (auto &e : edit)
         if (lkrn_text::trim(e).empty())
             e = "0.0";
@@ -109,6 +143,7 @@ bool read_back(std::vector<std::string> &edit, const std::vector<int> &box) {
     if (p <= cp::p1.size())
         cp::p1(p) = tofd::dtt1;
     if (tofd::dtt1 < 1.0e-6f) {
+        zero_dtt1 = true;
         seam::message_box(" d to TOF coefficient must absolutely be entered !",
                           "Curvista warning!");
         add_peaks_mode = load_irf_requested = cp::mode_peak_fit = false;
@@ -228,12 +263,8 @@ void tof_dialog_box_zolta_parameters() {
     field(Fin);
     text("d to TOF coeff.:");
     field(Dtt1);
-    static const char *const labels[8] = {"Left background:", "Right background:",
-                                          "Global-Alpha:",    "Global-Beta:",
-                                          "Sig_2:",           "Sig_1:",
-                                          "Sig_0:",           "Global_eta:"};
     for (int b = 0; b < Global_Boxes; ++b) {
-        text(labels[b]);
+        text(Labels[b]);
         field(3 + b);
         check(b);
     }
@@ -259,8 +290,13 @@ void tof_dialog_box_zolta_parameters() {
     const int pressed =
         seam::dialog_box(items, "Starting parameters for TOF data profile fitting procedure");
     if (pressed == seam::Dialog_Ok) {
-        if (!read_back(edit, box))
+        if (!read_back(edit, box)) {
+            // The read-back ends there, as before; the user is told which field stopped it
+            // (a zero d-to-TOF coefficient has its own warning).
+            if (const auto caption = unread_caption(edit, n); caption && !zero_dtt1)
+                seam::message_box(*caption + ": a number is needed", "Curvista message:");
             return;
+        }
         tofd::cont_tof = 0;
         add_peaks_mode = load_irf_requested = false;
         cp::mode_peak_fit = true;

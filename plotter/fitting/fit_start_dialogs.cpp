@@ -128,9 +128,15 @@ void read_background(int grid, int first) {
     auto &v = Fit_Vector;
     for (int j = 1; j <= f.n_bac; ++j) {
         auto &p = f.bg_points[static_cast<std::size_t>(j - 1)];
-        bool ok = true;
-        p.x = get_real(grid, 1, j, ok);
-        p.y = get_real(grid, 2, j, ok);
+        // A cell that does not read keeps the point's value, fixed: the kit's -999 for it
+        // would be a background point far off the pattern.
+        bool x_ok = true, y_ok = true;
+        const float x = get_real(grid, 1, j, x_ok), y = get_real(grid, 2, j, y_ok);
+        if (x_ok)
+            p.x = x;
+        if (y_ok)
+            p.y = y;
+        const bool ok = x_ok && y_ok;
         int flag = 0;
         if (ok)
             flag = get_check(grid, 3, j);

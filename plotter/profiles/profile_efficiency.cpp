@@ -1,6 +1,9 @@
 #include "plotter/profiles/profile_efficiency.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/message_windows/message_windows.h"
@@ -29,23 +32,37 @@ constexpr int Select_All = 1332, Deselect_All = 1333, Set_Shift = 1528, Set_Mult
               Shift_Field = 1530, Multiplier_Field = 1531, Normalize = 1665, Normalize_Field = 1666,
               Apply = 1532, Close = 1533, Save = 1534;
 
-// Apply of dialog 159: false when no row is ticked.
-bool apply_grid(int n) {
+enum class Applied { None_Ticked, Unread, Done };
+
+// Apply of dialog 159. Every ticked row's cells are read before any profile changes: a cell
+// that reads as no number is named by its column and file, and nothing is applied.
+Applied apply_grid(int n) {
     auto &l = Profile_List;
     std::vector<int> ticked(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i)
         w::WGridGetCellCheckBox(Multiply_Grid, 2, i, ticked[static_cast<std::size_t>(i - 1)]);
     if (std::none_of(ticked.begin(), ticked.end(), [](int t) { return t != 0; }))
-        return false;
+        return Applied::None_Ticked;
+    std::vector<std::array<float, 2>> typed(static_cast<std::size_t>(n));
     for (int i = 1; i <= n && i <= l.nperfiles; ++i) {
         if (ticked[static_cast<std::size_t>(i - 1)] == 0)
             continue;
-        float e = 0, g = 1;
-        w::WGridGetCellReal(Multiply_Grid, 3, i, e);
-        w::WGridGetCellReal(Multiply_Grid, 4, i, g);
-        Multiply_Shift_Profile(i, e, g);
+        for (int k = 0; k < 2; ++k) {
+            w::WInfoError();
+            w::WGridGetCellReal(Multiply_Grid, 3 + k, i, typed[static_cast<std::size_t>(i - 1)][k]);
+            if (w::WInfoError() != 0) {
+                lkrn_gui_messages::Error_Message(detail::unread_field_message(
+                    std::string(k == 0 ? "X shift" : "Y multiplier") + " of " +
+                    std::string(trim(l.ProfileInfos[static_cast<std::size_t>(i - 1)].file_name))));
+                return Applied::Unread;
+            }
+        }
     }
-    return true;
+    for (int i = 1; i <= n && i <= l.nperfiles; ++i)
+        if (ticked[static_cast<std::size_t>(i - 1)] != 0)
+            Multiply_Shift_Profile(i, typed[static_cast<std::size_t>(i - 1)][0],
+                                   typed[static_cast<std::size_t>(i - 1)][1]);
+    return Applied::Done;
 }
 
 void save_cumulative(int n) {
@@ -138,12 +155,14 @@ void Multiply_Y_Shift_X_Dialog(bool &error, std::string &message) {
                     *v / Profile_List.Profiles[static_cast<std::size_t>(i - 1)].y_max);
         } else if (m.value1 == Apply) {
             error = false;
-            if (!apply_grid(n)) {
+            const Applied done = apply_grid(n);
+            if (done == Applied::None_Ticked) {
                 error = true;
                 message = "ERROR: No profile selected to multiply";
                 break;
             }
-            Plot_Draw();
+            if (done == Applied::Done)
+                Plot_Draw();
         } else if (m.value1 == Save) {
             save_cumulative(n);
         }

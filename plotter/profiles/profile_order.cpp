@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -163,15 +165,27 @@ void Sort_Profiles() {
         if (button != Apply)
             continue;
         const int n = l.nperfiles;
-        std::vector<float> temperature(static_cast<std::size_t>(n)), custom(temperature);
-        for (int i = 1; i <= n; ++i) {
-            w::WGridGetCellReal(Sort_Grid, 3, i, temperature[i - 1]);
-            w::WGridGetCellReal(Sort_Grid, 4, i, custom[i - 1]);
-        }
         int by = 0, order = 0;
         w::WDialogGetRadioButton(By_Temperature, by);
         w::WDialogGetRadioButton(Ascending, order);
-        Sort_Profile_List(order == Descending ? 2 : 1, by == By_Custom ? custom : temperature);
+        // The key column is read whole before any profile moves; a cell that reads as no
+        // number is named, and the order stays.
+        const int column = by == By_Custom ? 4 : 3;
+        std::vector<float> key(static_cast<std::size_t>(n));
+        std::string unread;
+        for (int i = 1; i <= n && unread.empty(); ++i) {
+            w::WInfoError();
+            w::WGridGetCellReal(Sort_Grid, column, i, key[i - 1]);
+            if (w::WInfoError() != 0)
+                unread = std::string(column == 4 ? "Custom field" : "Temperature") + " of " +
+                         std::string(trim(l.ProfileInfos[i - 1].file_name));
+        }
+        if (!unread.empty()) {
+            lkrn_gui_messages::Error_Message(detail::unread_field_message(unread));
+            w::WDialogSelect(Sort_Dialog);
+            continue;
+        }
+        Sort_Profile_List(order == Descending ? 2 : 1, key);
         fill_sort_grid();
         Plot_Draw();
         w::WDialogSelect(Sort_Dialog);

@@ -88,15 +88,27 @@ TEST_F(Dialogs, RealsShowTheirEditFormat) {
         float value;
         const char *format;
         const char *shown;
-    } cases[] = {{1.5f, "", "   1.50000"},      {-0.25f, "", "  -0.25000"},
-                 {123456.0f, "", "**********"}, {2.0f, "(f8.3)", "   2.000"},
-                 {0.0f, "(f6.2)", "  0.00"},    {-1234.5f, "(f6.2)", "******"}};
+    } cases[] = {{1.5f, "", "   1.50000"},
+                 {-0.25f, "", "  -0.25000"},
+                 {2.0f, "(f8.3)", "   2.000"},
+                 {0.0f, "(f6.2)", "  0.00"},
+                 // Too wide for the format: the digits it needs, which read back, not stars.
+                 {123456.0f, "", "123456.0"},
+                 {-1234.5f, "(f6.2)", "-1234.5"},
+                 {22586.9f, "(f8.4)", "22586.9"}};
     for (const auto &c : cases) {
         w::WDialogPutReal(F_Real, c.value, c.format);
         EXPECT_EQ(static_cast<QLineEdit *>(field(F_Real))->text().toStdString(), c.shown)
             << c.value << " " << c.format;
     }
     EXPECT_EQ(w::IRealToString(1.5f, "(f10.5)"), "   1.50000");
+    EXPECT_EQ(w::IRealToString(-1234.5f, "(f6.2)"), "******");
+    // A grid cell likewise, through its column's format ("  0.1250" for 0.125).
+    w::WGridPutCellReal(F_Grid, 1, 1, 99999.5f);
+    float back = 0;
+    w::WGridGetCellReal(F_Grid, 1, 1, back);
+    EXPECT_EQ(back, 99999.5f);
+    EXPECT_EQ(w::WInfoError(1), 0);
 }
 
 TEST_F(Dialogs, RealsWithoutAFormatShowTheFewestDigitsThatReadBack) {
@@ -132,7 +144,14 @@ TEST_F(Dialogs, ReadsSetTheErrorStateThatTheQueryClears) {
                  {"", -999.0f, w::ErrNoNumber},
                  {"abc", -999.0f, w::ErrNoNumber},
                  {"1e3", 1000.0f, 0},
-                 {"1.5 2", -999.0f, w::ErrNoNumber}};
+                 {"1.5 2", -999.0f, w::ErrNoNumber},
+                 {"1,5", -999.0f, w::ErrNoNumber},
+                 {"nan", -999.0f, w::ErrNoNumber},
+                 // Beyond the single-precision range: no infinity is handed on.
+                 {"1e400", -999.0f, w::ErrNoNumber},
+                 {"-1e39", -999.0f, w::ErrNoNumber},
+                 {"Inf", -999.0f, w::ErrNoNumber},
+                 {"3.4e38", 3.4e38f, 0}};
     auto *e = static_cast<QLineEdit *>(field(F_Real));
     for (const auto &c : cases) {
         e->setText(c.text);
@@ -264,6 +283,30 @@ TEST_F(Dialogs, GridCellsOfEveryKindWithColoursAndStates) {
     w::WGridGetCellReal(F_Grid, 1, 7, x);
     EXPECT_EQ(x, -999.0f);
     EXPECT_EQ(w::WInfoError(1), w::ErrNoNumber);
+    // Typed cells, read as reals and as integers (the integer column has no spin).
+    const struct {
+        const char *text;
+        float real;
+        int integer;
+    } typed[] = {{" 2 ", 2.0f, 2},
+                 {"abc", -999.0f, -999},
+                 {"1,5", -999.0f, -999},
+                 {"1e400", -999.0f, -999},
+                 {"1e39", -999.0f, -999},
+                 {"nan", -999.0f, -999},
+                 {"2.5", 2.5f, -999},
+                 {"3e9", 3e9f, -999},
+                 {"-2147483648", -2147483648.0f, -2147483647 - 1}};
+    for (const auto &c : typed) {
+        table()->item(1, 0)->setText(c.text);
+        table()->item(1, 1)->setText(c.text);
+        w::WGridGetCellReal(F_Grid, 1, 2, x);
+        EXPECT_EQ(x, c.real) << c.text;
+        EXPECT_EQ(w::WInfoError(1), c.real == -999.0f ? w::ErrNoNumber : 0) << c.text;
+        w::WGridGetCellInteger(F_Grid, 2, 2, n);
+        EXPECT_EQ(n, c.integer) << c.text;
+        EXPECT_EQ(w::WInfoError(1), c.integer == -999 ? w::ErrNoNumber : 0) << c.text;
+    }
 
     w::WGridColourCell(F_Grid, 1, 2, kit::rgb(255, 0, 0), kit::rgb(255, 255, 255));
     EXPECT_EQ(table()->item(1, 0)->foreground().color(), QColor(255, 0, 0));

@@ -202,6 +202,32 @@ TEST_F(Tof_Run, Lab6PeakThroughDialog178AgreesWithScipy) {
 // their d (with the coefficient the field will give the fit), their areas from the height
 // above the background line and the width, and reset the shifts of sigma and alpha; alpha and beta
 // get their defaults and every background level is refined.
+// A background cell that does not read is named by its line and keeps the point's value,
+// fixed (it became a point at -999 that the fit then held).
+TEST_F(Tof_Run, AnUnreadBackgroundCellKeepsItsPoint) {
+    start_plotter();
+    lkrn_test_support::choose_data_file(answers, "curvista/PG3_17541_LaB6_310.xye", start);
+    command(40014);
+    write_file(start / "lab6.pik", Lab6_Pik);
+    kit::Kit_Answer file;
+    file.path = (start / "lab6.pik").string();
+    answers.push_back(file);
+    answer(1); // the background line's box
+    answer(1); // the result box
+    p::Fit_Model.n_cycles = 100;
+    p::Fit_Model.new_peaks = true;
+    press_later(178, 1, [] { w::WGridPutCellString(1052, 2, 1, "2,0E1"); });
+    command(40224);
+    ASSERT_GE(asked().size(), 2u);
+    EXPECT_EQ(asked()[asked().size() - 2].text,
+              " Error in the Background parameters on line:    1!");
+    const auto &f = p::Fit_Model;
+    EXPECT_EQ(f.bg_points[0].x, 29400.0f);
+    EXPECT_EQ(f.bg_points[0].y, 20.0f);
+    EXPECT_EQ(f.bg_code[0], 0);
+    EXPECT_EQ(p::Fit_Vector.value[6], 20.0f);
+}
+
 TEST_F(Tof_Run, StartModelOfFreshPicks) {
     auto &f = p::Fit_Model;
     f.n_bg_points = 2;

@@ -184,6 +184,62 @@ TEST_F(Efficiency, MultiplyGridNormalisesAppliesTwiceAndSaves) {
     EXPECT_EQ(asked().back().text, "ERROR: No profile selected to multiply");
 }
 
+// A ticked row whose shift or multiplier reads as no number is named; no profile moves and
+// the cumulative shifts and multipliers that Save writes stay, until the cell is mended.
+TEST_F(Efficiency, MultiplyGridCellThatDoesNotReadAppliesNothing) {
+    const struct {
+        int column, row;
+        const char *text, *message;
+    } cases[] = {{3, 2, "abc", "X shift of b.dat: a number is needed"},
+                 {4, 1, "1,5", "Y multiplier of a.dat: a number is needed"},
+                 {4, 2, "", "Y multiplier of b.dat: a number is needed"},
+                 {3, 1, "1e400", "X shift of a.dat: a number is needed"},
+                 {4, 2, "nan", "Y multiplier of b.dat: a number is needed"}};
+    start_plotter();
+    add_profile(5, 10, 1, "a.dat");
+    add_profile(9, 10, 1, "b.dat");
+    auto &l = p::Profile_List;
+    p::Plot_ReMake();
+    const auto x = l.Profiles[0].x, y = l.Profiles[0].y, x2 = l.Profiles[1].x, y2 = l.Profiles[1].y;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        answer(1);
+        later([this, c] {
+            for (int r = 1; r <= 2; ++r) {
+                w::WGridPutCellCheckBox(1527, 2, r, 1);
+                w::WGridPutCellString(1527, 3, r, "0.5");
+                w::WGridPutCellString(1527, 4, r, "2");
+            }
+            w::WGridPutCellString(1527, c.column, c.row, c.text);
+            click(1532);
+            later([this] { click(1533); });
+        });
+        command(Multiply);
+        ASSERT_FALSE(asked().empty());
+        EXPECT_EQ(asked().back().text, c.message);
+        EXPECT_EQ(l.Profiles[0].x, x);
+        EXPECT_EQ(l.Profiles[0].y, y);
+        EXPECT_EQ(l.Profiles[1].x, x2);
+        EXPECT_EQ(l.Profiles[1].y, y2);
+        EXPECT_EQ(p::Cumulative_X_Shift[0], 0.0f);
+        EXPECT_EQ(p::Cumulative_Y_Multiplier[1], 1.0f);
+    }
+    // Mended (" 2 " with its blanks reads): both profiles move.
+    later([this] {
+        for (int r = 1; r <= 2; ++r) {
+            w::WGridPutCellCheckBox(1527, 2, r, 1);
+            w::WGridPutCellString(1527, 3, r, "0.5");
+            w::WGridPutCellString(1527, 4, r, " 2 ");
+        }
+        click(1532);
+        later([this] { click(1533); });
+    });
+    command(Multiply);
+    EXPECT_FLOAT_EQ(l.Profiles[1].x[0], x2[0] + 0.5f);
+    EXPECT_FLOAT_EQ(l.Profiles[0].y[1], 2 * y[1]);
+    EXPECT_FLOAT_EQ(p::Cumulative_Y_Multiplier[1], 2.0f);
+}
+
 TEST_F(Efficiency, SaveOfAMultiplierOfTwo) {
     start_plotter();
     add_profile(5, 10, 1, "a.dat");

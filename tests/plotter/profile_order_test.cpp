@@ -117,4 +117,35 @@ TEST_F(Profile_Order, SortByTypedKeysThenByTemperatureDescending) {
     EXPECT_EQ(names(), (std::vector<std::string>{"p3.dat", "p1.dat", "p4.dat", "p2.dat"}));
 }
 
+// A sort key that reads as no number is named by its column and file; the order stays.
+TEST_F(Profile_Order, SortKeyThatDoesNotReadIsNamedAndTheOrderStays) {
+    const struct {
+        int radio, column, row;
+        const char *text, *message;
+    } cases[] = {{1023, 4, 2, "abc", "Custom field of p2.dat: a number is needed"},
+                 {1023, 4, 3, "1,5", "Custom field of p3.dat: a number is needed"},
+                 {1022, 3, 1, "", "Temperature of p1.dat: a number is needed"},
+                 {1022, 3, 2, "1e400", "Temperature of p2.dat: a number is needed"}};
+    profiles(3);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        answer(1);
+        later([c] {
+            const float keys[] = {3, 1, 2};
+            for (int i = 1; i <= 3; ++i) {
+                w::WGridPutCellReal(1290, 4, i, keys[i - 1]);
+                w::WGridPutCellReal(1290, 3, i, keys[i - 1]);
+            }
+            w::WGridPutCellString(1290, c.column, c.row, c.text);
+            static_cast<QRadioButton *>(w::detail::field_widget(142, c.radio))->setChecked(true);
+            click(142, 1320);
+            later([] { click(142, 1); });
+        });
+        command(40025);
+        ASSERT_FALSE(asked().empty());
+        EXPECT_EQ(asked().back().text, c.message);
+        EXPECT_EQ(names(), (std::vector<std::string>{"p1.dat", "p2.dat", "p3.dat"}));
+    }
+}
+
 } // namespace

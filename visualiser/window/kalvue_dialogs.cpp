@@ -556,12 +556,21 @@ void XYZ_Limits_Dialog(int &result) {
             if (defaults) {
                 d.xyz_min[i] = -1.0f / d.d_min;
                 d.xyz_max[i] = 1.0f / d.d_min;
-            } else {
-                w::WGridGetCellReal(Limits_Grid, 1, r, d.xyz_min[i]);
-                w::WGridGetCellReal(Limits_Grid, 2, r, d.xyz_max[i]);
+                continue;
+            }
+            // A limit that reads as no number is named and keeps the one it had, as the
+            // resolution's values do.
+            for (int c = 1; c <= 2; ++c) {
+                float v = 0;
+                w::WInfoError(1);
+                w::WGridGetCellReal(Limits_Grid, c, r, v);
+                if (w::WInfoError(1) != 0)
+                    kv::report_error(std::string(c == 1 ? "Minimum " : "Maximum ") + "XYZ"[i] +
+                                     ": a number is needed");
+                else
+                    (c == 1 ? d.xyz_min : d.xyz_max)[i] = v;
             }
         }
-        w::WInfoError(1);
     }
     w::WDialogUnload(Limits_Dialog);
 }

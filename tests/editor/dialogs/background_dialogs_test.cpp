@@ -203,6 +203,45 @@ TEST_F(Background_Dialogs_Test, RegionsTheWrongWayRoundAreRefused) {
     }
 }
 
+// A region of the user's file with more decimals than two is shown with them and, stored
+// unedited, saved with them, on every kind of pattern.
+TEST_F(Background_Dialogs_Test, RegionsKeepTheDecimalsOfTheirFile) {
+    const struct {
+        const char *example, *held_line, *line;
+        int pattern, row;
+        float low, high;
+        const char *low_cell, *high_cell;
+    } cases[] = {
+        {"pbso4n", "      155.88      180.00", "   155.875   179.875", 1, 1, 155.875f, 179.875f,
+         "     155.875", "     179.875"},
+        {"pbso4nx", "      159.99      180.00", "  159.9925   180.0", 2, 1, 159.9925f, 180.0f,
+         "    159.9925", "      180.00"},
+        {"lamno3n", "        0.00        6.00", "  0.0  5.5625", 1, 1, 0.0f, 5.5625f,
+         "        0.00", "      5.5625"},
+        {"lab6tof", "        0.00    12000.00", "  0.0  11999.75", 1, 1, 0.0f, 11999.75f,
+         "        0.00", "    11999.75"},
+    };
+    for (const auto &c : cases) {
+        copy_example(c.example);
+        const fs::path pcr = dir / (std::string(c.example) + ".pcr");
+        std::string text = read_text(pcr);
+        const auto at = text.find(c.held_line);
+        ASSERT_NE(at, std::string::npos) << c.example;
+        text.replace(at, std::string(c.held_line).size(), c.line);
+        write_text(pcr, text);
+        start({c.example});
+        ASSERT_EQ(v::Shell_State.Current_Code, c.example);
+        v::Open_Excluded_Regions_Dialog(c.pattern);
+        EXPECT_EQ(cell(1, c.row), c.low_cell) << c.example;
+        EXPECT_EQ(cell(2, c.row), c.high_cell) << c.example;
+        EXPECT_FALSE(press_regions(1)) << c.example;
+        save_and_reopen();
+        const auto r = static_cast<std::size_t>(c.row - 1);
+        EXPECT_EQ(t::Excluded_Low(c.pattern)[r], c.low) << c.example;
+        EXPECT_EQ(t::Excluded_High(c.pattern)[r], c.high) << c.example;
+    }
+}
+
 // The model's 30 regions are all kept; a 31st is not offered.
 TEST_F(Background_Dialogs_Test, AllThirtyRegionsOfTheModelAreKept) {
     open_example("pbso4n", "pbso4n");

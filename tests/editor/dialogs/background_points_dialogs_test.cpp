@@ -115,6 +115,45 @@ TEST_F(Background_Points_Test, LinearAndSplineModes) {
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
+// Points whose file holds four decimals, shown in three: an OK that edits nothing (or only
+// ticks a box) keeps every digit, an edited cell takes what was typed; on every kind of
+// pattern and in both modes.
+TEST_F(Background_Points_Test, UneditedPointsKeepTheFourDecimalsOfTheirFile) {
+    const struct {
+        const char *example;
+        int nba;
+        float position, height;
+    } cases[] = {{"pbso4n", 7, 10.1234f, 99.8765f},
+                 {"pbso4x", -7, 20.0625f, 1234.5678f},
+                 {"lab6tof", 7, 25.4321f, 12345.6787f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.example);
+        open_example(c.example, c.example);
+        points(c.nba);
+        t::Background_Position(1)[1] = c.position;
+        t::Pattern_Globals.value(1, 15) = c.height;
+        save_and_reopen();
+        const float position = t::Background_Position(1)[1],
+                    height = t::Pattern_Globals.value(1, 15);
+        EXPECT_NEAR(position, c.position, 1e-4f * std::max(1.0f, c.position));
+        EXPECT_NEAR(height, c.height, 1e-4f * std::max(1.0f, c.height));
+        v::Open_Background_Points_Dialog(1);
+        if (c.nba > 0) {
+            // A box ticked: the value cell is coloured again through its three decimals.
+            w::WGridPutCellCheckBox(v::Bgp_Grid, 3, 2, 1);
+            w::Win_Message m = message(v::Background_Points_Info_Dialog, v::Bgp_Grid);
+            m.value3 = m.value4 = w::Grid_Cell(3, 2);
+            v::Background_Points_Message(w::FieldChanged, m);
+        }
+        w::WGridPutCellString(v::Bgp_Grid, 2, 3, "150.5");
+        EXPECT_FALSE(press(1));
+        save_and_reopen();
+        EXPECT_EQ(t::Background_Position(1)[1], position);
+        EXPECT_EQ(t::Pattern_Globals.value(1, 15), height);
+        EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 16), 150.5f);
+    }
+}
+
 TEST_F(Background_Points_Test, MinimumPointsOfEachMode) {
     open_example("pbso4n", "pbso4n");
     points(3);
@@ -233,6 +272,30 @@ TEST_F(Background_Points_Test, DefinitionSlotsByKind) {
     EXPECT_TRUE(cell_editable(v::Background_Definition_Info_Dialog, v::Bgd_Polynomial, 7, 1));
     EXPECT_FALSE(cell_editable(v::Background_Definition_Info_Dialog, v::Bgd_Polynomial, 9, 1));
     EXPECT_FALSE(press_definition(2));
+}
+
+// Coefficients the cells show in five figures, read from the saved file with four decimals:
+// an OK that edits nothing keeps them (it stored 1234.6 for 1234.5678), on every kind.
+TEST_F(Background_Points_Test, UneditedCoefficientsKeepTheDigitsOfTheirFile) {
+    const struct {
+        const char *example;
+        int nba;
+    } cases[] = {{"pbso4x", -5}, {"pbso4n", 0}, {"lab6tof", -5}, {"pbso4n", -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.example) + " " + std::to_string(c.nba));
+        open_example(c.example, c.example);
+        v::Store_Signed_Nba(1, c.nba);
+        t::Pattern_Globals.value(1, 14) = 1234.5678f;
+        t::Pattern_Globals.value(1, 16) = -98.7654f;
+        save_and_reopen();
+        const float b0 = t::Pattern_Globals.value(1, 14), b2 = t::Pattern_Globals.value(1, 16);
+        ASSERT_NEAR(b0, 1234.5678f, 1e-3f);
+        v::Open_Background_Definition_Dialog(1);
+        EXPECT_EQ(cell(v::Bgd_Polynomial, 1, 1), "  1234.6    ");
+        EXPECT_FALSE(press_definition(1));
+        EXPECT_EQ(t::Pattern_Globals.value(1, 14), b0);
+        EXPECT_EQ(t::Pattern_Globals.value(1, 16), b2);
+    }
 }
 
 // The shipped X-ray example's Nba -5 is the Chebyshev series the refinement reads: its

@@ -115,6 +115,29 @@ TEST_F(Microstructure_Dialog_Test, RulesCountedSavedAndRefined) {
     EXPECT_NE(value(51), 0.01f);
 }
 
+// A mistyped cell in a rule row is refused, where an empty one ends the rules (as above): the
+// rows after it are not dropped unseen.
+TEST_F(Microstructure_Dialog_Test, AMistypedRuleIsRefusedNotTheEndOfTheRules) {
+    const struct {
+        int row, column;
+        const char *text;
+    } cases[] = {{3, 2, "abc"}, {3, 6, "0,03"}, {2, 1, "2.5"}, {3, 6, "nan"}};
+    open_pbso4();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        v::Open_Microstructure_Dialog(1, 1);
+        choose(v::Mic_Size_Page, v::Mic_Size_Model, 3);
+        put_rule(1, "1", "0.01");
+        put_rule(2, "2", "0.02");
+        put_rule(3, "3", "0.03");
+        put(v::Mic_Rules_Page, v::Mic_Rules, c.column, c.row, c.text);
+        EXPECT_TRUE(press(1));
+        EXPECT_EQ(boxes().back(), "Error Message: Some cells are undefined");
+        EXPECT_EQ(head().Size_Model, 0);
+        EXPECT_FALSE(press(2));
+    }
+}
+
 TEST_F(Microstructure_Dialog_Test, HarmonicClassStoredByCodeAndShared) {
     open_pbso4();
     head().Str = 2;

@@ -159,6 +159,42 @@ TEST_F(Restraints_Dialog_Test, LimitRowsStoredUnderTheChosenNumbers) {
     EXPECT_FALSE(press(2));
 }
 
+// Limits too wide for the column's ten characters (a TOF constant's, a scale's) are shown
+// with their digits, not as stars that read as no number: reopened from the saved file, OK
+// stores them again unchanged.
+TEST_F(Restraints_Dialog_Test, LimitsWiderThanTheirColumnReadBack) {
+    const struct {
+        const char *low, *high;
+        float lo, hi;
+    } cases[] = {{"-10000.25", "12345.5", -10000.25f, 12345.5f},
+                 {"0.1", "99999.5", 0.1f, 99999.5f},
+                 {"-123456", "1", -123456.0f, 1.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.high);
+        open_pbso4();
+        v::Open_Restraints_Dialog();
+        count(v::Rst_Limits_Page, v::Rst_Limit_Count, 1);
+        choose(v::Rst_Limits_Page, v::Rst_Limits, 1, 1, "Biso_O3_ph1");
+        put(v::Rst_Limits_Page, v::Rst_Limits, 2, 1, c.low);
+        put(v::Rst_Limits_Page, v::Rst_Limits, 3, 1, c.high);
+        put(v::Rst_Limits_Page, v::Rst_Limits, 4, 1, "0");
+        EXPECT_FALSE(press(1));
+        save_and_reopen();
+        const int n = number_of("Biso_O3_ph1");
+        ASSERT_GT(n, 0);
+        const auto &wa = lkrn_work_arrays::Work_Arrays;
+        v::Open_Restraints_Dialog();
+        std::string shown_high;
+        w::WDialogSelect(v::Rst_Limits_Page);
+        w::WGridGetCellString(v::Rst_Limits, 3, 1, shown_high);
+        EXPECT_EQ(shown_high.find('*'), std::string::npos) << shown_high;
+        EXPECT_FALSE(press(1)) << ::testing::PrintToString(boxes());
+        ASSERT_EQ(t::Nre, 1);
+        EXPECT_EQ(wa.VLIM1(static_cast<std::size_t>(n - 1)), c.lo);
+        EXPECT_EQ(wa.VLIM2(static_cast<std::size_t>(n - 1)), c.hi);
+    }
+}
+
 TEST_F(Restraints_Dialog_Test, LinearRestraintsSkipUnchosenCoefficients) {
     open_pbso4();
     v::Open_Restraints_Dialog();
@@ -182,6 +218,37 @@ TEST_F(Restraints_Dialog_Test, LinearRestraintsSkipUnchosenCoefficients) {
     v::Open_Restraints_Dialog();
     EXPECT_EQ(shown(v::Rst_Linear_Page, v::Rst_Linear, 6, 1), "X_Pb_ph1");
     EXPECT_FALSE(press(2));
+}
+
+// Values with more decimals than their cells show (a distance's sigma of 0.00125, a linear
+// coefficient of 1/3), read from the saved file: an OK that edits nothing saves the same file.
+TEST_F(Restraints_Dialog_Test, UneditedRestraintsKeepTheDigitsOfTheirFile) {
+    open_pbso4();
+    v::Open_Restraints_Dialog();
+    count(v::Rst_Distance_Page, v::Rst_Distance_Count, 2);
+    put_distance(1, "S", "O1", "( x, y, z)", "", "1.47125", "0.00125");
+    put_distance(2, "Pb", "O3", "( x, y, z)", "", "2.61234", "0.01");
+    count(v::Rst_Linear_Page, v::Rst_Linear_Count, 1);
+    put(v::Rst_Linear_Page, v::Rst_Linear, 1, 1, "Ratio");
+    put(v::Rst_Linear_Page, v::Rst_Linear, 2, 1, "1");
+    put(v::Rst_Linear_Page, v::Rst_Linear, 3, 1, "0.123456");
+    put(v::Rst_Linear_Page, v::Rst_Linear, 4, 1, "0.000125");
+    put(v::Rst_Linear_Page, v::Rst_Linear, 5, 1, "0.333333");
+    choose(v::Rst_Linear_Page, v::Rst_Linear, 6, 1, "X_Pb_ph1");
+    EXPECT_FALSE(press(1));
+    save_and_reopen();
+    const std::string before = read_text(dir / "pbso4n.pcr");
+    ASSERT_NE(before.find("0.00125"), std::string::npos);
+    v::Open_Restraints_Dialog();
+    EXPECT_FALSE(press(1));
+    ASSERT_TRUE(command(lkrn_vosil::Cmd_Save));
+    EXPECT_EQ(read_text(dir / "pbso4n.pcr"), before);
+    // An edited cell takes what was typed.
+    v::Open_Restraints_Dialog();
+    put(v::Rst_Distance_Page, v::Rst_Distances, 7, 1, "0.002");
+    EXPECT_FALSE(press(1));
+    EXPECT_FLOAT_EQ(t::Soft_Restraint_Table(1).Distances[0].Dis_Sigma, 0.002f);
+    EXPECT_FLOAT_EQ(t::Soft_Restraint_Table(1).Distances[0].Dis_Value, 1.47125f);
 }
 
 TEST_F(Restraints_Dialog_Test, SoftRestraintsOfPhaseOne) {

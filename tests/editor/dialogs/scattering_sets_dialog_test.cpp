@@ -224,6 +224,43 @@ TEST_F(Scattering_Sets_Dialog_Test, RefusedEntriesStoreNothing) {
     EXPECT_EQ(t::Nsc(1), 0);
 }
 
+// A mistyped cell is named and nothing is stored: the count of filled cells gives a row its
+// kind, and "1,5" read as 1 or a letter ending the row early stored another kind of set.
+TEST_F(Scattering_Sets_Dialog_Test, AMistypedCellIsNamedAndNothingStored) {
+    const struct {
+        int grid, row, column;
+        const char *text, *message;
+    } cases[] = {
+        {v::Sc_Analytical_Grid, 1, 4, "abc", "Analytical row 1, Coeff 1: a number is needed"},
+        {v::Sc_Analytical_Grid, 2, 3, "0,03", "Analytical row 2, f'': a number is needed"},
+        {v::Sc_Tabulated_Grid, 2, 5, "81 5", "Tabulated row 2, Value: a number is needed"},
+        {v::Sc_Tabulated_Grid, 1, 4, "1e400", "Tabulated row 1, X: a number is needed"},
+    };
+    open_example("pbso4x", "pbso4x");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        t::Nsc(1) = 0;
+        v::Open_Scattering_Sets_Dialog(1);
+        w::WDialogPutCheckBox(v::Sc_Analytical, 1);
+        count(v::Sc_Analytical_Count, 2);
+        put_row(v::Sc_Analytical_Grid, 1,
+                {"Pb2", "-4.0", "8.5", "31.06", "0.69", "13.06", "2.36", "18.44", "8.62", "1.27"});
+        put_row(v::Sc_Analytical_Grid, 2, {"O", "0.05", "0.03"});
+        w::WDialogPutCheckBox(v::Sc_Tabulated, 1);
+        count(v::Sc_Tabulated_Count, 1);
+        put_row(v::Sc_Tabulated_Grid, 1, {"Pb", "-4.0", "8.5", "0.0", "82.0"});
+        put_row(v::Sc_Tabulated_Grid, 2, {"", "", "", "0.5", "60.0"});
+        put_row(c.grid, c.row, {});
+        w::WDialogSelect(v::Scattering_Sets_Dialog_Number);
+        w::WGridPutCellString(c.grid, c.column, c.row, c.text);
+        EXPECT_TRUE(press(1));
+        ASSERT_FALSE(boxes().empty());
+        EXPECT_EQ(boxes().back(), std::string("Error Message: ") + c.message);
+        EXPECT_EQ(t::Nsc(1), 0);
+        EXPECT_FALSE(press(2));
+    }
+}
+
 TEST_F(Scattering_Sets_Dialog_Test, OpensFromThePatternsDialog) {
     open_example("pbso4n", "pbso4n");
     v::Open_Patterns_Dialog();

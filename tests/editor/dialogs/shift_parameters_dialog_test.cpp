@@ -117,6 +117,39 @@ TEST_F(Shift_Dialog_Test, RulesCountedAndTheAxisStoredNegative) {
     EXPECT_EQ(t::Ishif(1), -1);
 }
 
+// A mistyped cell in a rule row is refused, where an empty one ends the rules: the rows
+// after it are not dropped unseen.
+TEST_F(Shift_Dialog_Test, AMistypedRuleIsRefusedNotTheEndOfTheRules) {
+    const struct {
+        int row, column;
+        const char *text;
+    } cases[] = {{2, 3, "abc"}, {2, 6, "1,5"}, {3, 1, "2.5"}, {1, 6, "1e400"}};
+    open_pbso4();
+    with_shifts(0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        v::Open_Shift_Parameters_Dialog(1, 1);
+        use(1);
+        front(v::Shf_Rules_Page);
+        for (int r = 1; r <= 3; ++r)
+            put_rule(r, "0.5");
+        put(v::Shf_Rules_Page, v::Shf_Rules, c.column, c.row, c.text);
+        EXPECT_TRUE(press(1));
+        EXPECT_EQ(boxes().back(), "Error Message: Some cells are undefined");
+        EXPECT_EQ(t::Ishif(1), 0);
+        EXPECT_FALSE(press(2));
+    }
+    // An emptied cell in row 3 ends the rules at two.
+    v::Open_Shift_Parameters_Dialog(1, 1);
+    use(1);
+    front(v::Shf_Rules_Page);
+    for (int r = 1; r <= 3; ++r)
+        put_rule(r, "0.5");
+    put(v::Shf_Rules_Page, v::Shf_Rules, 6, 3, "");
+    EXPECT_FALSE(press(1));
+    EXPECT_EQ(t::Ishif(1), -2);
+}
+
 TEST_F(Shift_Dialog_Test, LaueClassesPlacedByPosition) {
     open_pbso4();
     with_shifts(102);

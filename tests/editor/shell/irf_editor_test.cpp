@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include <QPushButton>
 #include <QTimer>
@@ -207,6 +208,87 @@ TEST_F(Irf_Editor_Test, TimeOfFlightFile) {
     EXPECT_FLOAT_EQ(par.Sig1_i, 30.25f);
     EXPECT_FLOAT_EQ(par.TwoThetaBank, 90.0f);
     reloads_to_the_same_bytes("tof");
+}
+
+// A ticked keyword's cell or field that reads as no number is named and no file is written
+// (it was written with a 0 in its place), on every page; a second UVW row left empty is no row.
+TEST_F(Irf_Editor_Test, ACellThatDoesNotReadIsNamedAndNothingIsWritten) {
+    const struct {
+        int ireso;
+        std::function<void()> type;
+        const char *message;
+    } cases[] = {
+        {1,
+         [] {
+             tick(v::Irf_Page_Cw, 1466);
+             row(v::Irf_Page_Cw, 1469, {1.5406f, 1.5444f, 0.5f});
+             w::WGridPutCellString(1469, 2, 1, "abc");
+         },
+         "WAVE Lambda2: a number is needed"},
+        {1,
+         [] {
+             tick(v::Irf_Page_Cw, 1484);
+             row(v::Irf_Page_Cw, 1485, {0.01f, -0.02f, 0.03f, 0.0f, 0.0f, 0.0f});
+             row(v::Irf_Page_Cw, 1485, {0.01f, -0.02f, 0.03f, 0.0f, 0.0f, 0.0f}, 2);
+             w::WGridPutCellString(1485, 3, 2, "");
+         },
+         "UVW W_ins (Lambda2): a number is needed"},
+        {2,
+         [] {
+             tick(v::Irf_Page_Cw, 1502);
+             row(v::Irf_Page_Cw, 1503, {10.0f, 0.05f, 150.0f});
+             w::WGridPutCellString(1503, 2, 1, "0,05");
+         },
+         "THRG Step: a number is needed"},
+        {1,
+         [] {
+             tick(v::Irf_Page_Cw, 1496);
+             w::WDialogPutOption(1499, 4);
+             w::WDialogPutString(1500, "12,5");
+         },
+         "GEOM: a number is needed"},
+        {5,
+         [] {
+             tick(v::Irf_Page_Tof, 1476);
+             row(v::Irf_Page_Tof, 1482, {12.5f, 30.25f, 0.0f});
+             w::WGridPutCellString(1482, 3, 1, "1e400");
+         },
+         "SIGMA Sig0_i: a number is needed"},
+        {4,
+         [] {
+             w::WDialogSelect(v::Irf_Page_Table);
+             w::WDialogPutInteger(v::Irf_Points, 3);
+             for (int k = 0; k < 3; ++k)
+                 for (int c = 0; c < 3; ++c)
+                     w::WGridPutCellReal(v::Irf_Table, (k % 2) * 4 + 2 + c, k / 2 + 1, 1.0f + k);
+             w::WGridPutCellString(v::Irf_Table, 8, 1, "nan");
+         },
+         "HL(2Th) of point 2: a number is needed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        press(v::Irf_Exit);
+        v::Open_Irf_Dialog();
+        head("unread", "Unread cell", c.ireso);
+        c.type();
+        press(v::Irf_Save);
+        ASSERT_FALSE(boxes().empty());
+        EXPECT_EQ(boxes().back(), std::string("Error Message: ") + c.message);
+        EXPECT_FALSE(fs::exists("unread.irf"));
+    }
+    // The second UVW row emptied whole: one row is written.
+    press(v::Irf_Exit);
+    v::Open_Irf_Dialog();
+    head("uvw", "One UVW row", 1);
+    tick(v::Irf_Page_Cw, 1484);
+    row(v::Irf_Page_Cw, 1485, {0.01f, -0.02f, 0.03f, 0.0f, 0.0f, 0.0f});
+    const std::size_t shown = boxes().size();
+    press(v::Irf_Save);
+    EXPECT_EQ(boxes().size(), shown);
+    EXPECT_EQ(read_text("uvw.irf"),
+              "One UVW row ireso    1\n"
+              "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n"
+              "     0.01000    -0.02000     0.03000     0.00000     0.00000     0.00000\n");
 }
 
 TEST_F(Irf_Editor_Test, JobOfTheOtherKindWritesNothing) {

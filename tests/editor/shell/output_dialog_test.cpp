@@ -171,6 +171,71 @@ TEST_F(Output_Dialog_Test, PhasePage) {
     EXPECT_EQ(h.N_anions, 16);
 }
 
+// A distance, count or tolerance of a ticked phase that reads as no number is named and OK
+// stores nothing (the file got a 0 for it); a row ticked for neither is not read.
+TEST_F(Output_Dialog_Test, DistanceCellThatDoesNotReadIsRefused) {
+    const struct {
+        bool bvs;
+        int column;
+        const char *text, *message;
+    } cases[] = {
+        {false, 2, "abc",
+         "Geometric Calculations (DIS), phase 1, Max. Distance: a number is needed"},
+        {false, 3, "",
+         "Geometric Calculations (DIS), phase 1, Max. Distance (Angle): a number is "
+         "needed"},
+        {false, 2, "1e400",
+         "Geometric Calculations (DIS), phase 1, Max. Distance: a number is "
+         "needed"},
+        {true, 3, "2,8",
+         "Geometric Calculations (DIS), phase 1, Max. Distance (Angle): a number "
+         "is needed"},
+        {true, 5, "2.5",
+         "Geometric Calculations (DIS), phase 1, N. Cations: a whole number is "
+         "needed"},
+        {true, 7, "x", "Geometric Calculations (DIS), phase 1, (%) Tolerance: a number is needed"},
+    };
+    auto &h = t::Phase_Header(1);
+    h.Jdi = 0;
+    h.Bv_Calc = "BVS";
+    h.N_cations = 2;
+    h.N_anions = 1;
+    h.Cation_Names = {"PB+2", "S+6"};
+    h.Anion_Names = {"O-2"};
+    h.Tolerance = 20.0f;
+    h.Max_dst = 3.1f;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        v::Open_Output_Dialog();
+        click(v::Out_Page_Dis, v::Grid_Dis, 1, 1, !c.bvs);
+        click(v::Out_Page_Dis, v::Grid_Dis, 4, 1, c.bvs);
+        w::WGridPutCellString(v::Grid_Dis, 2, 1, "3.25");
+        w::WGridPutCellString(v::Grid_Dis, 3, 1, "2.8");
+        w::WGridPutCellString(v::Grid_Dis, 7, 1, "15");
+        w::WGridPutCellString(v::Grid_Dis, c.column, 1, c.text);
+        w::Win_Message m;
+        m.win = v::Output_Info_Dialog;
+        m.value1 = 1;
+        EXPECT_TRUE(v::Output_Message(w::PushButton, m));
+        ASSERT_FALSE(boxes().empty());
+        EXPECT_EQ(boxes().back(), std::string("Error Message: ") + c.message);
+        EXPECT_EQ(h.Jdi, 0);
+        EXPECT_EQ(h.Max_dst, 3.1f);
+        EXPECT_EQ(h.Tolerance, 20.0f);
+        m.value1 = 2;
+        EXPECT_FALSE(v::Output_Message(w::PushButton, m));
+    }
+    // Typed in full, " 3.25 " with its blanks: stored.
+    v::Open_Output_Dialog();
+    click(v::Out_Page_Dis, v::Grid_Dis, 1, 1, true);
+    w::WGridPutCellString(v::Grid_Dis, 2, 1, " 3.25 ");
+    w::WGridPutCellString(v::Grid_Dis, 3, 1, "2.8");
+    ok();
+    EXPECT_EQ(h.Jdi, 3);
+    EXPECT_FLOAT_EQ(h.Max_dst, 3.25f);
+    EXPECT_FLOAT_EQ(h.Max_Angle, 2.8f);
+}
+
 TEST_F(Output_Dialog_Test, CancelStoresNothing) {
     t::Ioc(1) = 1;
     v::Open_Output_Dialog();

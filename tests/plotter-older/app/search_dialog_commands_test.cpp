@@ -226,17 +226,29 @@ TEST_F(Search_Dialogs_Menu, ExcludedRegionsComeIntoForceOnlyWhenEveryLimitIsRead
     struct Case {
         const char *what;
         std::vector<Typed> answers;
+        const char *named; // the limit the box names, or none
     } const refused[] = {
-        {"count cancelled", {{false}}},
-        {"limits cancelled", {{true, {"3"}}, {false}}},
-        {"a limit unreadable", {{true, {"1"}}, {true, {"abc", "5"}}}},
-        {"a later limit unreadable", {{true, {"2"}}, {true, {"1", "2", "3", "x"}}}},
+        {"count cancelled", {{false}}, nullptr},
+        {"limits cancelled", {{true, {"3"}}, {false}}, nullptr},
+        {"a limit unreadable", {{true, {"1"}}, {true, {"abc", "5"}}}, "Region 1, lower limit"},
+        {"a later limit unreadable",
+         {{true, {"2"}}, {true, {"1", "2", "3", "x"}}},
+         "Region 2, upper limit"},
+        {"a decimal comma",
+         {{true, {"2"}}, {true, {"1", "2,5", "3", "4"}}},
+         "Region 1, upper limit"},
     };
     for (const Case &c : refused) {
         curvista_render::show_excluded_points = true;
-        const std::size_t draws = drawn.size();
+        const std::size_t draws = drawn.size(), boxes = asked().size();
         typed.assign(c.answers.begin(), c.answers.end());
+        if (c.named)
+            answer(1);
         EXPECT_EQ(send(216), 1) << c.what;
+        ASSERT_EQ(asked().size(), boxes + (c.named ? 1 : 0)) << c.what;
+        if (c.named) {
+            EXPECT_EQ(asked().back().text, std::string(c.named) + ": a number is needed");
+        }
         EXPECT_EQ(cp::nb_excluded_regions, 2) << c.what;
         EXPECT_EQ(held(), limits) << c.what;
         EXPECT_TRUE(curvista_render::show_excluded_points) << c.what;

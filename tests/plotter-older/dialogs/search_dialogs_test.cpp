@@ -36,20 +36,33 @@ TEST_F(Search_Dialogs, ExcludedRegionsReadInOrderAndShrinkAReversedRegion) {
         std::vector<std::string> fields;
         bool in_force;
         std::vector<float> limits; // low, high of each region
+        const char *refused;       // the field named, or none
     };
     const Case cases[] = {
-        {{"10", "20", "35", "30"}, true, {10, 20, 35, 35}},
-        {{"", "", " ", ""}, true, {0, 0, 0, 0}},
-        // The region before the unreadable field is stored, the one after is not.
-        {{"1", "2", "abc", "5"}, false, {1, 2, 7, 8}},
-        {{"1.5 9", "2,5", "3", "4"}, true, {1.5f, 2, 3, 4}},
+        {{"10", "20", "35", "30"}, true, {10, 20, 35, 35}, nullptr},
+        {{"", "", " ", ""}, true, {0, 0, 0, 0}, nullptr},
+        // The region before the unreadable field is stored, the one after is not; the field
+        // is named.
+        {{"1", "2", "abc", "5"}, false, {1, 2, 7, 8}, "Region 2, lower limit"},
+        // A decimal comma or an overflow is no limit (the free-format read took 2 or an
+        // infinity from them); a second number after a blank is left, as that read leaves it.
+        {{"1", "2,5", "3", "4"}, false, {1, 2, 7, 8}, "Region 1, upper limit"},
+        {{"1", "2", "3", "1e400"}, false, {1, 2, 3, 8}, "Region 2, upper limit"},
+        {{"1.5 9", "2", "3", "4"}, true, {1.5f, 2, 3, 4}, nullptr},
     };
     cp::nb_excluded_regions = 2;
     for (const Case &c : cases) {
         cp::ALOW(2) = 7;
         cp::AHIGH(2) = 8;
+        stub.boxes.clear();
         typed(c.fields);
         EXPECT_EQ(dl::dialog_box_excluded_regions(), c.in_force) << c.fields[0];
+        if (c.refused) {
+            ASSERT_EQ(stub.boxes.size(), 1u) << c.fields[0];
+            EXPECT_EQ(stub.boxes[0].text, std::string(c.refused) + ": a number is needed");
+        } else {
+            EXPECT_TRUE(stub.boxes.empty()) << c.fields[0];
+        }
         EXPECT_TRUE(cp::dialog_ok);
         EXPECT_EQ((std::vector<float>{cp::ALOW(1), cp::AHIGH(1), cp::ALOW(2), cp::AHIGH(2)}),
                   c.limits)
@@ -63,7 +76,7 @@ TEST_F(Search_Dialogs, ExcludedRegionsReadInOrderAndShrinkAReversedRegion) {
     cancel();
     EXPECT_FALSE(dl::dialog_box_excluded_regions());
     EXPECT_FALSE(cp::dialog_ok);
-    EXPECT_EQ(last_dialog().shown, (std::vector<std::string>{"1.5 9", "2,5", "3", "4"}));
+    EXPECT_EQ(last_dialog().shown, (std::vector<std::string>{"1.5 9", "2", "3", "4"}));
     EXPECT_EQ(cp::ALOW(1), 100.0f) << "Cancel changes nothing";
     // Another count rebuilds the fields from the limits.
     cp::nb_excluded_regions = 1;

@@ -133,10 +133,40 @@ TEST_F(Mouse_Dialog, DialogReadBackRules) {
              EXPECT_EQ(stub.boxes.back().text, " !! No reflexions in the angular range !!");
          }},
         {"unreadable lambda2 keeps what follows", with(3, "abc"),
-         [] {
+         [this] {
              EXPECT_FLOAT_EQ(cwpv::afin, 30.0f);
              EXPECT_FLOAT_EQ(cwpv::lambda2, 9.0f); // the earlier value
              EXPECT_FALSE(cp::mode_peak_fit);      // the flags as before the dialog
+             ASSERT_FALSE(stub.boxes.empty());
+             EXPECT_EQ(stub.boxes.back().text, "lambda2 (\xC5): a number is needed");
+         }},
+        // A decimal comma or an overflow is no number (the read took 1 or an infinity from
+        // them), named and stopping the read-back as above.
+        {"decimal comma in a peak's intensity", with(16, "1,5"),
+         [this] {
+             EXPECT_FLOAT_EQ(cwpv::param(12), 24.0f);
+             EXPECT_FALSE(cp::mode_peak_fit);
+             ASSERT_FALSE(stub.boxes.empty());
+             EXPECT_EQ(stub.boxes.back().text, "Intensity of peak 1: a number is needed");
+         }},
+        {"decimal comma in U", with(9, "0,5"),
+         [this] {
+             EXPECT_FALSE(cp::mode_peak_fit);
+             ASSERT_FALSE(stub.boxes.empty());
+             EXPECT_EQ(stub.boxes.back().text, "U: a number is needed");
+         }},
+        {"overflowing cycles", with(19, "1e400"),
+         [this] {
+             EXPECT_FALSE(cp::mode_peak_fit);
+             ASSERT_FALSE(stub.boxes.empty());
+             EXPECT_EQ(stub.boxes.back().text, "Number of cycles: a number is needed");
+         }},
+        {"blanks around a number read", with(17, " 0.25 "),
+         [this] {
+             EXPECT_TRUE(cp::mode_peak_fit);
+             EXPECT_FLOAT_EQ(cwpv::param(14), 0.25f);
+             for (const auto &b : stub.boxes)
+                 EXPECT_EQ(b.text.find("a number is needed"), std::string::npos) << b.text;
          }},
     };
     for (const auto &c : cases) {

@@ -208,6 +208,30 @@ TEST_F(Tof_Dialog, ReadBackRules) {
     EXPECT_FLOAT_EQ(tofd::tof_fin, 16000.0f);
     EXPECT_EQ(tofd::code(7), 1);
     EXPECT_FALSE(cp::mode_peak_fit);
+    EXPECT_TRUE(box_shown("Xmax: a number is needed"));
+
+    // A decimal comma or an overflow is no number either (the read took 5000, 0 or an
+    // infinity from them): the field is named and the fit not started.
+    const struct {
+        std::size_t field;
+        const char *text, *message;
+    } unread[] = {{2, "5000,5", "d to TOF coeff.: a number is needed"},
+                  {7, "0,5", "Sig_2: a number is needed"},
+                  {12, "1e400", "Intensity of peak 1: a number is needed"},
+                  {23, "3O", "Number of cycles: a number is needed"}};
+    for (const auto &u : unread) {
+        reset();
+        two_peaks();
+        std::vector<std::string> fields = {"9000", "16000", "5000", "0",     "0",   "0", "0", "0",
+                                           "0",    "0",     "0",    "10000", "400", "0", "0", "0",
+                                           "0",    "15000", "300",  "0",     "0",   "0", "0", "30"};
+        fields[u.field] = u.text;
+        stub.dialog_answers.push_back({true, fields, 0, {}});
+        fit::tof_dialog_box_zolta_parameters();
+        EXPECT_FALSE(cp::mode_peak_fit) << u.text;
+        EXPECT_TRUE(box_shown(u.message)) << u.text;
+        EXPECT_FLOAT_EQ(tofd::param(15), 15000.0f) << u.text;
+    }
 }
 
 // Any exit but OK, Cancel and Load IRF is "Add peak(s)": a box says it is not there, and the

@@ -401,6 +401,31 @@ TEST_F(Kalvue_Dialogs, ModalDialogsOfTheSettingsMenu) {
     run(kal::Cmd_XYZ_Limits);
     EXPECT_FLOAT_EQ(d.xyz_min[0], -0.3f);
     EXPECT_FLOAT_EQ(d.xyz_max[0], 2.0f);
+    // A limit that reads as no number is named and keeps its value (it became -999); the
+    // others are read.
+    const struct {
+        int row, column;
+        const char *text, *message;
+    } limits[] = {{0, 1, "2,5", "Maximum X: a number is needed"},
+                  {2, 0, "", "Minimum Z: a number is needed"},
+                  {1, 1, "1e400", "Maximum Y: a number is needed"}};
+    for (const auto &u : limits) {
+        const float held =
+            u.column == 0 ? d.xyz_min[std::size_t(u.row)] : d.xyz_max[std::size_t(u.row)];
+        answer(1);
+        then([u] {
+            auto *g = field<QTableWidget>(kal::Limits_Dialog, 1063);
+            g->item(0, 0)->setText(" -0.25 ");
+            g->item(u.row, u.column)->setText(u.text);
+            ok(kal::Limits_Dialog);
+        });
+        run(kal::Cmd_XYZ_Limits);
+        EXPECT_EQ(boxes().back(), u.message);
+        EXPECT_EQ(u.column == 0 ? d.xyz_min[std::size_t(u.row)] : d.xyz_max[std::size_t(u.row)],
+                  held)
+            << u.text;
+        EXPECT_FLOAT_EQ(d.xyz_min[0], -0.25f) << u.text;
+    }
     then([] {
         field<QCheckBox>(kal::Limits_Dialog, 1064)->setChecked(true);
         ok(kal::Limits_Dialog);
