@@ -93,7 +93,8 @@ void refined_term_fixed_by_site(int iph, int k) {
     using Mat = std::array<std::array<double, 3>, 3>;
     const auto &h = t::Phase_Header[ix(iph)];
     const bool aniso = t::N_t(k) == 2;
-    if (h.Jbt != 0 || (t::N_t(k) != 0 && !aniso))
+    // The global searches move their coded values without derivatives.
+    if (h.Jbt != 0 || (t::N_t(k) != 0 && !aniso) || std::abs(t::Cry) == 2 || std::abs(t::Cry) == 3)
         return;
     auto &a = t::Atom_Param_Table;
     const auto &g = t::Phase_Symmetry[ix(iph)].Space_Group;
@@ -212,10 +213,11 @@ void refined_term_fixed_by_site(int iph, int k) {
     }
     if (terms.empty())
         return;
-    const std::string line = lkrn_runtime::write_fmt("(a,i3,a)", {" => Phase", iph, ": atom "}) +
-                             std::string(lkrn_text::trim(t::Atom[ix(k)])) +
-                             " sits on a special position whose symmetry fixes its refined" +
-                             terms + ", with no derivative there: give their codes 0";
+    const std::string line =
+        lkrn_runtime::write_fmt("(a,i3,a)", {" => Phase", iph, ": atom "}) +
+        std::string(lkrn_text::trim(t::Atom[ix(k)])) +
+        " sits on a special position whose symmetry fixes its refined" + terms +
+        ", with no derivative there: give their codes 0 or start the atom off that position";
     lkrn_runtime::write_record(Listing, line);
     lkrn_front_end::Write_Message(line);
     lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
