@@ -82,9 +82,9 @@ void refined_atom_without_occupancy(int iph, int k) {
     lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
 }
 
-// A shift of a coordinate (or of an anisotropic term) that the site symmetry of a nuclear atom
-// averages to nothing changes no intensity to first order: every operator that fixes the site
-// maps the pattern's slope onto itself, so only the shift's mean over them counts, here 0. Its
+// A shift of a coordinate (or of an anisotropic term) that the site symmetry of an atom without
+// moment averages to nothing changes no intensity to first order: every operator that fixes the
+// site maps the pattern's slope onto itself, so only the shift's mean over them counts, here 0. Its
 // normal-matrix diagonal is rounding noise that passes the diagonal test; its shifts are noise
 // over noise (y of an atom on a mirror went from 1/4 to 249, written back after a normal end).
 // The line that names the atom and those parameters, then the stop; nothing when a term
@@ -94,7 +94,10 @@ void refined_term_fixed_by_site(int iph, int k) {
     const auto &h = t::Phase_Header[ix(iph)];
     const bool aniso = t::N_t(k) == 2;
     // The global searches move their coded values without derivatives.
-    if (h.Jbt != 0 || (t::N_t(k) != 0 && !aniso) || std::abs(t::Cry) == 2 || std::abs(t::Cry) == 3)
+    // A crystal and magnetic phase (Jbt 10) holds the argument for its atoms without moments,
+    // which only the nuclear structure factors see.
+    if ((h.Jbt != 0 && h.Jbt != 10) || (t::N_t(k) != 0 && !aniso) || std::abs(t::Cry) == 2 ||
+        std::abs(t::Cry) == 3)
         return;
     auto &a = t::Atom_Param_Table;
     const auto &g = t::Phase_Symmetry[ix(iph)].Space_Group;

@@ -585,6 +585,12 @@ TEST(Phase_Start_Run, TermFixedBySiteSymmetryStopsNamingIt) {
            "                 111.00   321.00   121.00"},
           {"      31    !Number", "      32    !Number"}},
          "atom S sits on a special position whose symmetry fixes its refined Y_S_ph1,"},
+        {"neutron LaMnO3, a crystal and magnetic phase: y of La, with no moment, on the mirror",
+         &Ps_Lamno3n,
+         {{"                     81.00     0.00    91.00",
+           "                     81.00   311.00    91.00"},
+          {"        30    !Number", "        31    !Number"}},
+         "atom La sits on a special position whose symmetry fixes its refined Y_La_ph1,"},
         {"X-ray PbSO4, beta12 of an anisotropic Pb on the mirror",
          &Ps_Pbso4x,
          {{"0.16700  0.78957   0.50000   0   0   0    0\n"
