@@ -1,10 +1,14 @@
 // The phase data block with its symmetry and initial atom table, and the
 // unit-cell content, occupancies and density that follow it.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "engine/codes/codewords.h"
 #include "engine/codes/param_names.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
@@ -78,6 +82,150 @@ void refined_atom_without_occupancy(int iph, int k) {
     lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
 }
 
+// A shift of a coordinate (or of an anisotropic term) that the site symmetry of an atom without
+// moment averages to nothing changes no intensity to first order: every operator that fixes the
+// site maps the pattern's slope onto itself, so only the shift's mean over them counts, here 0. Its
+// normal-matrix diagonal is rounding noise that passes the diagonal test; its shifts are noise
+// over noise (y of an atom on a mirror went from 1/4 to 249, written back after a normal end).
+// The line that names the atom and those parameters, then the stop; nothing when a term
+// outside the site's shares the parameter, or when the atom's own terms break its symmetry.
+void refined_term_fixed_by_site(int iph, int k) {
+    using Mat = std::array<std::array<double, 3>, 3>;
+    const auto &h = t::Phase_Header[ix(iph)];
+    const bool aniso = t::N_t(k) == 2;
+    // The global searches move their coded values without derivatives.
+    // A crystal and magnetic phase (Jbt 10) holds the argument for its atoms without moments,
+    // which only the nuclear structure factors see.
+    if ((h.Jbt != 0 && h.Jbt != 10) || (t::N_t(k) != 0 && !aniso) || std::abs(t::Cry) == 2 ||
+        std::abs(t::Cry) == 3)
+        return;
+    auto &a = t::Atom_Param_Table;
+    const auto &g = t::Phase_Symmetry[ix(iph)].Space_Group;
+    int order = 1;
+    std::vector<int> ops;
+    std::vector<cs::Vec3f> shifts;
+    cs::get_stabilizer(lkrn_math_general::modulo_lat(position(k)), g, order, ops, shifts);
+    if (order <= 1)
+        return;
+    std::vector<Mat> rot;
+    for (int o = 0; o < order && o < static_cast<int>(ops.size()); ++o) {
+        const auto &r = g.SymOp[static_cast<std::size_t>(ops[static_cast<std::size_t>(o)] - 1)].Rot;
+        Mat m{};
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j)
+                m[i][j] = r(i, j);
+        rot.push_back(m);
+    }
+    // Slot to tensor element, beta11 .. beta23.
+    constexpr std::array<std::array<std::size_t, 2>, 6> pair = {
+        {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}}};
+    auto tensor = [&](const std::array<double, 6> &b) {
+        Mat t{};
+        for (std::size_t q = 0; q < 6; ++q)
+            t[pair[q][0]][pair[q][1]] = t[pair[q][1]][pair[q][0]] = b[q];
+        return t;
+    };
+    // The largest element of the site mean of a shift (d of the position, b of the betas).
+    auto mean_size = [&](const std::array<double, 3> &d, const Mat &b) {
+        double big = 0.0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            double v = 0.0;
+            for (const Mat &r : rot)
+                for (std::size_t j = 0; j < 3; ++j)
+                    v += r[i][j] * d[j];
+            big = std::max(big, std::fabs(v) / static_cast<double>(rot.size()));
+            for (std::size_t j = 0; j < 3; ++j) {
+                double w = 0.0;
+                for (const Mat &r : rot)
+                    for (std::size_t p = 0; p < 3; ++p)
+                        for (std::size_t q = 0; q < 3; ++q)
+                            w += r[i][p] * b[p][q] * r[j][q];
+                big = std::max(big, std::fabs(w) / static_cast<double>(rot.size()));
+            }
+        }
+        return big;
+    };
+    if (aniso) {
+        std::array<double, 6> b{};
+        double size = 0.0;
+        for (std::size_t q = 0; q < 6; ++q) {
+            b[q] = a.value(k, Atom_Slot::Beta11 + static_cast<int>(q));
+            size = std::max(size, std::fabs(b[q]));
+        }
+        // Betas the site does not keep: the slopes need not vanish.
+        const Mat beta = tensor(b);
+        Mat mean{};
+        for (const Mat &r : rot)
+            for (std::size_t i = 0; i < 3; ++i)
+                for (std::size_t j = 0; j < 3; ++j)
+                    for (std::size_t p = 0; p < 3; ++p)
+                        for (std::size_t q = 0; q < 3; ++q)
+                            mean[i][j] +=
+                                r[i][p] * beta[p][q] * r[j][q] / static_cast<double>(rot.size());
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j)
+                if (std::fabs(mean[i][j] - beta[i][j]) > 1.0e-5 * size + 1.0e-9)
+                    return;
+    }
+    std::vector<int> slots = {Atom_Slot::X, Atom_Slot::Y, Atom_Slot::Z};
+    if (aniso)
+        for (int q = 0; q < 6; ++q)
+            slots.push_back(Atom_Slot::Beta11 + q);
+    auto in_site = [&](int s) { return std::find(slots.begin(), slots.end(), s) != slots.end(); };
+    auto number = [&](int e, int s) {
+        return std::fabs(a.code(e, s)) < 1.0e-7f ? 0
+                                                 : lkrn_codewords::Split_Codeword(a.code(e, s)).n;
+    };
+    const int atoms = atom_offset(t::Nph + 1);
+    auto shared_elsewhere = [&](int n) {
+        for (int e = 1; e <= atoms; ++e)
+            for (int s = 1; s <= t::Atom_Slots; ++s)
+                if (!(e == k && in_site(s)) && number(e, s) == n)
+                    return true;
+        return false;
+    };
+    std::vector<int> seen, fixed;
+    for (const int s : slots) {
+        const int n = number(k, s);
+        if (n <= 0 || std::find(seen.begin(), seen.end(), n) != seen.end())
+            continue;
+        seen.push_back(n);
+        std::array<double, 3> d{};
+        std::array<double, 6> b{};
+        double size = 0.0;
+        for (const int u : slots) {
+            if (number(k, u) != n)
+                continue;
+            const float m = lkrn_codewords::Split_Codeword(a.code(k, u)).m;
+            if (u <= Atom_Slot::Z)
+                d[static_cast<std::size_t>(u - Atom_Slot::X)] = m;
+            else
+                b[static_cast<std::size_t>(u - Atom_Slot::Beta11)] = m;
+            size = std::max(size, static_cast<double>(std::fabs(m)));
+        }
+        if (size > 0.0 && mean_size(d, tensor(b)) <= 1.0e-6 * size && !shared_elsewhere(n))
+            fixed.push_back(n);
+    }
+    std::string terms;
+    for (const int s : slots) {
+        if (std::find(fixed.begin(), fixed.end(), number(k, s)) == fixed.end() || number(k, s) == 0)
+            continue;
+        std::string name;
+        lkrn_param_names::Atom_Param_Name(k, s, iph, name);
+        terms += " " + std::string(lkrn_text::trim(name));
+    }
+    if (terms.empty())
+        return;
+    const std::string line =
+        lkrn_runtime::write_fmt("(a,i3,a)", {" => Phase", iph, ": atom "}) +
+        std::string(lkrn_text::trim(t::Atom[ix(k)])) +
+        " sits on a special position whose symmetry fixes its refined" + terms +
+        ", with no derivative there: give their codes 0 or start the atom off that position";
+    lkrn_runtime::write_record(Listing, line);
+    lkrn_front_end::Write_Message(line);
+    lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
+}
+
 void nuclear_table(int iph) {
     const auto &h = t::Phase_Header[ix(iph)];
     auto &a = t::Atom_Param_Table;
@@ -124,8 +272,10 @@ void atom_table(int iph) {
     else
         detail::Magnetic_Table(iph, kind == 1 || kind == 5);
     if (kind != 4 && kind != 15)
-        for (int i = 1; i <= h.Nat; ++i)
+        for (int i = 1; i <= h.Nat; ++i) {
             refined_atom_without_occupancy(iph, atom_offset(iph) + i);
+            refined_term_fixed_by_site(iph, atom_offset(iph) + i);
+        }
 }
 
 // Kinds that get an atom table: all but |Jbt| 3 and |Jbt| 2 without atoms.

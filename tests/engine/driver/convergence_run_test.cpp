@@ -939,11 +939,11 @@ TEST(Convergence_Run, ATimeOfFlightVarianceBelowZeroEverywhereIsSingular) {
 }
 
 // An atom on a mirror at y = 1/4 made anisotropic with all six betas refined: beta12 and
-// beta23, which the mirror holds at zero, have derivatives of rounding noise, take shifts
-// of noise over noise (with sigmas as large) and the next cycle diverges. The divergence
-// names one of them, not the parameter that moved most against its sigma (Y-cos of
-// LaMnO3, the scale of PbSO4).
-TEST(Convergence_Run, ADivergenceNamesTheBetaTheMirrorHoldsAtZero) {
+// beta23, which the mirror holds at zero, have derivatives of rounding noise and took shifts
+// of noise over noise (with sigmas as large) until the next cycle diverged. The run now stops
+// before the cycles naming both, not the parameter that moved most against its sigma (Y-cos
+// of LaMnO3, the scale of PbSO4), and leaves the control file as it was.
+TEST(Convergence_Run, BetasTheMirrorHoldsAtZeroAreNamedBeforeTheCycles) {
     struct Case {
         const char *example, *code, *atom, *from, *to, *count_from, *count_to;
     };
@@ -982,13 +982,13 @@ TEST(Convergence_Run, ADivergenceNamesTheBetaTheMirrorHoldsAtZero) {
         std::ofstream(pcr) << text;
         const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
         EXPECT_EQ(r.status, 1) << r.out;
-        const std::string head = " => The refinement diverged at cycle 2: ";
-        const std::size_t at = r.out.find(head);
-        ASSERT_NE(at, std::string::npos) << r.out;
-        const std::string named =
-            r.out.substr(at + head.size(), r.out.find(' ', at + head.size()) - at - head.size());
         const std::string suffix = std::string("_") + c.atom + "_ph1";
-        EXPECT_TRUE(named == "bet12" + suffix || named == "bet23" + suffix) << named;
+        EXPECT_NE(r.out.find(std::string("atom ") + c.atom +
+                             " sits on a special position whose symmetry fixes its refined bet12" +
+                             suffix + " bet23" + suffix + ","),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("CYCLE:"), std::string::npos);
         EXPECT_EQ(convergence_text_of(pcr), text);
     }
 }

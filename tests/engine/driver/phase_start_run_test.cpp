@@ -560,3 +560,94 @@ TEST(Phase_Start_Run, AtomAtOccupancyZeroStopsNamingItsTerms) {
                   {"      31    !Number", "      32    !Number"}},
                  5.03f});
 }
+
+// A coordinate or anisotropic term that the site symmetry of its atom fixes has no derivative
+// there, but its diagonal is rounding noise that passes the singular-matrix test: y of Pb on
+// the mirror of Pnma went from 1/4 to 249 in a run that ended normally and wrote it back, and
+// beta12 of Pb there was said to diverge. The run now stops before the cycles naming the atom
+// and the terms, for every data kind; a coordinate the site leaves free, or that a parameter
+// shares with a free one, refines as before.
+TEST(Phase_Start_Run, TermFixedBySiteSymmetryStopsNamingIt) {
+    const Ps_Source nacl{
+        "nacl", {Ps_Data / "single_crystal" / "nacl.pcr", Ps_Data / "single_crystal" / "NaCl.int"}};
+    const std::string nac_ca1 = "                  0.00     0.00     0.00   131.00      0.00\nAl1";
+    const std::vector<Ps_Stop_Start> cases = {
+        {"neutron PbSO4, y of Pb on the mirror",
+         &Ps_Pbso4n,
+         {{"                  81.00     0.00    91.00",
+           "                  81.00   321.00    91.00"},
+          {"      31    !Number", "      32    !Number"}},
+         "Phase  1: atom Pb sits on a special position whose symmetry fixes its refined "
+         "Y_Pb_ph1, with no derivative there"},
+        {"X-ray PbSO4, y of S on the mirror",
+         &Ps_Pbso4x,
+         {{"                 111.00     0.00   121.00",
+           "                 111.00   321.00   121.00"},
+          {"      31    !Number", "      32    !Number"}},
+         "atom S sits on a special position whose symmetry fixes its refined Y_S_ph1,"},
+        {"neutron LaMnO3, a crystal and magnetic phase: y of La, with no moment, on the mirror",
+         &Ps_Lamno3n,
+         {{"                     81.00     0.00    91.00",
+           "                     81.00   311.00    91.00"},
+          {"        30    !Number", "        31    !Number"}},
+         "atom La sits on a special position whose symmetry fixes its refined Y_La_ph1,"},
+        {"X-ray PbSO4, beta12 of an anisotropic Pb on the mirror",
+         &Ps_Pbso4x,
+         {{"0.16700  0.78957   0.50000   0   0   0    0\n"
+           "                  81.00     0.00    91.00   101.00     0.00\n",
+           "0.16700  0.00000   0.50000   0   0   2    0\n"
+           "                  81.00     0.00    91.00     0.00     0.00\n"
+           "     0.00300  0.00800  0.00500  0.00000  0.00050   0.00000\n"
+           "      101.00   321.00   331.00   351.00   341.00      0.00\n"},
+          {"      31    !Number", "      35    !Number"}},
+         "atom Pb sits on a special position whose symmetry fixes its refined bet12_Pb_ph1,"},
+        {"TOF LaB6, y and z of B at (x, 1/2, 1/2) as one parameter",
+         &Ps_Lab6tof,
+         {{"                   0.00     0.00     0.00     0.00     0.00\n!---",
+           "                   0.00   111.00   111.00     0.00     0.00\n!---"},
+          {"      10    !Number", "      11    !Number"}},
+         "atom B sits on a special position whose symmetry fixes its refined Y_B_ph1 Z_B_ph1,"},
+        {"TOF NAC, y of Ca1 on a two-fold axis",
+         &Ps_Nac,
+         {{nac_ca1, "                  0.00   191.00     0.00   131.00      0.00\nAl1"},
+          {"      18    !Number", "      19    !Number"}},
+         "atom Ca1 sits on a special position whose symmetry fixes its refined Y_Ca1_ph1,"},
+        {"TOF NAC, x of F of the second phase, CaF2",
+         &Ps_Nac,
+         {{"0.70000   0.04167   0   0   0    0  \n                  0.00",
+           "0.70000   0.04167   0   0   0    0  \n                191.00"},
+          {"      18    !Number", "      19    !Number"}},
+         "Phase  2: atom F sits on a special position whose symmetry fixes its refined X_F_ph2,"},
+        {"single-crystal NaCl, x of Cl at the origin",
+         &nacl,
+         {{"                   0.00     0.00     0.00    21.00     0.00\nNa",
+           "                  51.00     0.00     0.00    21.00     0.00\nNa"},
+          {"      4    !Number", "      5    !Number"}},
+         "atom Cl sits on a special position whose symmetry fixes its refined X_Cl_ph1,"},
+    };
+    ps_stops(cases);
+    const std::vector<std::pair<const char *, std::pair<const Ps_Source *, Ps_Edits>>> free = {
+        {"Pb y sharing O3's y parameter",
+         {&Ps_Pbso4n,
+          {{"                  81.00     0.00    91.00",
+            "                  81.00   211.00    91.00"}}}},
+        {"Na1 at (x, x, x) with x, y, z as one parameter",
+         {&Ps_Nac,
+          {{"                  0.00     0.00     0.00   151.00      0.00",
+            "                191.00   191.00   191.00   151.00      0.00"},
+           {"      18    !Number", "      19    !Number"}}}},
+        {"x of Ca1 along its two-fold axis",
+         {&Ps_Nac,
+          {{nac_ca1, "                191.00     0.00     0.00   131.00      0.00\nAl1"},
+           {"      18    !Number", "      19    !Number"}}}},
+    };
+    for (const auto &[name, run_of] : free) {
+        SCOPED_TRACE(name);
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, *run_of.first, run_of.second);
+        EXPECT_EQ(run.r.status, 0) << run.r.out;
+        EXPECT_EQ(run.r.out.find("special position"), std::string::npos);
+        EXPECT_NE(run.r.out.find("Convergence reached at this CYCLE"), std::string::npos);
+        ps_no_non_number(run);
+    }
+}

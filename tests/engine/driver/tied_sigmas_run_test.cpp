@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
@@ -382,6 +384,78 @@ TEST(Tied_Sigmas_Run, AParameterOfNegativeMultipliersOnlyIsListedWithItsValue) {
         EXPECT_NEAR(v, pb[0], 6e-6) << listed;
         EXPECT_NEAR(s, pb[1] * 1e-5, 0.6e-5) << listed;
         EXPECT_GT(s, 0.0) << listed;
+    }
+}
+
+} // namespace tied_sigmas_run
+
+namespace tied_sigmas_run {
+
+const fs::path Chebyshev_Check = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" /
+                                 "fixtures" / "chebyshev_background_sigmas.py";
+
+// Near-singular sets: the first 4, 5 and 6 Chebyshev background terms refined alone over
+// the X-ray PbSO4 pattern cut to 10-60 degrees, a third of their domain (correlations of
+// 0.99 to 0.99999, condition 3e5, 3e7 and 3e9). The model is linear in them: numpy's
+// sigmas and correlations from the exact derivatives, T_k, against the listing's. The
+// single-precision derivatives leave 3e-4 at condition 3e7 and 3 % at 3e9; a matrix kept
+// in single precision would be off by a factor of 5.
+TEST(Tied_Sigmas_Run, NearSingularBackgroundSetsHaveTheSigmasOfTheirDerivatives) {
+    if (!fs::exists(Python) ||
+        lkrn_test::run_process(Python, {"-c", "import numpy"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-numpy is not installed";
+    struct Case {
+        int terms;
+        const char *tolerance;
+    };
+    for (const Case &c : {Case{4, "2e-4"}, Case{5, "2e-3"}, Case{6, "0.1"}}) {
+        SCOPED_TRACE(c.terms);
+        lkrn_test::Scratch_Dir dir;
+        for (const char *f : {"pbso4x.pcr", "PBSO4.XRA"})
+            fs::copy_file(Examples / "pbso4x" / f, dir.path() / f);
+        const fs::path file = dir.path() / "pbso4x.pcr";
+        std::string text;
+        for (const auto &l : lines_of(file))
+            text += l + '\n';
+        std::string bck;
+        for (int k = 1; k <= 6; ++k) {
+            char field[16];
+            std::snprintf(field, sizeof field, "%12.2f", k <= c.terms ? 10.0 * k + 1.0 : 0.0);
+            bck += field;
+        }
+        const std::vector<std::pair<std::string, std::string>> edits = {
+            {"!Mat Pcr NLI Rpa Sym Sho\n   0", "!Mat Pcr NLI Rpa Sym Sho\n   1"},
+            {"      159.99      180.00", "       60.00      180.00"},
+            {"      31    !Number", "       " + std::to_string(c.terms) + "    !Number"},
+            {"  0.00000   11.0  0.00000", "  0.00000    0.0  0.00000"},
+            {"       21.00       31.00       41.00       51.00       61.00       71.00", bck},
+            {"     1.0000     0.00000", "     0.0006     0.00000"},
+            {"   241.00000     0.000", "     0.00000     0.000"},
+            {"      0.000      0.000    251.000    261.000    271.000",
+             "      0.000      0.000      0.000      0.000      0.000"},
+            {"  281.00000  291.00000  301.00000", "    0.00000    0.00000    0.00000"},
+            {"   311.00   311.00", "     0.00     0.00"},
+        };
+        for (const auto &[from, to] : edits) {
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        // The atoms' codes: every code line of the five atoms to zeros.
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        for (const char *atom : {"Pb ", "S  ", "O1 ", "O2 ", "O3 "})
+            lines[line_starting(lines, atom) + 1] =
+                "                   0.00     0.00     0.00     0.00     0.00";
+        write_lines(file, lines);
+        run_kstr(dir.path(), "pbso4x");
+        const auto check = lkrn_test::run_process(
+            Python,
+            {Chebyshev_Check.string(), dir.path().string(), "pbso4x", "PBSO4.XRA", c.tolerance},
+            dir.path());
+        EXPECT_EQ(check.status, 0) << check.out;
     }
 }
 
