@@ -107,7 +107,8 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
     const int str = et::Phase_Header(phase).Str, sm = et::Phase_Header(phase).Size_Model;
     if (str == 2 || str == 3 || sm == 30) {
         const float f = F / SQ;
-        const float m[6] = {h * h, k * k, l * l, 2 * k * l, 2 * h * l, 2 * h * k};
+        // In the order the control file, the listing and the parameter names give them.
+        const float m[6] = {h * h, k * k, l * l, 2 * h * k, 2 * h * l, 2 * k * l};
         float sum = 0.0f;
         for (int i = 0; i < 6; ++i) {
             sum += S(51 + i) * m[i];

@@ -290,6 +290,48 @@ TEST_P(KstrSizeHarmonicSets, ApparentSizesAreThoseOfTheHarmonics) {
 INSTANTIATE_TEST_SUITE_P(Models, KstrSizeHarmonicSets, testing::ValuesIn(Harmonic_Sets),
                          [](const auto &info) { return std::to_string(info.param.model); });
 
+// The generalised quadratic form of the size (Size-Model 30, or Str 2) takes its six
+// coefficients in the order of the control file's heading h2 k2 l2 2hk 2hl 2kl: the apparent
+// size of each reflection is 1000 d*^2 / q(hkl), and the form of a monoclinic setting's one
+// cross term is the same over the reflections its Laue group makes equivalent (cctbx's
+// rotations, scripts/fixtures/mic_quadratic_check.py). The 2hk and 2kl terms were taken for
+// each other.
+struct Quadratic_Set {
+    std::string name, group, cell;
+    int size_model, str;
+    std::string coefficients;
+    friend void PrintTo(const Quadratic_Set &c, std::ostream *os) { *os << c.name; }
+};
+
+const Quadratic_Set Quadratic_Sets[] = {
+    {"MonoclinicCUnique2hk", "P 1 1 2/m", "5 6 7 90 90 104", 30, 0, "1.0 2.0 0.5 0.3 0 0"},
+    {"MonoclinicBUnique2hl", "P 1 2/m 1", "5 6 7 90 104 90", 30, 0, "1.0 2.0 0.5 0 0.3 0"},
+    {"MonoclinicAUnique2kl", "P 2/m 1 1", "5 6 7 104 90 90", 30, 0, "1.0 2.0 0.5 0 0 0.3"},
+    {"TriclinicEveryTerm", "P -1", "5 6 7 80 100 95", 30, 0, "1.0 2.0 0.5 0.3 -0.2 0.1"},
+    {"GeneralSizeStr2", "P 1 1 2/m", "5 6 7 90 90 104", 0, 2, "1.0 2.0 0.5 0.3 0 0"},
+};
+
+class KstrSizeQuadraticForm : public testing::TestWithParam<Quadratic_Set> {};
+
+TEST_P(KstrSizeQuadraticForm, ApparentSizesFollowTheHeadingsOrder) {
+    const Quadratic_Set &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("numpy", dir.path()))
+        GTEST_SKIP() << "python3-numpy is not installed";
+    const auto cell = words(c.cell);
+    ASSERT_TRUE(calculation(dir.path(), c.group, cell, c.size_model, c.str, 0,
+                            c.coefficients + "\n0 0 0 0 0 0\n"));
+    std::vector<std::string> args = {"pbso4x1.mic", c.group};
+    args.insert(args.end(), cell.begin(), cell.end());
+    for (const auto &v : words(c.coefficients))
+        args.push_back(v);
+    const auto py = lkrn_test::run_fixture_script("mic_quadratic_check.py", args, dir.path());
+    EXPECT_EQ(py.status, 0) << py.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, KstrSizeQuadraticForm, testing::ValuesIn(Quadratic_Sets),
+                         [](const auto &info) { return info.param.name; });
+
 // The anisotropic strain of each kind (S_HKL terms, harmonics) in Laue classes of every
 // system, calculated the same way: the maximum strain of each reflection is Stephens' value
 // sqrt(2 pi)/4 sqrt(sum S_HKL h^H k^K l^L) / d*^2, or sqrt(2 pi)/4 |sum S_lm Y_lm| for the
