@@ -142,7 +142,7 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
     sink.slot(Phase_Slot::X, I);
     sink.slot(Phase_Slot::Y, I / cost);
     const auto &hd = et::Phase_Header(ph);
-    if (hd.Size_Model != 0 || hd.Str > 1)
+    if (hd.Size_Model != 0 || hd.Str > 1 || lkrn_size_broadening::Quadratic_Size_Form(ph))
         for (int j = 0; j < 9; ++j)
             sink.slot(Phase_Slot::Size1 + j, dL[static_cast<std::size_t>(j)] * I / cost);
     if (asym_on) {
@@ -221,7 +221,8 @@ void Calc_Yi_Asym(int i, int m, float x) {
         const int ph = p.ph;
         const float H = p.H, x0 = p.x0, delta = p.delta;
         const auto &hd = et::Phase_Header(ph);
-        const bool no_size_model = hd.Size_Model == 0 && hd.Str < 2;
+        const bool no_size_model =
+            hd.Size_Model == 0 && hd.Str < 2 && !lkrn_size_broadening::Quadratic_Size_Form(ph);
         // Below 1.0e-5 D_L pairs with S_L: prof_val takes one parameter.
         cp.ASYM_PAIRED = cp.AX_A2 < 1.0e-5f;
         if (cp.ASYM_PAIRED)

@@ -159,7 +159,7 @@ void Calc_Peaks_EDS(int i, int m, int &negative_gaussian, int &negative_lorentzi
         sink.slot(Phase_Slot::X, I);
         sink.slot(Phase_Slot::Y, I);
         const auto &hd = et::Phase_Header(ph);
-        if (hd.Size_Model != 0 || hd.Str == 2 || hd.Str == 3)
+        if (hd.Size_Model != 0 || lkrn_size_broadening::Quadratic_Size_Form(ph))
             for (int j = 0; j < 9; ++j)
                 sink.slot(Phase_Slot::Size1 + j, I * dL[static_cast<std::size_t>(j)]);
     } else {
@@ -200,7 +200,8 @@ void Calc_Yi_EDS(int i, int m, float x) {
         const int ph = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq)).phase;
         cp.IPH = ph;
         const auto &hd = et::Phase_Header(ph);
-        const bool no_size_model = hd.Size_Model == 0 && hd.Str < 2;
+        const bool no_size_model =
+            hd.Size_Model == 0 && hd.Str < 2 && !lkrn_size_broadening::Quadratic_Size_Form(ph);
         const int code = et::Phase_Pattern(ph, m).Npr;
         const float estar = ra.REFS(kk, 1, qq);
         ps::Shape_Values &sv = ps::shape_of(m, ph);

@@ -77,6 +77,11 @@ Cell_Cache cell_cache;
 
 } // namespace
 
+bool Quadratic_Size_Form(int phase) {
+    const auto &h = et::Phase_Header(phase);
+    return h.Str == 2 || h.Str == 3 || h.Size_Model == 30 || (h.Str == -1 && h.Strain_Model != 0);
+}
+
 void Size_Broadening(int pattern, int reflection, int wavelength, float h, float k, float l,
                      int phase, float &size, float SQ, const lkrn_vec3::Mat3 &Q,
                      std::array<float, 21> *deriv) {
@@ -104,10 +109,11 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
     };
     auto S = [&](int slot) { return et::Phase_Param_Table.value(phase, slot, pattern); };
     size = 0.0f;
-    const int str = et::Phase_Header(phase).Str, sm = et::Phase_Header(phase).Size_Model;
-    if (str == 2 || str == 3 || sm == 30) {
+    const int sm = et::Phase_Header(phase).Size_Model;
+    if (Quadratic_Size_Form(phase)) {
         const float f = F / SQ;
-        const float m[6] = {h * h, k * k, l * l, 2 * k * l, 2 * h * l, 2 * h * k};
+        // In the order the control file, the listing and the parameter names give them.
+        const float m[6] = {h * h, k * k, l * l, 2 * h * k, 2 * h * l, 2 * k * l};
         float sum = 0.0f;
         for (int i = 0; i < 6; ++i) {
             sum += S(51 + i) * m[i];

@@ -9,6 +9,10 @@
 
 namespace lkrn_size_broadening {
 
+// The phase's size is the generalised quadratic form of slots 51-56: with Str 2 or 3, with
+// Size-Model 30, and with Str -1 and a strain model, whose lines give the form first.
+bool Quadratic_Size_Form(int phase);
+
 void Size_Broadening(int pattern, int reflection, int wavelength, float h, float k, float l,
                      int phase, float &size, float SQ, const lkrn_vec3::Mat3 &Q,
                      std::array<float, 21> *deriv = nullptr);

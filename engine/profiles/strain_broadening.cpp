@@ -211,7 +211,8 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     const int str = et::Phase_Header(phase).Str, sm = et::Phase_Header(phase).Strain_Model;
     auto S = [&](int slot) { return phase_table.value(phase, slot, pattern); };
     const bool quartic_sm = sm == -2 || (sm >= 1 && sm <= 14);
-    if (str == 1 && quartic_sm) {
+    // Str -1 gives the S_HKL terms after its quadratic size form.
+    if ((str == 1 || str == -1) && quartic_sm) {
         float m[15];
         int n = quartic_terms(sm, h, k, l, m);
         const float F = P / (SQ * SQ);

@@ -603,7 +603,7 @@ void Write_Strain_Size_Results(int pattern, int phase, bool listing, bool summar
         additional_strain(sl, listing, summary);
     size_broadening(sl, hd.Size_Model, listing, summary);
     bool mixing = model != 0 && pp.Npr >= 7;
-    if (str == 1 || str == 3) {
+    if (str == 1 || str == -1 || str == 3) {
         if (model == 0) {
             generalized_strain(sl, listing, summary);
             mixing = false;
@@ -624,7 +624,7 @@ void Write_Strain_Size_Results(int pattern, int phase, bool listing, bool summar
             rt::write_unit(Summary, "(5x,2f12.6)", sl.pairs(33, 1));
         }
     }
-    if (str == 2 || str == 3)
+    if (str == 2 || str == 3 || (str == -1 && model != 0))
         generalized_size(sl, listing, summary);
     if (pp.Nsp_Ref != 0 && listing)
         special_reflections(sl, pp.Nsp_Ref);

@@ -244,9 +244,9 @@ void Check_Broadening_Symmetry(int iph, int ipat) {
         return;
     const int size = h.Size_Model, sm = h.Strain_Model;
     const bool laue_sm = sm == -2 || (sm >= 1 && sm <= 14);
-    if (h.Str != 2 && h.Str != 3 && size >= 15 && size <= 22)
+    if (!lkrn_size_broadening::Quadratic_Size_Form(iph) && size >= 15 && size <= 22)
         check_family(Family::Size, iph, ipat, size, size_terms(size), Phase_Slot::Size1, "size");
-    if (h.Str == 1 && laue_sm)
+    if ((h.Str == 1 || h.Str == -1) && laue_sm)
         check_family(Family::Quartic, iph, ipat, sm, quartic_terms(sm), Phase_Slot::Strain1,
                      "strain");
     const int mods = t::Ishif(iph);

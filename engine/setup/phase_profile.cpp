@@ -470,7 +470,7 @@ void codeword_tail(int iph, int ipat, const Slots &s) {
                 out(Listing, "(5f14.6)", slot_range(s, true, 23, 27));
             }
         }
-        if (h.Str >= 2) {
+        if (h.Str >= 2 || (h.Str == -1 && h.Strain_Model != 0)) {
             blank();
             blank();
             detail::line(Listing, " => Generalized Size parameters and codes");

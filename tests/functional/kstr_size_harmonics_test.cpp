@@ -290,6 +290,112 @@ TEST_P(KstrSizeHarmonicSets, ApparentSizesAreThoseOfTheHarmonics) {
 INSTANTIATE_TEST_SUITE_P(Models, KstrSizeHarmonicSets, testing::ValuesIn(Harmonic_Sets),
                          [](const auto &info) { return std::to_string(info.param.model); });
 
+// The generalised quadratic form of the size (Size-Model 30, or Str 2) takes its six
+// coefficients in the order of the control file's heading h2 k2 l2 2hk 2hl 2kl: the apparent
+// size of each reflection is 1000 d*^2 / q(hkl), and the form of a monoclinic setting's one
+// cross term is the same over the reflections its Laue group makes equivalent (cctbx's
+// rotations, scripts/fixtures/mic_quadratic_check.py). The 2hk and 2kl terms were taken for
+// each other.
+struct Quadratic_Set {
+    std::string name, group, cell;
+    int size_model, str;
+    std::string coefficients;
+    friend void PrintTo(const Quadratic_Set &c, std::ostream *os) { *os << c.name; }
+};
+
+const Quadratic_Set Quadratic_Sets[] = {
+    {"MonoclinicCUnique2hk", "P 1 1 2/m", "5 6 7 90 90 104", 30, 0, "1.0 2.0 0.5 0.3 0 0"},
+    {"MonoclinicBUnique2hl", "P 1 2/m 1", "5 6 7 90 104 90", 30, 0, "1.0 2.0 0.5 0 0.3 0"},
+    {"MonoclinicAUnique2kl", "P 2/m 1 1", "5 6 7 104 90 90", 30, 0, "1.0 2.0 0.5 0 0 0.3"},
+    {"TriclinicEveryTerm", "P -1", "5 6 7 80 100 95", 30, 0, "1.0 2.0 0.5 0.3 -0.2 0.1"},
+    {"GeneralSizeStr2", "P 1 1 2/m", "5 6 7 90 90 104", 0, 2, "1.0 2.0 0.5 0.3 0 0"},
+};
+
+class KstrSizeQuadraticForm : public testing::TestWithParam<Quadratic_Set> {};
+
+TEST_P(KstrSizeQuadraticForm, ApparentSizesFollowTheHeadingsOrder) {
+    const Quadratic_Set &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("numpy", dir.path()))
+        GTEST_SKIP() << "python3-numpy is not installed";
+    const auto cell = words(c.cell);
+    ASSERT_TRUE(calculation(dir.path(), c.group, cell, c.size_model, c.str, 0,
+                            c.coefficients + "\n0 0 0 0 0 0\n"));
+    std::vector<std::string> args = {"pbso4x1.mic", c.group};
+    args.insert(args.end(), cell.begin(), cell.end());
+    for (const auto &v : words(c.coefficients))
+        args.push_back(v);
+    const auto py = lkrn_test::run_fixture_script("mic_quadratic_check.py", args, dir.path());
+    EXPECT_EQ(py.status, 0) << py.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, KstrSizeQuadraticForm, testing::ValuesIn(Quadratic_Sets),
+                         [](const auto &info) { return info.param.name; });
+
+// Str -1 broadens by the two forms its lines give, the quadratic size form and then the
+// S_HKL strain of its Laue class, as Str 1 with Size-Model 30 does from the same lines: both
+// give one micro-structural analysis, whose sizes are those of the form and whose strains
+// are Stephens' values (scripts/fixtures/mic_quadratic_check.py and mic_strain_check.py).
+// Str -1 broadened by neither form: its S_HKL terms were taken for deviations of the cell.
+struct General_Set {
+    std::string name, group, cell;
+    int model;
+    std::string quadratic, shkl, shkl_lines;
+    friend void PrintTo(const General_Set &c, std::ostream *os) { *os << c.name; }
+};
+
+const General_Set General_Sets[] = {
+    {"Orthorhombic", "P m m m", "6 5 7 90 90 90", 3, "1.0 2.0 0.5 0 0 0",
+     "0.5 0.3 0.2 0.1 -0.05 0.08", "0.5 0.3 0.2 0.1 -0.05 0.08\n0 0 0 0 0 0\n"},
+    {"MonoclinicBUnique", "P 1 2/m 1", "6 5 7 90 104 90", 2, "1.0 2.0 0.5 0 0.3 0",
+     "0.5 0.3 0.2 0.1 -0.05 0.08 0.02 -0.03 0.01",
+     "0.5 0.3 0.2 0.1 -0.05\n0 0 0 0 0\n0.08 0.02 -0.03 0.01\n0 0 0 0\n"},
+};
+
+std::vector<std::string> analysis_lines(const fs::path &mic) {
+    std::vector<std::string> out;
+    std::istringstream in(lkrn_test::read_file(mic));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '!')
+            out.push_back(line);
+    return out;
+}
+
+class KstrGeneralSizeAndStrain : public testing::TestWithParam<General_Set> {};
+
+TEST_P(KstrGeneralSizeAndStrain, StrMinusOneIsTheQuadraticSizeAndTheShklStrain) {
+    const General_Set &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("numpy, scipy", dir.path()))
+        GTEST_SKIP() << "python3-numpy or python3-scipy is not installed";
+    const fs::path minus_one = dir.path() / "minus_one", one = dir.path() / "one";
+    fs::create_directories(minus_one);
+    fs::create_directories(one);
+    const auto cell = words(c.cell);
+    const std::string lines = c.quadratic + "\n0 0 0 0 0 0\n" + c.shkl_lines + "0.0 0.0\n";
+    ASSERT_TRUE(calculation(minus_one, c.group, cell, 0, -1, c.model, lines));
+    ASSERT_TRUE(calculation(one, c.group, cell, 30, 1, c.model, lines));
+    const auto analysed = analysis_lines(minus_one / "pbso4x1.mic");
+    EXPECT_GT(analysed.size(), 100u);
+    EXPECT_EQ(analysed, analysis_lines(one / "pbso4x1.mic"));
+    std::vector<std::string> size_args = {"pbso4x1.mic", c.group};
+    size_args.insert(size_args.end(), cell.begin(), cell.end());
+    for (const auto &v : words(c.quadratic))
+        size_args.push_back(v);
+    const auto size = lkrn_test::run_fixture_script("mic_quadratic_check.py", size_args, minus_one);
+    EXPECT_EQ(size.status, 0) << size.out;
+    std::vector<std::string> strain_args = {"pbso4x1.mic", "quartic", std::to_string(c.model)};
+    strain_args.insert(strain_args.end(), cell.begin(), cell.end());
+    for (const auto &v : words(c.shkl))
+        strain_args.push_back(v);
+    const auto strain =
+        lkrn_test::run_fixture_script("mic_strain_check.py", strain_args, minus_one);
+    EXPECT_EQ(strain.status, 0) << strain.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, KstrGeneralSizeAndStrain, testing::ValuesIn(General_Sets),
+                         [](const auto &info) { return info.param.name; });
+
 // The anisotropic strain of each kind (S_HKL terms, harmonics) in Laue classes of every
 // system, calculated the same way: the maximum strain of each reflection is Stephens' value
 // sqrt(2 pi)/4 sqrt(sum S_HKL h^H k^K l^L) / d*^2, or sqrt(2 pi)/4 |sum S_lm Y_lm| for the

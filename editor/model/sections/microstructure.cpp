@@ -145,7 +145,8 @@ int Strain_Class_Entry(int sm) {
 const std::vector<std::string> &Size_Class_Names(int sm) {
     static const std::vector<std::string> none,
         c22 = {"Y00", "Y20", "Y21+", "Y21-", "Y22+", "Y22-"},
-        c15 = {"Y00", "Y22+", "Y22-", "Y20", "Y44+", "Y44-", "Y42+", "Y42-", "Y40"},
+        // 2/m: the order of the functions kstr computes from the slots.
+        c15 = {"Y00", "Y20", "Y22+", "Y22-", "Y40", "Y42+", "Y42-", "Y44+", "Y44-"},
         c16 = {"Y00", "Y20", "Y40", "Y43-", "Y60", "Y63", "Y66+"},
         c17 = {"K00", "K41", "K61", "K62", "K81"},
         c18 = {"Y00", "Y20", "Y22+", "Y40", "Y42+", "Y44+"},

@@ -3,6 +3,11 @@
 // all-or-nothing storing, saved, read back and refined by kstr.
 #include "editor/dialogs/microstructure_dialog.h"
 
+#include <QTableWidget>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "editor/dialogs/refinement_dialog.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -230,6 +235,43 @@ TEST_F(Microstructure_Dialog_Test, ModelsTheListsCannotShowAreKept) {
     EXPECT_EQ(head().Size_Model, 30);
     for (int s : {18, 20, 51, 56})
         EXPECT_FLOAT_EQ(value(s), 0.5f) << s;
+}
+
+// The harmonic size grid heads each coefficient with the function kstr computes from its
+// slot (those that its micro-structural file follows, against scipy's real harmonics) and
+// that the control file names above the values; the 2/m grid had Y22+ over the Y20 slot.
+TEST_F(Microstructure_Dialog_Test, HarmonicSizeHeadingsAreTheSlotsFunctions) {
+    const std::pair<int, std::vector<std::string>> classes[] = {
+        {15, {"Y00", "Y20", "Y22+", "Y22-", "Y40", "Y42+", "Y42-", "Y44+", "Y44-"}},
+        {16, {"Y00", "Y20", "Y40", "Y43-", "Y60", "Y63", "Y66+"}},
+        {17, {"K00", "K41", "K61", "K62", "K81"}},
+        {18, {"Y00", "Y20", "Y22+", "Y40", "Y42+", "Y44+"}},
+        {19, {"Y00", "Y20", "Y40", "Y60", "Y66+", "Y66-"}},
+        {20, {"Y00", "Y20", "Y40", "Y43+", "Y43-"}},
+        {21, {"Y00", "Y20", "Y40", "Y44+", "Y44-", "Y60", "Y64+", "Y64-"}},
+        {22, {"Y00", "Y20", "Y21+", "Y21-", "Y22+", "Y22-"}}};
+    open_pbso4();
+    for (const auto &[sm, names] : classes) {
+        head().Size_Model = sm;
+        v::Open_Microstructure_Dialog(1, 1);
+        std::vector<std::string> heads;
+        w::WDialogSelect(v::Mic_Harmonic_Page);
+        auto *g = qobject_cast<QTableWidget *>(
+            w::detail::field_widget(v::Mic_Harmonic_Page, v::Mic_Harmonic));
+        ASSERT_NE(g, nullptr);
+        for (int c = 0; c < 2 * static_cast<int>(names.size()); c += 2)
+            heads.push_back(g->horizontalHeaderItem(c)
+                                ? g->horizontalHeaderItem(c)->text().toStdString()
+                                : "<none>");
+        EXPECT_EQ(heads, names) << sm;
+        if (sm == 15) {
+            put(v::Mic_Harmonic_Page, v::Mic_Harmonic, 3, 1, "0.5"); // under Y20
+            EXPECT_FALSE(press(1));
+            EXPECT_FLOAT_EQ(value(52), 0.5f);
+        } else {
+            EXPECT_FALSE(press(2));
+        }
+    }
 }
 
 TEST_F(Microstructure_Dialog_Test, CancelKeepsTheModelAndTheButtonOpensIt) {

@@ -80,7 +80,8 @@ TEST_F(SizeBroadening, ConditionsPlateletsAndTheQuadraticForm) {
     S(52) = 0.0f;
     const float sq = 4 / 25.0f + 1 / 36.0f + 9 / 49.0f;
     EXPECT_FLOAT_EQ(at(2, 1, 3, &d), F / sq * 0.4f * 4);
-    EXPECT_FLOAT_EQ(d[5], F / sq * 2 * 2 * 1);
+    EXPECT_FLOAT_EQ(d[3], F / sq * 2 * 2 * 1); // 2hk
+    EXPECT_FLOAT_EQ(d[5], F / sq * 2 * 1 * 3); // 2kl
 }
 
 TEST_F(SizeBroadening, HarmonicSetsAreLinearInTheirParameters) {

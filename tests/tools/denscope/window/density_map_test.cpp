@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -321,6 +322,36 @@ TEST_F(Density_Map, FourierMapOfAScanWithoutPeaksLoads) {
     EXPECT_EQ(ds::density_map().atoms.Atom[0].Label, "O");
     EXPECT_EQ(ds::density_map().rho_max, 0.0f);
     EXPECT_TRUE(enabled(ds::Cmd_Plot));
+}
+#endif
+
+#ifdef KSTR_PATH
+// The size and strain diagrams that a kstr run writes (platelets along c and the S_HKL strain
+// of 4/mmm) open as maps: their titles, the cube of 61 points a side and the ball's voxels,
+// set inside the surface (the centre) and empty outside it (a corner).
+TEST_F(Density_Map, KstrSizeAndStrainDiagramsLoad) {
+    const fs::path checkout = fs::path(LATKERN_TEST_DATA) / ".." / "..";
+    for (const fs::path &from :
+         {checkout / "examples" / "pbso4x", checkout / "tests" / "data" / "microstructure"})
+        for (const auto &e : fs::directory_iterator(from))
+            fs::copy_file(e.path(), dir.path() / e.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"platelet_files"}, dir.path()).status, 0);
+    const std::pair<const char *, const char *> diagrams[] = {
+        {"platelet_files_size_1.bin", "Average-Size Diagram"},
+        {"platelet_files_strain_1.bin", " Micro-Strain Diagram"}};
+    for (const auto &[file, title] : diagrams) {
+        open(dir.path() / file);
+        ASSERT_FALSE(ds::state().Error) << file << ": " << (boxes().empty() ? "" : boxes()[0]);
+        const auto &m = ds::density_map();
+        EXPECT_EQ(lkrn_text::trim_right(m.title), title);
+        EXPECT_EQ(m.ngrid, (std::array<int, 3>{61, 61, 61}));
+        EXPECT_EQ(m.rho_max, 20.0f);
+        ASSERT_EQ(m.rho.size(), std::size_t{61 * 61 * 61}) << file;
+        EXPECT_EQ(m.rho[30 + 61 * (30 + 61 * 30)], 20.0f) << file;
+        EXPECT_EQ(m.rho[0], 0.0f) << file;
+        EXPECT_TRUE(enabled(ds::Cmd_Plot)) << file;
+    }
 }
 #endif
 
