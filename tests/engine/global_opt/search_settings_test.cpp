@@ -95,6 +95,38 @@ TEST(SearchSettings, RefusedBeforeTheSearchStarts) {
              t::Magnetic_Domain_Set[0].Pop[0][0] = 1.2f;
          },
          " => Phase 1: magnetic-domain populations outside 0..1 before the search"},
+        {false, [] { add_limit(1, 1, 0.75f, 0.25f, 0.1f, 1, "X_A1"); },
+         " => Searched parameter 1 (X_A1): lower limit 0.7500 above the upper limit 0.2500"},
+        {true, [] { add_limit(1, 1, 1, -1, 0.1f, 0, "X_A1"); },
+         " => Searched parameter 1 (X_A1): lower limit 1.0000 above the upper limit -1.0000"},
+        {true, [] { add_limit(1, 1, 0.5f, 0.5f, 0.1f, 1, "X_A1"); },
+         " => Searched parameter 1 (X_A1): lower and upper limits are equal, the annealing "
+         "cannot move it"},
+        {true,
+         [] {
+             add_limit(1, 1, 0, 1, 0, 1, "X_A1");
+             t::Search_Conditions.NAlgor = 1;
+         },
+         " => Searched parameter 1 (X_A1): step 0 in its limits line, the annealing cannot move "
+         "it"},
+        {true,
+         [] {
+             add_limit(1, 1, 0, 1, 0, 1, "X_A1");
+             t::Search_Conditions.NAlgor = 2;
+         },
+         " => Searched parameter 1 (X_A1): step 0 in its limits line, the annealing cannot move "
+         "it"},
+        {true, [] { set_reflections({{1, 0, 0, 0, 0.01f, 0.1f}, {0, 1, 0, 0, 0.01f, 0.1f}}); },
+         " => Phase 1: no observed intensity among the 2 reflections scored, the R-factor "
+         "cannot be formed"},
+        {false,
+         [] {
+             // Below 1 sigma, and carried by no later reflection.
+             set_reflections({{1, 0, 0, 0.5f, 1, 0.1f}, {0, 1, 0, -1, 0.01f, 0.1f}});
+             t::Phase_Pattern[0][0].Rmub = 1;
+         },
+         " => Phase 1: no observed intensity among the 2 reflections scored, the R-factor "
+         "cannot be formed"},
     };
     for (const auto &c : cases) {
         small_phase();
@@ -115,6 +147,20 @@ TEST(SearchSettings, RefusedBeforeTheSearchStarts) {
     std::string m;
     EXPECT_TRUE(gs::Check_Search_Settings(1, true, m));
     EXPECT_TRUE(gs::Check_Search_Settings(1, false, m));
+    // Equal limits fix the Monte Carlo draw and leave the annealing steps of the limits line.
+    for (int nalgor : {1, 2}) {
+        small_phase();
+        add_limit(1, 1, 0.5f, 0.5f, 0.1f, 1, "X_A1");
+        t::Search_Conditions.NAlgor = nalgor;
+        EXPECT_TRUE(gs::Check_Search_Settings(1, true, m)) << m;
+        EXPECT_TRUE(gs::Check_Search_Settings(1, false, m)) << m;
+    }
+    // The Chi-squared cost needs no observed sum.
+    small_phase();
+    set_reflections({{1, 0, 0, 0, 0.01f, 0.1f}, {0, 1, 0, 0, 0.01f, 0.1f}});
+    t::Search_Conditions.SA_Chi2_Cost = true;
+    EXPECT_TRUE(gs::Check_Search_Settings(1, true, m)) << m;
+    t::Search_Conditions.SA_Chi2_Cost = false;
 }
 
 TEST(AnnealingMoves, BoundsAndStepAdaptation) {
