@@ -304,6 +304,8 @@ void Monte_Carlo_Search(int ipat) {
         Write_Message(" ");
         Write_Message(rt::write_fmt(
             "(a,f8.3)", {" => RF2-Factor for the best solution (all reflections): ", rf2}));
+        lkrn_results_state::Phase_Agreement_Tables.R_Bragg[ix(ph)][ix(ipat)] = rf2;
+        t::R_Bragg[ix(ph)][ix(ipat)] = rf2;
         Write_Message(" ");
         if (c.Nscalef != 0)
             for (std::size_t k = 1; k < Scale_Slot.size(); ++k)
@@ -560,6 +562,8 @@ void Simulated_Annealing_Run(int ipat, int n) {
         float Cfinal = 0;
         Simulated_Annealing_Cost(ipat, ph, iat0, last, b.first, stored_sum(ipat, ph), Cfinal);
         lkrn_results_state::Phase_Agreement_Tables.R_Bragg[ix(ph)][ps] = Cfinal;
+        // The phase header of the control file written back shows it.
+        t::R_Bragg[ix(ph)][ps] = Cfinal;
         List_Best_Configurations(ph, true, label);
     }
     for (int i = 1; i <= n; ++i)
