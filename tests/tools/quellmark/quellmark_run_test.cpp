@@ -990,6 +990,45 @@ TEST(QuellmarkProgram, NoParameterFreeToMoveIsRefused) {
     }
 }
 
+// Reversed limits would draw and clip outside the range given, and a step 0 where the steps
+// come from the VARY lines (ALGOR_T 1 or 2) leaves the parameter where it started: both are
+// refused naming the VARY line. A step 0 with steps from the range (ALGOR_T 0), or on a
+// parameter fixed by equal limits, is annealed.
+TEST(QuellmarkProgram, ReversedLimitsAndStillStepsAreRefused) {
+    const struct {
+        const char *vary, *algor, *message;
+    } cases[] = {
+        {"VARY X_O 0.4 0.2 0.01", "ALGOR_T 0 1 30 5 0.1",
+         "X_O: lower limit 0.4000 above the upper limit 0.2000"},
+        {"VARY X_O 0.4 0.2 0.01", "ALGOR_T 0 3 30 5 0.1",
+         "X_O: lower limit 0.4000 above the upper limit 0.2000"},
+        {"VARY X_O 0.2 0.4 0.0", "ALGOR_T 2 1 30 5 0.1",
+         "X_O: step 0 with the steps of the VARY lines (ALGOR_T 2), the annealing cannot move it"},
+        {"VARY X_O 0.2 0.4 0.0", "ALGOR_T 1 3 30 5 0.1",
+         "X_O: step 0 with the steps of the VARY lines (ALGOR_T 1), the annealing cannot move it"},
+        {"VARY X_O 0.2 0.4 0.0", "ALGOR_T 0 1 30 5 0.1", nullptr},
+        {"VARY X_O 0.3 0.3 0.0  B_O 0.2 0.6 0.05", "ALGOR_T 2 1 30 5 0.1", nullptr},
+    };
+    const auto line = lkrn_test::lines_of(read_file(data("quevalt/rutile.lkf"))).size() + 3;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.vary) + " / " + c.algor);
+        lkrn_test::Scratch_Dir dir;
+        std::string lines = rutile_bvs;
+        lines.replace(lines.find("VARY XYZ O 0.2 0.4 0.01"), 23, c.vary);
+        lines.replace(lines.find("ALGOR_T 0 1 30 5 0.1"), 20, c.algor);
+        input("t", "quevalt/rutile.lkf", lines);
+        const auto p = quellmark({"t"});
+        const bool refused = c.message != nullptr;
+        EXPECT_EQ(p.status, refused ? 1 : 0) << p.out;
+        if (refused) {
+            EXPECT_TRUE(has(p.out, " => t.lkf, line " + std::to_string(line) + ": " + c.message))
+                << p.out;
+        }
+        EXPECT_EQ(has(p.out, "Normal End"), !refused);
+        EXPECT_EQ(fs::exists("t_sol.lkf") || fs::exists("t_sol01.lkf"), !refused);
+    }
+}
+
 // The powder scale is fitted on the group sums that the observed values are compared with:
 // a reflection named by two lines (equivalents or Friedel mates, in one group or in two)
 // counts in each, so the true structure still agrees with the cctbx groups.
