@@ -125,3 +125,47 @@ TEST(Kstr_Search_Cost, WrittenStructuresCarryTheirOwnCost) {
         EXPECT_EQ(written, header_r_bragg(d / "pbso4_anneal.so1"));
     }
 }
+
+// A search that fills fewer solutions than Nsolu writes a file for each one it filled and no
+// other: a Monte Carlo search of 2 configurations for 5 solutions, an annealing without a
+// temperature (its start is its only solution). A file of an earlier run under an unfilled
+// number goes.
+TEST(Kstr_Search_Cost, OnlyFilledSolutionsGiveFiles) {
+    struct Case {
+        const char *name;
+        bool monte_carlo;
+        std::string settings;
+        int files;
+    };
+    const std::vector<Case> cases = {
+        {"two_of_five", true, "       2       5       0       0", 2},
+        {"all_three", true, "    2000       3       0       0", 3},
+        {"no_temperature", false, "  5.00000   0.8500  0.00200        0        2        0", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Cost_Dir dir(c.name);
+        const fs::path d = dir.path();
+        lkrn_test::write_search_intensities(d / "pbso4_anneal.int");
+        std::string pcr =
+            lkrn_test::read_file(fs::path(LATKERN_TEST_DATA) / "global_opt" / "pbso4_anneal.pcr");
+        if (c.monte_carlo) {
+            replace_once(pcr, "   1   0   0   4   3   0   0", "   1   0   0   4   2   0   0");
+            pcr.erase(pcr.find("!  T_ini"));
+            pcr += "! Nconfg   Nsolu  Num_Ref  Nscalef\n" + c.settings + "\n";
+        } else {
+            replace_once(pcr, "  5.00000   0.8500  0.00200       80        2        0", c.settings);
+        }
+        lkrn_test::write_file(d / "pbso4_anneal.pcr", pcr);
+        lkrn_test::write_file(d / "pbso4_anneal.so3", "an earlier run\n");
+        const auto r = run_process(KSTR_PATH, {"pbso4_anneal"}, d);
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (int k = 1; k <= 5; ++k) {
+            const fs::path so = d / ("pbso4_anneal.so" + std::to_string(k));
+            EXPECT_EQ(fs::exists(so), k <= c.files) << k;
+            if (k <= c.files) {
+                EXPECT_LT(header_r_bragg(so), 1000.0) << k;
+            }
+        }
+    }
+}

@@ -268,9 +268,10 @@ TEST(SoFiles, CodewordsHeadersAndFileCount) {
     // The cut happens when a search starts; here the store is filled by hand.
     gs::Reset_Phase_Solutions(1, 10, gs::Empty_Cost_Monte_Carlo);
     auto &sol = gs::Phase_Solutions(1);
-    sol.Best_RF2_List[0] = 12.345f;
-    for (int k = 1; k <= 10; ++k)
+    for (int k = 1; k <= 10; ++k) {
+        sol.Best_RF2_List[static_cast<std::size_t>(k - 1)] = 12.345f + static_cast<float>(k - 1);
         sol.value(1, k) = 0.01f * static_cast<float>(k);
+    }
     gs::Write_So_File(1);
     for (int k = 1; k <= 9; ++k)
         EXPECT_TRUE(std::filesystem::exists("x.so" + std::to_string(k))) << k;
@@ -292,11 +293,31 @@ TEST(SoFiles, CodewordsHeadersAndFileCount) {
     EXPECT_EQ(so[10], "                 11.00   -71.00     0.00     0.00     0.00") << all;
 }
 
+// Solutions that no configuration filled give no file, and a file of that name left by an
+// earlier run goes: its atoms are not this run's.
+TEST(SoFiles, OnlyFilledSolutionsAreWritten) {
+    lkrn_test::Scratch_Dir dir;
+    small_phase();
+    t::Search_Conditions.Nsolu = 4;
+    gs::Reset_Phase_Solutions(1, 4, gs::Empty_Cost_Annealing);
+    auto &sol = gs::Phase_Solutions(1);
+    sol.Best_RF2_List[0] = 1.5f;
+    sol.Best_RF2_List[1] = 2.5f;
+    sol.value(1, 1) = 0.25f;
+    sol.value(1, 2) = 0.75f;
+    std::ofstream("x.so3") << "old\n";
+    gs::Write_So_File(1);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(std::filesystem::exists("x.so" + std::to_string(k)), k <= 2) << k;
+    EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 1), 0.25f);
+}
+
 TEST(MonteCarloRun, NsoluAboveTenIsCutWithOneWarning) {
     lkrn_test::Scratch_Dir dir;
     small_phase();
     t::Search_Conditions.Nsolu = 12;
-    t::Search_Conditions.NCyclM = 2;
+    // Enough configurations to fill the ten solutions kept.
+    t::Search_Conditions.NCyclM = 12;
     gs::Monte_Carlo_Search(1);
     EXPECT_EQ(t::Search_Conditions.Nsolu, 10);
     int warnings = 0;
@@ -305,6 +326,7 @@ TEST(MonteCarloRun, NsoluAboveTenIsCutWithOneWarning) {
                          "kept";
     EXPECT_EQ(warnings, 1);
     EXPECT_TRUE(std::filesystem::exists("x.so9"));
+    EXPECT_FALSE(std::filesystem::exists("x.so10"));
 }
 
 } // namespace
