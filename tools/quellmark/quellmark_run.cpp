@@ -388,6 +388,11 @@ void observations() {
         S.Settings_Wavelength = O.Obs_Wavelength;
     if (dmin > 0.001f)
         resolution_cut(dmin);
+    // Every configuration agrees to 0 % with observations that sum to nothing.
+    if (selected({0, 1, 7}) && !(O.Obs_Sum > 0.0f))
+        fail(" => No observed intensity in " + name +
+                 ": the agreement with the observations cannot be formed",
+             line_number(Run_Data.Input_Lines, "HKL-OBS"));
     if (selected({10, 11}))
         profile();
     namespace sfac = lkrn_structure_factors;
