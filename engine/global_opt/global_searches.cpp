@@ -251,6 +251,12 @@ bool Check_Search_Settings(int ipat, bool annealing, std::string &message) {
                 !Check_Peak_Clusters(ipat, ph, b.last - num_ref + 1, b.last, message))
                 return false;
         }
+        if (!c.SA_Chi2_Cost && !(Peak_Clusters(ipat).sum_obs > 0.0f)) {
+            message = " => Pattern " + rt::int_text(ipat) +
+                      ": the peak clusters hold no observed intensity, the R-factor cannot be "
+                      "formed";
+            return false;
+        }
     }
     return true;
 }
