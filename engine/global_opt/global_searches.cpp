@@ -145,6 +145,11 @@ bool Check_Search_Settings(int ipat, bool annealing, std::string &message) {
         return false;
     }
     if (annealing) {
+        // The statistics of a temperature divide by NCyclM - NumThCyc cycles: more than made.
+        if (c.NumThCyc < 0) {
+            message = " => NumThCyc = " + rt::int_text(c.NumThCyc) + " must not be negative";
+            return false;
+        }
         if (c.NCyclM <= c.NumThCyc) {
             message = " => NCyclM = " + rt::int_text(c.NCyclM) +
                       " must exceed NumThCyc = " + rt::int_text(c.NumThCyc);

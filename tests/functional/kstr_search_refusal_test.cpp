@@ -95,6 +95,11 @@ TEST(Kstr_Search_Refusal, SpoiledSettingsStopBeforeTheSearch) {
          {{"  5.00000   0.8500", "  0.00000   0.8500"}},
          false,
          " => T_ini must be positive for simulated annealing"},
+        {"negative_thermalisation",
+         false,
+         {{"0.00200       80        2", "0.00200       80       -5"}},
+         false,
+         " => NumThCyc = -5 must not be negative"},
         {"no_intensity", false, {}, true,
          " => Phase 1: no observed intensity among the 112 reflections scored, the R-factor "
          "cannot be formed"},

@@ -75,6 +75,7 @@ TEST(SearchSettings, RefusedBeforeTheSearchStarts) {
          " => Nconfg = 0: at least one configuration is needed"},
         {true, [] { t::Search_Conditions.NumThCyc = 3; },
          " => NCyclM = 3 must exceed NumThCyc = 3"},
+        {true, [] { t::Search_Conditions.NumThCyc = -1; }, " => NumThCyc = -1 must not be negative"},
         {true, [] { t::Search_Conditions.T_ini = 0; },
          " => T_ini must be positive for simulated annealing"},
         {true, [] { t::Search_Conditions.Anneal = -1; },
