@@ -174,8 +174,8 @@ bool Check_Search_Settings(int ipat, bool annealing, std::string &message) {
         const std::string who = " => Searched parameter " + rt::int_text(p) + " (" +
                                 lkrn_text::trimmed(w.NAMPAR(ix(p))) + ")";
         if (!(L <= H)) {
-            message = who + ": lower limit " + limit_text(L) + " above the upper limit " +
-                      limit_text(H);
+            message =
+                who + ": lower limit " + limit_text(L) + " above the upper limit " + limit_text(H);
             return false;
         }
         if (!annealing)

@@ -54,7 +54,8 @@ double header_r_bragg(const fs::path &file) {
 }
 
 double cctbx_cost(const fs::path &file, const fs::path &cwd) {
-    const auto r = lkrn_test::run_fixture_script("pbso4_search_cost_cctbx.py", {file.string()}, cwd);
+    const auto r =
+        lkrn_test::run_fixture_script("pbso4_search_cost_cctbx.py", {file.string()}, cwd);
     EXPECT_EQ(r.status, 0) << r.out;
     return r.status == 0 ? std::stod(r.out) : -1;
 }
@@ -92,7 +93,9 @@ TEST(Kstr_Search_Cost, WrittenStructuresCarryTheirOwnCost) {
           {"0.1000   1  Z_S", "0.0300   1  Z_S"}},
          false,
          "<R-factor(F2)>:"},
-        {"monte_carlo", {{"   1   0   0   4   3   0   0", "   1   0   0   4   2   0   0"}}, true,
+        {"monte_carlo",
+         {{"   1   0   0   4   3   0   0", "   1   0   0   4   2   0   0"}},
+         true,
          "RF2="},
     };
     for (const Case &c : cases) {

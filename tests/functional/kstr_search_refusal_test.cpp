@@ -100,10 +100,16 @@ TEST(Kstr_Search_Refusal, SpoiledSettingsStopBeforeTheSearch) {
          {{"0.00200       80        2", "0.00200       80       -5"}},
          false,
          " => NumThCyc = -5 must not be negative"},
-        {"no_intensity", false, {}, true,
+        {"no_intensity",
+         false,
+         {},
+         true,
          " => Phase 1: no observed intensity among the 112 reflections scored, the R-factor "
          "cannot be formed"},
-        {"no_intensity_mc", true, {}, true,
+        {"no_intensity_mc",
+         true,
+         {},
+         true,
          " => Phase 1: no observed intensity among the 112 reflections scored, the R-factor "
          "cannot be formed"},
     };

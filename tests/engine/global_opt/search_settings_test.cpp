@@ -75,7 +75,8 @@ TEST(SearchSettings, RefusedBeforeTheSearchStarts) {
          " => Nconfg = 0: at least one configuration is needed"},
         {true, [] { t::Search_Conditions.NumThCyc = 3; },
          " => NCyclM = 3 must exceed NumThCyc = 3"},
-        {true, [] { t::Search_Conditions.NumThCyc = -1; }, " => NumThCyc = -1 must not be negative"},
+        {true, [] { t::Search_Conditions.NumThCyc = -1; },
+         " => NumThCyc = -1 must not be negative"},
         {true, [] { t::Search_Conditions.T_ini = 0; },
          " => T_ini must be positive for simulated annealing"},
         {true, [] { t::Search_Conditions.Anneal = -1; },
@@ -117,7 +118,10 @@ TEST(SearchSettings, RefusedBeforeTheSearchStarts) {
          },
          " => Searched parameter 1 (X_A1): step 0 in its limits line, the annealing cannot move "
          "it"},
-        {true, [] { set_reflections({{1, 0, 0, 0, 0.01f, 0.1f}, {0, 1, 0, 0, 0.01f, 0.1f}}); },
+        {true,
+         [] {
+             set_reflections({{1, 0, 0, 0, 0.01f, 0.1f}, {0, 1, 0, 0, 0.01f, 0.1f}});
+         },
          " => Phase 1: no observed intensity among the 2 reflections scored, the R-factor "
          "cannot be formed"},
         {false,
