@@ -38,7 +38,7 @@ private:
     fs::path path_;
 };
 
-void replace_once(std::string &text, const std::string &from, const std::string &to) {
+void replace_first(std::string &text, const std::string &from, const std::string &to) {
     const auto at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
@@ -106,7 +106,7 @@ TEST(Kstr_Search_Cost, WrittenStructuresCarryTheirOwnCost) {
         std::string pcr =
             lkrn_test::read_file(fs::path(LATKERN_TEST_DATA) / "global_opt" / "pbso4_anneal.pcr");
         for (const auto &[from, to] : c.edits)
-            replace_once(pcr, from, to);
+            replace_first(pcr, from, to);
         if (c.monte_carlo) {
             pcr.erase(pcr.find("!  T_ini"));
             pcr += "! Nconfg   Nsolu  Num_Ref  Nscalef\n    4000       3       0       0\n";
@@ -153,11 +153,12 @@ TEST(Kstr_Search_Cost, OnlyFilledSolutionsGiveFiles) {
         std::string pcr =
             lkrn_test::read_file(fs::path(LATKERN_TEST_DATA) / "global_opt" / "pbso4_anneal.pcr");
         if (c.monte_carlo) {
-            replace_once(pcr, "   1   0   0   4   3   0   0", "   1   0   0   4   2   0   0");
+            replace_first(pcr, "   1   0   0   4   3   0   0", "   1   0   0   4   2   0   0");
             pcr.erase(pcr.find("!  T_ini"));
             pcr += "! Nconfg   Nsolu  Num_Ref  Nscalef\n" + c.settings + "\n";
         } else {
-            replace_once(pcr, "  5.00000   0.8500  0.00200       80        2        0", c.settings);
+            replace_first(pcr, "  5.00000   0.8500  0.00200       80        2        0",
+                          c.settings);
         }
         lkrn_test::write_file(d / "pbso4_anneal.pcr", pcr);
         lkrn_test::write_file(d / "pbso4_anneal.so3", "an earlier run\n");

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -442,10 +441,14 @@ int vary_line(const std::string &name) {
         const std::string l = upper(adjust_left(lines.line[static_cast<std::size_t>(i)]));
         if (l.rfind("VARY", 0) != 0)
             continue;
-        std::istringstream words(cut_comment(l));
-        for (std::string w; words >> w;)
-            if (w == key)
+        const std::string words = cut_comment(l);
+        for (std::size_t at = words.find_first_not_of(' '); at != std::string::npos;) {
+            const std::size_t end = words.find(' ', at);
+            if (words.compare(at, end == std::string::npos ? std::string::npos : end - at, key) ==
+                0)
                 return i + 1;
+            at = end == std::string::npos ? end : words.find_first_not_of(' ', end);
+        }
     }
     return line_number(lines, "VARY");
 }
