@@ -1,7 +1,8 @@
 // The costs a search by kstr reports against the cost of the structures it writes, computed
 // by cctbx (scripts/fixtures/pbso4_search_cost_cctbx.py): the PbSO4 annealing fixture, its
 // fixed-step form and its Monte Carlo form. Every solution file and the control file written
-// back must name the R(F^2) of the atoms they hold, and the control file the best solution.
+// back must name the R(F^2) of the atoms they hold, and the control file the best solution;
+// the structure CIF, read by cctbx with its occupancies, must give that cost too.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -107,6 +108,8 @@ TEST(Kstr_Search_Cost, WrittenStructuresCarryTheirOwnCost) {
             lkrn_test::read_file(fs::path(LATKERN_TEST_DATA) / "global_opt" / "pbso4_anneal.pcr");
         for (const auto &[from, to] : c.edits)
             replace_first(pcr, from, to);
+        // Rpa -1: the structure CIF as well.
+        replace_first(pcr, "   0   1   0   0   0   0\n", "   0   1   0  -1   0   0\n");
         if (c.monte_carlo) {
             pcr.erase(pcr.find("!  T_ini"));
             pcr += "! Nconfg   Nsolu  Num_Ref  Nscalef\n    4000       3       0       0\n";
@@ -126,6 +129,9 @@ TEST(Kstr_Search_Cost, WrittenStructuresCarryTheirOwnCost) {
         EXPECT_NEAR(written, cctbx_cost(back, d), 0.02);
         EXPECT_NEAR(written, best, 0.006);
         EXPECT_EQ(written, header_r_bragg(d / "pbso4_anneal.so1"));
+        // The CIF states the occupancies of the positions it gives, not of the start (where
+        // Pb and S share one point).
+        EXPECT_NEAR(cctbx_cost(d / "pbso4_anneal.cif", d), written, 0.02);
     }
 }
 
