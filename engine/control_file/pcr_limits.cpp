@@ -182,20 +182,21 @@ void Write_Pcr_Search_Conditions(int unit) {
     }
     if (t::Cry != 3)
         return;
-    if (c.SA_Chi2_Cost)
-        c.Accept = -c.Accept;
+    // The sign that selects the Chi-squared cost is the file's: the model keeps the magnitude,
+    // so that every write of one model gives it.
+    const float accept = c.SA_Chi2_Cost ? -c.Accept : c.Accept;
     if (c.Seed_Random == 0) {
         lkrn_pcr_records::Write_Text(unit,
                                      "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf");
         lkrn_pcr_records::Write_Record(
             unit, "(f9.5,f9.4,f9.5,3i9)",
-            {c.T_ini, c.Anneal, c.Accept, c.NumTemps, c.NumThCyc, c.InitConf});
+            {c.T_ini, c.Anneal, accept, c.NumTemps, c.NumThCyc, c.InitConf});
     } else {
         lkrn_pcr_records::Write_Text(
             unit, "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random");
         lkrn_pcr_records::Write_Record(
             unit, "(f9.5,f9.4,f9.5,3i9,i13)",
-            {c.T_ini, c.Anneal, c.Accept, c.NumTemps, c.NumThCyc, c.InitConf, c.Seed_Random});
+            {c.T_ini, c.Anneal, accept, c.NumTemps, c.NumThCyc, c.InitConf, c.Seed_Random});
     }
     lkrn_pcr_records::Write_Text(unit, "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor");
     lkrn_pcr_records::Write_Record(unit, "(5i8)",

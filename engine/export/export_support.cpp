@@ -29,11 +29,16 @@ Vec3 position(int a) {
 
 // The set-up takes the multiplicity of each site from the control file's x, y, z, which
 // for the atoms of a rigid body are not a position: only after the body is placed do
-// they hold one. A file states the occupancy of the position it gives, so in a
-// rigid-body phase the multiplicities, and the first site's occupancy that every
-// occupancy is relative to, are those of the coordinates written.
+// they hold one; and a search (Cry 2 or 3) moves the atoms of the phases it scores from
+// where they started (often a centre of symmetry, or one point for all). A file states
+// the occupancy of the position it gives, so in such a phase the multiplicities, and the
+// first site's occupancy that every occupancy is relative to, are those of the
+// coordinates written.
 bool placed_after_setup(int ph) {
-    return std::abs(t::Phase_Header[ix(ph)].Jbt) == 4;
+    if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 4)
+        return true;
+    const int cry = std::abs(t::Cry);
+    return (cry == 2 || cry == 3) && std::abs(t::Phase_Pattern(ph, 1).Irf) == 4;
 }
 } // namespace
 

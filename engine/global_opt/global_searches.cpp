@@ -115,6 +115,10 @@ bool scored_type(int jbt, bool annealing) {
     }
 }
 
+std::string limit_text(float v) {
+    return lkrn_text::trimmed(rt::write_fmt("(f14.4)", {v}));
+}
+
 void cut_nsolu() {
     auto &c = t::Search_Conditions;
     if (c.Nsolu > Max_Solutions) {
@@ -141,6 +145,11 @@ bool Check_Search_Settings(int ipat, bool annealing, std::string &message) {
         return false;
     }
     if (annealing) {
+        // The statistics of a temperature divide by NCyclM - NumThCyc cycles: more than made.
+        if (c.NumThCyc < 0) {
+            message = " => NumThCyc = " + rt::int_text(c.NumThCyc) + " must not be negative";
+            return false;
+        }
         if (c.NCyclM <= c.NumThCyc) {
             message = " => NCyclM = " + rt::int_text(c.NCyclM) +
                       " must exceed NumThCyc = " + rt::int_text(c.NumThCyc);
@@ -152,6 +161,32 @@ bool Check_Search_Settings(int ipat, bool annealing, std::string &message) {
         }
         if (!(c.Anneal > 0.0f)) {
             message = " => Anneal must be positive for simulated annealing";
+            return false;
+        }
+    }
+    // Reversed limits draw and clip outside the range the user gave, and a search that
+    // cannot move a parameter reports a search it never made.
+    for (int i = 1; i <= t::Nre; ++i) {
+        const int p = w.ILI(ix(i));
+        if (p < 1 || static_cast<std::size_t>(p) > w.VLIM1.size())
+            continue;
+        const float L = w.VLIM1(ix(p)), H = w.VLIM2(ix(p));
+        const std::string who = " => Searched parameter " + rt::int_text(p) + " (" +
+                                lkrn_text::trimmed(w.NAMPAR(ix(p))) + ")";
+        if (!(L <= H)) {
+            message =
+                who + ": lower limit " + limit_text(L) + " above the upper limit " + limit_text(H);
+            return false;
+        }
+        if (!annealing)
+            continue;
+        if (c.NAlgor == 0 && !(w.VX(ix(i)) > 0.01f)) {
+            if (!(H > L)) {
+                message = who + ": lower and upper limits are equal, the annealing cannot move it";
+                return false;
+            }
+        } else if (!(w.DVX(ix(i)) > 0.0f)) {
+            message = who + ": step 0 in its limits line, the annealing cannot move it";
             return false;
         }
     }
@@ -192,7 +227,25 @@ bool Check_Search_Settings(int ipat, bool annealing, std::string &message) {
                       " has no place in any searched phase";
             return false;
         }
-    if (annealing && (t::Ipr(ipat) == -1 || t::Ipr(ipat) == -2)) {
+    const bool clusters = annealing && (t::Ipr(ipat) == -1 || t::Ipr(ipat) == -2);
+    if (!clusters && !(annealing && c.SA_Chi2_Cost)) {
+        // An R-factor over no observed intensity is 0 for every configuration.
+        int num_ref = t::Num_Ref;
+        for (int ph = 1; ph <= nph(); ++ph) {
+            const Block b = block_of(ipat, ph);
+            if (num_ref == 0 || num_ref > b.nref)
+                num_ref = b.nref;
+            if (std::abs(irf_of(ipat, ph)) != 4)
+                continue;
+            if (!(observed_sum(ipat, ph, b.last - num_ref + 1, b.last) > 0.0f)) {
+                message = " => Phase " + rt::int_text(ph) + ": no observed intensity among the " +
+                          rt::int_text(num_ref) +
+                          " reflections scored, the R-factor cannot be formed";
+                return false;
+            }
+        }
+    }
+    if (clusters) {
         // The reflections each phase will score, as the run lowers Num_Ref.
         int num_ref = t::Num_Ref;
         for (int ph = 1; ph <= nph(); ++ph) {
@@ -202,6 +255,12 @@ bool Check_Search_Settings(int ipat, bool annealing, std::string &message) {
             if (std::abs(irf_of(ipat, ph)) == 4 &&
                 !Check_Peak_Clusters(ipat, ph, b.last - num_ref + 1, b.last, message))
                 return false;
+        }
+        if (!c.SA_Chi2_Cost && !(Peak_Clusters(ipat).sum_obs > 0.0f)) {
+            message = " => Pattern " + rt::int_text(ipat) +
+                      ": the peak clusters hold no observed intensity, the R-factor cannot be "
+                      "formed";
+            return false;
         }
     }
     return true;
@@ -256,6 +315,8 @@ void Monte_Carlo_Search(int ipat) {
         Write_Message(" ");
         Write_Message(rt::write_fmt(
             "(a,f8.3)", {" => RF2-Factor for the best solution (all reflections): ", rf2}));
+        lkrn_results_state::Phase_Agreement_Tables.R_Bragg[ix(ph)][ix(ipat)] = rf2;
+        t::R_Bragg[ix(ph)][ix(ipat)] = rf2;
         Write_Message(" ");
         if (c.Nscalef != 0)
             for (std::size_t k = 1; k < Scale_Slot.size(); ++k)
@@ -512,6 +573,8 @@ void Simulated_Annealing_Run(int ipat, int n) {
         float Cfinal = 0;
         Simulated_Annealing_Cost(ipat, ph, iat0, last, b.first, stored_sum(ipat, ph), Cfinal);
         lkrn_results_state::Phase_Agreement_Tables.R_Bragg[ix(ph)][ps] = Cfinal;
+        // The phase header of the control file written back shows it.
+        t::R_Bragg[ix(ph)][ps] = Cfinal;
         List_Best_Configurations(ph, true, label);
     }
     for (int i = 1; i <= n; ++i)

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/global_opt/global_searches.h"
 #include "engine/global_opt/search_parameters.h"
@@ -199,7 +201,22 @@ void Write_So_File(int ipat) {
     const int files = std::min(t::Search_Conditions.Nsolu, 9);
     const std::string code(lkrn_text::trim_right(lkrn_run_globals::Run_File_Names[0]));
     for (int k = files; k >= 1; --k) {
-        rt::open_unit(So_Unit, code + ".so" + rt::int_text(k));
+        const std::string name = code + ".so" + rt::int_text(k);
+        // A solution that no configuration filled has no atoms to give: a file of it would
+        // offer made-up positions (and an earlier run's file of that name would pass for
+        // this run's).
+        bool filled = true;
+        for (int ph = 1; ph <= t::Nph; ++ph) {
+            const auto &sol = Phase_Solutions(ph);
+            if (sol.searched && !(sol.Best_RF2_List[ix(k)] < Empty_Cost_Monte_Carlo))
+                filled = false;
+        }
+        if (!filled) {
+            std::error_code ec;
+            std::filesystem::remove(name, ec);
+            continue;
+        }
+        rt::open_unit(So_Unit, name);
         int iat0 = 0;
         for (int ph = 1; ph <= t::Nph; ++ph) {
             const int nat = t::Phase_Header(ph).Nat;

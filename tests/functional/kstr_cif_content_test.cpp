@@ -2,7 +2,8 @@
 // site's occupancy for the position they give: cctbx, reading the file and finding the
 // multiplicity of every position itself, counts the atoms of the cell that the refined
 // structures hold. Rigid bodies, whose atoms have no position until the body is placed,
-// beside free atoms of powder, time-of-flight, joint, magnetic and single-crystal runs.
+// beside free atoms of powder, time-of-flight, joint, magnetic and single-crystal runs, and
+// of searches that moved the atoms from where they started.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/engine/support/search_intensities.h"
 #include "tests/functional/kstr_run_files.h"
 #include "tests/functional/process.h"
 
@@ -34,6 +36,7 @@ struct Cc_Case {
     // With a SHELX file: the flag line of pattern 1 (its Fou is set to 2) and the block of
     // phase 1, whose content the file holds.
     std::string flags = {}, shelx_block = {};
+    bool search_intensities = false; // the F^2 of pbso4_search.txt as {code}.int
     friend void PrintTo(const Cc_Case &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -50,6 +53,15 @@ const std::string Cc_Pbso4_Flags = "   0   0   1   0   0   0   1  12   0   0   0
 
 const std::map<std::string, double> Cc_Pbso4{
     {"PbSO4 Pb", 4.0}, {"PbSO4 S", 4.0}, {"PbSO4 O", 16.0}};
+
+const std::string Cc_Search_Flags = "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1";
+const std::string Cc_Annealing_Lines =
+    "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
+    "  5.00000   0.8500  0.00200       80        2        0           77\n"
+    "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
+    "      20       3       0       0       0\n"
+    "! ISwap     Var-Real/Imag\n"
+    "       0       0\n";
 
 const Cc_Case Cc_Cases[] = {
     {"RigidBody",
@@ -157,6 +169,29 @@ const Cc_Case Cc_Cases[] = {
      {{"LaMnO3 La", 4.0}, {"LaMnO3 Mn", 4.0}, {"LaMnO3 O", 12.0}},
      "   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1",
      "LaMnO3"},
+    // Searches that start Pb and S at one point (so the set-up takes them for one site, half
+    // of it each) and move them to their own: the files state the sites the search found.
+    {"AnnealedFromOnePoint",
+     "pbso4_anneal",
+     "pbso4_anneal.cif",
+     {Cc_Data / "global_opt" / "pbso4_anneal.pcr"},
+     {Cc_Rpa},
+     Cc_Pbso4,
+     Cc_Search_Flags,
+     "PbSO4",
+     true},
+    {"MonteCarloFromOnePoint",
+     "pbso4_anneal",
+     "pbso4_anneal.cif",
+     {Cc_Data / "global_opt" / "pbso4_anneal.pcr"},
+     {Cc_Rpa,
+      {"   1   0   0   4   3   0   0", "   1   0   0   4   2   0   0"},
+      {Cc_Annealing_Lines,
+       "! Nconfg   Nsolu  Num_Ref  Nscalef\n    2000       3       0       0\n"}},
+     Cc_Pbso4,
+     Cc_Search_Flags,
+     "PbSO4",
+     true},
     {"SingleCrystal",
      "nacl",
      "nacl.cif",
@@ -205,6 +240,8 @@ TEST_P(KstrCifContent, CctbxCountsTheAtomsOfTheCell) {
     }
     std::string lacking;
     ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(pcr, edits, lacking)) << lacking;
+    if (c.search_intensities)
+        lkrn_test::write_search_intensities(dir.path() / (c.code + ".int"));
 
     const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out;

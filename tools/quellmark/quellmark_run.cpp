@@ -387,6 +387,11 @@ void observations() {
         S.Settings_Wavelength = O.Obs_Wavelength;
     if (dmin > 0.001f)
         resolution_cut(dmin);
+    // Every configuration agrees to 0 % with observations that sum to nothing.
+    if (selected({0, 1, 7}) && !(O.Obs_Sum > 0.0f))
+        fail(" => No observed intensity in " + name +
+                 ": the agreement with the observations cannot be formed",
+             line_number(Run_Data.Input_Lines, "HKL-OBS"));
     if (selected({10, 11}))
         profile();
     namespace sfac = lkrn_structure_factors;
@@ -424,6 +429,30 @@ std::string viewer_argument(bool viewer) {
            std::string(trim_right(Run_Data.Kst_Command));
 }
 
+std::string limit_text(float v) {
+    return lkrn_text::trimmed(rt::write_fmt("(f14.4)", {v}));
+}
+
+// The first VARY line that names the parameter (X_Pb), or the first VARY line; 0: none.
+int vary_line(const std::string &name) {
+    const auto &lines = Run_Data.Input_Lines;
+    const std::string key = upper(name);
+    for (int i = 0; i < lines.nlines; ++i) {
+        const std::string l = upper(adjust_left(lines.line[static_cast<std::size_t>(i)]));
+        if (l.rfind("VARY", 0) != 0)
+            continue;
+        const std::string words = cut_comment(l);
+        for (std::size_t at = words.find_first_not_of(' '); at != std::string::npos;) {
+            const std::size_t end = words.find(' ', at);
+            if (words.compare(at, end == std::string::npos ? std::string::npos : end - at, key) ==
+                0)
+                return i + 1;
+            at = end == std::string::npos ? end : words.find_first_not_of(' ', end);
+        }
+    }
+    return line_number(lines, "VARY");
+}
+
 void set_state_vector(int nconf) {
     const auto &R = rc::Refinable_Vector;
     const int npar = R.param_count;
@@ -439,6 +468,26 @@ void set_state_vector(int nconf) {
         fail(" => No parameter free to move: the lower and upper limits of every refined "
              "parameter are equal (VARY gives them after the parameter)",
              line_number(Run_Data.Input_Lines, "VARY"));
+    }
+    // Reversed limits draw outside the range given, and a free parameter whose steps come
+    // from its VARY line with step 0 never moves: either would report the start as found.
+    const int nalgor = Run_Data.SA_Conditions.nalgor;
+    for (int i = 0; i < npar; ++i) {
+        const auto &l = R.limits[static_cast<std::size_t>(i)];
+        const std::string name{lkrn_text::trim(R.name[static_cast<std::size_t>(i)])};
+        const int at = vary_line(name);
+        if (l[0] > l[1]) {
+            put(Console, " => Error setting Simulated Annealing State Vector");
+            fail(" => " + name + ": lower limit " + limit_text(l[0]) + " above the upper limit " +
+                     limit_text(l[1]),
+                 at);
+        }
+        if (nalgor != 0 && !(l[2] > 0.0f) && std::fabs(l[0] - l[1]) >= 1.0e-12f) {
+            put(Console, " => Error setting Simulated Annealing State Vector");
+            fail(" => " + name + ": step 0 with the steps of the VARY lines (ALGOR_T " +
+                     rt::int_text(nalgor) + "), the annealing cannot move it",
+                 at);
+        }
     }
     sa::ERR_SimAnn = false;
     if (nconf == 1)

@@ -179,6 +179,16 @@ TEST_F(Editor_Save_Test, NegativeFlagsComeBackAsReadOnEverySave) {
     const std::string steps = round_trip("anneal");
     // Written negative on every save, not turned into -0.001 by the first.
     EXPECT_NE(steps.find("     -0.5000   1  X_Pb"), std::string::npos) << steps;
+
+    // A negative Accept selects the Chi-squared cost: every save of one opening keeps it.
+    const std::string accept = "  5.00000   0.8500  0.00200";
+    anneal.replace(anneal.find(accept), accept.size(), "  5.00000   0.8500 -0.00200");
+    lkrn_test::write_file("chi2.pcr", anneal);
+    load("chi2");
+    for (const char *target : {"chi2_a.pcr", "chi2_b.pcr", "chi2_c.pcr"}) {
+        SCOPED_TRACE(target);
+        EXPECT_NE(save(target).find("  5.00000   0.8500 -0.00200"), std::string::npos);
+    }
 }
 
 // A refused save writes nothing, keeps the file it would replace, and leaves the

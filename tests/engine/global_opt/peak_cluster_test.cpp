@@ -217,6 +217,12 @@ TEST(PeakClusters, RefusedBeforeTheRun) {
              ".." + last + " scored for phase 1"},
         // A file without points: nothing to score.
         {0, {}, " => Pattern 1: the profile-intensity file gave no peak cluster to score"},
+        // Every observed cluster intensity 0: every configuration would cost 0 %.
+        {0,
+         {{1, 2, 0, 4, 11, 7.5f, 21.25f, {0.5f, 3.0f}},
+          {3, 5, 0, 5, 85, 2.0f, 33.5f, {1.0f, 2.0f, 0.25f}}},
+         " => Pattern 1: the peak clusters hold no observed intensity, the R-factor cannot be "
+         "formed"},
     };
     for (const Case &c : cases) {
         two_atom_phase(0.25f, 5);

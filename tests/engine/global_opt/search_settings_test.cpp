@@ -75,6 +75,8 @@ TEST(SearchSettings, RefusedBeforeTheSearchStarts) {
          " => Nconfg = 0: at least one configuration is needed"},
         {true, [] { t::Search_Conditions.NumThCyc = 3; },
          " => NCyclM = 3 must exceed NumThCyc = 3"},
+        {true, [] { t::Search_Conditions.NumThCyc = -1; },
+         " => NumThCyc = -1 must not be negative"},
         {true, [] { t::Search_Conditions.T_ini = 0; },
          " => T_ini must be positive for simulated annealing"},
         {true, [] { t::Search_Conditions.Anneal = -1; },
@@ -95,6 +97,41 @@ TEST(SearchSettings, RefusedBeforeTheSearchStarts) {
              t::Magnetic_Domain_Set[0].Pop[0][0] = 1.2f;
          },
          " => Phase 1: magnetic-domain populations outside 0..1 before the search"},
+        {false, [] { add_limit(1, 1, 0.75f, 0.25f, 0.1f, 1, "X_A1"); },
+         " => Searched parameter 1 (X_A1): lower limit 0.7500 above the upper limit 0.2500"},
+        {true, [] { add_limit(1, 1, 1, -1, 0.1f, 0, "X_A1"); },
+         " => Searched parameter 1 (X_A1): lower limit 1.0000 above the upper limit -1.0000"},
+        {true, [] { add_limit(1, 1, 0.5f, 0.5f, 0.1f, 1, "X_A1"); },
+         " => Searched parameter 1 (X_A1): lower and upper limits are equal, the annealing "
+         "cannot move it"},
+        {true,
+         [] {
+             add_limit(1, 1, 0, 1, 0, 1, "X_A1");
+             t::Search_Conditions.NAlgor = 1;
+         },
+         " => Searched parameter 1 (X_A1): step 0 in its limits line, the annealing cannot move "
+         "it"},
+        {true,
+         [] {
+             add_limit(1, 1, 0, 1, 0, 1, "X_A1");
+             t::Search_Conditions.NAlgor = 2;
+         },
+         " => Searched parameter 1 (X_A1): step 0 in its limits line, the annealing cannot move "
+         "it"},
+        {true,
+         [] {
+             set_reflections({{1, 0, 0, 0, 0.01f, 0.1f}, {0, 1, 0, 0, 0.01f, 0.1f}});
+         },
+         " => Phase 1: no observed intensity among the 2 reflections scored, the R-factor "
+         "cannot be formed"},
+        {false,
+         [] {
+             // Below 1 sigma, and carried by no later reflection.
+             set_reflections({{1, 0, 0, 0.5f, 1, 0.1f}, {0, 1, 0, -1, 0.01f, 0.1f}});
+             t::Phase_Pattern[0][0].Rmub = 1;
+         },
+         " => Phase 1: no observed intensity among the 2 reflections scored, the R-factor "
+         "cannot be formed"},
     };
     for (const auto &c : cases) {
         small_phase();
@@ -115,6 +152,20 @@ TEST(SearchSettings, RefusedBeforeTheSearchStarts) {
     std::string m;
     EXPECT_TRUE(gs::Check_Search_Settings(1, true, m));
     EXPECT_TRUE(gs::Check_Search_Settings(1, false, m));
+    // Equal limits fix the Monte Carlo draw and leave the annealing steps of the limits line.
+    for (int nalgor : {1, 2}) {
+        small_phase();
+        add_limit(1, 1, 0.5f, 0.5f, 0.1f, 1, "X_A1");
+        t::Search_Conditions.NAlgor = nalgor;
+        EXPECT_TRUE(gs::Check_Search_Settings(1, true, m)) << m;
+        EXPECT_TRUE(gs::Check_Search_Settings(1, false, m)) << m;
+    }
+    // The Chi-squared cost needs no observed sum.
+    small_phase();
+    set_reflections({{1, 0, 0, 0, 0.01f, 0.1f}, {0, 1, 0, 0, 0.01f, 0.1f}});
+    t::Search_Conditions.SA_Chi2_Cost = true;
+    EXPECT_TRUE(gs::Check_Search_Settings(1, true, m)) << m;
+    t::Search_Conditions.SA_Chi2_Cost = false;
 }
 
 TEST(AnnealingMoves, BoundsAndStepAdaptation) {
@@ -222,9 +273,10 @@ TEST(SoFiles, CodewordsHeadersAndFileCount) {
     // The cut happens when a search starts; here the store is filled by hand.
     gs::Reset_Phase_Solutions(1, 10, gs::Empty_Cost_Monte_Carlo);
     auto &sol = gs::Phase_Solutions(1);
-    sol.Best_RF2_List[0] = 12.345f;
-    for (int k = 1; k <= 10; ++k)
+    for (int k = 1; k <= 10; ++k) {
+        sol.Best_RF2_List[static_cast<std::size_t>(k - 1)] = 12.345f + static_cast<float>(k - 1);
         sol.value(1, k) = 0.01f * static_cast<float>(k);
+    }
     gs::Write_So_File(1);
     for (int k = 1; k <= 9; ++k)
         EXPECT_TRUE(std::filesystem::exists("x.so" + std::to_string(k))) << k;
@@ -246,11 +298,31 @@ TEST(SoFiles, CodewordsHeadersAndFileCount) {
     EXPECT_EQ(so[10], "                 11.00   -71.00     0.00     0.00     0.00") << all;
 }
 
+// Solutions that no configuration filled give no file, and a file of that name left by an
+// earlier run goes: its atoms are not this run's.
+TEST(SoFiles, OnlyFilledSolutionsAreWritten) {
+    lkrn_test::Scratch_Dir dir;
+    small_phase();
+    t::Search_Conditions.Nsolu = 4;
+    gs::Reset_Phase_Solutions(1, 4, gs::Empty_Cost_Annealing);
+    auto &sol = gs::Phase_Solutions(1);
+    sol.Best_RF2_List[0] = 1.5f;
+    sol.Best_RF2_List[1] = 2.5f;
+    sol.value(1, 1) = 0.25f;
+    sol.value(1, 2) = 0.75f;
+    std::ofstream("x.so3") << "old\n";
+    gs::Write_So_File(1);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(std::filesystem::exists("x.so" + std::to_string(k)), k <= 2) << k;
+    EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 1), 0.25f);
+}
+
 TEST(MonteCarloRun, NsoluAboveTenIsCutWithOneWarning) {
     lkrn_test::Scratch_Dir dir;
     small_phase();
     t::Search_Conditions.Nsolu = 12;
-    t::Search_Conditions.NCyclM = 2;
+    // Enough configurations to fill the ten solutions kept.
+    t::Search_Conditions.NCyclM = 12;
     gs::Monte_Carlo_Search(1);
     EXPECT_EQ(t::Search_Conditions.Nsolu, 10);
     int warnings = 0;
@@ -259,6 +331,7 @@ TEST(MonteCarloRun, NsoluAboveTenIsCutWithOneWarning) {
                          "kept";
     EXPECT_EQ(warnings, 1);
     EXPECT_TRUE(std::filesystem::exists("x.so9"));
+    EXPECT_FALSE(std::filesystem::exists("x.so10"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -987,6 +988,93 @@ TEST(QuellmarkProgram, NoParameterFreeToMoveIsRefused) {
             c.refused)
             << p.out;
         EXPECT_EQ(has(p.out, "Normal End"), !c.refused);
+    }
+}
+
+// Observations that sum to nothing agree to 0 % with every configuration: the run is refused
+// naming the file, for the |F| and the F^2 cost; one observed value is enough to anneal.
+TEST(QuellmarkProgram, ObservationsThatSumToNothingAreRefused) {
+    lkrn_test::Scratch_Dir dir;
+    std::string zero, one;
+    int n = 0;
+    for (const std::string &l : lkrn_test::lines_of(read_file(data("quellmark/pbso4_fobs.hkl")))) {
+        std::istringstream in(l);
+        int h, k, m;
+        double f, sigma;
+        if (!(in >> h >> k >> m >> f >> sigma))
+            continue;
+        char row[64];
+        std::snprintf(row, sizeof row, "%4d%4d%4d%12.4f%8.3f\n", h, k, m, 0.0, sigma);
+        zero += row;
+        std::snprintf(row, sizeof row, "%4d%4d%4d%12.4f%8.3f\n", h, k, m, n++ == 5 ? f : 0.0,
+                      sigma);
+        one += row;
+    }
+    const struct {
+        const char *cost;
+        const std::string *list;
+        bool refused;
+    } cases[] = {
+        {"fobs-fcal", &zero, true},
+        {"f2obs-f2cal", &zero, true},
+        {"fobs-fcal", &one, false},
+    };
+    const auto line = lkrn_test::lines_of(read_file(data("quellmark/pbso4_start.lkf"))).size() + 2;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.cost) + (c.refused ? " on zeros" : " on one value"));
+        fs::remove("pb_sol.lkf");
+        lkrn_test::write_file("obs.hkl", *c.list);
+        input("pb", "quellmark/pbso4_start.lkf",
+              std::string("OPTI ") + c.cost +
+                  "\nHKL-OBS obs.hkl\nVARY X_Pb 0.16 0.22 0.005\n"
+                  "SIM_ANN\nTEMPARM 2.0 0.9 5\nALGOR_T 0 1 20 10 0.1\nSEEDVAL 146\n");
+        const auto p = quellmark({"pb"});
+        EXPECT_EQ(p.status, c.refused ? 1 : 0) << p.out;
+        EXPECT_EQ(has(p.out, " => pb.lkf, line " + std::to_string(line) +
+                                 ": No observed intensity in obs.hkl: the agreement with the "
+                                 "observations cannot be formed"),
+                  c.refused)
+            << p.out;
+        EXPECT_EQ(fs::exists("pb_sol.lkf"), !c.refused);
+    }
+}
+
+// Reversed limits would draw and clip outside the range given, and a step 0 where the steps
+// come from the VARY lines (ALGOR_T 1 or 2) leaves the parameter where it started: both are
+// refused naming the VARY line. A step 0 with steps from the range (ALGOR_T 0), or on a
+// parameter fixed by equal limits, is annealed.
+TEST(QuellmarkProgram, ReversedLimitsAndStillStepsAreRefused) {
+    const struct {
+        const char *vary, *algor, *message;
+    } cases[] = {
+        {"VARY X_O 0.4 0.2 0.01", "ALGOR_T 0 1 30 5 0.1",
+         "X_O: lower limit 0.4000 above the upper limit 0.2000"},
+        {"VARY X_O 0.4 0.2 0.01", "ALGOR_T 0 3 30 5 0.1",
+         "X_O: lower limit 0.4000 above the upper limit 0.2000"},
+        {"VARY X_O 0.2 0.4 0.0", "ALGOR_T 2 1 30 5 0.1",
+         "X_O: step 0 with the steps of the VARY lines (ALGOR_T 2), the annealing cannot move it"},
+        {"VARY X_O 0.2 0.4 0.0", "ALGOR_T 1 3 30 5 0.1",
+         "X_O: step 0 with the steps of the VARY lines (ALGOR_T 1), the annealing cannot move it"},
+        {"VARY X_O 0.2 0.4 0.0", "ALGOR_T 0 1 30 5 0.1", nullptr},
+        {"VARY X_O 0.3 0.3 0.0  B_O 0.2 0.6 0.05", "ALGOR_T 2 1 30 5 0.1", nullptr},
+    };
+    const auto line = lkrn_test::lines_of(read_file(data("quevalt/rutile.lkf"))).size() + 3;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.vary) + " / " + c.algor);
+        lkrn_test::Scratch_Dir dir;
+        std::string lines = rutile_bvs;
+        lines.replace(lines.find("VARY XYZ O 0.2 0.4 0.01"), 23, c.vary);
+        lines.replace(lines.find("ALGOR_T 0 1 30 5 0.1"), 20, c.algor);
+        input("t", "quevalt/rutile.lkf", lines);
+        const auto p = quellmark({"t"});
+        const bool refused = c.message != nullptr;
+        EXPECT_EQ(p.status, refused ? 1 : 0) << p.out;
+        if (refused) {
+            EXPECT_TRUE(has(p.out, " => t.lkf, line " + std::to_string(line) + ": " + c.message))
+                << p.out;
+        }
+        EXPECT_EQ(has(p.out, "Normal End"), !refused);
+        EXPECT_EQ(fs::exists("t_sol.lkf") || fs::exists("t_sol01.lkf"), !refused);
     }
 }
 
