@@ -26,6 +26,10 @@ if(LATKERN_LOCALEDEF AND EXISTS /usr/share/i18n/locales/de_DE AND NOT TARGET lat
     VERBATIM)
   add_custom_target(latkern_comma_locale DEPENDS ${LATKERN_COMMA_LOCALES}/de_DE.UTF-8/LC_NUMERIC)
 endif()
+# Mesa unloads the X extension library with its GLX driver before the leak check at exit,
+# which then cannot name the display's extension records (kept for the display's life) to
+# match their suppression: the window tests hold the library loaded.
+find_library(LATKERN_XEXT NAMES libXext.so.6 Xext)
 function(latkern_gui_tests name)
   cmake_parse_arguments(ARG "NO_LEAK_TRACER" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -45,6 +49,10 @@ function(latkern_gui_tests name)
   # every test process (a third of a window test's time).
   if(LATKERN_LINKER_COMPRESSES_DEBUG)
     target_link_options(${name} PRIVATE -Wl,--compress-debug-sections=none)
+  endif()
+  if(LATKERN_XEXT)
+    target_link_libraries(${name} PRIVATE "-Wl,--push-state,--no-as-needed" ${LATKERN_XEXT}
+                          "-Wl,--pop-state")
   endif()
   latkern_link_test_main(${name})
   # A precompiled header of its own (the Qt flags differ from the other tests'), which also
