@@ -18,6 +18,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/structure_files/structure_files.h"
 
 namespace lkrn_cif_detail {
 
@@ -162,23 +163,6 @@ bool Own_Form_Factor(std::string_view typ, bool multipoles) {
                           key == "DISP" || key == "MULT" || key == "MPOL");
 }
 
-std::string cif_ion_form(std::string_view symbol) {
-    const std::string_view w = lkrn_text::trim(symbol);
-    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    std::size_t n = 0;
-    while (n < w.size() && n < 2 && letter(w[n]))
-        ++n;
-    if (n == 0 || n + 1 >= w.size() || (w[n] != '+' && w[n] != '-'))
-        return std::string(symbol);
-    for (std::size_t i = n + 1; i < w.size(); ++i)
-        if (!digit(w[i]))
-            return std::string(symbol);
-    const std::string ion =
-        std::string(w.substr(0, n)) + std::string(w.substr(n + 1)) + std::string(1, w[n]);
-    return lkrn_text::fit(ion, std::max(symbol.size(), ion.size()));
-}
-
 std::string type_symbol(int a, int jbt, bool multipoles) {
     const std::string typ = lkrn_text::fit(t::Typ(a), 4);
     std::string s = lkrn_text::fit(typ, 6);
@@ -200,7 +184,7 @@ std::string type_symbol(int a, int jbt, bool multipoles) {
         s[0] = static_cast<char>(s[0] - 'a' + 'A');
     if (s[1] >= 'A' && s[1] <= 'Z')
         s[1] = static_cast<char>(s[1] - 'A' + 'a');
-    return cif_ion_form(s);
+    return lkrn_structure_files::cif_ion_symbol(s);
 }
 
 float u_equivalent(const lkrn_crystal_metrics::Tensor6 &u,

@@ -59,11 +59,6 @@ std::array<std::string, 6> cell_texts(int ph, int p);
 // is the element of its label, as the run's scattering set-up takes it.
 bool Own_Form_Factor(std::string_view typ, bool multipoles);
 
-// An ion as the control file writes it, sign before charge (Ca+2, F-1), in the CIF's form,
-// charge before sign (Ca2+, F1-), in the same width; any other symbol as it stands. Readers
-// know only the CIF's form: gemmi took F-1 for no element, cctbx had no form factor for Ca+2.
-std::string cif_ion_form(std::string_view symbol);
-
 // The 6-character type symbol of atom a (global index) of a phase of type jbt;
 // an atom of its own form factor (see Own_Form_Factor) takes the element from the label.
 std::string type_symbol(int a, int jbt, bool multipoles);

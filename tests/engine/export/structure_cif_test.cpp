@@ -7,11 +7,9 @@
 #include <array>
 #include <filesystem>
 #include <string>
-#include <utility>
 
 #include <gtest/gtest.h>
 
-#include "engine/export/cif_detail.h"
 #include "engine/export/cif_template.h"
 #include "engine/export/run_cif_files.h"
 #include "tests/engine/export/cif_fixture.h"
@@ -291,16 +289,6 @@ TEST_F(StructureCif, TypeSymbolsAndSharedSpecies) {
                 found = found || x.substr(x.size() - 7) == tail[i];
         EXPECT_TRUE(found) << lab[i];
     }
-}
-
-TEST(StructureCifIons, ControlFileIonsTakeTheCifForm) {
-    // (control file's symbol, CIF's symbol), widths kept.
-    const std::pair<const char *, const char *> cases[] = {
-        {"Ca+2  ", "Ca2+  "}, {"F-1   ", "F1-   "}, {"O-2", "O2-"},       {"Al+3", "Al3+"},
-        {"Ti+4  ", "Ti4+  "}, {"Fe3+  ", "Fe3+  "}, {"Fe    ", "Fe    "}, {"Na+   ", "Na+   "},
-        {"MULT  ", "MULT  "}, {"D     ", "D     "}, {"+2    ", "+2    "}, {"Ca+2a ", "Ca+2a "}};
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(lkrn_cif_detail::cif_ion_form(in), out) << in;
 }
 
 TEST_F(StructureCif, UnusableOccupancyAndNoPhase) {
