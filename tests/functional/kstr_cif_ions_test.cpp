@@ -2,7 +2,8 @@
 // structure CIF kstr writes (Rpa -1) read by gemmi and cctbx: every site keeps its element
 // and charge, and cctbx's F^2 from that CIF is the F^2 kstr listed. The control file writes an
 // ion sign first (Ca+2, F-1), and the CIF carried that form: gemmi took F-1 for no element
-// and cctbx had no form factor for Ca+2. (The library's O2- is a two-term form factor of its
+// and cctbx had no form factor for Ca+2; nor could cctbx read the SHELX file (Fou 2), whose SFAC
+// named ca+2. (The library's O2- is a two-term form factor of its
 // own, not cctbx's, so the X-ray cases keep to ions of four-term tables, oxygen neutral.)
 #include <gtest/gtest.h>
 
@@ -118,17 +119,18 @@ TEST_P(KstrCifIons, StructureCifKeepsEveryIonForGemmiAndCctbx) {
          {"!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
           "   0   0   1   0   1   0   0   0   0   3  10   0   0   0",
           "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
-          "   0   0   1   0   1   0   0   0   0   3  10  -1   0   5"}},
+          "   0   0   1   0   1   0   0   0   0   3  10  -1   0   5   2"}},
         lacking))
         << lacking;
     const auto r = lkrn_test::run_process(KSTR_PATH, {"start"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out;
 
     const auto ref = lkrn_test::run_fixture_script(
-        "cif_ion_types_check.py", {"start.cif", "start.hkl", c.neutron ? "neutron" : "xray"},
-        dir.path());
+        "cif_ion_types_check.py",
+        {"start.cif", "start.hkl", c.neutron ? "neutron" : "xray", "start.ins"}, dir.path());
     ASSERT_EQ(ref.status, 0) << ref.out;
     std::map<std::string, std::pair<std::string, int>> read;
+    std::map<std::string, std::string> shelx;
     double worst = 1.0;
     int reflections = 0;
     for (const std::string &l : lkrn_test::lines_of(ref.out)) {
@@ -139,10 +141,21 @@ TEST_P(KstrCifIons, StructureCifKeepsEveryIonForGemmiAndCctbx) {
             read[label] = {element, charge};
         else if (word == "f2")
             in >> reflections >> worst;
+        else if (word == "shelx" && in >> label >> element)
+            shelx[label] = element;
     }
     ASSERT_EQ(read.size(), c.sites.size()) << ref.out;
     for (const auto &s : c.sites)
         EXPECT_EQ(read[s[0]], ion_of(s[1])) << s[0] << " " << s[1];
+    // The SHELX file (Fou 2) of the same phase, its SFAC types as cctbx names them (and its
+    // labels in capitals).
+    ASSERT_EQ(shelx.size(), c.sites.size()) << ref.out;
+    for (const auto &s : c.sites) {
+        std::string label = s[0];
+        for (char &ch : label)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(shelx[label], s[1]) << s[0];
+    }
     EXPECT_GT(reflections, 10);
     EXPECT_LT(worst, 2e-4) << ref.out;
 }
