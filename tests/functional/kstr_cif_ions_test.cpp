@@ -163,4 +163,53 @@ TEST_P(KstrCifIons, StructureCifKeepsEveryIonForGemmiAndCctbx) {
 INSTANTIATE_TEST_SUITE_P(Ions, KstrCifIons, testing::ValuesIn(Ion_Cases),
                          [](const auto &info) { return info.param.name; });
 
+// The magnetic CIF in P1 of a magnetic phase types every site by the element its scattering
+// names, as the structure CIF does: its Typ (MMN3, the Mn3+ magnetic form factor) went into
+// the file, which gemmi reads as no element. LaMnO3 (the example) and La0.7Ca0.3MnO3 (a
+// mixed site, La and Ca on one position), both in Pnma with k = 0.
+TEST(KstrMagneticP1Cif, EverySiteIsTheElementOfItsLabel) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    const struct {
+        std::string code;
+        std::vector<fs::path> files;
+    } cases[] = {
+        {"lamno3n",
+         {data / ".." / ".." / "examples" / "lamno3n" / "lamno3n.pcr",
+          data / ".." / ".." / "examples" / "lamno3n" / "LaMnO3_50k.gsas"}},
+        {"lcmo", {data / "magnetic" / "lcmo.pcr", data / "magnetic" / "La7Ca3MnO3_50k.gsas"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        lkrn_test::Scratch_Dir dir;
+        if (!lkrn_test::references_installed("gemmi", dir.path()))
+            GTEST_SKIP() << "python3-gemmi is not installed";
+        lkrn_kstr_run_files::copy_into(dir.path(), c.files);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto g =
+            lkrn_test::run_process(lkrn_test::Reference_Python,
+                                   {"-c",
+                                    "import sys, gemmi\n"
+                                    "b = gemmi.cif.read(sys.argv[1])[0]\n"
+                                    "for s in gemmi.make_small_structure_from_block(b).sites:\n"
+                                    "    print(s.label, s.element.name)\n",
+                                    c.code + "1.mcif"},
+                                   dir.path());
+        ASSERT_EQ(g.status, 0) << g.out;
+        int sites = 0;
+        for (const std::string &l : lkrn_test::lines_of(g.out)) {
+            std::istringstream in(l);
+            std::string label, element;
+            if (!(in >> label >> element))
+                continue;
+            ++sites;
+            // Labels are the control file's (La, Mn, O1, Ca) and an image number: La_1, O1_3.
+            std::size_t n = 1;
+            while (n < label.size() && std::islower(static_cast<unsigned char>(label[n])))
+                ++n;
+            EXPECT_EQ(element, label.substr(0, n)) << label;
+        }
+        EXPECT_GE(sites, 20) << g.out;
+    }
+}
+
 } // namespace
