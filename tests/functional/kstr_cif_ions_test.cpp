@@ -131,6 +131,7 @@ TEST_P(KstrCifIons, StructureCifKeepsEveryIonForGemmiAndCctbx) {
     ASSERT_EQ(ref.status, 0) << ref.out;
     std::map<std::string, std::pair<std::string, int>> read;
     std::map<std::string, std::string> shelx;
+    std::map<std::string, double> content;
     double worst = 1.0;
     int reflections = 0;
     for (const std::string &l : lkrn_test::lines_of(ref.out)) {
@@ -143,6 +144,8 @@ TEST_P(KstrCifIons, StructureCifKeepsEveryIonForGemmiAndCctbx) {
             in >> reflections >> worst;
         else if (word == "shelx" && in >> label >> element)
             shelx[label] = element;
+        else if (double n = 0; word == "content" && in >> element >> n)
+            content[element] = n;
     }
     ASSERT_EQ(read.size(), c.sites.size()) << ref.out;
     for (const auto &s : c.sites)
@@ -158,6 +161,27 @@ TEST_P(KstrCifIons, StructureCifKeepsEveryIonForGemmiAndCctbx) {
     }
     EXPECT_GT(reflections, 10);
     EXPECT_LT(worst, 2e-4) << ref.out;
+
+    // The charge-flipping and EDMA inputs (Fou 7) give the cell content by element, as gemmi
+    // counts it in the CIF: the ion's charge ran into the count (Ca+212 for 12 Ca).
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(
+        dir.path() / "start.pcr", {{"   3  10  -1   0   5   2", "   3  10  -1   0   5   7"}},
+        lacking))
+        << lacking;
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"start"}, dir.path()).status, 0);
+    for (const char *file : {"start.spf", "edma.input"}) {
+        std::map<std::string, double> listed;
+        for (const std::string &l : lkrn_test::lines_of(lkrn_test::read_file(dir.path() / file)))
+            if (l.rfind("composition ", 0) == 0) {
+                std::istringstream in(l.substr(12));
+                for (std::string w; in >> w;) {
+                    const std::size_t d = w.find_first_of("0123456789");
+                    ASSERT_NE(d, std::string::npos) << l;
+                    listed[w.substr(0, d)] = std::stod(w.substr(d));
+                }
+            }
+        EXPECT_EQ(listed, content) << file;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ions, KstrCifIons, testing::ValuesIn(Ion_Cases),
