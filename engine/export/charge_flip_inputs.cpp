@@ -1,5 +1,6 @@
 #include "engine/export/charge_flip_inputs.h"
 
+#include <cctype>
 #include <string>
 
 #include "engine/export/export_support.h"
@@ -33,9 +34,17 @@ void open_file(int option) {
         lkrn_front_end::Stop_Warning(rg::Open_Error_Message, 1);
 }
 
-// "FE" -> "Fe", "O2-" stays "O2-": the first letter upper, the rest lower.
+// "FE" -> "Fe": the first letter upper, the rest lower. An ion is its element (Ca+2 and O2-
+// give Ca and O): the count follows the name, and Ca+212 read as neither Ca nor its 12 atoms.
 string element_name(const string &symbol) {
-    const string s = lkrn_text::fit(symbol, 4);
+    string s = lkrn_text::fit(symbol, 4);
+    if (s.find_first_of("+-") != string::npos) {
+        std::size_t n = 0;
+        while (n < 2 && n < s.size() && std::isalpha(static_cast<unsigned char>(s[n])))
+            ++n;
+        if (n > 0)
+            s = lkrn_text::fit(s.substr(0, n), 4);
+    }
     if (lkrn_text::trim_right(s).size() > 1)
         return string(
             lkrn_text::trim_right(su::u_case(s.substr(0, 1)) + su::l_case(s.substr(1, 3))));

@@ -18,6 +18,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/structure_files/structure_files.h"
 
 namespace lkrn_cif_detail {
 
@@ -183,7 +184,7 @@ std::string type_symbol(int a, int jbt, bool multipoles) {
         s[0] = static_cast<char>(s[0] - 'a' + 'A');
     if (s[1] >= 'A' && s[1] <= 'Z')
         s[1] = static_cast<char>(s[1] - 'A' + 'a');
-    return s;
+    return lkrn_structure_files::cif_ion_symbol(s);
 }
 
 float u_equivalent(const lkrn_crystal_metrics::Tensor6 &u,

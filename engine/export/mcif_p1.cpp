@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/export/cif_detail.h"
 #include "engine/export/export_support.h"
 #include "engine/export/studio_detail.h"
 #include "engine/model/engine_tables.h"
@@ -164,6 +165,9 @@ std::vector<Image> images(const Phase_View &pv, const std::vector<Vec3> &trans) 
         const Vec3 x{at.value(a, Atom_Slot::X), at.value(a, Atom_Slot::Y),
                      at.value(a, Atom_Slot::Z)};
         const float magph = at.value(a, Atom_Slot::Mphas);
+        // The element its scattering names, as the structure and magnetic CIFs type it: the
+        // Typ of a magnetic form factor (MMN3) named no element to readers.
+        const string type = lkrn_cif_detail::type_symbol(a, t::Phase_Header(pv.ph).Jbt, false);
         // Translated images take the phase of the atom's own vector.
         const Vec3 k = ed::kvector(pv.ph, ed::vector_index(pv.ph, a, pv.nk));
         for (int s = 1; s <= pv.nsym; ++s) {
@@ -190,7 +194,7 @@ std::vector<Image> images(const Phase_View &pv, const std::vector<Vec3> &trans) 
                 Vec3 mm = m;
                 if (inverted && pv.reverse_inverted)
                     mm = -m;
-                out.push_back({inverted ? -p : p, mm, t::Atom[ix(a)], t::Typ[ix(a)], true});
+                out.push_back({inverted ? -p : p, mm, t::Atom[ix(a)], type, true});
             };
             const Vec3 m0 = moment(magph);
             push(xp, m0, false);
@@ -203,7 +207,7 @@ std::vector<Image> images(const Phase_View &pv, const std::vector<Vec3> &trans) 
                 if (pv.cen == 2) {
                     // -x' + L: the inverted image, then the translation.
                     Vec3 mm = pv.reverse_inverted ? -m : m;
-                    out.push_back({L - xp, mm, t::Atom[ix(a)], t::Typ[ix(a)], true});
+                    out.push_back({L - xp, mm, t::Atom[ix(a)], type, true});
                 }
             }
         }

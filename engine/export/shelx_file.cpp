@@ -16,6 +16,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_shelx_file {
@@ -85,8 +86,10 @@ void Write_Shelx_File(int n) {
     for (int i = 2; i <= ed::reduced_count(1); ++i)
         rt::write_record(Unit, "SYMM " + lkrn_text::fit(ed::operator_text(1, i), 50));
     string sfac = "SFAC";
+    // An ion charge before sign (ca2+, not ca+2): readers of SHELX files know no other form.
     for (int k : sc.order)
-        sfac = string(lkrn_text::trim_right(sfac)) + "  " + ed::species_symbol(n, k);
+        sfac = string(lkrn_text::trim_right(sfac)) + "  " +
+               lkrn_structure_files::cif_ion_symbol(ed::species_symbol(n, k));
     rt::write_record(Unit, lkrn_text::trim_right(sfac));
     string unit_text = "UNIT ";
     for (std::size_t k = 0; k < sc.order.size() && k < 16; ++k)

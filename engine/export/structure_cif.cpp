@@ -22,6 +22,7 @@
 #include "library/runtime/error_pair.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/structure_files/structure_files.h"
 #include "library/symmetry/cif_space_group_symbol.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
@@ -196,6 +197,7 @@ void Cif_Writer::atom_types(int p) {
         string sym = lkrn_text::fit(S.symbol(k_, s), 4);
         sym[0] = lkrn_text::upper(sym[0]);
         sym[1] = lkrn_text::lower(sym[1]);
+        sym = lkrn_structure_files::cif_ion_symbol(sym);
         if (xray) {
             const auto c = lkrn_scattering_species::Species_Coeff(k_, s);
             rows.push_back(sym + rt::write_fmt("(6f10.5)", {c[0], c[1], c[2], c[3], c[4], c[5]}));

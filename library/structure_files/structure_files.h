@@ -200,6 +200,11 @@ void Read_Cif_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
                         Atom_List_Type &atoms, std::optional<char> frame = std::nullopt,
                         std::optional<int> block = std::nullopt, std::string_view file = {});
 void Read_Cif_Atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &atoms);
+// An ion as control files and LKF files write it, sign before charge (Ca+2, F-1), in the
+// CIF's form, charge before sign (Ca2+, F1-), in the same width; any other symbol as it
+// stands. Readers know only the CIF's form: gemmi took F-1 for no element, cctbx had no form
+// factor for Ca+2.
+std::string cif_ion_symbol(std::string_view symbol);
 // A CIF number with its standard uncertainty (1.234(5), 1.2e-3(1), 1.2(1)e-3, 123(4)), the su
 // in units of the mantissa's last digit times the exponent's power of ten; false, with 0 and 0,
 // when the word is no such number (characters after the parenthesis that are no exponent).

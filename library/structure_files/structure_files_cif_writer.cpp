@@ -18,6 +18,23 @@ using lkrn_text::fit;
 using lkrn_text::trim;
 using lkrn_text::trim_right;
 
+std::string cif_ion_symbol(std::string_view symbol) {
+    const std::string_view w = trim(symbol);
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t n = 0;
+    while (n < w.size() && n < 2 && letter(w[n]))
+        ++n;
+    if (n == 0 || n + 1 >= w.size() || (w[n] != '+' && w[n] != '-'))
+        return std::string(symbol);
+    for (std::size_t i = n + 1; i < w.size(); ++i)
+        if (!digit(w[i]))
+            return std::string(symbol);
+    const std::string ion =
+        std::string(w.substr(0, n)) + std::string(w.substr(n + 1)) + std::string(1, w[n]);
+    return fit(ion, std::max(symbol.size(), ion.size()));
+}
+
 namespace {
 
 constexpr double Eight_Pi2 = 78.95683520871486;
@@ -156,7 +173,7 @@ Adp adp_of(const Atom_Type &a, const Cell_Type &cell) {
 // element, so that the row keeps all its values.
 std::string type_symbol(const Atom_Type &a) {
     const std::string s(trim(a.Scatt_Symbol));
-    return fit(s.empty() ? trim(a.Chem_Symbol) : std::string_view(s), 4);
+    return cif_ion_symbol(fit(s.empty() ? trim(a.Chem_Symbol) : std::string_view(s), 4));
 }
 
 void structural_section_6(Cif_Out &out, int kind, const Cell_Type &cell,

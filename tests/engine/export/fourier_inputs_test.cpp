@@ -263,7 +263,8 @@ TEST_F(Fourier_Inputs_Test, CompositionNamesAndCounts) {
                   {{"O1", "O", 0, 0, 0}, {"Fe1", "FE", 0.5f, 0, 0}});
     atom(1, 3.9f, 1, "O2-");
     atom(2, 0.9999f, 2, "FE");
-    EXPECT_EQ(cfi::Composition_Record(1), "composition   O2-3  Fe1");
+    // An ion is named by its element: "O2-3" read as no count of oxygen.
+    EXPECT_EQ(cfi::Composition_Record(1), "composition   O3  Fe1");
     fx::clear_tables();
     fx::add_phase(1, "ph", "P 1", {4, 5, 6}, {90, 90, 90}, "", {});
     EXPECT_EQ(cfi::Composition_Record(1), "#composition C62 H46 N14 (cell content !)");

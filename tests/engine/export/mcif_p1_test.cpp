@@ -45,10 +45,11 @@ protected:
             for (int c = 1; c <= 3; ++c)
                 t::Kvec_Param_Table.value(ph, static_cast<int>(v) + 1, c) = ks[v][c - 1];
     }
-    // One magnetic Fe in P 1 with the moment (1, 0, 0) and MagPh 0.
+    // One magnetic Fe in P 1 with the moment (1, 0, 0) and MagPh 0 (N_t 1, as the control-file
+    // reader sets it for the atoms of a magnetic phase).
     void one_atom_phase(const std::string &symbol) {
         fx::add_phase(1, "Fe test", symbol, {4, 5, 6}, {90, 90, 90}, "",
-                      {{"Fe1", "MFE3", 0.1f, 0.2f, 0.3f, "", 0, 1, 1, {1, 0, 0}}}, 1);
+                      {{"Fe1", "MFE3", 0.1f, 0.2f, 0.3f, "", 1, 1, 1, {1, 0, 0}}}, 1);
         auto &s = t::Phase_Symmetry[0];
         s.Mag_Matrix.assign(static_cast<std::size_t>(std::max(s.NumOps, 1)), {});
         for (auto &m : s.Mag_Matrix)
@@ -106,10 +107,10 @@ TEST_F(Mcif_P1_Test, HalfVectorDoublesTheCellAndPhasesTheTranslatedImages) {
     EXPECT_TRUE(ef::contains(l, "1   x,y,z,+1  mx,my,mz"));
     // Translations (0,0,0), (0,0,1), (1,0,0), (1,0,1): x/2, z/2 and cos(pi L.k).
     const std::vector<std::string> atoms = {
-        "Fe1_1     MFE3       0.05000       0.20000       0.15000  1.0000",
-        "Fe1_2     MFE3       0.05000       0.20000       0.65000  1.0000",
-        "Fe1_3     MFE3       0.55000       0.20000       0.15000  1.0000",
-        "Fe1_4     MFE3       0.55000       0.20000       0.65000  1.0000"};
+        "Fe1_1     Fe         0.05000       0.20000       0.15000  1.0000",
+        "Fe1_2     Fe         0.05000       0.20000       0.65000  1.0000",
+        "Fe1_3     Fe         0.55000       0.20000       0.15000  1.0000",
+        "Fe1_4     Fe         0.55000       0.20000       0.65000  1.0000"};
     const std::vector<std::string> moments = {"Fe1_1          1.00000       0.00000       0.00000",
                                               "Fe1_2         -1.00000       0.00000       0.00000",
                                               "Fe1_3         -1.00000       0.00000       0.00000",
@@ -139,7 +140,7 @@ TEST_F(Mcif_P1_Test, NoVectorIsGammaInThePhaseCell) {
     EXPECT_TRUE(ef::contains(l, "_cell_length_a     4.0000(10)")) << ef::joined(l);
     // The C centring adds (1/2,1/2,0); its phase with k = 0 keeps the moment.
     EXPECT_TRUE(
-        ef::contains(l, "Fe1_2     MFE3       0.60000       0.70000       0.30000  1.0000"));
+        ef::contains(l, "Fe1_2     Fe         0.60000       0.70000       0.30000  1.0000"));
     EXPECT_TRUE(ef::contains(l, "Fe1_2          1.00000       0.00000       0.00000"));
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -341,6 +342,16 @@ TEST_F(Writers, CifOccupancyAndDisplacementCases) {
     l = read_lines(name);
     EXPECT_NE(l[43].find(" ? Uiso"), std::string::npos) << l[43];
     EXPECT_NE(l[45].find(" ? ? . C   "), std::string::npos) << l[45];
+}
+
+TEST(CifIonSymbol, SignBeforeChargeTakesTheCifForm) {
+    // (control file's symbol, CIF's symbol), widths kept.
+    const std::pair<const char *, const char *> cases[] = {
+        {"Ca+2  ", "Ca2+  "}, {"F-1   ", "F1-   "}, {"O-2", "O2-"},       {"Al+3", "Al3+"},
+        {"Ti+4  ", "Ti4+  "}, {"Fe3+  ", "Fe3+  "}, {"Fe    ", "Fe    "}, {"Na+   ", "Na+   "},
+        {"MULT  ", "MULT  "}, {"D     ", "D     "}, {"+2    ", "+2    "}, {"Ca+2a ", "Ca+2a "}};
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(lkrn_structure_files::cif_ion_symbol(in), out) << in;
 }
 
 TEST_F(Writers, StructuralCifReadByGemmiAndCctbx) {

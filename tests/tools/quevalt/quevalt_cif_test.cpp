@@ -9,10 +9,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/structure_files/structure_files.h"
 #include "tests/functional/process.h"
@@ -614,7 +616,8 @@ TEST(QuevaltCif, CifNumbersOfEveryFormGiveCctbxDistances) {
 // it: its data line is one block code made of the title (a title's blanks had made
 // "data_ LKF-file generated ...", which both refuse, exit 0), "data_?" without a title; the
 // distances cctbx finds in it are those of quevalt's own listing, and gemmi's cell, sites,
-// occupancies and U are those it reads in the source CIF.
+// occupancies, U, elements and charges are those it reads in the source CIF (the ions of the
+// structure file, Ca+2 and F-1, were written so: gemmi took F-1 for no element).
 TEST(QuevaltCif, WrittenStructureReadsInGemmiAndCctbxAsItsSource) {
     namespace fs = std::filesystem;
     const std::string script = distance_script("cctbx, gemmi");
@@ -648,7 +651,8 @@ TEST(QuevaltCif, WrittenStructureReadsInGemmiAndCctbxAsItsSource) {
         "    a = s.aniso\n"
         "    t = [[a.u11, a.u12, a.u13], [a.u12, a.u22, a.u23], [a.u13, a.u23, a.u33]]\n"
         "    u = sum(t[i][j] * q[i] * q[j] * g[i][j] for i in range(3) for j in range(3)) / 3\n"
-        "    print(s.fract.x, s.fract.y, s.fract.z, s.occ, u if a.nonzero() else s.u_iso)\n";
+        "    print(s.fract.x, s.fract.y, s.fract.z, s.occ, u if a.nonzero() else s.u_iso,\n"
+        "          s.element.atomic_number, s.charge)\n";
     auto read = [&](const fs::path &dir, const std::string &file) {
         const auto g = lkrn_test::run_process(Python, {"-c", gemmi_sites, file}, dir);
         EXPECT_EQ(g.status, 0) << file << ": " << g.out;
@@ -701,13 +705,56 @@ TEST(QuevaltCif, WrittenStructureReadsInGemmiAndCctbxAsItsSource) {
             EXPECT_NEAR(got[i], want[i], 1e-4 * want[i]) << "cell " << i;
         EXPECT_EQ(got[6], want[6]);
         for (std::size_t i = 7; i < got.size(); ++i) {
-            const std::size_t field = (i - 7) % 5;
+            const std::size_t field = (i - 7) % 7;
             // The structure file quevalt reads rounds a position to its standard deviation and
             // keeps five decimals of the occupancy times the site's share of the cell (1/48 of
             // fluorite's fluorine).
             const double tol = field == 3 ? 4e-4 : 1e-4;
-            EXPECT_NEAR(got[i], want[i], tol) << "site " << (i - 7) / 5 << " field " << field;
+            EXPECT_NEAR(got[i], want[i], tol) << "site " << (i - 7) / 7 << " field " << field;
         }
+    }
+}
+
+// The structure files of bond-valence runs type their ions sign first (Ba+2, O-2, Cl-1); the
+// structure CIF quevalt writes of them types them as CIFs do (Ba2+, O2-, Cl1-), so that gemmi
+// finds each site's element and charge (it took O-2 for no element).
+TEST(QuevaltCif, WrittenStructureKeepsTheElementAndChargeOfEveryIon) {
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("gemmi", dir.path()))
+        GTEST_SKIP() << "python3-gemmi is not installed";
+    const std::string sites = "import sys, gemmi\n"
+                              "b = gemmi.cif.read(sys.argv[1])[0]\n"
+                              "for s in gemmi.make_small_structure_from_block(b).sites:\n"
+                              "    print(s.label, s.element.name, s.charge)\n";
+    for (const char *name : {"batio3", "hematite", "lacamno3", "nacl", "pbso4", "zirconia"}) {
+        SCOPED_TRACE(name);
+        const std::string lkf =
+            lkrn_test::read_file(std::string(LATKERN_TEST_DATA) + "/quevalt/" + name + ".lkf");
+        lkrn_test::write_file("s.lkf", lkf);
+        ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {"s"}, dir.path()).status, 0);
+        // Label -> element and charge of the structure file's type (Ba+2: Ba, 2).
+        std::map<std::string, std::pair<std::string, int>> want;
+        for (const std::string &l : lkrn_test::lines_of(lkf)) {
+            std::istringstream in(l);
+            std::string word, label, type;
+            if (!(in >> word >> label >> type) || lkrn_string_utilities::l_case(word) != "atom")
+                continue;
+            const std::size_t sign = type.find_first_of("+-");
+            ASSERT_NE(sign, std::string::npos) << type;
+            want[label] = {type.substr(0, sign),
+                           (type[sign] == '-' ? -1 : 1) * std::stoi(type.substr(sign + 1))};
+        }
+        const auto g = lkrn_test::run_process(Python, {"-c", sites, "s_gen.cif"}, dir.path());
+        ASSERT_EQ(g.status, 0) << g.out;
+        std::map<std::string, std::pair<std::string, int>> got;
+        for (const std::string &l : lkrn_test::lines_of(g.out)) {
+            std::istringstream in(l);
+            std::string label, element;
+            int charge = 0;
+            if (in >> label >> element >> charge)
+                got[label] = {element, charge};
+        }
+        EXPECT_EQ(got, want) << lkrn_test::read_file("s_gen.cif");
     }
 }
 
