@@ -109,7 +109,7 @@ struct Line_Values {
 
 void add_sums(it::Int_Data_Sums_Type &s, float f2, float sig, bool unit_variance) {
     s.Nobs += 1;
-    s.SumF += std::sqrt(std::fabs(f2));
+    s.SumF += std::sqrt(std::max(f2, 0.0f)); // as the factor's numerator takes it
     s.SumF2 += f2;
     const float w = unit_variance ? f2 : f2 / sig;
     s.SumF2w += w * w;

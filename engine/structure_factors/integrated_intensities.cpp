@@ -492,7 +492,9 @@ void integrated_pass(int ipat, int n, bool twin) {
             const float o = ra.FOBS(ri, ps), sig = ra.SIGM(ri, ps);
             const float nsig = t::N_Sigma[ps](iph);
             if (o < nsig * sig) {
-                if (o >= 0.0f) {
+                // Single-crystal data (iPow 0) have no groups: a negative intensity is a weak
+                // observation of its own, whose calculated value the next one must not take.
+                if (o >= 0.0f || t::Int_Data_Type(ipat, iph) == 0) {
                     std::fill(group_deriv.begin(), group_deriv.end(), 0.0f);
                     group_calc = 0;
                 }

@@ -1,0 +1,283 @@
+// Single-crystal refinement of anisotropic structures from shifted starts, against an
+// independent weighted least squares on the same noisy data (cctbx structure factors,
+// scipy; scripts/fixtures/make_sxref_fixtures.py): rutile (centrosymmetric, Ti on 2a and
+// O on 4f) and ZnO (polar, the Friedel mates apart), F^2 and F files, the thresholds
+// 0 and -3 sigma, the weighting codes 0, 1 and 3. Weak reflections of the data come out
+// negative, and a few systematically absent ones are listed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/work_arrays.h"
+#include "engine/structure_factors/phase_r_factors.h"
+#include "tests/engine/support/run_in_process.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace sx_refinement {
+
+namespace fs = std::filesystem;
+namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
+
+const fs::path Sx_Data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+
+// A refined value: atom (0 for the scale) and slot.
+struct Param {
+    int atom, slot;
+};
+const std::vector<Param> Rutile_Params{{0, 1},
+                                       {2, Atom_Slot::X},
+                                       {1, Atom_Slot::Beta11},
+                                       {1, Atom_Slot::Beta11 + 2},
+                                       {1, Atom_Slot::Beta11 + 3},
+                                       {2, Atom_Slot::Beta11},
+                                       {2, Atom_Slot::Beta11 + 2},
+                                       {2, Atom_Slot::Beta11 + 3}};
+const std::vector<Param> Zno_Params{{0, 1},
+                                    {2, Atom_Slot::Z},
+                                    {1, Atom_Slot::Beta11},
+                                    {1, Atom_Slot::Beta11 + 2},
+                                    {2, Atom_Slot::Beta11},
+                                    {2, Atom_Slot::Beta11 + 2}};
+
+// The script's output: values, esds (scaled by max(1, Chi2)), the factors in per cent
+// and Chi2 over N - P with every refined parameter.
+struct Reference {
+    std::vector<double> x, esd;
+    double RF2, RF2w, RF, Chi2;
+    int n_minus_p;
+};
+
+std::string read_text(const fs::path &f) {
+    std::ifstream in(f);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const fs::path &f, const std::string &text) {
+    std::ofstream(f) << text;
+}
+
+void replace_once(std::string &text, const std::string &from, const std::string &to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+double param_value(const Param &p) {
+    return p.atom == 0 ? t::Phase_Param_Table.value(1, p.slot, 1)
+                       : t::Atom_Param_Table.value(p.atom, p.slot);
+}
+
+// The standard deviation of refined parameter n in the final list.
+double sigma_of(const fs::path &out, int n) {
+    const std::string head = "      ->  Parameter number" + std::string(n < 10 ? "    " : "   ") +
+                             std::to_string(n) + " :";
+    double s = -1;
+    for (const std::string &line : lkrn_test::lines_of(out)) {
+        const auto pm = line.find("+/-");
+        if (line.compare(0, head.size(), head) == 0 && pm != std::string::npos)
+            s = std::stod(line.substr(pm + 3));
+    }
+    return s;
+}
+
+struct Sx_Case {
+    const char *name, *pcr, *data;
+    std::vector<std::pair<std::string, std::string>> edits; // on the control file
+    const std::vector<Param> *params;
+    Reference ref;
+    int atom_params; // the Chi2 of the phase counts the atoms' parameters
+};
+
+const std::string Job_Line =
+    "   0   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1";
+const std::string Threshold_Line = "  0.000  0.000  1.000  1.000  1.000  0.000  0.000";
+
+std::vector<Sx_Case> sx_cases() {
+    const Reference rutile{
+        {4.049068, 0.3049801, 0.003351523, 0.005476677, -0.000606221, 0.003760635, 0.009396863,
+         -0.0009469635},
+        {0.03731, 0.0003408, 0.0001398, 0.0004843, 0.0002196, 0.0003748, 0.001443, 0.0005626},
+        6.18029,
+        9.40676,
+        5.02873,
+        2.65938,
+        301};
+    return {
+        {"rutile F2", "rutile_sx.pcr", "rutile_sx.int", {}, &Rutile_Params, rutile, 7},
+        // F and sigma(F) of the positive observations: the same F^2 once squared.
+        {"rutile F", "rutile_sx.pcr", "rutile_f.int", {}, &Rutile_Params, rutile, 7},
+        // Every observation above -3 sigma, the 15 negative ones too: R(F) takes their
+        // modulus as 0 (it was not a number).
+        {"rutile -3 sigma",
+         "rutile_sx.pcr",
+         "rutile_sx.int",
+         {{Threshold_Line, "  0.000  0.000  1.000  1.000  1.000 -3.000  0.000"}},
+         &Rutile_Params,
+         {{4.052285, 0.3048553, 0.003356193, 0.005488717, -0.0005681304, 0.003935181, 0.009595286,
+           -0.001085151},
+          {0.03836, 0.000348, 0.0001436, 0.0004974, 0.000218, 0.0003861, 0.001484, 0.0005762},
+          6.30230,
+          9.90153,
+          5.58342,
+          2.80757,
+          316},
+         7},
+        {"rutile Iwg 1",
+         "rutile_sx.pcr",
+         "rutile_sx.int",
+         {{Job_Line, "   0   0   0   0   0   0   1   0   0   0   0   0   0   1  !-> Patt#: 1"}},
+         &Rutile_Params,
+         {{4.053461, 0.3059043, 0.003354942, 0.005471613, -0.0006347114, 0.004112173, 0.01029398,
+           -0.00140346},
+          {0.01878, 0.0003296, 0.0001492, 0.0005298, 0.0007805, 0.0005238, 0.001771, 0.0006904},
+          6.17368,
+          5.56509,
+          5.11150,
+          3.08119,
+          301},
+         7},
+        {"rutile Iwg 3",
+         "rutile_sx.pcr",
+         "rutile_sx.int",
+         {{Job_Line, "   0   0   0   0   0   0   3   0   0   0   0   0   0   1  !-> Patt#: 1\n"
+                     "WGHT    0.0500   2.0000   0.0000   0.0000   0.0000   0.3333333  fixed"}},
+         &Rutile_Params,
+         {{4.055238, 0.3049457, 0.003408453, 0.005530367, -0.0005698054, 0.003818446, 0.009480595,
+           -0.0007611241},
+          {0.05106, 0.0003491, 0.0001619, 0.000544, 0.0001882, 0.000381, 0.001453, 0.0005672},
+          6.19208,
+          11.43827,
+          5.03485,
+          1.12004,
+          301},
+         7},
+        {"zno F2",
+         "zno_sx.pcr",
+         "zno_sx.int",
+         {},
+         &Zno_Params,
+         {{4.95934, 0.3815936, 0.008586765, 0.00374413, 0.008355261, 0.004399925},
+          {0.03968, 0.0009317, 0.0003431, 0.0001363, 0.002143, 0.0009579},
+          4.18214,
+          6.68701,
+          3.16156,
+          2.92620,
+          186},
+         5},
+    };
+}
+
+// Runs the case in dir with the data file under the name the control file gives.
+int run_case(const Sx_Case &c, const fs::path &dir, const std::string &data_text) {
+    std::string pcr = read_text(Sx_Data / c.pcr);
+    for (const auto &[from, to] : c.edits)
+        replace_once(pcr, from, to);
+    const std::string code = fs::path(c.pcr).stem().string();
+    const std::string head = "!File names of data(patterns) files\n";
+    const auto at = pcr.find(head);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) {
+        const auto from = at + head.size();
+        pcr.replace(from, pcr.find('\n', from) - from, "sx.int");
+    }
+    write_text(dir / (code + ".pcr"), pcr);
+    write_text(dir / "sx.int", data_text);
+    return lkrn_test::run_refinement(code);
+}
+
+// The data file with a record of F^2 -50 (or F -7) +- 10 put before every fifth record,
+// with that record's indices: weak observations that the threshold leaves out.
+std::string with_negative_records(const std::string &text, bool f_data) {
+    std::istringstream in(text);
+    std::string out, line;
+    for (int n = 0; std::getline(in, line); ++n) {
+        if (n >= 3 && (n - 3) % 5 == 0 && line.size() >= 12) {
+            char rec[64];
+            std::snprintf(rec, sizeof rec, "%s%12.2f%12.2f   1\n", line.substr(0, 12).c_str(),
+                          f_data ? -7.0 : -50.0, 10.0);
+            out += rec;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST(Single_Crystal_Refinement_Run, AnisotropicStructuresAgreeWithAnIndependentFit) {
+    for (const Sx_Case &c : sx_cases()) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        ASSERT_EQ(run_case(c, dir.path(), read_text(Sx_Data / c.data)), 0);
+        const fs::path out = fs::path(c.pcr).stem().string() + ".out";
+        const auto lines = lkrn_test::lines_of(out);
+        int converged = 0;
+        for (const std::string &l : lines)
+            converged += l.find("Convergence reached at this CYCLE") != std::string::npos;
+        EXPECT_EQ(converged, 1);
+        const Reference &r = c.ref;
+        for (std::size_t i = 0; i < c.params->size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            // The values agree to a small part of their esd, the esds to 1 %.
+            EXPECT_NEAR(param_value((*c.params)[i]), r.x[i], 0.02 * r.esd[i]);
+            // The engine's Chi2 leaves out the scale: its esds are sqrt((N - P) / (N - P
+            // + 1)) of the script's.
+            const double n_p = r.n_minus_p, n_pa = n_p + c.params->size() - c.atom_params;
+            EXPECT_NEAR(sigma_of(out, static_cast<int>(i + 1)), r.esd[i] * std::sqrt(n_p / n_pa),
+                        0.01 * r.esd[i]);
+        }
+        const auto &R = lkrn_phase_r_factors::Phase_R(1, 1);
+        EXPECT_TRUE(R.RF_ok && R.RF2_ok && R.RF2w_ok && R.Chi2_ok);
+        EXPECT_NEAR(R.RF2, r.RF2, 2e-3 * r.RF2);
+        EXPECT_NEAR(R.RF2w, r.RF2w, 2e-3 * r.RF2w);
+        EXPECT_NEAR(R.RF, r.RF, 2e-3 * r.RF);
+        const double n_pa = r.n_minus_p + c.params->size() - c.atom_params;
+        EXPECT_NEAR(R.Chi2, r.Chi2 * r.n_minus_p / n_pa, 2e-3 * r.Chi2);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+}
+
+// A single-crystal record below the threshold takes no part in the fit, whatever its sign:
+// a negative F^2 was taken as a member of the next record's group, whose calculated value
+// it then joined (the rutile b12 of O moved by 0.14 esd, PbSO4 with 50 such records
+// diverged at cycle 2).
+TEST(Single_Crystal_Refinement_Run, NegativeRecordsBelowTheThresholdChangeNothing) {
+    std::vector<Sx_Case> cases = sx_cases();
+    cases.erase(cases.begin() + 2, cases.begin() + 5); // the threshold 0, weights 1/sigma^2
+    Sx_Case pbso4{"PbSO4, 3 sigma", "pbso4_sx.pcr", "PbSO4_sim.int", {}, nullptr, {}, 0};
+    cases.push_back(pbso4);
+    for (const Sx_Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = read_text(Sx_Data / c.data);
+        std::vector<std::vector<double>> runs;
+        for (bool negative : {false, true}) {
+            lkrn_test::Scratch_Dir dir;
+            const bool f_data = std::string(c.data) == "rutile_f.int";
+            ASSERT_EQ(
+                run_case(c, dir.path(), negative ? with_negative_records(text, f_data) : text), 0);
+            std::vector<double> v{lkrn_phase_r_factors::Phase_R(1, 1).RF2,
+                                  lkrn_phase_r_factors::Phase_R(1, 1).Chi2};
+            for (int a = 1; a <= t::Phase_Header(1).Nat; ++a)
+                for (int s = 1; s <= Atom_Slot::Beta11 + 5; ++s)
+                    v.push_back(t::Atom_Param_Table.value(a, s));
+            v.push_back(t::Phase_Param_Table.value(1, 1, 1));
+            runs.push_back(v);
+            lkrn_work_arrays::Deallocate_Work_Arrays();
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        for (std::size_t i = 0; i < runs[0].size(); ++i)
+            EXPECT_NEAR(runs[1][i], runs[0][i], 1e-5 * std::fabs(runs[0][i]) + 1e-7) << i;
+    }
+}
+
+} // namespace sx_refinement
