@@ -761,7 +761,10 @@ void square_and_sum(Int_Reading &r) {
         const auto n = static_cast<std::size_t>(r.maxr - j);
         if (F.Itypdata == 1) {
             const float f = ra.FOBS(n, ps);
-            ra.SIGM(n, ps) = std::max(2.0f * std::fabs(f) * ra.SIGM(n, ps), 0.001f);
+            // 2 F sigma(F) vanishes with F: an unobserved F of 0 weighed a million times a
+            // strong one. Below sigma(F) the modulus is taken as sigma(F), as SHELXL does.
+            const float sf = ra.SIGM(n, ps);
+            ra.SIGM(n, ps) = std::max(2.0f * sf * std::max(std::fabs(f), sf), 0.001f);
             ra.FOBS(n, ps) = f * std::fabs(f);
         }
         // A twin observation counts when some row of its group is allowed, as the least

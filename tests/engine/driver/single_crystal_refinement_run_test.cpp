@@ -2,8 +2,8 @@
 // independent weighted least squares on the same noisy data (cctbx structure factors,
 // scipy; scripts/fixtures/make_sxref_fixtures.py): rutile (centrosymmetric, Ti on 2a and
 // O on 4f) and ZnO (polar, the Friedel mates apart), F^2 and F files, the thresholds
-// 0 and -3 sigma, the weighting codes 0, 1 and 3. Weak reflections of the data come out
-// negative, and a few systematically absent ones are listed.
+// 0 and -3 sigma, the weighting codes 0, 1 and 3, unobserved F given as 0. Weak reflections of the
+// data come out negative, and a few systematically absent ones are listed.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -116,8 +116,38 @@ std::vector<Sx_Case> sx_cases() {
         301};
     return {
         {"rutile F2", "rutile_sx.pcr", "rutile_sx.int", {}, &Rutile_Params, rutile, 7},
-        // F and sigma(F) of the positive observations: the same F^2 once squared.
-        {"rutile F", "rutile_sx.pcr", "rutile_f.int", {}, &Rutile_Params, rutile, 7},
+        // F and sigma(F) of the positive observations: sigma(F^2) is 2 sigma(F) max(F,
+        // sigma(F)), as SHELXL takes it (cctbx's conversion in the script).
+        {"rutile F",
+         "rutile_sx.pcr",
+         "rutile_f.int",
+         {},
+         &Rutile_Params,
+         {{4.048889, 0.305004, 0.003352446, 0.005476556, -0.0006350918, 0.00373151, 0.009400408,
+           -0.0009052995},
+          {0.03715, 0.0003398, 0.0001393, 0.0004823, 0.0002197, 0.0003734, 0.001437, 0.0005607},
+          6.17811,
+          9.36812,
+          5.02836,
+          2.63751,
+          301},
+         7},
+        // The unobserved ones as F = 0 +- 1.5: 2 F sigma(F) gave them a sigma(F^2) of 0.001
+        // and the run diverged at cycle 8.
+        {"rutile F, unobserved F 0",
+         "rutile_sx.pcr",
+         "rutile_f0.int",
+         {},
+         &Rutile_Params,
+         {{4.057458, 0.3047537, 0.003371427, 0.005510162, -0.0007579184, 0.004127678, 0.01000104,
+           -0.001147351},
+          {0.03853, 0.0003468, 0.0001441, 0.0004989, 0.0002073, 0.0003862, 0.00149, 0.000577},
+          6.25425,
+          9.93866,
+          5.60448,
+          2.82765,
+          316},
+         7},
         // Every observation above -3 sigma, the 15 negative ones too: R(F) takes their
         // modulus as 0 (it was not a number).
         {"rutile -3 sigma",
@@ -252,8 +282,10 @@ TEST(Single_Crystal_Refinement_Run, AnisotropicStructuresAgreeWithAnIndependentF
 // it then joined (the rutile b12 of O moved by 0.14 esd, PbSO4 with 50 such records
 // diverged at cycle 2).
 TEST(Single_Crystal_Refinement_Run, NegativeRecordsBelowTheThresholdChangeNothing) {
-    std::vector<Sx_Case> cases = sx_cases();
-    cases.erase(cases.begin() + 2, cases.begin() + 5); // the threshold 0, weights 1/sigma^2
+    std::vector<Sx_Case> cases;
+    for (const Sx_Case &c : sx_cases()) // the threshold 0, weights 1/sigma^2
+        if (c.edits.empty())
+            cases.push_back(c);
     Sx_Case pbso4{"PbSO4, 3 sigma", "pbso4_sx.pcr", "PbSO4_sim.int", {}, nullptr, {}, 0};
     cases.push_back(pbso4);
     for (const Sx_Case &c : cases) {
@@ -262,7 +294,7 @@ TEST(Single_Crystal_Refinement_Run, NegativeRecordsBelowTheThresholdChangeNothin
         std::vector<std::vector<double>> runs;
         for (bool negative : {false, true}) {
             lkrn_test::Scratch_Dir dir;
-            const bool f_data = std::string(c.data) == "rutile_f.int";
+            const bool f_data = std::string(c.data).rfind("rutile_f", 0) == 0;
             ASSERT_EQ(
                 run_case(c, dir.path(), negative ? with_negative_records(text, f_data) : text), 0);
             std::vector<double> v{lkrn_phase_r_factors::Phase_R(1, 1).RF2,
