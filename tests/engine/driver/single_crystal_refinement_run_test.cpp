@@ -2,8 +2,8 @@
 // independent weighted least squares on the same noisy data (cctbx structure factors,
 // scipy; scripts/fixtures/make_sxref_fixtures.py): rutile (centrosymmetric, Ti on 2a and
 // O on 4f) and ZnO (polar, the Friedel mates apart), F^2 and F files, the thresholds
-// 0 and -3 sigma, the weighting codes 0, 1 and 3, unobserved F given as 0. Weak reflections of the
-// data come out negative, and a few systematically absent ones are listed.
+// 0 and -3 sigma, the weighting codes 0, 1 and 3, unobserved F given as 0, a d-spacing limit. Weak
+// reflections of the data come out negative, and a few systematically absent ones are listed.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -193,6 +193,22 @@ std::vector<Sx_Case> sx_cases() {
           1.12004,
           301},
          7},
+        // DLIM on the phase's name line: only d > 0.8 A (87 of the 309 observations). The
+        // limit was announced and never applied.
+        {"rutile DLIM 0.8",
+         "rutile_sx.pcr",
+         "rutile_sx.int",
+         {{"\nTiO2\n", "\nTiO2   DLIM 1 0.8\n"}},
+         &Rutile_Params,
+         {{4.031002, 0.3055264, 0.003230332, 0.00426468, 0.0001947595, 0.004869773, 0.008889331,
+           -8.903821e-05},
+          {0.04709, 0.0005043, 0.0003996, 0.001376, 0.0005281, 0.0009537, 0.003243, 0.001131},
+          4.13838,
+          5.45430,
+          2.69674,
+          2.01423,
+          79},
+         7},
         {"zno F2",
          "zno_sx.pcr",
          "zno_sx.int",
@@ -310,6 +326,33 @@ TEST(Single_Crystal_Refinement_Run, NegativeRecordsBelowTheThresholdChangeNothin
         for (std::size_t i = 0; i < runs[0].size(); ++i)
             EXPECT_NEAR(runs[1][i], runs[0][i], 1e-5 * std::fabs(runs[0][i]) + 1e-7) << i;
     }
+}
+
+// DLIM on the phase's name line limits the generated powder reflections too: the shipped
+// X-ray PbSO4 example with DLIM 1 1.5 generates the 58 reflections that cctbx's
+// miller.build_set(P n m a, the file's cell, d_min 1.5) holds (389 without it), and its
+// 2theta range ends at 2 asin(1.5405 / 3) = 61.794 degrees (Lambda1 1.5405).
+TEST(Single_Crystal_Refinement_Run, DlimLimitsTheGeneratedPowderReflections) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4x";
+    for (const auto &f : fs::directory_iterator(example))
+        fs::copy_file(f.path(), dir.path() / f.path().filename());
+    std::string pcr = read_text(example / "pbso4x.pcr");
+    replace_once(pcr, "\nPbSO4\n", "\nPbSO4   DLIM 1 1.5\n");
+    write_text(dir.path() / "pbso4x.pcr", pcr);
+    ASSERT_EQ(lkrn_test::run_refinement("pbso4x"), 0);
+    int generated = -1;
+    double two_theta_max = -1;
+    for (const std::string &l : lkrn_test::lines_of("pbso4x.out")) {
+        if (const auto p = l.find("The number of reflections generated is:");
+            p != std::string::npos)
+            generated = std::stoi(l.substr(p + 39));
+        if (const auto p = l.find("2Theta(max) ="); p != std::string::npos)
+            two_theta_max = std::stod(l.substr(p + 13));
+    }
+    EXPECT_EQ(generated, 58);
+    EXPECT_NEAR(two_theta_max, 2 * std::asin(1.5405 / 3.0) * 180 / M_PI, 1e-4);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
 }
 
 } // namespace sx_refinement
