@@ -332,7 +332,7 @@ TEST(Single_Crystal_Refinement_Run, NegativeRecordsBelowTheThresholdChangeNothin
 // X-ray PbSO4 example with DLIM 1 1.5 generates the 58 reflections that cctbx's
 // miller.build_set(P n m a, the file's cell, d_min 1.5) holds (389 without it), and its
 // 2theta range ends at 2 asin(1.5405 / 3) = 61.794 degrees (Lambda1 1.5405).
-TEST(Single_Crystal_Refinement_Run, DlimLimitsTheGeneratedPowderReflections) {
+TEST(Single_Crystal_Refinement_Run, DlimLimitsGeneratedPowderAndLaueReflections) {
     lkrn_test::Scratch_Dir dir;
     const fs::path example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4x";
     for (const auto &f : fs::directory_iterator(example))
@@ -352,6 +352,20 @@ TEST(Single_Crystal_Refinement_Run, DlimLimitsTheGeneratedPowderReflections) {
     }
     EXPECT_EQ(generated, 58);
     EXPECT_NEAR(two_theta_max, 2 * std::asin(1.5405 / 3.0) * 180 / M_PI, 1e-4);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+
+    // And the monochromatic Laue reader: 1189 of NaCl's 8578 records lie at d >= 1 A
+    // (a = 5.641087 A).
+    fs::copy_file(Sx_Data / "NaCl_laue.int", dir.path() / "NaCl_laue.int");
+    std::string laue = read_text(Sx_Data / "nacl_laue.pcr");
+    replace_once(laue, "\nNaCl\n", "\nNaCl   DLIM 1 1.0\n");
+    write_text(dir.path() / "nacl_laue.pcr", laue);
+    ASSERT_EQ(lkrn_test::run_refinement("nacl_laue"), 0);
+    int read = -1;
+    for (const std::string &l : lkrn_test::lines_of("nacl_laue.out"))
+        if (const auto p = l.find("Total Number of reflections:"); p != std::string::npos)
+            read = std::stoi(l.substr(p + 28));
+    EXPECT_EQ(read, 1189);
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
 
