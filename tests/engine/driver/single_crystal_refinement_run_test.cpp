@@ -369,4 +369,40 @@ TEST(Single_Crystal_Refinement_Run, DlimLimitsGeneratedPowderAndLaueReflections)
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
 
+// Variances rescaled by the phase's Chi2 (Rmuc 1) start from the weights of the sigmas: before
+// the first evaluation that Chi2 is 0, every variance fell to the floor of 1E-10, the first
+// cycle refined with unit weights and a run of one cycle gave the scale the esd 0.000000.
+// After one cycle the run is the plain one; converged, the values and esds are too.
+TEST(Single_Crystal_Refinement_Run, VarianceScalingStartsFromTheWeightsOfTheSigmas) {
+    const std::string Rmuc_0 = Threshold_Line,
+                      Rmuc_1 = "  0.000  0.000  1.000  1.000  1.000  0.000  1.000";
+    for (const char *ncy : {"  1", " 30"}) {
+        SCOPED_TRACE(ncy);
+        std::vector<std::vector<double>> runs;
+        for (const std::string &rmuc : {Rmuc_0, Rmuc_1}) {
+            lkrn_test::Scratch_Dir dir;
+            Sx_Case c{"rutile",
+                      "rutile_sx.pcr",
+                      "rutile_sx.int",
+                      {{Threshold_Line, rmuc}},
+                      &Rutile_Params,
+                      {},
+                      7};
+            c.edits.push_back({"\n 30  0.01", std::string("\n") + ncy + "  0.01"});
+            ASSERT_EQ(run_case(c, dir.path(), read_text(Sx_Data / c.data)), 0);
+            std::vector<double> v;
+            for (std::size_t i = 0; i < Rutile_Params.size(); ++i) {
+                v.push_back(param_value(Rutile_Params[i]));
+                v.push_back(sigma_of("rutile_sx.out", static_cast<int>(i + 1)));
+            }
+            runs.push_back(v);
+            lkrn_work_arrays::Deallocate_Work_Arrays();
+        }
+        for (std::size_t i = 0; i < runs[0].size(); ++i) {
+            EXPECT_GT(runs[1][i] * runs[1][i], 0.0) << i;
+            EXPECT_NEAR(runs[1][i], runs[0][i], 0.01 * std::fabs(runs[0][i])) << i;
+        }
+    }
+}
+
 } // namespace sx_refinement
