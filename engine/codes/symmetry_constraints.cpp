@@ -16,6 +16,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "library/foundation/math_gen.h"
@@ -154,8 +155,12 @@ void dlim_requests(std::string_view line, int phase) {
         // A pattern outside the run has no limit to set.
         if (ios != 0 || n_pat < 1 || n_pat > npatt || n_pat > t::Max_Patterns)
             lkrn_front_end::Write_Message(" => W A R N I N G: Dlim not applied!");
-        else
+        else {
             Dlim[ix(n_pat)][ix(phase)] = dlim;
+            // The readers and the generators take the limit from here: it was announced
+            // and then never applied.
+            lkrn_reflection_tables::phase_in_pattern(phase, n_pat).Dmin_User = dlim;
+        }
         if (p + 5 >= line.size())
             break;
     }
@@ -550,6 +555,9 @@ void Symmetry_Constraints(bool debug) {
     init_err_symctr();
     for (auto &row : Dlim)
         row.fill(0.0f);
+    for (auto &phase : lkrn_reflection_tables::Phase_Pattern)
+        for (auto &pattern : phase)
+            pattern.Dmin_User = 0.0f;
     int &lcode = lkrn_codewords::Maximum_Lcode;
     lkrn_codewords::Max_Codeword_Number(lcode);
     const Epsg_Guard epsg;

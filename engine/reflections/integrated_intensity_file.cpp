@@ -109,7 +109,7 @@ struct Line_Values {
 
 void add_sums(it::Int_Data_Sums_Type &s, float f2, float sig, bool unit_variance) {
     s.Nobs += 1;
-    s.SumF += std::sqrt(std::fabs(f2));
+    s.SumF += std::sqrt(std::max(f2, 0.0f)); // as the factor's numerator takes it
     s.SumF2 += f2;
     const float w = unit_variance ? f2 : f2 / sig;
     s.SumF2w += w * w;
@@ -187,6 +187,7 @@ struct Int_Reading {
     float dmin = 0;
     int m0 = 0, m = 0; // reflections before the phase's, and after the last read
     int zero_sigmas = 0, first_zero_sigma = 0; // lines whose sigma is taken as 0.001
+    int bad_codes = 0, first_bad_code = 0;     // lines whose code excludes them
 };
 
 // Every call is an end of the file inside the header: the file and its last line are named
@@ -702,8 +703,11 @@ void read_reflections(Int_Reading &r) {
         int icod = v.icod;
         if (r.clusters)
             icod = icod == 0 ? 1 : icod;
-        else if (icod < 0 || icod > 24)
+        else if (icod < 0 || icod > 24) {
             icod = 0;
+            if (r.bad_codes++ == 0)
+                r.first_bad_code = r.rd.line_number;
+        }
         store_reflection(r, n, v, s, icod, columns, line, lambda2);
         kind_terms(r, n, v, q, s);
     }
@@ -713,6 +717,13 @@ void read_reflections(Int_Reading &r) {
             " WARNING: " + lkrn_runtime::int_text(r.zero_sigmas) + " reflections of " + r.name +
             " have zero sigma (the first on line " + lkrn_runtime::int_text(r.first_zero_sigma) +
             "): their sigma is taken as 0.001");
+    // A batch number of a data reduction read as the scale code: those records were dropped
+    // unsaid.
+    if (r.bad_codes > 0)
+        lkrn_front_end::Write_Message(
+            " WARNING: " + lkrn_runtime::int_text(r.bad_codes) + " reflections of " + r.name +
+            " have a code outside 0..24 (the first on line " +
+            lkrn_runtime::int_text(r.first_bad_code) + "): they are excluded");
 }
 
 // The phase's count and data kind in the tables; none read stops the run.
@@ -750,7 +761,10 @@ void square_and_sum(Int_Reading &r) {
         const auto n = static_cast<std::size_t>(r.maxr - j);
         if (F.Itypdata == 1) {
             const float f = ra.FOBS(n, ps);
-            ra.SIGM(n, ps) = std::max(2.0f * std::fabs(f) * ra.SIGM(n, ps), 0.001f);
+            // 2 F sigma(F) vanishes with F: an unobserved F of 0 weighed a million times a
+            // strong one. Below sigma(F) the modulus is taken as sigma(F), as SHELXL does.
+            const float sf = ra.SIGM(n, ps);
+            ra.SIGM(n, ps) = std::max(2.0f * sf * std::max(std::fabs(f), sf), 0.001f);
             ra.FOBS(n, ps) = f * std::fabs(f);
         }
         // A twin observation counts when some row of its group is allowed, as the least

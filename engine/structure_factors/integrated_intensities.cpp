@@ -492,7 +492,9 @@ void integrated_pass(int ipat, int n, bool twin) {
             const float o = ra.FOBS(ri, ps), sig = ra.SIGM(ri, ps);
             const float nsig = t::N_Sigma[ps](iph);
             if (o < nsig * sig) {
-                if (o >= 0.0f) {
+                // Single-crystal data (iPow 0) have no groups: a negative intensity is a weak
+                // observation of its own, whose calculated value the next one must not take.
+                if (o >= 0.0f || t::Int_Data_Type(ipat, iph) == 0) {
                     std::fill(group_deriv.begin(), group_deriv.end(), 0.0f);
                     group_calc = 0;
                 }
@@ -517,7 +519,10 @@ void integrated_pass(int ipat, int n, bool twin) {
                 else if (cf[2] < -1.0E-4f)
                     Q = 1.0f - std::exp(cf[2] * s1 * s1);
             }
-            if (t::Sigma_Scaling[ps](iph) > 0.9f)
+            // Rescaled as the agreement factors and the Laue pass rescale: before the first
+            // evaluation the Chi2 is 0, and every variance fell to the floor of 1E-10 (unit
+            // weights, and sigmas of 0 after one cycle).
+            if (t::Sigma_Scaling[ps](iph) > 0.9f && t::Chi2_Intens[ps](iph) > 0.1f)
                 V *= t::Chi2_Intens[ps](iph);
             V = std::max(V, 1.0E-10f);
             float w = Q * t::Weight_Factor[ps](iph) / V;

@@ -290,7 +290,7 @@ void Simulate_Flipping_Ratios(int ipat, Flip_Ratio_Factors_Type &Flip_Ratio_Fact
             g += s * ra.FF(ri, ps) * ra.CORR(ri, ps);
             const float o = ra.FOBS(ri, ps);
             if (o < t::N_Sigma[ps][ph] * ra.SIGM(ri, ps)) {
-                if (o >= 0.0f)
+                if (o >= 0.0f || t::Int_Data_Type[ps][ph] == 0) // no groups in iPow 0
                     g = 0;
                 continue;
             }

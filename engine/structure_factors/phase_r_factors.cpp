@@ -212,7 +212,9 @@ void reflection_pass(int ipat, int iph, int Output_Mode, const Phase_Scales &sc,
                 pa.TXV(static_cast<std::size_t>(npoint), ps) = ra.REFS(ri, 3, ps);
                 ++npoint;
             }
-            const double a = std::fabs(std::sqrt(o) - std::sqrt(std::fabs(fc_group)));
+            // A negative observation counted by a threshold below 0 has the modulus 0.
+            const double a =
+                std::fabs(std::sqrt(std::max(o, 0.0f)) - std::sqrt(std::fabs(fc_group)));
             const double b = std::fabs(delta);
             Sums &part = ivk != 0 ? sums.sat : sums.fund;
             sums.all.rf += a;

@@ -234,6 +234,8 @@ const std::vector<Case> Cases = {
     {"nacl_laue", "tests/data/single_crystal/nacl_laue.pcr", {}, nullptr},
     {"nacl_laue_one_pattern", "tests/data/single_crystal/nacl_laue_one_pattern.pcr", {}, nullptr},
     {"pbso4_sx", "tests/data/single_crystal/pbso4_sx.pcr", {}, nullptr},
+    {"rutile_sx", "tests/data/single_crystal/rutile_sx.pcr", {}, nullptr},
+    {"zno_sx", "tests/data/single_crystal/zno_sx.pcr", {}, nullptr},
     {"twin_p4", "tests/data/single_crystal/twin_p4.pcr", {}, nullptr},
     {"twin_p1", "tests/data/single_crystal/twin_p1.pcr", {}, nullptr},
     {"twin_orth", "tests/data/single_crystal/twin_orth.pcr", {}, nullptr},

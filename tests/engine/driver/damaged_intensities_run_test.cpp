@@ -132,6 +132,28 @@ TEST(Damaged_Intensities_Run, ZeroSigmasAreCountedAndSaid) {
     }
 }
 
+// A code outside 0..24 (a batch number of the data reduction) excludes its record, as it
+// always has; 4000 reflections of a file numbered by batches were dropped without a word.
+TEST(Damaged_Intensities_Run, CodesOutsideTheirRangeAreCountedAndSaid) {
+    lkrn_test::Scratch_Dir dir;
+    int k = 0;
+    for (const Layout &l : Layouts) {
+        if (l.laue)
+            continue;
+        SCOPED_TRACE(std::string(l.code) + " " + l.to + (l.amplitudes ? " F" : ""));
+        const Edited_Run r = run_edited(l, dir.path() / std::to_string(++k), [&](auto &lines) {
+            lines[49].replace(28, 4, "  25");
+            lines[199].replace(28, 4, "  -1");
+            lines[299].replace(28, 4, "  24");
+        });
+        EXPECT_EQ(r.status, 0);
+        const std::string warning = std::string(" WARNING: 2 reflections of ") + l.to +
+                                    " have a code outside 0..24 (the first on line 50): they "
+                                    "are excluded";
+        EXPECT_TRUE(said(warning)) << warning;
+    }
+}
+
 // Indices 0 0 0 end a list, as in SHELX files: set on a record in the middle, they lost
 // the 8481 reflections after it without a word. At the end of the file, as NaCl.hkl has
 // them, they say nothing.

@@ -293,12 +293,19 @@ TEST_F(Pass, ScaleOnlyAgainstTheAnalyticLeastSquaresScale) {
 }
 
 TEST_F(Pass, GroupsOfObservations) {
-    // FOBS -1, -1, 150 in processing order: one observation of 50 + 40 + 55.
-    pass_phase({50, 40, 55}, {-1, -1, 150}, {10, 10, 10});
-    sfac::Calc_Integrated_Intensities(1, 1);
+    // FOBS -1, -1, 150 in processing order: one observation of 50 + 40 + 55 for the F^2 of
+    // a twinned crystal (iPow 1); a single crystal's (iPow 0) -1 are weak observations of
+    // their own.
     auto &W = wa::Work_Arrays;
-    EXPECT_NEAR(W.RJAC(0, 0), 145.0f * 145.0f / 100.0f, 2e-3f);
-    EXPECT_NEAR(W.VX(0), 5.0f * 145.0f / 100.0f, 1e-3f);
+    for (int ipow : {0, 1}) {
+        pass_phase({50, 40, 55}, {-1, -1, 150}, {10, 10, 10});
+        t::Int_Data_Type[0][0] = ipow;
+        sfac::Calc_Integrated_Intensities(1, 1);
+        const float calc = ipow == 0 ? 55.0f : 145.0f;
+        EXPECT_NEAR(W.RJAC(0, 0), calc * calc / 100.0f, 2e-3f) << ipow;
+        EXPECT_NEAR(W.VX(0), (150.0f - calc) * calc / 100.0f, 1e-3f) << ipow;
+    }
+    t::Int_Data_Type[0][0] = 0;
     // A weak observation drops the group built before it.
     pass_phase({50, 40, 55}, {-1, 3, 150}, {10, 10, 10});
     t::N_Sigma[0][0] = 1;

@@ -89,6 +89,7 @@ protected:
     void TearDown() override {
         t::Cry = 0;
         t::Itypdata[0][0] = 0;
+        t::Int_Data_Type[0][0] = 0;
         t::Phase_Header[0].Jbt = 0;
         t::Hkl[0] = 0;
         lkrn_run_globals::Integrated_Intensity_Pattern[0] = false;
@@ -131,19 +132,22 @@ TEST_F(Simulation, FlippingRatioFactorsAreObservedOverCalculatedSums) {
     struct Case {
         std::array<float, 3> fobs, sig;
         float nsig, scale, factor;
+        int ipow = 0;
     };
     // Sums over the observations that pass FOBS >= N_Sigma * SIGM; a negative
-    // FOBS carries its value on to the next observation.
+    // FOBS carries its value on to the next observation where the data have groups.
     const Case cases[] = {
         {{180, 110, 50}, {1, 1, 1}, 0, 1.0f, 340.0f / 170.0f},
         {{180, 110, 50}, {1, 1, 1}, 0, 2.0f, 340.0f / 340.0f},
-        {{-1, 290, 50}, {1, 1, 1}, 0, 1.0f, 340.0f / 170.0f},   // group of (1 0 0) and (0 1 0)
-        {{100, 110, 50}, {1, 1, 60}, 1, 1.0f, 210.0f / 145.0f}, // the last fails
-        {{10, 10, 10}, {20, 20, 20}, 1, 1.0f, 0.0f},            // every one fails
+        {{-1, 290, 50}, {1, 1, 1}, 0, 1.0f, 340.0f / 170.0f, 1}, // group of (1 0 0) and (0 1 0)
+        {{-1, 290, 50}, {1, 1, 1}, 0, 1.0f, 340.0f / 80.0f},     // no groups in iPow 0
+        {{100, 110, 50}, {1, 1, 60}, 1, 1.0f, 210.0f / 145.0f},  // the last fails
+        {{10, 10, 10}, {20, 20, 20}, 1, 1.0f, 0.0f},             // every one fails
     };
     for (const auto &c : cases) {
         phase({90, 55, 25}, c.fobs, c.sig);
         t::N_Sigma[0][0] = c.nsig;
+        t::Int_Data_Type[0][0] = c.ipow;
         t::Phase_Param_Table.value(1, 1, 1) = c.scale;
         sim::Flip_Ratio_Factors_Type f;
         f.fill(-5.0f);
