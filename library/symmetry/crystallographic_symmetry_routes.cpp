@@ -194,6 +194,14 @@ void route_fix(std::string_view Spg_Text, const std::vector<std::string> &Gen, i
     }
     if (!fix_list_is_group(n, rots.first(n), trs.first(n), Gen))
         return;
+    // Orbits, multiplicities and absences take the first operator for the identity; the
+    // others keep the caller's order.
+    for (int k = 0; k < n; ++k)
+        if (rots[k] == Rot3::identity() && same_translation(trs[k], Vec3f{0, 0, 0})) {
+            std::rotate(rots.begin(), rots.begin() + k, rots.begin() + k + 1);
+            std::rotate(trs.begin(), trs.begin() + k, trs.begin() + k + 1);
+            break;
+        }
     char letter = ' ';
     get_so_from_fix(r.system, r.centre, r.lattice, n, rots.first(n), trs.first(n), r.bravais,
                     r.coords, letter,
