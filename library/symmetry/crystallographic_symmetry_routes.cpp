@@ -150,6 +150,11 @@ void route_gen(const std::vector<std::string> &Gen, int N_Gen, Space_Group_Type 
         return;
     }
     for (int i = 0; i < n; ++i) {
+        // Read as it stands, such a text would be another operator.
+        if (const std::string fault = text_fault(Gen[i]); !fault.empty()) {
+            set_error(" Wrong operator (" + fault + "): " + std::string(trim(Gen[i])));
+            return;
+        }
         bool valid = false;
         check_generator(Gen[i], valid);
         if (!valid)
