@@ -335,8 +335,22 @@ bool read_listed_operator(int j, int i, Operator_Read &op) {
         s.Generators = true;
     if (h.Isy == 2)
         return read_shubnikov(j, line, op);
-    cs::read_xsym(line.size() > 5 ? std::string_view(line).substr(5) : std::string_view(), 1,
-                  op.rot, &op.tr);
+    std::string_view text = line.size() > 5 ? std::string_view(line).substr(5) : std::string_view();
+    text = text.substr(0, text.find('!'));
+    cs::init_err_symm();
+    cs::read_xsym(text, 1, op.rot, &op.tr);
+    // Read on, such a line would be another operator, or none, of the list.
+    std::string fault =
+        cs::ERR_Symm ? lkrn_text::trimmed(cs::ERR_Symm_Mess) : cs::operator_text_fault(text);
+    if (fault.empty() && std::abs(lkrn_math_3d::determ_a_i(op.rot)) != 1)
+        fault = "determinant not +1 or -1";
+    cs::init_err_symm();
+    if (!fault.empty()) {
+        fail(rt::write_fmt("(a,i3,a,a)",
+                           {" => Phase#", j, ": ",
+                            " Wrong operator (" + fault + "): " + lkrn_text::trimmed(line)}));
+        return false;
+    }
     if (h.Isy == -2 && magnetic)
         return read_basis_lines(j, s.MagMat, s.N_Bas, op);
     if (modulated && !read_text_matrices(j, s.DepMat, op.dep, false))

@@ -23,26 +23,6 @@ void close_generators(int n, std::span<Rot3> rots, std::span<Vec3f> trs, Route_R
                       lattice_symbol);
 }
 
-// What makes a text that reads without error still no operator: a fourth component (the
-// reader stops after three) or a zero denominator (the reader would take the numerator).
-std::string text_fault(std::string_view s) {
-    const std::string_view t = trim_right(s);
-    int separators = 0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == ',' || t[i] == '*') {
-            ++separators;
-        } else if (t[i] == '/') {
-            bool nonzero = false;
-            for (std::size_t j = i + 1;
-                 j < t.size() && (t[j] == ' ' || (t[j] >= '0' && t[j] <= '9')); ++j)
-                nonzero = nonzero || (t[j] >= '1' && t[j] <= '9');
-            if (!nonzero)
-                return "zero denominator";
-        }
-    }
-    return separators > 2 ? "more than three components" : "";
-}
-
 bool same_translation(const Vec3f &a, const Vec3f &b) {
     for (int k = 0; k < 3; ++k) {
         const float d = a[k] - b[k];
@@ -151,7 +131,7 @@ void route_gen(const std::vector<std::string> &Gen, int N_Gen, Space_Group_Type 
     }
     for (int i = 0; i < n; ++i) {
         // Read as it stands, such a text would be another operator.
-        if (const std::string fault = text_fault(Gen[i]); !fault.empty()) {
+        if (const std::string fault = operator_text_fault(Gen[i]); !fault.empty()) {
             set_error(" Wrong operator (" + fault + "): " + std::string(trim(Gen[i])));
             return;
         }
@@ -189,7 +169,7 @@ void route_fix(std::string_view Spg_Text, const std::vector<std::string> &Gen, i
         read_xsym(Gen[i], 1, rots[i], &trs[i]);
         if (ERR_Symm)
             return;
-        std::string fault = text_fault(Gen[i]);
+        std::string fault = operator_text_fault(Gen[i]);
         if (fault.empty() && std::abs(determ(rots[i])) != 1)
             fault = "determinant not +1 or -1";
         if (!fault.empty()) {
@@ -274,3 +254,27 @@ void adopt_matching_setting(Space_Group_Type &sg) {
 }
 
 } // namespace lkrn_crystallographic_symmetry::detail
+
+namespace lkrn_crystallographic_symmetry {
+
+// What makes a text that reads without error still no operator: a fourth component (the
+// reader stops after three) or a zero denominator (the reader would take the numerator).
+std::string operator_text_fault(std::string_view s) {
+    const std::string_view t = lkrn_text::trim_right(s);
+    int separators = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == ',' || t[i] == '*') {
+            ++separators;
+        } else if (t[i] == '/') {
+            bool nonzero = false;
+            for (std::size_t j = i + 1;
+                 j < t.size() && (t[j] == ' ' || (t[j] >= '0' && t[j] <= '9')); ++j)
+                nonzero = nonzero || (t[j] >= '1' && t[j] <= '9');
+            if (!nonzero)
+                return "zero denominator";
+        }
+    }
+    return separators > 2 ? "more than three components" : "";
+}
+
+} // namespace lkrn_crystallographic_symmetry

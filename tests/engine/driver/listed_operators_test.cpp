@@ -1,8 +1,10 @@
 // Phases that list their operators line by line: the group, its reflections and the refined
 // values do not depend on where the list gives the identity. Each run is compared with the
-// same file whose identity (with its magnetic matrix lines) comes first.
+// same file whose identity (with its magnetic matrix lines) comes first. A line that reads as
+// no operator, or as another one, stops the run with its text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,6 +91,42 @@ TEST(Listed_Operators_Run, TheIdentityAnywhereInTheListRefinesAsWhenFirst) {
         EXPECT_EQ(moved, c.blocks);
         ASSERT_FALSE(first.empty());
         EXPECT_EQ(last, first);
+    }
+}
+
+TEST(Listed_Operators_Run, ALineThatIsNoOperatorStopsTheRunWithItsText) {
+    const std::string listed = "SYMM -x+1/2,-y,z+1/2";
+    const struct {
+        std::string line, reason;
+    } cases[] = {
+        {"SYMM -x+1/2,-y,z+1/0", "zero denominator"},
+        {"SYMM -x+1/2,-y,z+1/2,x", "more than three components"},
+        {"SYMM -x+1/2,-y,2z+1/2", "determinant not +1 or -1"},
+        {"SYMM -x+1/2,-y,q+1/2", "Invalid character"},
+        {"SYMM -x+1/2,-y,z+1/2  ! a comment after the operator", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(Examples / "pbso4n" / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
+        std::vector<std::string> lines =
+            lkrn_test::lines_of(Data / "engine" / "pbso4n_cif_operators.pcr");
+        const auto at = std::find(lines.begin(), lines.end(), listed);
+        ASSERT_NE(at, lines.end());
+        *at = c.line; // in phase 2
+        {
+            std::ofstream out("bad.pcr");
+            for (const std::string &l : lines)
+                out << l << "\n";
+        }
+        const int status = lkrn_test::run_refinement("bad");
+        bool named = false;
+        for (const std::string &m : lkrn_test::Captured_Messages)
+            named =
+                named || (m.find("Phase#  2:  Wrong operator (" + c.reason) != std::string::npos &&
+                          m.find(c.line) != std::string::npos);
+        EXPECT_EQ(status != 0, !c.reason.empty());
+        EXPECT_EQ(named, !c.reason.empty());
     }
 }
 
