@@ -176,6 +176,11 @@ void route_fix(std::string_view Spg_Text, const std::vector<std::string> &Gen, i
             set_error(" Wrong operator (" + fault + "): " + std::string(trim(Gen[i])));
             return;
         }
+        // As a list of generators is: the operator texts of the writers hold 24ths only.
+        if (!in_24ths(trs[i])) {
+            set_error(not_in_24ths_message(Gen[i]));
+            return;
+        }
     }
     if (!fix_list_is_group(n, rots.first(n), trs.first(n), Gen))
         return;
