@@ -16,8 +16,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path Data = fs::path(LATKERN_TEST_DATA);
-const fs::path Examples = Data / ".." / ".." / "examples";
+const fs::path Operator_Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Operator_Examples = Operator_Data / ".." / ".." / "examples";
 
 // Each block of operator lines with its identity (and the matrix lines after it) moved last.
 std::vector<std::string> identity_last(const std::vector<std::string> &pcr, int &moved) {
@@ -43,7 +43,7 @@ std::vector<std::string> identity_last(const std::vector<std::string> &pcr, int 
 }
 
 // The run's summary without its date and time, and its reflection files.
-std::vector<std::string> results(const std::string &code) {
+std::vector<std::string> run_results(const std::string &code) {
     std::vector<std::string> r;
     for (const std::string &l : lkrn_test::lines_of(code + ".sum"))
         if (l.find("Date:") == std::string::npos && l.find("minutes") == std::string::npos)
@@ -69,7 +69,7 @@ std::vector<std::string> run_in(const fs::path &folder, const std::string &code,
             out << l << "\n";
     }
     EXPECT_EQ(lkrn_test::run_refinement(code), 0);
-    return results(code);
+    return run_results(code);
 }
 
 TEST(Listed_Operators_Run, TheIdentityAnywhereInTheListRefinesAsWhenFirst) {
@@ -80,8 +80,9 @@ TEST(Listed_Operators_Run, TheIdentityAnywhereInTheListRefinesAsWhenFirst) {
     // P n m a listed, in another origin and in P b n m; the magnetic phase of LaMnO3 with
     // one magnetic matrix line an operator.
     const std::vector<Case> cases = {
-        {Examples / "pbso4n", Data / "engine" / "pbso4n_cif_operators.pcr", 3},
-        {Examples / "lamno3n", Examples / "lamno3n" / "lamno3n_two_phases.pcr", 1},
+        {Operator_Examples / "pbso4n", Operator_Data / "engine" / "pbso4n_cif_operators.pcr", 3},
+        {Operator_Examples / "lamno3n", Operator_Examples / "lamno3n" / "lamno3n_two_phases.pcr",
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pcr.filename().string());
@@ -108,9 +109,9 @@ TEST(Listed_Operators_Run, ALineThatIsNoOperatorStopsTheRunWithItsText) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         lkrn_test::Scratch_Dir dir;
-        fs::copy_file(Examples / "pbso4n" / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
+        fs::copy_file(Operator_Examples / "pbso4n" / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
         std::vector<std::string> lines =
-            lkrn_test::lines_of(Data / "engine" / "pbso4n_cif_operators.pcr");
+            lkrn_test::lines_of(Operator_Data / "engine" / "pbso4n_cif_operators.pcr");
         const auto at = std::find(lines.begin(), lines.end(), listed);
         ASSERT_NE(at, lines.end());
         *at = c.line; // in phase 2
