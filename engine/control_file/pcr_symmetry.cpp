@@ -335,8 +335,22 @@ bool read_listed_operator(int j, int i, Operator_Read &op) {
         s.Generators = true;
     if (h.Isy == 2)
         return read_shubnikov(j, line, op);
-    cs::read_xsym(line.size() > 5 ? std::string_view(line).substr(5) : std::string_view(), 1,
-                  op.rot, &op.tr);
+    std::string_view text = line.size() > 5 ? std::string_view(line).substr(5) : std::string_view();
+    text = text.substr(0, text.find('!'));
+    cs::init_err_symm();
+    cs::read_xsym(text, 1, op.rot, &op.tr);
+    // Read on, such a line would be another operator, or none, of the list.
+    std::string fault =
+        cs::ERR_Symm ? lkrn_text::trimmed(cs::ERR_Symm_Mess) : cs::operator_text_fault(text);
+    if (fault.empty() && std::abs(lkrn_math_3d::determ_a_i(op.rot)) != 1)
+        fault = "determinant not +1 or -1";
+    cs::init_err_symm();
+    if (!fault.empty()) {
+        fail(rt::write_fmt("(a,i3,a,a)",
+                           {" => Phase#", j, ": ",
+                            " Wrong operator (" + fault + "): " + lkrn_text::trimmed(line)}));
+        return false;
+    }
     if (h.Isy == -2 && magnetic)
         return read_basis_lines(j, s.MagMat, s.N_Bas, op);
     if (modulated && !read_text_matrices(j, s.DepMat, op.dep, false))
@@ -503,6 +517,52 @@ std::string group_fault(const std::vector<Kept_Operator> &kept, const Implied_Op
     return {};
 }
 
+// The group record, the sums and the writers take the first operator for the identity: a
+// list that gives it further down has it moved first, with its matrices and basis functions.
+void identity_first(int j, bool hexa, bool basis, std::vector<Kept_Operator> &kept,
+                    std::vector<std::string> &symbols) {
+    auto &s = t::Phase_Symmetry(j);
+    const int id = rotation_index(Rot3::identity(), hexa);
+    std::size_t k = 0;
+    const auto integral = [](const Vec3f &v) {
+        return std::all_of(v.begin(), v.end(),
+                           [](float c) { return std::fabs(c - std::round(c)) < 1.0e-4f; });
+    };
+    while (k < s.Rot_Index.size() && !(s.Rot_Index[k] == id && integral(s.Translation[k])))
+        ++k;
+    if (k == 0 || k == s.Rot_Index.size())
+        return;
+    const auto front = [k](auto &v) {
+        if (k < v.size())
+            std::rotate(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k),
+                        v.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+    };
+    front(s.Rot_Index);
+    front(s.Translation);
+    front(s.Mag_Matrix);
+    front(s.Dep_Matrix);
+    front(kept);
+    if (symbols.size() == s.Rot_Index.size())
+        front(symbols);
+    auto &b = t::Basis_Functions;
+    if (!basis || b.re.empty())
+        return;
+    const int op = static_cast<int>(k) + 1;
+    for (int r = 1; r <= std::abs(s.MagMat); ++r)
+        for (int fn = 1; fn <= 12; ++fn)
+            for (int c = 1; c <= 3; ++c) {
+                const int rep = s.Basis_Place + r;
+                const float re = b.re[b.index(c, fn, rep, op)];
+                const float im = b.im[b.index(c, fn, rep, op)];
+                for (int o = op; o > 1; --o) {
+                    b.re[b.index(c, fn, rep, o)] = b.re[b.index(c, fn, rep, o - 1)];
+                    b.im[b.index(c, fn, rep, o)] = b.im[b.index(c, fn, rep, o - 1)];
+                }
+                b.re[b.index(c, fn, rep, 1)] = re;
+                b.im[b.index(c, fn, rep, 1)] = im;
+            }
+}
+
 // The whole group in the order of a group built from its symbol: the kept operators, their
 // inversion partners, then the centring copies of both.
 std::vector<std::string> whole_group(const std::vector<Kept_Operator> &kept,
@@ -647,6 +707,8 @@ void Read_Pcr_Mag_Symmetry(int j, std::string_view symbol, int) {
         s.Dep_Matrix.push_back(op.dep);
         keep_basis(j, static_cast<int>(s.Rot_Index.size()), op);
     }
+    if (h.Isy != 0 && !s.Generators)
+        identity_first(j, hexa, h.Isy == -2 && magnetic, kept, symbols);
     if (whole_list()) {
         const std::string fault = group_fault(kept, implied);
         if (!fault.empty()) {

@@ -48,6 +48,9 @@ struct Lkf_Atom_Item {
 std::vector<Lkf_Atom_Item> lkf_atom_items(Lines lines, int first, int last);
 
 // Lines of first..last that, left-adjusted and lower-cased, begin with prefix.
+// Which of the operator texts a message of the symmetry module ends with (its line is the one
+// to name); 0 when it ends with none.
+std::size_t operator_named(std::string_view mess, const std::vector<std::string> &ops);
 std::vector<int> lkf_prefixed_lines(Lines lines, int first, int last, std::string_view prefix,
                                     std::size_t width = 132);
 

@@ -174,7 +174,9 @@ void Read_LKF_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             use_gen ? op_texts(lines, gen, 5) : op_texts(lines, symm, 6);
         const std::string mess = ERR_Form_Mess;
         cs::Set_SpaceGroup(" ", spg, &ops, static_cast<int>(ops.size()), use_gen ? "gen" : "fix");
-        if (symmetry_failed(use_gen ? gen.front() : symm.front(), use_gen ? "gen" : "symm")) {
+        const std::vector<int> &at_lines = use_gen ? gen : symm;
+        if (symmetry_failed(at_lines[detail::operator_named(cs::ERR_Symm_Mess, ops)],
+                            use_gen ? "gen" : "symm")) {
             spg = Space_Group_Type{};
             return;
         }
@@ -211,5 +213,22 @@ void Read_LKF_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         detail::set_error(fail_mess, fail_place.line, fail_place.field);
     }
 }
+
+namespace detail {
+
+// The operator a message of the symmetry module ends with, as its line should be named; the
+// first when it names none.
+std::size_t operator_named(std::string_view mess, const std::vector<std::string> &ops) {
+    const std::string_view m = lkrn_text::trim_right(mess);
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        const std::string_view op = lkrn_text::trim(ops[k]);
+        if (!op.empty() && m.size() > op.size() && m.ends_with(op) &&
+            m[m.size() - op.size() - 1] == ' ')
+            return k;
+    }
+    return 0;
+}
+
+} // namespace detail
 
 } // namespace lkrn_structure_files

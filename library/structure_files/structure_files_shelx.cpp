@@ -645,7 +645,9 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     cs::init_err_symm();
     cs::Set_SpaceGroup(" ", spg, &ops, static_cast<int>(ops.size()), "gen");
     if (cs::ERR_Symm && !ERR_Form)
-        detail::set_error(cs::ERR_Symm_Mess, symm_at.empty() ? 0 : symm_at.front(), "SYMM");
+        detail::set_error(
+            cs::ERR_Symm_Mess,
+            symm_at.empty() ? 0 : symm_at[detail::operator_named(cs::ERR_Symm_Mess, symm)], "SYMM");
 
     std::array<std::string, Shelx_Max_Names> names;
     const int n_names = sfac_names(lines, start, n, names, 2);

@@ -171,6 +171,9 @@ bool is_xyz(std::string_view Ch);
 void read_xsym(std::string_view Symb, int Start_Pos, Rot3 &Rot, Vec3f *Tr = nullptr,
                std::optional<bool> Check_Det = std::nullopt);
 std::string get_symsymbi(const Rot3 &Rot, const Vec3f &Tr);
+// Why a text that read_xsym takes without an error is still no operator (a fourth component,
+// a zero denominator); empty when it is one.
+std::string operator_text_fault(std::string_view Symb);
 std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr);
 void read_msymm(std::string_view Symb, Rot3 &Rot, int &Time_Rev,
                 std::optional<bool> Check_Det = std::nullopt);

@@ -23,26 +23,6 @@ void close_generators(int n, std::span<Rot3> rots, std::span<Vec3f> trs, Route_R
                       lattice_symbol);
 }
 
-// What makes a text that reads without error still no operator: a fourth component (the
-// reader stops after three) or a zero denominator (the reader would take the numerator).
-std::string text_fault(std::string_view s) {
-    const std::string_view t = trim_right(s);
-    int separators = 0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == ',' || t[i] == '*') {
-            ++separators;
-        } else if (t[i] == '/') {
-            bool nonzero = false;
-            for (std::size_t j = i + 1;
-                 j < t.size() && (t[j] == ' ' || (t[j] >= '0' && t[j] <= '9')); ++j)
-                nonzero = nonzero || (t[j] >= '1' && t[j] <= '9');
-            if (!nonzero)
-                return "zero denominator";
-        }
-    }
-    return separators > 2 ? "more than three components" : "";
-}
-
 bool same_translation(const Vec3f &a, const Vec3f &b) {
     for (int k = 0; k < 3; ++k) {
         const float d = a[k] - b[k];
@@ -150,6 +130,11 @@ void route_gen(const std::vector<std::string> &Gen, int N_Gen, Space_Group_Type 
         return;
     }
     for (int i = 0; i < n; ++i) {
+        // Read as it stands, such a text would be another operator.
+        if (const std::string fault = operator_text_fault(Gen[i]); !fault.empty()) {
+            set_error(" Wrong operator (" + fault + "): " + std::string(trim(Gen[i])));
+            return;
+        }
         bool valid = false;
         check_generator(Gen[i], valid);
         if (!valid)
@@ -184,16 +169,29 @@ void route_fix(std::string_view Spg_Text, const std::vector<std::string> &Gen, i
         read_xsym(Gen[i], 1, rots[i], &trs[i]);
         if (ERR_Symm)
             return;
-        std::string fault = text_fault(Gen[i]);
+        std::string fault = operator_text_fault(Gen[i]);
         if (fault.empty() && std::abs(determ(rots[i])) != 1)
             fault = "determinant not +1 or -1";
         if (!fault.empty()) {
             set_error(" Wrong operator (" + fault + "): " + std::string(trim(Gen[i])));
             return;
         }
+        // As a list of generators is: the operator texts of the writers hold 24ths only.
+        if (!in_24ths(trs[i])) {
+            set_error(not_in_24ths_message(Gen[i]));
+            return;
+        }
     }
     if (!fix_list_is_group(n, rots.first(n), trs.first(n), Gen))
         return;
+    // Orbits, multiplicities and absences take the first operator for the identity; the
+    // others keep the caller's order.
+    for (int k = 0; k < n; ++k)
+        if (rots[k] == Rot3::identity() && same_translation(trs[k], Vec3f{0, 0, 0})) {
+            std::rotate(rots.begin(), rots.begin() + k, rots.begin() + k + 1);
+            std::rotate(trs.begin(), trs.begin() + k, trs.begin() + k + 1);
+            break;
+        }
     char letter = ' ';
     get_so_from_fix(r.system, r.centre, r.lattice, n, rots.first(n), trs.first(n), r.bravais,
                     r.coords, letter,
@@ -261,3 +259,27 @@ void adopt_matching_setting(Space_Group_Type &sg) {
 }
 
 } // namespace lkrn_crystallographic_symmetry::detail
+
+namespace lkrn_crystallographic_symmetry {
+
+// What makes a text that reads without error still no operator: a fourth component (the
+// reader stops after three) or a zero denominator (the reader would take the numerator).
+std::string operator_text_fault(std::string_view s) {
+    const std::string_view t = lkrn_text::trim_right(s);
+    int separators = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == ',' || t[i] == '*') {
+            ++separators;
+        } else if (t[i] == '/') {
+            bool nonzero = false;
+            for (std::size_t j = i + 1;
+                 j < t.size() && (t[j] == ' ' || (t[j] >= '0' && t[j] <= '9')); ++j)
+                nonzero = nonzero || (t[j] >= '1' && t[j] <= '9');
+            if (!nonzero)
+                return "zero denominator";
+        }
+    }
+    return separators > 2 ? "more than three components" : "";
+}
+
+} // namespace lkrn_crystallographic_symmetry

@@ -645,6 +645,53 @@ TEST_F(Phasmoro_Test, AtomValuesThatDoNotReadAreRefused) {
     }
 }
 
+// An operator text that would read as another operator (a zero denominator read as 1, a
+// fourth component dropped, a translation the exact arithmetic of 24ths would round) is
+// refused in every reader, with the file, the line of the operator and its text; nothing is
+// written.
+TEST_F(Phasmoro_Test, OperatorTextsThatReadAsOtherOperatorsAreRefused) {
+    const std::string cif = "data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                            "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                            "loop_\n_space_group_symop_operation_xyz\nx,y,z\n'OP'\nloop_\n"
+                            "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                            "_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+    const std::string ins = "TITL t\nCELL 0.71073 5 6 7 90 90 90\nZERR 4 0 0 0 0 0 0\nLATT -1\n"
+                            "SYMM -X, Y, -Z\nSYMM OP\nSFAC C\nUNIT 4\nC1 1 0.1 0.2 0.3 11.0 0.01\n"
+                            "HKLF 4\nEND\n";
+    const std::string gen =
+        "Title t\nCell 5 6 7 90 90 90\nGEN x,y,z\nGEN OP\nAtom C1 C 0.1 0.2 0.3 0.5 1.0\n";
+    const std::string symm =
+        "Title t\nCell 5 6 7 90 90 90\nSYMM x,y,z\nSYMM OP\nAtom C1 C 0.1 0.2 0.3 0.5 1.0\n";
+    const std::string denominator = "Wrong operator (zero denominator): ";
+    const std::string fourth = "Wrong operator (more than three components): ";
+    const std::string fifth = "The translation of the operator is no multiple of 1/24: ";
+    const struct {
+        std::string file, text, op, message;
+    } cases[] = {
+        {"x.cif", cif, "-x+1/0,-y,z", "x.cif: " + denominator},
+        {"x.cif", cif, "-x,-y,z,x", "x.cif: " + fourth},
+        {"x.cif", cif, "-x+1/5,-y,z", "x.cif: " + fifth},
+        {"x.ins", ins, "-X, -Y, 1/0+Z", "x.ins, line 6: " + denominator},
+        {"x.ins", ins, "-X, -Y, Z, X", "x.ins, line 6: " + fourth},
+        {"x.ins", ins, "-X, -Y, 0.2+Z", "x.ins, line 6: " + fifth},
+        {"x.lkf", gen, "-x+1/0,-y,z", "x.lkf, line 4: " + denominator},
+        {"x.lkf", gen, "-x,-y,z,x", "x.lkf, line 4: " + fourth},
+        {"x.lkf", symm, "-x+1/5,-y,z", "x.lkf, line 4: " + fifth},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file + " " + c.op);
+        std::string text = c.text;
+        text.replace(text.find("OP"), 2, c.op);
+        write_file(c.file, text);
+        write_file("x.buf", c.file + "\n");
+        write_file("x.pcr", "earlier\n");
+        const auto r = phasmoro({"x.buf"});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(has(r.out, " => " + c.message + c.op + "\n")) << r.out;
+        EXPECT_EQ(read_file("x.pcr"), "earlier\n");
+    }
+}
+
 // Values that a real cannot hold would reach the control file as "Infinity": the CIF is
 // refused with the file and the reason, no control file is written, the CIF is untouched.
 TEST_F(Phasmoro_Test, NonFiniteCifsAreRefused) {

@@ -1,0 +1,90 @@
+// quevalt on structure files that give their group as SYMM lines, the whole list in any
+// order: the multiplicities of the listing are those of International Tables.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/tools/quevalt/quevalt_test_util.h"
+
+namespace {
+
+using namespace quevalt_test;
+
+struct Operator_Case {
+    const char *group;
+    const char *cell;
+    std::vector<std::string> ops; // International Tables order, the identity first
+    std::vector<std::string> atoms;
+    std::vector<int> mult; // Wyckoff multiplicities
+};
+
+const std::vector<Operator_Case> &cases() {
+    static const std::vector<Operator_Case> c = {
+        {"P 21 21 21",
+         "9.1 10.2 11.3 90 90 90",
+         {"x,y,z", "-x+1/2,-y,z+1/2", "x+1/2,-y+1/2,-z", "-x,y+1/2,-z+1/2"},
+         {"Si1 Si 0.1 0.2 0.3 0.5 1.0", "O1 O 0.3 0.45 0.1 0.5 1.0"},
+         {4, 4}},
+        // The centring written out, as a CIF loop gives it.
+        {"C 1 2/c 1",
+         "9.1 10.2 11.3 90 101 90",
+         {"x,y,z", "-x,y,-z+1/2", "-x,-y,-z", "x,-y,z+1/2", "x+1/2,y+1/2,z", "-x+1/2,y+1/2,-z+1/2",
+          "-x+1/2,-y+1/2,-z", "x+1/2,-y+1/2,z+1/2"},
+         {"Si1 Si 0 0.3 0.25 0.5 1.0", "O1 O 0.15 0.1 0.4 0.5 1.0"},
+         {4, 8}},
+        {"P 63/m m c",
+         "9.1 9.1 11.3 90 90 120",
+         {"x,y,z",        "x-y,x,z+1/2",  "-y,x-y,z",      "-x,-y,z+1/2",    "-x+y,-x,z",
+          "y,-x+y,z+1/2", "-y,-x,-z+1/2", "-x,-x+y,-z",    "-x+y,y,-z+1/2",  "y,x,-z",
+          "x,x-y,-z+1/2", "x-y,-y,-z",    "-x,-y,-z",      "-x+y,-x,-z+1/2", "y,-x+y,-z",
+          "x,y,-z+1/2",   "x-y,x,-z",     "-y,x-y,-z+1/2", "y,x,z+1/2",      "x,x-y,z",
+          "x-y,-y,z+1/2", "-y,-x,z",      "-x,-x+y,z+1/2", "-x+y,y,z"},
+         {"Mg1 Mg 0 0 0 0.5 1.0", "O1 O 0.33333 0.66667 0.06 0.5 1.0",
+          "O2 O 0.12 0.33 0.07 0.5 1.0"},
+         {2, 4, 24}},
+    };
+    return c;
+}
+
+// The Mult column of the listing's atom table, in the order of the atoms.
+std::vector<int> listed_multiplicities(const std::string &listing, std::size_t n) {
+    std::vector<int> m;
+    const std::vector<std::string> rows = block(listing, "    Atom      Chem", n + 2);
+    for (std::size_t i = 2; i < rows.size(); ++i) {
+        std::istringstream in(rows[i]);
+        std::string label, chem;
+        double x = 0;
+        int mult = 0;
+        in >> label >> chem;
+        for (int k = 0; k < 5; ++k)
+            in >> x;
+        in >> mult;
+        m.push_back(mult);
+    }
+    return m;
+}
+
+TEST(QuevaltOperators, SymmLinesInAnyOrderGiveTheWyckoffMultiplicities) {
+    lkrn_test::Scratch_Dir dir;
+    for (const Operator_Case &c : cases()) {
+        // The identity first, second and last; the others in their order.
+        for (std::size_t at : {std::size_t{0}, std::size_t{1}, c.ops.size() - 1}) {
+            SCOPED_TRACE(std::string(c.group) + ", identity at " + std::to_string(at + 1));
+            std::vector<std::string> ops(c.ops.begin() + 1, c.ops.end());
+            ops.insert(ops.begin() + static_cast<std::ptrdiff_t>(at), c.ops.front());
+            std::string text = "Title ops\nCell " + std::string(c.cell) + "\n";
+            for (const std::string &o : ops)
+                text += "SYMM " + o + "\n";
+            for (const std::string &a : c.atoms)
+                text += "Atom " + a + "\n";
+            lkrn_test::write_file("ops.lkf", text);
+            run({"ops"});
+            EXPECT_EQ(listed_multiplicities(lkrn_test::read_file("ops.bvs"), c.atoms.size()),
+                      c.mult);
+        }
+    }
+}
+
+} // namespace
