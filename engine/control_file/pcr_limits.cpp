@@ -54,16 +54,21 @@ bool limit_count_fits() {
     return false;
 }
 
-// The edit of a limit: F12.4 when its four decimals give the value back, otherwise the
-// fewest more that do, after at least one blank. Four would move the box of the next run (a
-// lower limit of 5E-5 on a width came back as 0, one of 2E-6 on a scale as 0.0000).
-std::string limit_edit(float v) {
-    if (!std::isfinite(v))
+// The edit of a limit held as v and written as v times f: F12.4 when its four decimals give
+// v back, otherwise the fewest more that do, after at least one blank. Four would move the
+// box of the next run (a lower limit of 5E-5 on a width came back as 0, one of 2E-6 on a
+// scale as 0.0000). An angle held in radians comes back through its conversion, within the
+// rounding of that.
+std::string limit_edit(float v, float f) {
+    const float written = v * f;
+    if (!std::isfinite(written))
         return "f12.4";
     for (int d = 4; d <= 13; ++d) {
         const std::string text(
-            lkrn_text::trim(rt::write_fmt("(f40." + rt::int_text(d) + ")", {v})));
-        if (std::strtof(text.c_str(), nullptr) == v)
+            lkrn_text::trim(rt::write_fmt("(f40." + rt::int_text(d) + ")", {written})));
+        const float x = std::strtof(text.c_str(), nullptr);
+        const bool back = f == 1.0f ? x == v : std::fabs(x / f - v) <= 1.0e-6f * std::fabs(v);
+        if (back)
             return d == 4 && text.size() < 12
                        ? "f12.4"
                        : "f" +
@@ -189,11 +194,11 @@ void Write_Pcr_Limits(int unit) {
         // A search step below the column's last decimal would come back as 0 (or one figure): a
         // next search that starts from the file's steps (NAlgor 1, fixed steps) could not move.
         const bool tiny = step != 0.0f && std::fabs(step * f) < 0.0001f;
-        const float low = w.VLIM1(ix(n)) * f, high = w.VLIM2(ix(n)) * f;
+        const float low = w.VLIM1(ix(n)), high = w.VLIM2(ix(n));
         lkrn_pcr_records::Write_Record(unit,
-                                       "(i4," + limit_edit(low) + "," + limit_edit(high) +
+                                       "(i4," + limit_edit(low, f) + "," + limit_edit(high, f) +
                                            (tiny ? ",e12.4" : ",f12.4") + ",i4,2x,a)",
-                                       {n, low, high, step * f, bound, w.NAMPAR(ix(n))});
+                                       {n, low * f, high * f, step * f, bound, w.NAMPAR(ix(n))});
     }
 }
 
