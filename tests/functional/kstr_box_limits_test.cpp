@@ -48,6 +48,17 @@ std::vector<std::vector<double>> limit_lines(const fs::path &pcr) {
     return out;
 }
 
+// The length a of every cell of a control file.
+std::vector<double> cell_lengths_a(const fs::path &pcr) {
+    std::vector<double> out;
+    const auto lines = lines_of(read_file(pcr));
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].find("#Cell Info") != std::string::npos)
+            out.push_back(std::stod(lines[i + 1]));
+    EXPECT_FALSE(out.empty());
+    return out;
+}
+
 // The example with Nre set to the count of limits and the limit lines put before the plot
 // range.
 bool with_limits(const fs::path &pcr, const std::vector<Limit> &limits) {
@@ -80,6 +91,9 @@ bool with_limits(const fs::path &pcr, const std::vector<Limit> &limits) {
 
 } // namespace
 
+// A limit on a cell length shared by two phases or two patterns holds the refined length
+// within it and comes back as given: converted to the reciprocal metric once more for the
+// second, it held a at 0.0142 A (1/a^2 of 8.4 A) and wrote that back, as a run that ended well.
 // Limits past the four decimals of their columns (a width's lower limit of 5E-5, a scale's
 // upper one of 2.5E7, a cell length to five decimals) come back as given, and the file
 // written back runs again: four decimals moved the box (5E-5 came back as 0) and a limit of
@@ -88,6 +102,7 @@ TEST(Kstr_Box_Limits, LimitsComeBackAsGivenOnEveryDataKind) {
     struct Case {
         const char *example, *code;
         std::vector<Limit> limits;
+        bool cell_a = false; // the first limit is on a, the cell of every phase block
     };
     const std::vector<Case> cases = {
         // CW X-ray: W, scale, zero shift.
@@ -102,6 +117,9 @@ TEST(Kstr_Box_Limits, LimitsComeBackAsGivenOnEveryDataKind) {
         {"lab6tof",
          "lab6tof",
          {{8, "0.5", "100000000.0"}, {9, "0.000015", "25.0"}, {10, "4.1", "4.20003"}}},
+        // Two phases, one magnetic, on one cell; X-ray and neutron patterns of one phase.
+        {"lamno3n", "lamno3n_two_phases", {{25, "5.70001", "5.74"}, {1, "-0.2", "0.000025"}}, true},
+        {"pbso4nx", "pbso4nx", {{36, "8.4", "8.55"}}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -124,6 +142,11 @@ TEST(Kstr_Box_Limits, LimitsComeBackAsGivenOnEveryDataKind) {
                 EXPECT_EQ(static_cast<float>(back[k][2]), std::strtof(l.high.c_str(), nullptr))
                     << l.n;
             }
+            if (c.cell_a)
+                for (const double a : cell_lengths_a(pcr)) {
+                    EXPECT_GE(a, std::stod(c.limits[0].low));
+                    EXPECT_LE(a, std::stod(c.limits[0].high));
+                }
         }
     }
 }
