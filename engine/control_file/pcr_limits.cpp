@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "engine/codes/codewords.h"
@@ -66,8 +65,10 @@ std::string limit_edit(float v, float f) {
     for (int d = 4; d <= 13; ++d) {
         const std::string text(
             lkrn_text::trim(rt::write_fmt("(f40." + rt::int_text(d) + ")", {written})));
-        const float x = std::strtof(text.c_str(), nullptr);
-        const bool back = f == 1.0f ? x == v : std::fabs(x / f - v) <= 1.0e-6f * std::fabs(v);
+        float x = 0.0f;
+        const bool read = rt::read_list(text, {x}) == 0;
+        const bool back =
+            read && (f == 1.0f ? x == v : std::fabs(x / f - v) <= 1.0e-6f * std::fabs(v));
         if (back)
             return d == 4 && text.size() < 12
                        ? "f12.4"
