@@ -94,10 +94,10 @@ bool with_limits(const fs::path &pcr, const std::vector<Limit> &limits) {
 // A limit on a cell length shared by two phases or two patterns holds the refined length
 // within it and comes back as given: converted to the reciprocal metric once more for the
 // second, it held a at 0.0142 A (1/a^2 of 8.4 A) and wrote that back, as a run that ended well.
-// Limits past the four decimals of their columns (a width's lower limit of 5E-5, a scale's
-// upper one of 2.5E7, a cell length to five decimals) come back as given, and the file
-// written back runs again: four decimals moved the box (5E-5 came back as 0) and a limit of
-// eight figures before the point came back as asterisks.
+// Limits past the four decimals of their columns (a width's lower limit of 5E-5, a cell
+// length to five decimals) or past their twelve columns (a scale's upper one of 2.5E7) come
+// back as given, and the file written back runs again: four decimals moved the box (5E-5
+// came back as 0, 0.01234567 as 0.0123).
 TEST(Kstr_Box_Limits, LimitsComeBackAsGivenOnEveryDataKind) {
     struct Case {
         const char *example, *code;
