@@ -16,6 +16,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -50,6 +51,33 @@ bool limit_count_fits() {
                                         max_param(), " (MaxPARAM) are allowed"}),
         0);
     return false;
+}
+
+// The edit of a limit held as v and written as v times f: F12.4 when its four decimals give
+// v back, otherwise the fewest more that do, after at least one blank. Four would move the
+// box of the next run (a lower limit of 5E-5 on a width came back as 0, one of 2E-6 on a
+// scale as 0.0000). An angle held in radians comes back through its conversion, within the
+// rounding of that.
+std::string limit_edit(float v, float f) {
+    const float written = v * f;
+    if (!std::isfinite(written))
+        return "f12.4";
+    for (int d = 4; d <= 13; ++d) {
+        const std::string text(
+            lkrn_text::trim(rt::write_fmt("(f40." + rt::int_text(d) + ")", {written})));
+        float x = 0.0f;
+        const bool read = rt::read_list(text, {x}) == 0;
+        const bool back =
+            read && (f == 1.0f ? x == v : std::fabs(x / f - v) <= 1.0e-6f * std::fabs(v));
+        if (back)
+            return d == 4 && text.size() < 12
+                       ? "f12.4"
+                       : "f" +
+                             rt::int_text(
+                                 std::max<long long>(12, static_cast<long long>(text.size()) + 1)) +
+                             "." + rt::int_text(d);
+    }
+    return "f12.4";
 }
 
 } // namespace
@@ -167,9 +195,11 @@ void Write_Pcr_Limits(int unit) {
         // A search step below the column's last decimal would come back as 0 (or one figure): a
         // next search that starts from the file's steps (NAlgor 1, fixed steps) could not move.
         const bool tiny = step != 0.0f && std::fabs(step * f) < 0.0001f;
-        lkrn_pcr_records::Write_Record(
-            unit, tiny ? "(i4,2f12.4,e12.4,i4,2x,a)" : "(i4,3f12.4,i4,2x,a)",
-            {n, w.VLIM1(ix(n)) * f, w.VLIM2(ix(n)) * f, step * f, bound, w.NAMPAR(ix(n))});
+        const float low = w.VLIM1(ix(n)), high = w.VLIM2(ix(n));
+        lkrn_pcr_records::Write_Record(unit,
+                                       "(i4," + limit_edit(low, f) + "," + limit_edit(high, f) +
+                                           (tiny ? ",e12.4" : ",f12.4") + ",i4,2x,a)",
+                                       {n, low * f, high * f, step * f, bound, w.NAMPAR(ix(n))});
     }
 }
 

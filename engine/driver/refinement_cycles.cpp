@@ -765,7 +765,11 @@ bool Cycles::chi2_rose(int c, float chi2) {
     constexpr int Max_Halvings = 3;
     // Over the points of the start, where the rise is weighed and said.
     const float now = std::isfinite(chi2) ? over(chi2, start_dof_) : chi2;
-    if (!has_step_ || !step_control() || !(now > chi2_start_ * (1.0f + 1.0e-3f))) {
+    // Dum 2 asks the run to stop at the first Chi2 that does not fall: the rise is not
+    // halved back, and the convergence test stops the run on it.
+    const bool stop_asked =
+        t::Dum == 2 && lkrn_phase_setup_tables::Shift_Convergence && std::isfinite(chi2);
+    if (!has_step_ || !step_control() || stop_asked || !(now > chi2_start_ * (1.0f + 1.0e-3f))) {
         chi2_start_ = chi2;
         start_dof_ = dof_;
         halvings_ = 0;

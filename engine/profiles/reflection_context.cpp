@@ -274,7 +274,11 @@ void report_negative_width_tof(int &flag, const char *what, float width, int ph,
                                const char *fix) {
     flag = -1;
     tally_held(ph, says(what, "Lorentzian"), tof, true, "TOF");
-    lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a,f8.3,a,i4,a,f14.4,a)",
+    // A variance in microseconds squared soon passes the eight columns of F8.3 (-513 d^4 at
+    // d = 4 A is -1.3E5): it is then written with its figures, not as asterisks.
+    const bool fits = std::fabs(width) < 999.9995f;
+    lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit,
+                             fits ? "(a,f8.3,a,i4,a,f14.4,a)" : "(a,g14.6,a,i4,a,f14.4,a)",
                              {what, width, " for phase no. ", ph, " at TOF:", tof, fix});
 }
 

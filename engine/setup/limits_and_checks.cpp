@@ -83,6 +83,11 @@ float metric_term(const lkrn_crystal_metrics::Cell_Type &c, int i) {
 bool Convert_Cell_Limits() {
     auto &w = lkrn_work_arrays::Work_Arrays;
     bool found = false;
+    // A cell parameter that several phases or patterns share (a joint X-ray and neutron
+    // refinement, a magnetic phase on the nuclear cell) is converted from the lengths and
+    // angles the file gave each time, never from the metric terms an earlier one made.
+    const std::vector<float> given_low(w.VLIM1.data(), w.VLIM1.data() + w.VLIM1.size()),
+        given_high(w.VLIM2.data(), w.VLIM2.data() + w.VLIM2.size());
     for (int p = 1; p <= npatt(); ++p) {
         if (t::Pattern_Flag[ix(p)] == 0)
             continue;
@@ -95,11 +100,11 @@ bool Convert_Cell_Limits() {
             for (int k = 1; k <= t::Nre; ++k) {
                 const int n = w.ILI(ix(k));
                 for (int i = 1; i <= 6; ++i)
-                    if (n > 0 &&
+                    if (n > 0 && ix(n) < given_low.size() &&
                         t::Phase_Param_Table.number(f, Phase_Slot::Cell_A - 1 + i, p) == n) {
                         limited = true;
-                        low[ix(i)] = w.VLIM1(ix(n));
-                        high[ix(i)] = w.VLIM2(ix(n));
+                        low[ix(i)] = given_low[ix(n)];
+                        high[ix(i)] = given_high[ix(n)];
                     }
             }
             if (!limited)
