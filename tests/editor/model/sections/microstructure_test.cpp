@@ -40,7 +40,7 @@ TEST(Microstructure_Section_Test, ClassTablesAndTitle) {
         const char *last;
     };
     for (const auto &c : {Size_Case{22, 1, "Y22-"},
-                          {15, 2, "Y40"},
+                          {15, 2, "Y44-"},
                           {16, 3, "Y66+"},
                           {17, 4, "K81"},
                           {18, 6, "Y44+"},
