@@ -343,7 +343,7 @@ TEST(Single_Crystal_Refinement_Run, DlimLimitsGeneratedPowderAndLaueReflections)
     ASSERT_EQ(lkrn_test::run_refinement("pbso4x"), 0);
     int generated = -1;
     double two_theta_max = -1;
-    for (const std::string &l : lkrn_test::lines_of("pbso4x.out")) {
+    for (const std::string &l : lkrn_test::lines_of(std::filesystem::path("pbso4x.out"))) {
         if (const auto p = l.find("The number of reflections generated is:");
             p != std::string::npos)
             generated = std::stoi(l.substr(p + 39));
@@ -362,7 +362,7 @@ TEST(Single_Crystal_Refinement_Run, DlimLimitsGeneratedPowderAndLaueReflections)
     write_text(dir.path() / "nacl_laue.pcr", laue);
     ASSERT_EQ(lkrn_test::run_refinement("nacl_laue"), 0);
     int read = -1;
-    for (const std::string &l : lkrn_test::lines_of("nacl_laue.out"))
+    for (const std::string &l : lkrn_test::lines_of(std::filesystem::path("nacl_laue.out")))
         if (const auto p = l.find("Total Number of reflections:"); p != std::string::npos)
             read = std::stoi(l.substr(p + 28));
     EXPECT_EQ(read, 1189);
