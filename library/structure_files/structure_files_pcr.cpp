@@ -64,6 +64,54 @@ int next_data_line(Lines lines, int from, int last) {
     return 0;
 }
 
+// The writer puts "Data for PHASE" headings only over phases that contribute to a
+// refined pattern, so a file of phases that contribute to none (the files Phasmoro writes)
+// has none. Every phase has its "!Nat" heading instead: the phase's name line is the last
+// data line before it, past the phase's COMMANDS block. False, with nothing recorded,
+// unless every phase is found this way.
+bool phase_name_lines(Lines lines, std::size_t width, std::size_t wanted,
+                      std::vector<int> &first_lines, std::vector<std::string> *names) {
+    const int nl = static_cast<int>(lines.size());
+    int headings = 0;
+    for (int i = 1; i <= nl; ++i)
+        headings += contains(work_line(lines, i, width), "Data for PHASE") ? 1 : 0;
+    if (static_cast<std::size_t>(headings) >= wanted)
+        return false;
+    std::vector<int> found;
+    std::vector<std::string> found_names;
+    for (int i = 1; i <= nl && found.size() < wanted; ++i) {
+        if (work_line(lines, i, width).substr(0, 4) != "!Nat")
+            continue;
+        int k = i - 1;
+        bool in_commands = false;
+        for (; k >= 1; --k) {
+            std::string_view l = work_line(lines, k, width);
+            if (!is_data(l))
+                continue;
+            const std::string word = lkrn_text::upper(lkrn_text::trim(l));
+            if (word.starts_with("END COMMANDS")) {
+                in_commands = true;
+                continue;
+            }
+            if (in_commands) {
+                in_commands = word != "COMMANDS";
+                continue;
+            }
+            break;
+        }
+        if (k < 1 || (!found.empty() && k <= found.back()))
+            return false;
+        found.push_back(k);
+        found_names.emplace_back(trim_right(work_line(lines, k, width)));
+    }
+    if (found.size() < wanted)
+        return false;
+    first_lines = found;
+    if (names)
+        *names = found_names;
+    return true;
+}
+
 } // namespace
 
 namespace detail {
@@ -103,6 +151,8 @@ int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
     if (n <= 0)
         return 0;
     const std::size_t wanted = std::min(static_cast<std::size_t>(n), max_phases);
+    if (phase_name_lines(lines, width, wanted, first_lines, names))
+        return n;
     bool heading = false;
     for (int i = 1; i <= nl && first_lines.size() < wanted; ++i) {
         std::string_view l = work_line(lines, i, width);

@@ -458,6 +458,60 @@ TEST_F(Phasmoro_Test, BufferFileGivesOnePhasePerFile) {
     EXPECT_TRUE(has(read_file("three.out"), " => Number of phases:    3"));
 }
 
+// The control files Phasmoro writes have no "Data for PHASE" headings (their phases contribute
+// to no refined pattern); every phase of them still reads as the structure it came from, and
+// Phasmoro takes them again.
+TEST_F(Phasmoro_Test, ItsOwnControlFilesReadBackPhaseByPhase) {
+    namespace sf = lkrn_structure_files;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"PbSO4_neutron_GSASII_refined.cif", "pbso4.cif"},
+        {"LaMnO3.cif", "LaMnO3.cif"},
+        {"rutile_AMCSD_0019092.cif", "rutile.cif"}};
+    std::string list;
+    for (const auto &[from, to] : files) {
+        copy(from, to);
+        list += to + "\n";
+    }
+    write_file("three.buf", list);
+    ASSERT_EQ(phasmoro({"three.buf"}).status, 0);
+    ASSERT_FALSE(has(read_file("three.pcr"), "Data for PHASE"));
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(files[static_cast<std::size_t>(k - 1)].second);
+        sf::Cell_Type cc, pc;
+        sf::Space_Group_Type cg, pg;
+        sf::Atom_List_Type ca, pa;
+        sf::Read_Structure_File(files[static_cast<std::size_t>(k - 1)].second, cc, cg, ca, "cif");
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        sf::Read_Structure_File("three.pcr", pc, pg, pa, "pcr", k);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(pc.cell[i], cc.cell[i], 1e-4f);
+            EXPECT_NEAR(pc.ang[i], cc.ang[i], 1e-4f);
+        }
+        EXPECT_TRUE(lkrn_crystallographic_symmetry::same_group_operators(pg, cg));
+        ASSERT_EQ(pa.Natoms, ca.Natoms);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(ca.Natoms); ++i) {
+            EXPECT_EQ(pa.Atom[i].Label, ca.Atom[i].Label);
+            EXPECT_EQ(pa.Atom[i].Mult, ca.Atom[i].Mult) << ca.Atom[i].Label;
+            for (std::size_t j = 0; j < 3; ++j)
+                EXPECT_NEAR(pa.Atom[i].X[j], ca.Atom[i].X[j], 1e-5f) << ca.Atom[i].Label;
+        }
+    }
+    int n = 0;
+    std::array<std::string, 4> names;
+    std::array<sf::Block_Range, 4> ranges{};
+    sf::Locate_Structure_Blocks("three.pcr", n, names, ranges);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(names[1], "LaMnO3.cif");
+    write_file("again.buf", "three.pcr\n");
+    const auto r = phasmoro({"again.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    read_back("again");
+    ASSERT_EQ(t::Phase_Header(1).Nat, 5);
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Symmetry(1).Spg_Symbol), "P n m a");
+}
+
 // The extension chooses the reader: the library's structure file, SHELX, a control file.
 TEST_F(Phasmoro_Test, EveryReaderByItsExtension) {
     const fs::path files = fs::path(LATKERN_TEST_DATA) / "structure_files";
