@@ -102,6 +102,53 @@ TEST(PcrStructure, TwoPhasesAndAnAnisotropicAtom) {
     EXPECT_EQ(r.atoms.Atom[0].Mult, 8);
 }
 
+// Phases without their "Data for PHASE" heading (a phase that contributes to no refined
+// pattern has none) are found by their "!Nat" headings, past a COMMANDS block; a file where
+// only some phases have the heading reads every phase as its own, never another's.
+TEST(PcrStructure, PhasesWithoutTheirHeadings) {
+    const auto lines = pcr_file("two_phases.pcr");
+    auto drop = [&](std::initializer_list<int> phases) {
+        std::vector<std::string> out;
+        for (const std::string &l : lines) {
+            bool gone = false;
+            for (int p : phases)
+                gone = gone || l.starts_with("!  Data for PHASE number:   " + std::to_string(p));
+            if (!gone)
+                out.push_back(l);
+        }
+        return out;
+    };
+    auto with_commands = drop({1, 2});
+    for (std::size_t i = 0; i < with_commands.size(); ++i)
+        if (with_commands[i].starts_with("!Nat")) {
+            with_commands.insert(with_commands.begin() + static_cast<long>(i),
+                                 {"COMMANDS", "! a remark", "END COMMANDS"});
+            break;
+        }
+    struct Case {
+        const char *what;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {{"none", drop({1, 2})},
+                          {"first missing", drop({1})},
+                          {"second missing", drop({2})},
+                          {"commands", with_commands}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Pcr_Read r = read_pcr(c.lines, 1);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_EQ(r.spg.Number, 62);
+        ASSERT_EQ(r.atoms.Natoms, 5);
+        EXPECT_EQ(r.atoms.Atom[4].Label, "O3");
+        r = read_pcr(c.lines, 2);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_FLOAT_EQ(r.cell.cell[0], 5.431f);
+        EXPECT_EQ(r.spg.Number, 227);
+        ASSERT_EQ(r.atoms.Natoms, 1);
+        EXPECT_EQ(r.atoms.Atom[0].Mult, 8);
+    }
+}
+
 TEST(PcrStructure, SymbolLabelsAndTypes) {
     auto lines = pcr_file("pbso4n.pcr");
     lines = with_line(lines, "P n m a", "P n m a          <--Space group symbol");
