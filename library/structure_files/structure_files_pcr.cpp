@@ -112,6 +112,80 @@ bool phase_name_lines(Lines lines, std::size_t width, std::size_t wanted,
     return true;
 }
 
+// The operators a phase lists after its symbol (SYMM lines, or GEN lines of generators) are
+// its group; the symbol then names only the lattice, as the refinement program reads it
+// ("P" alone, or the group that generates reflections). The centre stands in the second
+// number under the "!Nsym" heading (2: centric, at the origin). True when there is no such
+// list or the group was built from it; false with the error set.
+bool listed_group(Lines lines, int spg_line, int last, const std::string &symbol,
+                  Space_Group_Type &spg) {
+    std::vector<std::string> ops;
+    std::vector<int> at;
+    int centre = 1;
+    bool generators = false;
+    for (int i = spg_line + 1; i <= last; ++i) {
+        std::string_view l = work_line(lines, i, Pcr_Line);
+        if (contains(l, "!Atom") && contains(l, "Typ"))
+            break;
+        if (l.starts_with("!Nsym") || l.starts_with("! Nsym")) {
+            Numbers v{};
+            Integers iv{};
+            if (const int k = next_data_line(lines, i, last);
+                k > 0 && count_numbers(work_line(lines, k, Pcr_Line), v, iv) > 1)
+                centre = iv[1];
+            continue;
+        }
+        if (!is_data(l))
+            continue;
+        const std::string word = lkrn_text::upper(l.substr(0, std::min<std::size_t>(5, l.size())));
+        const bool gen = word.starts_with("GEN ");
+        if (!word.starts_with("SYMM ") && !gen)
+            continue;
+        generators = generators || gen;
+        std::string text(lkrn_text::trim(l.substr(gen ? 3 : 4)));
+        // A magnetic phase's operator may carry its phase factor as a fourth item.
+        if (std::count(text.begin(), text.end(), ',') > 2)
+            text.erase(text.rfind(','));
+        cs::init_err_symm();
+        cs::Rot3 r{};
+        cs::Vec3f t{};
+        cs::read_xsym(text, 1, r, &t);
+        const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                        r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                        r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+        if (cs::ERR_Symm || std::abs(det) != 1) {
+            cs::init_err_symm();
+            spg = Space_Group_Type{};
+            detail::set_error(" => " + std::string(lkrn_text::trim(l)) +
+                                  " is no symmetry operator x,y,z",
+                              i, "SYMM");
+            return false;
+        }
+        ops.push_back(cs::get_symsymbi(r, t));
+        at.push_back(i);
+    }
+    if (ops.empty())
+        return true;
+    if (centre == 2)
+        ops.emplace_back("-x,-y,-z");
+    cs::latsym(symbol);
+    cs::Rot3 identity{};
+    for (std::size_t k = 0; k < 3; ++k)
+        identity[k][k] = 1;
+    for (int k = 1; k < cs::Lat_Count; ++k)
+        ops.push_back(cs::get_symsymbi(identity, cs::Lat_Vectors[static_cast<std::size_t>(k)]));
+    cs::init_err_symm();
+    Space_Group_Type built;
+    cs::Set_SpaceGroup(" ", built, &ops, static_cast<int>(ops.size()), "gen");
+    if (cs::ERR_Symm) {
+        detail::set_error(cs::ERR_Symm_Mess, at.front(), generators ? "GEN" : "SYMM");
+        spg = Space_Group_Type{};
+        return false;
+    }
+    spg = built;
+    return true;
+}
+
 } // namespace
 
 namespace detail {
@@ -276,6 +350,8 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             spg = Space_Group_Type{};
             return;
         }
+        if (!hall && !listed_group(lines, spg_line, last, symbol, spg))
+            return;
     }
 
     // Number of atoms: first number within the first five columns after "!Nat".
@@ -303,6 +379,14 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     }
     if (heading == 0)
         return;
+    // Magnetic atoms carry their Mag and Vek numbers ahead of the position, and lines of
+    // moments, betas and form factors that begin with a number after their codes line.
+    const bool magnetic = [&] {
+        const std::string_view h = work_line(lines, heading, Pcr_Line);
+        const std::size_t m = h.find(" Mag ");
+        return m != std::string_view::npos && contains(h.substr(m), " Vek ");
+    }();
+    const std::size_t at0 = magnetic ? 2 : 0;
 
     int found = 0;
     int skip = 0;
@@ -322,8 +406,10 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             Integers i1{};
             int n1 = 0;
             su::getnum(l.substr(0, l.find(' ')), v1, i1, n1);
-            if (n1 > 0)
+            if (n1 > 0 && !magnetic)
                 break;
+            if (n1 > 0)
+                continue;
         }
         std::string rest(l);
         std::string label;
@@ -331,21 +417,21 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         su::cutst(rest, nullptr, &label);
         su::cutst(rest, nullptr, &type);
         const int nv = count_numbers(rest, v, iv);
-        if (nv < 5) {
+        if (nv < 5 + static_cast<int>(at0)) {
             skip = 1;
             continue;
         }
         Atom_Type &a = atoms.Atom[static_cast<std::size_t>(found)];
         a.Label = std::string(trim_right(label.substr(0, std::min<std::size_t>(20, label.size()))));
         a.Chem_Symbol = detail::chem_symbol_of(type);
-        a.X = {v[0], v[1], v[2]};
+        a.X = {v[at0], v[at0 + 1], v[at0 + 2]};
         a.Mult = cs::get_multip_pos(a.X, spg);
-        a.Biso = v[3];
-        a.Occ = v[4];
+        a.Biso = v[at0 + 3];
+        a.Occ = v[at0 + 4];
         a.Thermal_Kind = "isotr";
         a.U_Kind = "beta";
         skip = 1;
-        if (iv[7] == 2) {
+        if (!magnetic && iv[7] == 2) {
             // The betas stand on the line after the codes line.
             if (i + 2 > n) {
                 detail::set_error(" => Atom " + a.Label + ": no line with its betas on PCR file", i,

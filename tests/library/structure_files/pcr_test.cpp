@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "library/structure_files/structure_files.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 #include "sfiles_test_util.h"
 
 namespace {
@@ -147,6 +148,117 @@ TEST(PcrStructure, PhasesWithoutTheirHeadings) {
         ASSERT_EQ(r.atoms.Natoms, 1);
         EXPECT_EQ(r.atoms.Atom[0].Mult, 8);
     }
+}
+
+// Replaces the lines from the first that starts with head up to, not including, the first
+// after it that starts with end.
+std::vector<std::string> with_lines(const std::vector<std::string> &lines, const std::string &head,
+                                    const std::string &end, const std::vector<std::string> &by) {
+    std::vector<std::string> out;
+    bool in = false, done = false;
+    for (const std::string &l : lines) {
+        if (!done && !in && l.starts_with(head)) {
+            in = true;
+            out.insert(out.end(), by.begin(), by.end());
+            continue;
+        }
+        if (in && l.starts_with(end)) {
+            in = false;
+            done = true;
+        }
+        if (!in)
+            out.push_back(l);
+    }
+    return out;
+}
+
+lkrn_crystallographic_symmetry::Space_Group_Type group_of(const std::string &symbol) {
+    lkrn_crystallographic_symmetry::Space_Group_Type g;
+    lkrn_crystallographic_symmetry::Set_SpaceGroup(symbol, g);
+    return g;
+}
+
+// A phase whose operators are listed after its symbol has the group of those operators (the
+// symbol naming the lattice only), with the centre and the centring added; multiplicities are
+// those of International Tables for the positions of the listed group.
+TEST(PcrStructure, ListedOperatorsGiveTheirGroup) {
+    namespace cs = lkrn_crystallographic_symmetry;
+    const auto operators = pcr_file("../../engine/pbso4n_cif_operators.pcr");
+    const auto pbso4 = pcr_file("pbso4n.pcr");
+    // C 1 2/m 1 from two operators, the centre (Cen 2) and the C centring.
+    auto c2m =
+        with_lines(pbso4, "P n m a", "!Atom",
+                   {"C                        <--Space group symbol", "!Nsym Cen Laue MagMat",
+                    "   2   2   0   0", "SYMM x,y,z", "SYMM -x,y,-z", "!"});
+    c2m = with_line(c2m, "Pb ", "Pb  Pb  0.0 0.25 0.5 0.5 0.5 0 0 0 0");
+    c2m = with_line(c2m, "S ", "S   S   0.25 0.25 0.0 0.5 0.5 0 0 0 0");
+    c2m = with_line(c2m, "O1 ", "O1  O   0.3 0.0 0.2 0.5 0.5 0 0 0 0");
+    struct Case {
+        const char *what;
+        std::vector<std::string> lines;
+        int phase;
+        std::string group;      // the same operators
+        std::vector<int> mults; // of the atoms read
+    };
+    const Case cases[] = {
+        {"Pnma listed under P m m m", operators, 2, "P n m a", {4, 4, 8}},
+        {"Pnma at another origin", operators, 3, "", {4, 4, 8}},
+        {"Pnma in another setting", operators, 4, "", {4, 4, 8}},
+        {"C2/m from a centre and a centring", c2m, 1, "C 1 2/m 1", {4, 4, 4, 8, 8}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Pcr_Read r = read_pcr(c.lines, c.phase);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_EQ(r.spg.Multiplicity, 8);
+        if (!c.group.empty())
+            EXPECT_TRUE(cs::same_group_operators(r.spg, group_of(c.group)));
+        ASSERT_EQ(r.atoms.Natoms, static_cast<int>(c.mults.size()));
+        for (std::size_t i = 0; i < c.mults.size(); ++i)
+            EXPECT_EQ(r.atoms.Atom[i].Mult, c.mults[i]) << r.atoms.Atom[i].Label;
+    }
+    // An operator that does not read names its line, and no group is taken from the symbol.
+    const auto bad = with_line(c2m, "SYMM -x,y,-z", "SYMM -x,y");
+    const Pcr_Read r = read_pcr(bad, 1);
+    ASSERT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess, " => SYMM -x,y is no symmetry operator x,y,z");
+    EXPECT_EQ(sf::ERR_Form_Place.line, 50);
+    EXPECT_EQ(r.atoms.Natoms, 0);
+}
+
+// Magnetic atoms carry Mag and Vek ahead of their position and two lines of moments, betas and
+// codes after it: every atom is read at its own position.
+TEST(PcrStructure, MagneticAtomsAtTheirPositions) {
+    const auto lines = with_lines(
+        pcr_file("pbso4n.pcr"), "!Atom", "!------->",
+        {"!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz",
+         "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh",
+         "Pb     MPB2   1  0    0.18820   0.25000   0.16700   0.78957   0.50000    3.000    "
+         "0.000    0.000",
+         "                      0.00      0.00      0.00      0.00      0.00     0.00     0.00  "
+         "   0.00",
+         "     0.000    0.000    0.000    0.001    0.002    0.003   0.00000",
+         "      0.00     0.00     0.00     0.00     0.00     0.00      0.00",
+         "O3     MO2    1  0    0.08500   0.02600   0.80600   0.50000   1.00000    0.000    "
+         "1.000    0.000",
+         "                      0.00      0.00      0.00      0.00      0.00     0.00     0.00  "
+         "   0.00",
+         "     0.000    0.000    0.000    0.000    0.000    0.000   0.00000",
+         "      0.00     0.00     0.00     0.00     0.00     0.00      0.00"});
+    const auto two = with_line(lines, "   5   0   0", "   2   0   0   1   0   0   0    0.0 0 0");
+    const Pcr_Read r = read_pcr(two);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(r.atoms.Natoms, 2);
+    EXPECT_EQ(r.atoms.Atom[0].Label, "Pb");
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].X[0], 0.1882f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].X[2], 0.167f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].Biso, 0.78957f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].Occ, 0.5f);
+    EXPECT_EQ(r.atoms.Atom[0].Mult, 4);
+    EXPECT_EQ(r.atoms.Atom[1].Label, "O3");
+    EXPECT_FLOAT_EQ(r.atoms.Atom[1].X[1], 0.026f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[1].Occ, 1.0f);
+    EXPECT_EQ(r.atoms.Atom[1].Mult, 8);
 }
 
 TEST(PcrStructure, SymbolLabelsAndTypes) {
