@@ -512,6 +512,31 @@ TEST_F(Phasmoro_Test, ItsOwnControlFilesReadBackPhaseByPhase) {
     EXPECT_EQ(lkrn_text::trimmed(t::Phase_Symmetry(1).Spg_Symbol), "P n m a");
 }
 
+// A control file whose phase lists its operators under "P" (the group of a CIF whose operators
+// no tabulated setting gives) keeps that group when Phasmoro reads it again: quartz keeps its
+// six operators and Si its multiplicity 3 (3a of P 32 2 1), not those of P 1.
+TEST_F(Phasmoro_Test, ListedOperatorsOfAControlFileKeepTheirGroup) {
+    namespace sf = lkrn_structure_files;
+    copy("quartz_AMCSD_0000789.cif", "quartz.cif");
+    ASSERT_EQ(phasmoro({"quartz.cif"}).status, 0);
+    ASSERT_TRUE(has(read_file("quartz.pcr"), "SYMM "));
+    sf::Cell_Type cc, pc;
+    sf::Space_Group_Type cg, pg;
+    sf::Atom_List_Type ca, pa;
+    sf::Read_Structure_File("quartz.cif", cc, cg, ca, "cif");
+    sf::Read_Structure_File("quartz.pcr", pc, pg, pa, "pcr");
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_TRUE(lkrn_crystallographic_symmetry::same_group_operators(pg, cg));
+    ASSERT_EQ(pa.Natoms, 2);
+    EXPECT_EQ(pa.Atom[0].Mult, 3);
+    EXPECT_EQ(pa.Atom[1].Mult, 6);
+    write_file("again.buf", "quartz.pcr\n");
+    ASSERT_EQ(phasmoro({"again.buf"}).status, 0);
+    read_back("again");
+    EXPECT_TRUE(
+        lkrn_crystallographic_symmetry::same_group_operators(t::Phase_Symmetry(1).Space_Group, cg));
+}
+
 // The extension chooses the reader: the library's structure file, SHELX, a control file.
 TEST_F(Phasmoro_Test, EveryReaderByItsExtension) {
     const fs::path files = fs::path(LATKERN_TEST_DATA) / "structure_files";
