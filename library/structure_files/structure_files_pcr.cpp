@@ -356,19 +356,43 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
 
     // Number of atoms: first number within the first five columns after "!Nat".
     int natoms = 0;
+    int jbt = 0;
+    int jbt_line = 0;
     for (int i = first; i <= last; ++i) {
-        if (work_line(lines, i, Pcr_Line).substr(0, 4) != "!Nat")
+        const std::string_view h = work_line(lines, i, Pcr_Line);
+        if (h.substr(0, 4) != "!Nat")
             continue;
         const int at = next_data_line(lines, i, last);
         if (at > 0) {
             std::string_view l = work_line(lines, at, Pcr_Line);
             count_numbers(l.substr(0, std::min<std::size_t>(5, l.size())), v, iv);
             natoms = iv[0];
+            // The heading's words name the numbers of the line below it.
+            std::string words(h.substr(1));
+            std::size_t k = 0;
+            bool named = false;
+            for (std::string w; !named && !lkrn_text::trim(words).empty(); ++k) {
+                su::cutst(words, nullptr, &w);
+                named = w == "Jbt";
+            }
+            if (named && count_numbers(l, v, iv) >= static_cast<int>(k)) {
+                --k;
+                jbt = iv[k];
+                jbt_line = at;
+            }
         }
         break;
     }
     if (natoms <= 0)
         return;
+    // The positions of rigid-body atoms are built from the body's frame by the refinement
+    // program: the numbers on their lines are no positions.
+    if (std::abs(jbt) == 4) {
+        detail::set_error(" => Rigid-body atoms (Jbt 4) are not read from a control file: "
+                          "their positions are those the refinement program lists",
+                          jbt_line, "Jbt");
+        return;
+    }
     lkrn_atoms::Allocate_Atom_List(natoms, atoms);
 
     int heading = 0;

@@ -217,6 +217,14 @@ TEST(PcrStructure, ListedOperatorsGiveTheirGroup) {
         for (std::size_t i = 0; i < c.mults.size(); ++i)
             EXPECT_EQ(r.atoms.Atom[i].Mult, c.mults[i]) << r.atoms.Atom[i].Label;
     }
+    // A magnetic phase (Jbt 15) lists the operators of P n m a under P m m m, each with its
+    // magnetic matrix; its Mn atom stands on 4b.
+    const Pcr_Read mag = read_pcr(pcr_file("../../editor_dialogs/lamno3n_sets.pcr"), 2);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_TRUE(cs::same_group_operators(mag.spg, group_of("P n m a")));
+    ASSERT_EQ(mag.atoms.Natoms, 1);
+    EXPECT_FLOAT_EQ(mag.atoms.Atom[0].X[2], 0.5f);
+    EXPECT_EQ(mag.atoms.Atom[0].Mult, 4);
     // An operator that does not read names its line, and no group is taken from the symbol.
     const auto bad = with_line(c2m, "SYMM -x,y,-z", "SYMM -x,y");
     const Pcr_Read r = read_pcr(bad, 1);
@@ -259,6 +267,20 @@ TEST(PcrStructure, MagneticAtomsAtTheirPositions) {
     EXPECT_FLOAT_EQ(r.atoms.Atom[1].X[1], 0.026f);
     EXPECT_FLOAT_EQ(r.atoms.Atom[1].Occ, 1.0f);
     EXPECT_EQ(r.atoms.Atom[1].Mult, 8);
+}
+
+// Rigid-body atoms hold the body's frame, not positions: the phase is refused at its Jbt.
+TEST(PcrStructure, RigidBodyPhasesAreRefused) {
+    for (const char *name : {"pbso4n_rigid.pcr", "pbso4n_tls.pcr"}) {
+        SCOPED_TRACE(name);
+        const Pcr_Read r = read_pcr(pcr_file(std::string("../../rigid_bodies/") + name));
+        ASSERT_TRUE(sf::ERR_Form);
+        EXPECT_EQ(sf::ERR_Form_Mess,
+                  " => Rigid-body atoms (Jbt 4) are not read from a control file: their "
+                  "positions are those the refinement program lists");
+        EXPECT_EQ(sf::ERR_Form_Place.line, 47);
+        EXPECT_EQ(r.atoms.Natoms, 0);
+    }
 }
 
 TEST(PcrStructure, SymbolLabelsAndTypes) {

@@ -537,6 +537,19 @@ TEST_F(Phasmoro_Test, ListedOperatorsOfAControlFileKeepTheirGroup) {
         lkrn_crystallographic_symmetry::same_group_operators(t::Phase_Symmetry(1).Space_Group, cg));
 }
 
+// A rigid-body phase holds no positions the reader could take: it is refused, naming the file
+// and the line of its Jbt, and no control file is written.
+TEST_F(Phasmoro_Test, RigidBodyControlFilesAreRefusedAtTheirLine) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "rigid_bodies" / "pbso4n_rigid.pcr", "rigid.pcr");
+    write_file("job.buf", "rigid.pcr\n");
+    const auto r = phasmoro({"job.buf"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.out, " => ERROR: rigid.pcr, line 47: Rigid-body atoms (Jbt 4) are not "
+                           "read from a control file"))
+        << r.out;
+    EXPECT_FALSE(fs::exists("job.pcr"));
+}
+
 // The extension chooses the reader: the library's structure file, SHELX, a control file.
 TEST_F(Phasmoro_Test, EveryReaderByItsExtension) {
     const fs::path files = fs::path(LATKERN_TEST_DATA) / "structure_files";
