@@ -414,6 +414,9 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
 
     int found = 0;
     int skip = 0;
+    // An atom whose N_t is neither 0 nor 2 is followed by the lines of its form factor or
+    // further terms, which begin with a number as the phase's next item does.
+    bool own_lines = false;
     std::vector<std::string> words(2);
     for (int i = heading + 1; i <= last; ++i) {
         std::string_view l = work_line(lines, i, Pcr_Line);
@@ -430,7 +433,7 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             Integers i1{};
             int n1 = 0;
             su::getnum(l.substr(0, l.find(' ')), v1, i1, n1);
-            if (n1 > 0 && !magnetic)
+            if (n1 > 0 && !magnetic && !own_lines)
                 break;
             if (n1 > 0)
                 continue;
@@ -455,6 +458,7 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         a.Thermal_Kind = "isotr";
         a.U_Kind = "beta";
         skip = 1;
+        own_lines = !magnetic && nv >= 8 && iv[7] != 0 && iv[7] != 2;
         if (!magnetic && iv[7] == 2) {
             // The betas stand on the line after the codes line.
             if (i + 2 > n) {

@@ -283,6 +283,19 @@ TEST(PcrStructure, RigidBodyPhasesAreRefused) {
     }
 }
 
+// An atom with refined form-factor terms (N_t 4) has lines of them after its codes line: the
+// atoms after it are still read (GaAs, F -4 3 m: Ga on 4a, As on 4c).
+TEST(PcrStructure, AtomsAfterFormFactorLines) {
+    const Pcr_Read r = read_pcr(pcr_file("../../single_crystal/gaas_anom.pcr"));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(r.atoms.Natoms, 2);
+    EXPECT_EQ(r.atoms.Atom[0].Mult, 4);
+    EXPECT_EQ(r.atoms.Atom[1].Label, "As");
+    EXPECT_FLOAT_EQ(r.atoms.Atom[1].X[2], 0.25f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[1].Occ, 0.041667f);
+    EXPECT_EQ(r.atoms.Atom[1].Mult, 4);
+}
+
 TEST(PcrStructure, SymbolLabelsAndTypes) {
     auto lines = pcr_file("pbso4n.pcr");
     lines = with_line(lines, "P n m a", "P n m a          <--Space group symbol");
