@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::size_t Pcr_Line = 132;
 constexpr int Max_Pcr_Phases = 20;
+// A magnetic phase's crystal group stands before this mark, its time reversals after.
+constexpr std::string_view Magnetic_Mark = "Magnetic symmetry below";
 
 using Numbers = std::array<float, 30>;
 using Integers = std::array<int, 30>;
@@ -320,7 +322,7 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     int spg_line = 0;
     for (int i = first; i <= last && spg_line == 0; ++i) {
         std::string_view l = work_line(lines, i, Pcr_Line);
-        if (is_data(l) && (contains(l, "<--Space") || hall_line(l)))
+        if (is_data(l) && (contains(l, "<--Space") || contains(l, Magnetic_Mark) || hall_line(l)))
             spg_line = i;
     }
     if (spg_line == 0) {
@@ -331,7 +333,8 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         std::string_view l = work_line(lines, spg_line, Pcr_Line);
         const bool hall = hall_line(l);
         std::string_view s =
-            hall ? trim_left(trim_left(l).substr(5)) : trim_left(l.substr(0, l.find("<--Space")));
+            hall ? trim_left(trim_left(l).substr(5))
+                 : trim_left(l.substr(0, std::min(l.find("<--Space"), l.find(Magnetic_Mark))));
         if (hall)
             s = s.substr(0, s.find('<'));
         const std::string symbol(
