@@ -550,6 +550,68 @@ TEST_F(Phasmoro_Test, RigidBodyControlFilesAreRefusedAtTheirLine) {
     EXPECT_FALSE(fs::exists("job.pcr"));
 }
 
+// Every control file of the test data, phase by phase: the structure reader gives the cell,
+// group, labels, positions, B and occupancies that the control-file reader of the refinement
+// program's model takes. Rigid-body phases and magnetic space groups are refused, not read.
+TEST_F(Phasmoro_Test, ControlFilesReadAsTheRefinementProgramReadsThem) {
+    namespace sf = lkrn_structure_files;
+    namespace cs = lkrn_crystallographic_symmetry;
+    std::vector<fs::path> files;
+    for (const auto &e : fs::recursive_directory_iterator(LATKERN_TEST_DATA))
+        if (e.path().extension() == ".pcr")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 40u);
+    int phases = 0;
+    for (const fs::path &f : files) {
+        SCOPED_TRACE(f.string());
+        fs::copy_file(f, "job.pcr", fs::copy_options::overwrite_existing);
+        lkrn_editor_model::Set_Editor_Limits();
+        lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
+        // The data files named are not needed for the structure.
+        const auto out = lkrn_editor_read::Read_Control_File("job", false);
+        if (out.open_error || out.error_code != 0)
+            continue; // files the model's reader refuses are other tests' cases
+        int offset = 0;
+        for (int k = 1; k <= t::Nph; offset += t::Phase_Header(k).Nat, ++k) {
+            SCOPED_TRACE("phase " + std::to_string(k));
+            sf::Cell_Type cell;
+            sf::Space_Group_Type spg;
+            sf::Atom_List_Type atoms;
+            sf::init_err_form();
+            sf::Read_Structure_File("job.pcr", cell, spg, atoms, "pcr", k);
+            const int jbt = std::abs(t::Phase_Header(k).Jbt);
+            if (sf::ERR_Form) {
+                EXPECT_TRUE(jbt == 4 || t::Phase_Header(k).Isy == 2) << sf::ERR_Form_Mess;
+                continue;
+            }
+            ++phases;
+            const auto &model_group = t::Phase_Symmetry(k).Space_Group;
+            EXPECT_TRUE(cs::same_group_operators(spg, model_group))
+                << spg.HM_Symbol << " / " << model_group.HM_Symbol;
+            int p = 1;
+            while (p < t::Max_Patterns && t::Phase_Cell(k, p)[0] == 0.0f)
+                ++p;
+            for (std::size_t i = 0; i < 3; ++i) {
+                EXPECT_NEAR(cell.cell[i], t::Phase_Cell(k, p)[i], 1e-4f);
+                EXPECT_NEAR(cell.ang[i], t::Phase_Cell(k, p)[i + 3], 1e-3f);
+            }
+            ASSERT_EQ(atoms.Natoms, t::Phase_Header(k).Nat);
+            for (int i = 1; i <= atoms.Natoms; ++i) {
+                const auto &a = atoms.Atom[static_cast<std::size_t>(i - 1)];
+                const int m = offset + i;
+                EXPECT_EQ(a.Label, lkrn_text::trimmed(t::Atom(m)));
+                for (int s = Atom_Slot::X; s <= Atom_Slot::Z; ++s)
+                    EXPECT_NEAR(a.X[static_cast<std::size_t>(s - Atom_Slot::X)], atom(m, s), 1e-5f)
+                        << a.Label;
+                EXPECT_NEAR(a.Biso, atom(m, Atom_Slot::Biso), 1e-5f) << a.Label;
+                EXPECT_NEAR(a.Occ, atom(m, Atom_Slot::Occ), 1e-5f) << a.Label;
+            }
+        }
+    }
+    EXPECT_GT(phases, 50);
+}
+
 // The extension chooses the reader: the library's structure file, SHELX, a control file.
 TEST_F(Phasmoro_Test, EveryReaderByItsExtension) {
     const fs::path files = fs::path(LATKERN_TEST_DATA) / "structure_files";
