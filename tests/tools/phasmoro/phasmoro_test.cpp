@@ -550,16 +550,19 @@ TEST_F(Phasmoro_Test, RigidBodyControlFilesAreRefusedAtTheirLine) {
     EXPECT_FALSE(fs::exists("job.pcr"));
 }
 
-// Every control file of the test data, phase by phase: the structure reader gives the cell,
-// group, labels, positions, B and occupancies that the control-file reader of the refinement
-// program's model takes. Rigid-body phases and magnetic space groups are refused, not read.
+// Every control file of the test data and the examples, phase by phase: the structure reader gives
+// the cell, group, labels, positions, B and occupancies that the control-file reader of the
+// refinement program's model takes. Rigid-body phases and magnetic space groups are refused, not
+// read.
 TEST_F(Phasmoro_Test, ControlFilesReadAsTheRefinementProgramReadsThem) {
     namespace sf = lkrn_structure_files;
     namespace cs = lkrn_crystallographic_symmetry;
     std::vector<fs::path> files;
-    for (const auto &e : fs::recursive_directory_iterator(LATKERN_TEST_DATA))
-        if (e.path().extension() == ".pcr")
-            files.push_back(e.path());
+    const fs::path data(LATKERN_TEST_DATA);
+    for (const fs::path &root : {data, data.parent_path().parent_path() / "examples"})
+        for (const auto &e : fs::recursive_directory_iterator(root))
+            if (e.path().extension() == ".pcr")
+                files.push_back(e.path());
     std::sort(files.begin(), files.end());
     ASSERT_GT(files.size(), 40u);
     int phases = 0;
