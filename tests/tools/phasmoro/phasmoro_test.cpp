@@ -566,6 +566,7 @@ TEST_F(Phasmoro_Test, ControlFilesReadAsTheRefinementProgramReadsThem) {
     std::sort(files.begin(), files.end());
     ASSERT_GT(files.size(), 40u);
     int phases = 0;
+    int betas_seen = 0;
     for (const fs::path &f : files) {
         SCOPED_TRACE(f.string());
         fs::copy_file(f, "job.pcr", fs::copy_options::overwrite_existing);
@@ -609,10 +610,20 @@ TEST_F(Phasmoro_Test, ControlFilesReadAsTheRefinementProgramReadsThem) {
                         << a.Label;
                 EXPECT_NEAR(a.Biso, atom(m, Atom_Slot::Biso), 1e-5f) << a.Label;
                 EXPECT_NEAR(a.Occ, atom(m, Atom_Slot::Occ), 1e-5f) << a.Label;
+                if (jbt == 0 || jbt == 2 || jbt == 6)
+                    EXPECT_EQ(a.Thermal_Kind == "aniso", t::N_t(m) == 2) << a.Label;
+                if (a.Thermal_Kind == "aniso") {
+                    ++betas_seen;
+                    for (int s = 0; s < 6; ++s)
+                        EXPECT_NEAR(a.U[static_cast<std::size_t>(s)],
+                                    atom(m, Atom_Slot::Beta11 + s), 1e-7f)
+                            << a.Label;
+                }
             }
         }
     }
     EXPECT_GT(phases, 50);
+    EXPECT_GT(betas_seen, 0);
 }
 
 // The extension chooses the reader: the library's structure file, SHELX, a control file.
