@@ -192,6 +192,13 @@ bool listed_group(Lines lines, int spg_line, int last, const std::string &symbol
 
 namespace detail {
 
+std::vector<std::string> tabs_as_blanks(Lines lines) {
+    std::vector<std::string> out(lines.begin(), lines.end());
+    for (std::string &l : out)
+        std::replace(l.begin(), l.end(), '\t', ' ');
+    return out;
+}
+
 int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
                std::vector<std::string> *names, std::size_t max_phases) {
     first_lines.clear();
@@ -254,7 +261,10 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     atoms = Atom_List_Type{};
     spg = Space_Group_Type{};
     n = std::clamp(n, 0, static_cast<int>(lines.size()));
-    lines = lines.first(static_cast<std::size_t>(n));
+    // A tab is a blank between the items, as the refinement program reads the file.
+    const std::vector<std::string> blanked =
+        detail::tabs_as_blanks(lines.first(static_cast<std::size_t>(n)));
+    lines = blanked;
 
     std::vector<int> starts;
     const int nph = detail::pcr_phases(lines, Pcr_Line, starts);

@@ -296,6 +296,34 @@ TEST(PcrStructure, AtomsAfterFormFactorLines) {
     EXPECT_EQ(r.atoms.Atom[1].Mult, 4);
 }
 
+// Tabs between the items of a hand-edited file are blanks, as the refinement program reads
+// them: the cell, the atom count, the symbol and the atoms read as with blanks.
+TEST(PcrStructure, TabsAreBlanks) {
+    const auto lines = pcr_file("pbso4n.pcr");
+    auto tabbed = lines;
+    for (std::string &l : tabbed)
+        if (!l.starts_with("!"))
+            for (std::size_t k = l.find("  "); k != std::string::npos; k = l.find("  ", k + 1))
+                l[k] = '\t';
+    ASSERT_NE(tabbed, lines);
+    const Pcr_Read a = read_pcr(lines);
+    const Pcr_Read b = read_pcr(tabbed);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(b.cell.cell[i], a.cell.cell[i]);
+        EXPECT_EQ(b.cell.ang[i], a.cell.ang[i]);
+    }
+    EXPECT_EQ(b.spg.Number, 62);
+    ASSERT_EQ(b.atoms.Natoms, a.atoms.Natoms);
+    for (std::size_t i = 0; i < a.atoms.Atom.size(); ++i) {
+        EXPECT_EQ(b.atoms.Atom[i].Label, a.atoms.Atom[i].Label);
+        EXPECT_EQ(b.atoms.Atom[i].Chem_Symbol, a.atoms.Atom[i].Chem_Symbol);
+        EXPECT_EQ(b.atoms.Atom[i].X, a.atoms.Atom[i].X);
+        EXPECT_EQ(b.atoms.Atom[i].Occ, a.atoms.Atom[i].Occ);
+        EXPECT_EQ(b.atoms.Atom[i].Mult, a.atoms.Atom[i].Mult);
+    }
+}
+
 TEST(PcrStructure, SymbolLabelsAndTypes) {
     auto lines = pcr_file("pbso4n.pcr");
     lines = with_line(lines, "P n m a", "P n m a          <--Space group symbol");

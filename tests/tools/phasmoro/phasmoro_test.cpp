@@ -626,6 +626,31 @@ TEST_F(Phasmoro_Test, ControlFilesReadAsTheRefinementProgramReadsThem) {
     EXPECT_GT(betas_seen, 0);
 }
 
+// A control file edited by hand with tabs between its items loads as the refinement program
+// reads it, cell and atoms included.
+TEST_F(Phasmoro_Test, ControlFilesWithTabsLoad) {
+    std::string text =
+        read_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "pcr" / "pbso4n.pcr");
+    for (const std::string &from :
+         {std::string("   8.480000   5.398000"), std::string("Pb     Pb       0.18820  0.25000")}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        std::string to = from;
+        for (std::size_t k = to.find("  "); k != std::string::npos; k = to.find("  ", k + 1))
+            to[k] = '\t';
+        text.replace(at, from.size(), to);
+    }
+    write_file("tabs.pcr", text);
+    write_file("job.buf", "tabs.pcr\n");
+    const auto r = phasmoro({"job.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    read_back("job");
+    EXPECT_NEAR(t::Phase_Cell(1, 1)[1], 5.398f, 1e-5f);
+    ASSERT_EQ(t::Phase_Header(1).Nat, 5);
+    EXPECT_EQ(lkrn_text::trimmed(t::Atom(1)), "Pb");
+    EXPECT_FLOAT_EQ(atom(1, Atom_Slot::Y), 0.25f);
+}
+
 // The extension chooses the reader: the library's structure file, SHELX, a control file.
 TEST_F(Phasmoro_Test, EveryReaderByItsExtension) {
     const fs::path files = fs::path(LATKERN_TEST_DATA) / "structure_files";
