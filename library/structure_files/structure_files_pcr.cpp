@@ -66,19 +66,14 @@ int next_data_line(Lines lines, int from, int last) {
     return 0;
 }
 
-// The writer puts "Data for PHASE" headings only over phases that contribute to a
-// refined pattern, so a file of phases that contribute to none (the files Phasmoro writes)
+// The writer puts a "Data for PHASE" heading over a phase once for every refined pattern it
+// contributes to, so a phase that contributes to none (those of the files Phasmoro writes)
 // has none. Every phase has its "!Nat" heading instead: the phase's name line is the last
 // data line before it, past the phase's COMMANDS block. False, with nothing recorded,
 // unless every phase is found this way.
 bool phase_name_lines(Lines lines, std::size_t width, std::size_t wanted,
                       std::vector<int> &first_lines, std::vector<std::string> *names) {
     const int nl = static_cast<int>(lines.size());
-    int headings = 0;
-    for (int i = 1; i <= nl; ++i)
-        headings += contains(work_line(lines, i, width), "Data for PHASE") ? 1 : 0;
-    if (static_cast<std::size_t>(headings) >= wanted)
-        return false;
     std::vector<int> found;
     std::vector<std::string> found_names;
     for (int i = 1; i <= nl && found.size() < wanted; ++i) {
@@ -234,8 +229,6 @@ int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
     if (n <= 0)
         return 0;
     const std::size_t wanted = std::min(static_cast<std::size_t>(n), max_phases);
-    if (phase_name_lines(lines, width, wanted, first_lines, names))
-        return n;
     bool heading = false;
     for (int i = 1; i <= nl && first_lines.size() < wanted; ++i) {
         std::string_view l = work_line(lines, i, width);
@@ -250,6 +243,9 @@ int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
             names->emplace_back(trim_right(l));
         heading = false;
     }
+    // Some phase without its heading: the headings found may be other phases'.
+    if (first_lines.size() < wanted)
+        phase_name_lines(lines, width, wanted, first_lines, names);
     return n;
 }
 

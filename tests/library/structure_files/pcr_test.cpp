@@ -126,11 +126,21 @@ TEST(PcrStructure, PhasesWithoutTheirHeadings) {
                                  {"COMMANDS", "! a remark", "END COMMANDS"});
             break;
         }
+    // A phase has one heading for each refined pattern it contributes to.
+    auto twice_then_none = drop({2});
+    for (std::size_t i = 0; i < twice_then_none.size(); ++i)
+        if (twice_then_none[i].starts_with("!  Data for PHASE number:   1")) {
+            twice_then_none.insert(twice_then_none.begin() + static_cast<long>(i),
+                                   "!  Data for PHASE number:   1  ==> Current R_Bragg for "
+                                   "Pattern#  2:     0.00");
+            break;
+        }
     struct Case {
         const char *what;
         std::vector<std::string> lines;
     };
     const Case cases[] = {{"none", drop({1, 2})},
+                          {"two over the first, none over the second", twice_then_none},
                           {"first missing", drop({1})},
                           {"second missing", drop({2})},
                           {"commands", with_commands}};
