@@ -95,6 +95,9 @@ std::vector<std::string> shelx_operator_texts(std::span<const std::string> symm,
 
 // ------------------------------------------------------------ control files
 
+// The lines with every tab a blank.
+std::vector<std::string> tabs_as_blanks(Lines lines);
+
 // Phase count and first lines of a control file's phases (lines cut to width).
 // Returns 0 with first_lines empty when no count is found; otherwise the count,
 // with first_lines holding the phases found (fewer when the headings run out,

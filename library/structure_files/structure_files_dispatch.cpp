@@ -230,7 +230,7 @@ void Locate_Pcr_Phases(std::string_view filename, int &n, std::span<std::string>
     }
     std::vector<std::string> work;
     work.reserve(raw.size());
-    for (const std::string &l : raw)
+    for (const std::string &l : detail::tabs_as_blanks(raw))
         work.push_back(cut(l, Pcr_Phase_Line));
     const int nl = static_cast<int>(work.size());
     for (Block_Range &r : ranges)

@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::size_t Pcr_Line = 132;
 constexpr int Max_Pcr_Phases = 20;
+// A magnetic phase's crystal group stands before this mark, its time reversals after.
+constexpr std::string_view Magnetic_Mark = "Magnetic symmetry below";
 
 using Numbers = std::array<float, 30>;
 using Integers = std::array<int, 30>;
@@ -64,9 +66,133 @@ int next_data_line(Lines lines, int from, int last) {
     return 0;
 }
 
+// The writer puts a "Data for PHASE" heading over a phase once for every refined pattern it
+// contributes to, so a phase that contributes to none (those of the files Phasmoro writes)
+// has none. Every phase has its "!Nat" heading instead: the phase's name line is the last
+// data line before it, past the phase's COMMANDS block. False, with nothing recorded,
+// unless every phase is found this way.
+bool phase_name_lines(Lines lines, std::size_t width, std::size_t wanted,
+                      std::vector<int> &first_lines, std::vector<std::string> *names) {
+    const int nl = static_cast<int>(lines.size());
+    std::vector<int> found;
+    std::vector<std::string> found_names;
+    for (int i = 1; i <= nl && found.size() < wanted; ++i) {
+        if (work_line(lines, i, width).substr(0, 4) != "!Nat")
+            continue;
+        int k = i - 1;
+        bool in_commands = false;
+        for (; k >= 1; --k) {
+            std::string_view l = work_line(lines, k, width);
+            if (!is_data(l))
+                continue;
+            const std::string word = lkrn_text::upper(lkrn_text::trim(l));
+            if (word.starts_with("END COMMANDS")) {
+                in_commands = true;
+                continue;
+            }
+            if (in_commands) {
+                in_commands = word != "COMMANDS";
+                continue;
+            }
+            break;
+        }
+        if (k < 1 || (!found.empty() && k <= found.back()))
+            return false;
+        found.push_back(k);
+        found_names.emplace_back(trim_right(work_line(lines, k, width)));
+    }
+    if (found.size() < wanted)
+        return false;
+    first_lines = found;
+    if (names)
+        *names = found_names;
+    return true;
+}
+
+// The operators a phase lists after its symbol (SYMM lines, or GEN lines of generators) are
+// its group; the symbol then names only the lattice, as the refinement program reads it
+// ("P" alone, or the group that generates reflections). The centre stands in the second
+// number under the "!Nsym" heading (2: centric, at the origin). True when there is no such
+// list or the group was built from it; false with the error set.
+bool listed_group(Lines lines, int spg_line, int last, const std::string &symbol,
+                  Space_Group_Type &spg) {
+    std::vector<std::string> ops;
+    std::vector<int> at;
+    int centre = 1;
+    bool generators = false;
+    for (int i = spg_line + 1; i <= last; ++i) {
+        std::string_view l = work_line(lines, i, Pcr_Line);
+        if (contains(l, "!Atom") && contains(l, "Typ"))
+            break;
+        if (l.starts_with("!Nsym") || l.starts_with("! Nsym")) {
+            Numbers v{};
+            Integers iv{};
+            if (const int k = next_data_line(lines, i, last);
+                k > 0 && count_numbers(work_line(lines, k, Pcr_Line), v, iv) > 1)
+                centre = iv[1];
+            continue;
+        }
+        if (!is_data(l))
+            continue;
+        const std::string word = lkrn_text::upper(l.substr(0, std::min<std::size_t>(5, l.size())));
+        const bool gen = word.starts_with("GEN ");
+        if (!word.starts_with("SYMM ") && !gen)
+            continue;
+        generators = generators || gen;
+        std::string text(lkrn_text::trim(l.substr(gen ? 3 : 4)));
+        // A magnetic phase's operator may carry its phase factor as a fourth item.
+        if (std::count(text.begin(), text.end(), ',') > 2)
+            text.erase(text.rfind(','));
+        cs::init_err_symm();
+        cs::Rot3 r{};
+        cs::Vec3f t{};
+        cs::read_xsym(text, 1, r, &t);
+        const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                        r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                        r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+        if (cs::ERR_Symm || std::abs(det) != 1) {
+            cs::init_err_symm();
+            spg = Space_Group_Type{};
+            detail::set_error(" => " + std::string(lkrn_text::trim(l)) +
+                                  " is no symmetry operator x,y,z",
+                              i, "SYMM");
+            return false;
+        }
+        ops.push_back(cs::get_symsymbi(r, t));
+        at.push_back(i);
+    }
+    if (ops.empty())
+        return true;
+    if (centre == 2)
+        ops.emplace_back("-x,-y,-z");
+    cs::latsym(symbol);
+    cs::Rot3 identity{};
+    for (std::size_t k = 0; k < 3; ++k)
+        identity[k][k] = 1;
+    for (int k = 1; k < cs::Lat_Count; ++k)
+        ops.push_back(cs::get_symsymbi(identity, cs::Lat_Vectors[static_cast<std::size_t>(k)]));
+    cs::init_err_symm();
+    Space_Group_Type built;
+    cs::Set_SpaceGroup(" ", built, &ops, static_cast<int>(ops.size()), "gen");
+    if (cs::ERR_Symm) {
+        detail::set_error(cs::ERR_Symm_Mess, at.front(), generators ? "GEN" : "SYMM");
+        spg = Space_Group_Type{};
+        return false;
+    }
+    spg = built;
+    return true;
+}
+
 } // namespace
 
 namespace detail {
+
+std::vector<std::string> tabs_as_blanks(Lines lines) {
+    std::vector<std::string> out(lines.begin(), lines.end());
+    for (std::string &l : out)
+        std::replace(l.begin(), l.end(), '\t', ' ');
+    return out;
+}
 
 int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
                std::vector<std::string> *names, std::size_t max_phases) {
@@ -117,6 +243,9 @@ int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
             names->emplace_back(trim_right(l));
         heading = false;
     }
+    // Some phase without its heading: the headings found may be other phases'.
+    if (first_lines.size() < wanted)
+        phase_name_lines(lines, width, wanted, first_lines, names);
     return n;
 }
 
@@ -128,7 +257,10 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     atoms = Atom_List_Type{};
     spg = Space_Group_Type{};
     n = std::clamp(n, 0, static_cast<int>(lines.size()));
-    lines = lines.first(static_cast<std::size_t>(n));
+    // A tab is a blank between the items, as the refinement program reads the file.
+    const std::vector<std::string> blanked =
+        detail::tabs_as_blanks(lines.first(static_cast<std::size_t>(n)));
+    lines = blanked;
 
     std::vector<int> starts;
     const int nph = detail::pcr_phases(lines, Pcr_Line, starts);
@@ -196,7 +328,7 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     int spg_line = 0;
     for (int i = first; i <= last && spg_line == 0; ++i) {
         std::string_view l = work_line(lines, i, Pcr_Line);
-        if (is_data(l) && (contains(l, "<--Space") || hall_line(l)))
+        if (is_data(l) && (contains(l, "<--Space") || contains(l, Magnetic_Mark) || hall_line(l)))
             spg_line = i;
     }
     if (spg_line == 0) {
@@ -207,7 +339,8 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         std::string_view l = work_line(lines, spg_line, Pcr_Line);
         const bool hall = hall_line(l);
         std::string_view s =
-            hall ? trim_left(trim_left(l).substr(5)) : trim_left(l.substr(0, l.find("<--Space")));
+            hall ? trim_left(trim_left(l).substr(5))
+                 : trim_left(l.substr(0, std::min(l.find("<--Space"), l.find(Magnetic_Mark))));
         if (hall)
             s = s.substr(0, s.find('<'));
         const std::string symbol(
@@ -226,23 +359,49 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             spg = Space_Group_Type{};
             return;
         }
+        if (!hall && !listed_group(lines, spg_line, last, symbol, spg))
+            return;
     }
 
     // Number of atoms: first number within the first five columns after "!Nat".
     int natoms = 0;
+    int jbt = 0;
+    int jbt_line = 0;
     for (int i = first; i <= last; ++i) {
-        if (work_line(lines, i, Pcr_Line).substr(0, 4) != "!Nat")
+        const std::string_view h = work_line(lines, i, Pcr_Line);
+        if (h.substr(0, 4) != "!Nat")
             continue;
         const int at = next_data_line(lines, i, last);
         if (at > 0) {
             std::string_view l = work_line(lines, at, Pcr_Line);
             count_numbers(l.substr(0, std::min<std::size_t>(5, l.size())), v, iv);
             natoms = iv[0];
+            // The heading's words name the numbers of the line below it.
+            std::string words(h.substr(1));
+            std::size_t k = 0;
+            bool named = false;
+            for (std::string w; !named && !lkrn_text::trim(words).empty(); ++k) {
+                su::cutst(words, nullptr, &w);
+                named = w == "Jbt";
+            }
+            if (named && count_numbers(l, v, iv) >= static_cast<int>(k)) {
+                --k;
+                jbt = iv[k];
+                jbt_line = at;
+            }
         }
         break;
     }
     if (natoms <= 0)
         return;
+    // The positions of rigid-body atoms are built from the body's frame by the refinement
+    // program: the numbers on their lines are no positions.
+    if (std::abs(jbt) == 4) {
+        detail::set_error(" => Rigid-body atoms (Jbt 4) are not read from a control file: "
+                          "their positions are those the refinement program lists",
+                          jbt_line, "Jbt");
+        return;
+    }
     lkrn_atoms::Allocate_Atom_List(natoms, atoms);
 
     int heading = 0;
@@ -253,9 +412,20 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     }
     if (heading == 0)
         return;
+    // Magnetic atoms carry their Mag and Vek numbers ahead of the position, and lines of
+    // moments, betas and form factors that begin with a number after their codes line.
+    const bool magnetic = [&] {
+        const std::string_view h = work_line(lines, heading, Pcr_Line);
+        const std::size_t m = h.find(" Mag ");
+        return m != std::string_view::npos && contains(h.substr(m), " Vek ");
+    }();
+    const std::size_t at0 = magnetic ? 2 : 0;
 
     int found = 0;
     int skip = 0;
+    // An atom whose N_t is neither 0 nor 2 is followed by the lines of its form factor or
+    // further terms, which begin with a number as the phase's next item does.
+    bool own_lines = false;
     std::vector<std::string> words(2);
     for (int i = heading + 1; i <= last; ++i) {
         std::string_view l = work_line(lines, i, Pcr_Line);
@@ -272,8 +442,10 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             Integers i1{};
             int n1 = 0;
             su::getnum(l.substr(0, l.find(' ')), v1, i1, n1);
-            if (n1 > 0)
+            if (n1 > 0 && !magnetic && !own_lines)
                 break;
+            if (n1 > 0)
+                continue;
         }
         std::string rest(l);
         std::string label;
@@ -281,21 +453,22 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         su::cutst(rest, nullptr, &label);
         su::cutst(rest, nullptr, &type);
         const int nv = count_numbers(rest, v, iv);
-        if (nv < 5) {
+        if (nv < 5 + static_cast<int>(at0)) {
             skip = 1;
             continue;
         }
         Atom_Type &a = atoms.Atom[static_cast<std::size_t>(found)];
         a.Label = std::string(trim_right(label.substr(0, std::min<std::size_t>(20, label.size()))));
         a.Chem_Symbol = detail::chem_symbol_of(type);
-        a.X = {v[0], v[1], v[2]};
+        a.X = {v[at0], v[at0 + 1], v[at0 + 2]};
         a.Mult = cs::get_multip_pos(a.X, spg);
-        a.Biso = v[3];
-        a.Occ = v[4];
+        a.Biso = v[at0 + 3];
+        a.Occ = v[at0 + 4];
         a.Thermal_Kind = "isotr";
         a.U_Kind = "beta";
         skip = 1;
-        if (iv[7] == 2) {
+        own_lines = !magnetic && nv >= 8 && iv[7] != 0 && iv[7] != 2;
+        if (!magnetic && iv[7] == 2) {
             // The betas stand on the line after the codes line.
             if (i + 2 > n) {
                 detail::set_error(" => Atom " + a.Label + ": no line with its betas on PCR file", i,

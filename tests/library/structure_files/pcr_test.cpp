@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "library/structure_files/structure_files.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 #include "sfiles_test_util.h"
 
 namespace {
@@ -100,6 +101,237 @@ TEST(PcrStructure, TwoPhasesAndAnAnisotropicAtom) {
     ASSERT_EQ(r.atoms.Natoms, 1);
     EXPECT_EQ(r.atoms.Atom[0].Chem_Symbol, "Si");
     EXPECT_EQ(r.atoms.Atom[0].Mult, 8);
+}
+
+// Phases without their "Data for PHASE" heading (a phase that contributes to no refined
+// pattern has none) are found by their "!Nat" headings, past a COMMANDS block; a file where
+// only some phases have the heading reads every phase as its own, never another's.
+TEST(PcrStructure, PhasesWithoutTheirHeadings) {
+    const auto lines = pcr_file("two_phases.pcr");
+    auto drop = [&](std::initializer_list<int> phases) {
+        std::vector<std::string> out;
+        for (const std::string &l : lines) {
+            bool gone = false;
+            for (int p : phases)
+                gone = gone || l.starts_with("!  Data for PHASE number:   " + std::to_string(p));
+            if (!gone)
+                out.push_back(l);
+        }
+        return out;
+    };
+    auto with_commands = drop({1, 2});
+    for (std::size_t i = 0; i < with_commands.size(); ++i)
+        if (with_commands[i].starts_with("!Nat")) {
+            with_commands.insert(with_commands.begin() + static_cast<long>(i),
+                                 {"COMMANDS", "! a remark", "END COMMANDS"});
+            break;
+        }
+    // A phase has one heading for each refined pattern it contributes to.
+    auto twice_then_none = drop({2});
+    for (std::size_t i = 0; i < twice_then_none.size(); ++i)
+        if (twice_then_none[i].starts_with("!  Data for PHASE number:   1")) {
+            twice_then_none.insert(twice_then_none.begin() + static_cast<long>(i),
+                                   "!  Data for PHASE number:   1  ==> Current R_Bragg for "
+                                   "Pattern#  2:     0.00");
+            break;
+        }
+    struct Case {
+        const char *what;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {{"none", drop({1, 2})},
+                          {"two over the first, none over the second", twice_then_none},
+                          {"first missing", drop({1})},
+                          {"second missing", drop({2})},
+                          {"commands", with_commands}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Pcr_Read r = read_pcr(c.lines, 1);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_EQ(r.spg.Number, 62);
+        ASSERT_EQ(r.atoms.Natoms, 5);
+        EXPECT_EQ(r.atoms.Atom[4].Label, "O3");
+        r = read_pcr(c.lines, 2);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_FLOAT_EQ(r.cell.cell[0], 5.431f);
+        EXPECT_EQ(r.spg.Number, 227);
+        ASSERT_EQ(r.atoms.Natoms, 1);
+        EXPECT_EQ(r.atoms.Atom[0].Mult, 8);
+    }
+}
+
+// Replaces the lines from the first that starts with head up to, not including, the first
+// after it that starts with end.
+std::vector<std::string> with_lines(const std::vector<std::string> &lines, const std::string &head,
+                                    const std::string &end, const std::vector<std::string> &by) {
+    std::vector<std::string> out;
+    bool in = false, done = false;
+    for (const std::string &l : lines) {
+        if (!done && !in && l.starts_with(head)) {
+            in = true;
+            out.insert(out.end(), by.begin(), by.end());
+            continue;
+        }
+        if (in && l.starts_with(end)) {
+            in = false;
+            done = true;
+        }
+        if (!in)
+            out.push_back(l);
+    }
+    return out;
+}
+
+lkrn_crystallographic_symmetry::Space_Group_Type group_of(const std::string &symbol) {
+    lkrn_crystallographic_symmetry::Space_Group_Type g;
+    lkrn_crystallographic_symmetry::Set_SpaceGroup(symbol, g);
+    return g;
+}
+
+// A phase whose operators are listed after its symbol has the group of those operators (the
+// symbol naming the lattice only), with the centre and the centring added; multiplicities are
+// those of International Tables for the positions of the listed group.
+TEST(PcrStructure, ListedOperatorsGiveTheirGroup) {
+    namespace cs = lkrn_crystallographic_symmetry;
+    const auto operators = pcr_file("../../engine/pbso4n_cif_operators.pcr");
+    const auto pbso4 = pcr_file("pbso4n.pcr");
+    // C 1 2/m 1 from two operators, the centre (Cen 2) and the C centring.
+    auto c2m =
+        with_lines(pbso4, "P n m a", "!Atom",
+                   {"C                        <--Space group symbol", "!Nsym Cen Laue MagMat",
+                    "   2   2   0   0", "SYMM x,y,z", "SYMM -x,y,-z", "!"});
+    c2m = with_line(c2m, "Pb ", "Pb  Pb  0.0 0.25 0.5 0.5 0.5 0 0 0 0");
+    c2m = with_line(c2m, "S ", "S   S   0.25 0.25 0.0 0.5 0.5 0 0 0 0");
+    c2m = with_line(c2m, "O1 ", "O1  O   0.3 0.0 0.2 0.5 0.5 0 0 0 0");
+    struct Case {
+        const char *what;
+        std::vector<std::string> lines;
+        int phase;
+        std::string group;      // the same operators
+        std::vector<int> mults; // of the atoms read
+    };
+    const Case cases[] = {
+        {"Pnma listed under P m m m", operators, 2, "P n m a", {4, 4, 8}},
+        {"Pnma at another origin", operators, 3, "", {4, 4, 8}},
+        {"Pnma in another setting", operators, 4, "", {4, 4, 8}},
+        {"C2/m from a centre and a centring", c2m, 1, "C 1 2/m 1", {4, 4, 4, 8, 8}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Pcr_Read r = read_pcr(c.lines, c.phase);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_EQ(r.spg.Multiplicity, 8);
+        if (!c.group.empty())
+            EXPECT_TRUE(cs::same_group_operators(r.spg, group_of(c.group)));
+        ASSERT_EQ(r.atoms.Natoms, static_cast<int>(c.mults.size()));
+        for (std::size_t i = 0; i < c.mults.size(); ++i)
+            EXPECT_EQ(r.atoms.Atom[i].Mult, c.mults[i]) << r.atoms.Atom[i].Label;
+    }
+    // A magnetic phase (Jbt 15) lists the operators of P n m a under P m m m, each with its
+    // magnetic matrix; its Mn atom stands on 4b.
+    const Pcr_Read mag = read_pcr(pcr_file("../../editor_dialogs/lamno3n_sets.pcr"), 2);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_TRUE(cs::same_group_operators(mag.spg, group_of("P n m a")));
+    ASSERT_EQ(mag.atoms.Natoms, 1);
+    EXPECT_FLOAT_EQ(mag.atoms.Atom[0].X[2], 0.5f);
+    EXPECT_EQ(mag.atoms.Atom[0].Mult, 4);
+    // An operator that does not read names its line, and no group is taken from the symbol.
+    const auto bad = with_line(c2m, "SYMM -x,y,-z", "SYMM -x,y");
+    const Pcr_Read r = read_pcr(bad, 1);
+    ASSERT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess, " => SYMM -x,y is no symmetry operator x,y,z");
+    EXPECT_EQ(sf::ERR_Form_Place.line, 50);
+    EXPECT_EQ(r.atoms.Natoms, 0);
+}
+
+// Magnetic atoms carry Mag and Vek ahead of their position and two lines of moments, betas and
+// codes after it: every atom is read at its own position.
+TEST(PcrStructure, MagneticAtomsAtTheirPositions) {
+    const auto lines = with_lines(
+        pcr_file("pbso4n.pcr"), "!Atom", "!------->",
+        {"!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz",
+         "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh",
+         "Pb     MPB2   1  0    0.18820   0.25000   0.16700   0.78957   0.50000    3.000    "
+         "0.000    0.000",
+         "                      0.00      0.00      0.00      0.00      0.00     0.00     0.00  "
+         "   0.00",
+         "     0.000    0.000    0.000    0.001    0.002    0.003   0.00000",
+         "      0.00     0.00     0.00     0.00     0.00     0.00      0.00",
+         "O3     MO2    1  0    0.08500   0.02600   0.80600   0.50000   1.00000    0.000    "
+         "1.000    0.000",
+         "                      0.00      0.00      0.00      0.00      0.00     0.00     0.00  "
+         "   0.00",
+         "     0.000    0.000    0.000    0.000    0.000    0.000   0.00000",
+         "      0.00     0.00     0.00     0.00     0.00     0.00      0.00"});
+    const auto two = with_line(lines, "   5   0   0", "   2   0   0   1   0   0   0    0.0 0 0");
+    const Pcr_Read r = read_pcr(two);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(r.atoms.Natoms, 2);
+    EXPECT_EQ(r.atoms.Atom[0].Label, "Pb");
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].X[0], 0.1882f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].X[2], 0.167f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].Biso, 0.78957f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].Occ, 0.5f);
+    EXPECT_EQ(r.atoms.Atom[0].Mult, 4);
+    EXPECT_EQ(r.atoms.Atom[1].Label, "O3");
+    EXPECT_FLOAT_EQ(r.atoms.Atom[1].X[1], 0.026f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[1].Occ, 1.0f);
+    EXPECT_EQ(r.atoms.Atom[1].Mult, 8);
+}
+
+// Rigid-body atoms hold the body's frame, not positions: the phase is refused at its Jbt.
+TEST(PcrStructure, RigidBodyPhasesAreRefused) {
+    for (const char *name : {"pbso4n_rigid.pcr", "pbso4n_tls.pcr"}) {
+        SCOPED_TRACE(name);
+        const Pcr_Read r = read_pcr(pcr_file(std::string("../../rigid_bodies/") + name));
+        ASSERT_TRUE(sf::ERR_Form);
+        EXPECT_EQ(sf::ERR_Form_Mess,
+                  " => Rigid-body atoms (Jbt 4) are not read from a control file: their "
+                  "positions are those the refinement program lists");
+        EXPECT_EQ(sf::ERR_Form_Place.line, 47);
+        EXPECT_EQ(r.atoms.Natoms, 0);
+    }
+}
+
+// An atom with refined form-factor terms (N_t 4) has lines of them after its codes line: the
+// atoms after it are still read (GaAs, F -4 3 m: Ga on 4a, As on 4c).
+TEST(PcrStructure, AtomsAfterFormFactorLines) {
+    const Pcr_Read r = read_pcr(pcr_file("../../single_crystal/gaas_anom.pcr"));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(r.atoms.Natoms, 2);
+    EXPECT_EQ(r.atoms.Atom[0].Mult, 4);
+    EXPECT_EQ(r.atoms.Atom[1].Label, "As");
+    EXPECT_FLOAT_EQ(r.atoms.Atom[1].X[2], 0.25f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[1].Occ, 0.041667f);
+    EXPECT_EQ(r.atoms.Atom[1].Mult, 4);
+}
+
+// Tabs between the items of a hand-edited file are blanks, as the refinement program reads
+// them: the cell, the atom count, the symbol and the atoms read as with blanks.
+TEST(PcrStructure, TabsAreBlanks) {
+    const auto lines = pcr_file("pbso4n.pcr");
+    auto tabbed = lines;
+    for (std::string &l : tabbed)
+        if (!l.starts_with("!"))
+            for (std::size_t k = l.find("  "); k != std::string::npos; k = l.find("  ", k + 1))
+                l[k] = '\t';
+    ASSERT_NE(tabbed, lines);
+    const Pcr_Read a = read_pcr(lines);
+    const Pcr_Read b = read_pcr(tabbed);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(b.cell.cell[i], a.cell.cell[i]);
+        EXPECT_EQ(b.cell.ang[i], a.cell.ang[i]);
+    }
+    EXPECT_EQ(b.spg.Number, 62);
+    ASSERT_EQ(b.atoms.Natoms, a.atoms.Natoms);
+    for (std::size_t i = 0; i < a.atoms.Atom.size(); ++i) {
+        EXPECT_EQ(b.atoms.Atom[i].Label, a.atoms.Atom[i].Label);
+        EXPECT_EQ(b.atoms.Atom[i].Chem_Symbol, a.atoms.Atom[i].Chem_Symbol);
+        EXPECT_EQ(b.atoms.Atom[i].X, a.atoms.Atom[i].X);
+        EXPECT_EQ(b.atoms.Atom[i].Occ, a.atoms.Atom[i].Occ);
+        EXPECT_EQ(b.atoms.Atom[i].Mult, a.atoms.Atom[i].Mult);
+    }
 }
 
 TEST(PcrStructure, SymbolLabelsAndTypes) {

@@ -458,6 +458,199 @@ TEST_F(Phasmoro_Test, BufferFileGivesOnePhasePerFile) {
     EXPECT_TRUE(has(read_file("three.out"), " => Number of phases:    3"));
 }
 
+// The control files Phasmoro writes have no "Data for PHASE" headings (their phases contribute
+// to no refined pattern); every phase of them still reads as the structure it came from, and
+// Phasmoro takes them again.
+TEST_F(Phasmoro_Test, ItsOwnControlFilesReadBackPhaseByPhase) {
+    namespace sf = lkrn_structure_files;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"PbSO4_neutron_GSASII_refined.cif", "pbso4.cif"},
+        {"LaMnO3.cif", "LaMnO3.cif"},
+        {"rutile_AMCSD_0019092.cif", "rutile.cif"}};
+    std::string list;
+    for (const auto &[from, to] : files) {
+        copy(from, to);
+        list += to + "\n";
+    }
+    write_file("three.buf", list);
+    ASSERT_EQ(phasmoro({"three.buf"}).status, 0);
+    ASSERT_FALSE(has(read_file("three.pcr"), "Data for PHASE"));
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(files[static_cast<std::size_t>(k - 1)].second);
+        sf::Cell_Type cc, pc;
+        sf::Space_Group_Type cg, pg;
+        sf::Atom_List_Type ca, pa;
+        sf::Read_Structure_File(files[static_cast<std::size_t>(k - 1)].second, cc, cg, ca, "cif");
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        sf::Read_Structure_File("three.pcr", pc, pg, pa, "pcr", k);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(pc.cell[i], cc.cell[i], 1e-4f);
+            EXPECT_NEAR(pc.ang[i], cc.ang[i], 1e-4f);
+        }
+        EXPECT_TRUE(lkrn_crystallographic_symmetry::same_group_operators(pg, cg));
+        ASSERT_EQ(pa.Natoms, ca.Natoms);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(ca.Natoms); ++i) {
+            EXPECT_EQ(pa.Atom[i].Label, ca.Atom[i].Label);
+            EXPECT_EQ(pa.Atom[i].Mult, ca.Atom[i].Mult) << ca.Atom[i].Label;
+            for (std::size_t j = 0; j < 3; ++j)
+                EXPECT_NEAR(pa.Atom[i].X[j], ca.Atom[i].X[j], 1e-5f) << ca.Atom[i].Label;
+        }
+    }
+    int n = 0;
+    std::array<std::string, 4> names;
+    std::array<sf::Block_Range, 4> ranges{};
+    sf::Locate_Structure_Blocks("three.pcr", n, names, ranges);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(names[1], "LaMnO3.cif");
+    write_file("again.buf", "three.pcr\n");
+    const auto r = phasmoro({"again.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    read_back("again");
+    ASSERT_EQ(t::Phase_Header(1).Nat, 5);
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Symmetry(1).Spg_Symbol), "P n m a");
+}
+
+// A control file whose phase lists its operators under "P" (the group of a CIF whose operators
+// no tabulated setting gives) keeps that group when Phasmoro reads it again: quartz keeps its
+// six operators and Si its multiplicity 3 (3a of P 32 2 1), not those of P 1.
+TEST_F(Phasmoro_Test, ListedOperatorsOfAControlFileKeepTheirGroup) {
+    namespace sf = lkrn_structure_files;
+    copy("quartz_AMCSD_0000789.cif", "quartz.cif");
+    ASSERT_EQ(phasmoro({"quartz.cif"}).status, 0);
+    ASSERT_TRUE(has(read_file("quartz.pcr"), "SYMM "));
+    sf::Cell_Type cc, pc;
+    sf::Space_Group_Type cg, pg;
+    sf::Atom_List_Type ca, pa;
+    sf::Read_Structure_File("quartz.cif", cc, cg, ca, "cif");
+    sf::Read_Structure_File("quartz.pcr", pc, pg, pa, "pcr");
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_TRUE(lkrn_crystallographic_symmetry::same_group_operators(pg, cg));
+    ASSERT_EQ(pa.Natoms, 2);
+    EXPECT_EQ(pa.Atom[0].Mult, 3);
+    EXPECT_EQ(pa.Atom[1].Mult, 6);
+    write_file("again.buf", "quartz.pcr\n");
+    ASSERT_EQ(phasmoro({"again.buf"}).status, 0);
+    read_back("again");
+    EXPECT_TRUE(
+        lkrn_crystallographic_symmetry::same_group_operators(t::Phase_Symmetry(1).Space_Group, cg));
+}
+
+// A rigid-body phase holds no positions the reader could take: it is refused, naming the file
+// and the line of its Jbt, and no control file is written.
+TEST_F(Phasmoro_Test, RigidBodyControlFilesAreRefusedAtTheirLine) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "rigid_bodies" / "pbso4n_rigid.pcr", "rigid.pcr");
+    write_file("job.buf", "rigid.pcr\n");
+    const auto r = phasmoro({"job.buf"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.out, " => ERROR: rigid.pcr, line 47: Rigid-body atoms (Jbt 4) are not "
+                           "read from a control file"))
+        << r.out;
+    EXPECT_FALSE(fs::exists("job.pcr"));
+}
+
+// Every control file of the test data and the examples, phase by phase: the structure reader gives
+// the cell, group, labels, positions, B and occupancies that the control-file reader of the
+// refinement program's model takes. Rigid-body phases and magnetic space groups are refused, not
+// read.
+TEST_F(Phasmoro_Test, ControlFilesReadAsTheRefinementProgramReadsThem) {
+    namespace sf = lkrn_structure_files;
+    namespace cs = lkrn_crystallographic_symmetry;
+    std::vector<fs::path> files;
+    const fs::path data(LATKERN_TEST_DATA);
+    for (const fs::path &root : {data, data.parent_path().parent_path() / "examples"})
+        for (const auto &e : fs::recursive_directory_iterator(root))
+            if (e.path().extension() == ".pcr")
+                files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 40u);
+    int phases = 0;
+    int betas_seen = 0;
+    for (const fs::path &f : files) {
+        SCOPED_TRACE(f.string());
+        fs::copy_file(f, "job.pcr", fs::copy_options::overwrite_existing);
+        lkrn_editor_model::Set_Editor_Limits();
+        lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
+        // The data files named are not needed for the structure.
+        const auto out = lkrn_editor_read::Read_Control_File("job", false);
+        if (out.open_error || out.error_code != 0)
+            continue; // files the model's reader refuses are other tests' cases
+        int offset = 0;
+        for (int k = 1; k <= t::Nph; offset += t::Phase_Header(k).Nat, ++k) {
+            SCOPED_TRACE("phase " + std::to_string(k));
+            sf::Cell_Type cell;
+            sf::Space_Group_Type spg;
+            sf::Atom_List_Type atoms;
+            sf::init_err_form();
+            sf::Read_Structure_File("job.pcr", cell, spg, atoms, "pcr", k);
+            const int jbt = std::abs(t::Phase_Header(k).Jbt);
+            if (sf::ERR_Form) {
+                EXPECT_TRUE(jbt == 4 || t::Phase_Header(k).Isy == 2) << sf::ERR_Form_Mess;
+                continue;
+            }
+            ++phases;
+            const auto &model_group = t::Phase_Symmetry(k).Space_Group;
+            EXPECT_TRUE(cs::same_group_operators(spg, model_group))
+                << spg.HM_Symbol << " / " << model_group.HM_Symbol;
+            int p = 1;
+            while (p < t::Max_Patterns && t::Phase_Cell(k, p)[0] == 0.0f)
+                ++p;
+            for (std::size_t i = 0; i < 3; ++i) {
+                EXPECT_NEAR(cell.cell[i], t::Phase_Cell(k, p)[i], 1e-4f);
+                EXPECT_NEAR(cell.ang[i], t::Phase_Cell(k, p)[i + 3], 1e-3f);
+            }
+            ASSERT_EQ(atoms.Natoms, t::Phase_Header(k).Nat);
+            for (int i = 1; i <= atoms.Natoms; ++i) {
+                const auto &a = atoms.Atom[static_cast<std::size_t>(i - 1)];
+                const int m = offset + i;
+                EXPECT_EQ(a.Label, lkrn_text::trimmed(t::Atom(m)));
+                for (int s = Atom_Slot::X; s <= Atom_Slot::Z; ++s)
+                    EXPECT_NEAR(a.X[static_cast<std::size_t>(s - Atom_Slot::X)], atom(m, s), 1e-5f)
+                        << a.Label;
+                EXPECT_NEAR(a.Biso, atom(m, Atom_Slot::Biso), 1e-5f) << a.Label;
+                EXPECT_NEAR(a.Occ, atom(m, Atom_Slot::Occ), 1e-5f) << a.Label;
+                if (jbt == 0 || jbt == 2 || jbt == 6)
+                    EXPECT_EQ(a.Thermal_Kind == "aniso", t::N_t(m) == 2) << a.Label;
+                if (a.Thermal_Kind == "aniso") {
+                    ++betas_seen;
+                    for (int s = 0; s < 6; ++s)
+                        EXPECT_NEAR(a.U[static_cast<std::size_t>(s)],
+                                    atom(m, Atom_Slot::Beta11 + s), 1e-7f)
+                            << a.Label;
+                }
+            }
+        }
+    }
+    EXPECT_GT(phases, 50);
+    EXPECT_GT(betas_seen, 0);
+}
+
+// A control file edited by hand with tabs between its items loads as the refinement program
+// reads it, cell and atoms included.
+TEST_F(Phasmoro_Test, ControlFilesWithTabsLoad) {
+    std::string text =
+        read_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "pcr" / "pbso4n.pcr");
+    for (const std::string &from :
+         {std::string("   8.480000   5.398000"), std::string("Pb     Pb       0.18820  0.25000")}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        std::string to = from;
+        for (std::size_t k = to.find("  "); k != std::string::npos; k = to.find("  ", k + 1))
+            to[k] = '\t';
+        text.replace(at, from.size(), to);
+    }
+    write_file("tabs.pcr", text);
+    write_file("job.buf", "tabs.pcr\n");
+    const auto r = phasmoro({"job.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    read_back("job");
+    EXPECT_NEAR(t::Phase_Cell(1, 1)[1], 5.398f, 1e-5f);
+    ASSERT_EQ(t::Phase_Header(1).Nat, 5);
+    EXPECT_EQ(lkrn_text::trimmed(t::Atom(1)), "Pb");
+    EXPECT_FLOAT_EQ(atom(1, Atom_Slot::Y), 0.25f);
+}
+
 // The extension chooses the reader: the library's structure file, SHELX, a control file.
 TEST_F(Phasmoro_Test, EveryReaderByItsExtension) {
     const fs::path files = fs::path(LATKERN_TEST_DATA) / "structure_files";
