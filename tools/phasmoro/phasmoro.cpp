@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "editor/control_file/editor_read.h"
 #include "editor/control_file/editor_save.h"
@@ -476,6 +478,17 @@ int phasmoro_main(const std::vector<std::string> &args) {
     } else {
         put(Invocation);
         return 1;
+    }
+    // The control file written is named after the buffer: a buffer that lists it would have the
+    // user's own file replaced by the one made from it.
+    const std::string written = code + ".pcr";
+    for (const std::string &file : files) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(file, written, ec)) {
+            put(" => " + file + " is one of the files to read: " + written +
+                " is not written over it");
+            return 1;
+        }
     }
     int irf = 0;
     std::string irf_file;

@@ -550,6 +550,23 @@ TEST_F(Phasmoro_Test, RigidBodyControlFilesAreRefusedAtTheirLine) {
     EXPECT_FALSE(fs::exists("job.pcr"));
 }
 
+// The control file is named after the buffer: one that lists that very file keeps it.
+TEST_F(Phasmoro_Test, ABufferListingItsOwnControlFileLeavesItAsItWas) {
+    copy("PbSO4_neutron_GSASII_refined.cif", "pbso4.cif");
+    write_file("job.buf", "pbso4.cif\n");
+    ASSERT_EQ(phasmoro({"job.buf"}).status, 0);
+    const std::string before = read_file("job.pcr");
+    for (const std::string &list : {"job.pcr\n", "pbso4.cif\n./job.pcr\n"}) {
+        SCOPED_TRACE(list);
+        write_file("job.buf", list);
+        const auto r = phasmoro({"job.buf"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, "is one of the files to read: job.pcr is not written over it"))
+            << r.out;
+        EXPECT_EQ(read_file("job.pcr"), before);
+    }
+}
+
 // Every control file of the test data and the examples, phase by phase: the structure reader gives
 // the cell, group, labels, positions, B and occupancies that the control-file reader of the
 // refinement program's model takes. Rigid-body phases and magnetic space groups are refused, not
