@@ -2,6 +2,10 @@
 // associated factors their spherical-harmonic sets share.
 #pragma once
 
+#include <array>
+
+#include "library/foundation/vec3.h"
+
 namespace lkrn_broadening_detail {
 
 inline float y20(float t) {
@@ -22,7 +26,20 @@ inline float fb(float t) {
 }
 
 // The spherical-harmonic functions of strain model sm of the unit vector
-// (x, y, z) into Y (at most nine); their count is returned.
-int harmonic_terms(int sm, float x, float y, float z, float *Y);
+// (x, y, z) into Y (at most nine); their count is returned. The odd terms of the -3m sets are
+// taken about a two-fold axis of the class: the frame's x (a*) unless odd_about_a.
+int harmonic_terms(int sm, float x, float y, float z, float *Y, bool odd_about_a = false);
+
+// Laue classes -3m R and -3m1 have their two-fold axes along a, 30 degrees from the frame's x.
+inline bool two_fold_along_a(int laue) {
+    return laue == 7 || laue == 9;
+}
+
+// The unit vector of the reflection (h, k, l), of 1/d^2 SQ, of a cell (a b c alpha beta gamma) of
+// Laue class laue in the frame the harmonics are referred to: the cell's reciprocal Cartesian
+// frame, z along c. A cell in rhombohedral axes of a -3 R or -3m R class is taken in its obverse
+// hexagonal axes, so that z lies along the three-fold axis there too.
+lkrn_vec3::Vec3 harmonic_direction(const std::array<float, 6> &cell, int laue, float h, float k,
+                                   float l, float SQ);
 
 } // namespace lkrn_broadening_detail
