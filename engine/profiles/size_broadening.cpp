@@ -156,8 +156,8 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
         const int laue = et::Phase_Symmetry(phase).Laue;
         const auto &cc = et::Phase_Cell(phase, pattern);
         // A rhombohedral-axes cell has no hexagonal metric for the quadratic form of 19 and 20.
-        const bool rhombohedral = (laue == 6 || laue == 7) && std::fabs(cc[3] - 90.0f) > 1.0e-3f;
-        if (sm == 15 || sm == 16 || sm == 18 || sm == 22 || rhombohedral) {
+        if (sm == 15 || sm == 16 || sm == 18 || sm == 22 ||
+            lkrn_broadening_detail::rhombohedral_axes(cc, laue)) {
             const lkrn_vec3::Vec3 v =
                 lkrn_broadening_detail::harmonic_direction(cc, laue, h, k, l, SQ);
             x = v[0];

@@ -102,8 +102,7 @@ Direction_Cache direction_cache;
 
 lkrn_vec3::Vec3 harmonic_direction(const std::array<float, 6> &cc, int laue, float h, float k,
                                    float l, float SQ) {
-    // Laue classes 6 and 7 are -3 R and -3m R; in hexagonal axes alpha is 90.
-    const bool rhombohedral = (laue == 6 || laue == 7) && std::fabs(cc[3] - 90.0f) > 1.0e-3f;
+    const bool rhombohedral = rhombohedral_axes(cc, laue);
     auto &c = direction_cache;
     if (!c.set || c.constants != cc || c.rhombohedral != rhombohedral) {
         if (rhombohedral) {
@@ -119,9 +118,7 @@ lkrn_vec3::Vec3 harmonic_direction(const std::array<float, 6> &cc, int laue, flo
         c.rhombohedral = rhombohedral;
         c.set = true;
     }
-    // Obverse axes a_h = a1 - a2, b_h = a2 - a3, c_h = a1 + a2 + a3; indices go as the axes.
-    const lkrn_vec3::Vec3 hv =
-        rhombohedral ? lkrn_vec3::Vec3{h - k, k - l, h + k + l} : lkrn_vec3::Vec3{h, k, l};
+    const lkrn_vec3::Vec3 hv = rhombohedral ? obverse_indices(h, k, l) : lkrn_vec3::Vec3{h, k, l};
     lkrn_vec3::Vec3 v = lkrn_crystal_metrics::cart_vector("r", hv, c.cell);
     const float r = std::sqrt(SQ);
     for (float &x : v)
@@ -239,8 +236,11 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     const bool quartic_sm = sm == -2 || (sm >= 1 && sm <= 14);
     // Str -1 gives the S_HKL terms after its quadratic size form.
     if ((str == 1 || str == -1) && quartic_sm) {
+        lkrn_vec3::Vec3 hv{h, k, l};
+        if (rhombohedral_axes(et::Phase_Cell(phase, pattern), et::Phase_Symmetry(phase).Laue))
+            hv = obverse_indices(h, k, l);
         float m[15];
-        int n = quartic_terms(sm, h, k, l, m);
+        int n = quartic_terms(sm, hv[0], hv[1], hv[2], m);
         const float F = P / (SQ * SQ);
         float sum = 0.0f;
         for (int i = 0; i < n; ++i) {

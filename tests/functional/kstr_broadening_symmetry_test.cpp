@@ -12,7 +12,8 @@
 // degrees apart: in the engine's Cartesian frame (x along a*) those of -31m, so the -3m sets
 // take their Y43- and Y63- about the two-fold axis a in -3m1 and -3m R, where the -3 set's
 // Y43- (about a*) is refused and its Y43+ kept, and the other way round in -31m. A cell in
-// rhombohedral axes keeps the trigonal sets whole: they are referred to its three-fold axis.
+// rhombohedral axes keeps the trigonal sets and forms whole: they are referred to its obverse
+// hexagonal axes, where the three-fold axis is c.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,6 +101,12 @@ const Sym_Case Sym_Cases[] = {
      "0.0 0.0 0.0 0.1\n0.0 0.0 0.0 0.0\n0.0 0.0\n", ""},
     {"NeutronTrigonal31mOddShkl", "pbso4n", "P -3 1 m", Sym_Rhombohedral, 0, 1, 7,
      "0.0 0.0 0.0 0.1\n0.0 0.0 0.0 0.0\n0.0 0.0\n", "S_211 (Strain4_ph1_pat1)"},
+    {"NeutronRhombohedralAxesShkl", "pbso4n", "R -3 m :R", Sym_Rhombohedral_Axes, 0, 1, 7,
+     "0.1 0.1 0.1 0.1\n0.0 0.0 0.0 0.0\n0.0 0.0\n", ""},
+    {"NeutronRhombohedralAxesTrigonalShkl", "pbso4n", "R -3 :R", Sym_Rhombohedral_Axes, 0, 1, 6,
+     "0.1 0.1 0.1 0.1\n0.0 0.0 0.0 0.0\n0.0 0.0\n", ""},
+    {"NeutronRhombohedralAxesOrthorhombicShkl", "pbso4n", "R -3 m :R", Sym_Rhombohedral_Axes, 0, 1,
+     3, sym_pair("0.1 0.0 0.0 0.0 0.0 0.0") + "0.0 0.0\n", "S_400 (Strain1_ph1_pat1)"},
     {"NeutronTrigonal3m1HarmonicStrain", "pbso4n", "P -3 m 1", Sym_Hexagonal, 0, 4, 9,
      "0.1 0.1 0.1 0.1\n0 0 0 0\n0.1 0.1 0.1 0.0\n0 0 0 0\n0.0 0.0\n", ""},
     {"NeutronTrigonal31mHarmonicStrain", "pbso4n", "P -3 1 m", Sym_Hexagonal, 0, 4, 10,
@@ -220,6 +227,7 @@ const Shift_Sym_Case Shift_Sym_Cases[] = {
     {"RhombohedralOddTerm", "R -3 m", Sym_Rhombohedral, 107, "0.1 0.1", "0.1 0.1 0.1 0.1", ""},
     {"RhombohedralOddTermIn31m", "P -3 1 m", Sym_Rhombohedral, 107, "0.0 0.0", "0.0 0.0 0.0 0.1",
      "D4_211 (D4_Shf4_ph1_pat1)"},
+    {"RhombohedralAxes", "R -3 m :R", Sym_Rhombohedral_Axes, 107, "0.1 0.1", "0.1 0.1 0.1 0.1", ""},
 };
 
 class KstrShiftSymmetry : public testing::TestWithParam<Shift_Sym_Case> {};
