@@ -7,6 +7,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/broadening_harmonics.h"
 
 namespace lkrn_hkl_peak_shift {
 
@@ -160,9 +161,13 @@ void Hkl_Peak_Shift(int pattern, int reflection, int wavelength, float h, float 
         }
         return;
     }
+    lkrn_vec3::Vec3 hv{h, k, l};
+    if (lkrn_broadening_detail::rhombohedral_axes(et::Phase_Cell(phase, pattern),
+                                                  et::Phase_Symmetry(phase).Laue))
+        hv = lkrn_broadening_detail::obverse_indices(h, k, l);
     float q2[6], q4[15];
     int n2, n4;
-    forms(model, h, k, l, q2, n2, q4, n4);
+    forms(model, hv[0], hv[1], hv[2], q2, n2, q4, n4);
     float sum = 0.0f;
     for (int j = 0; j < n2; ++j) {
         sum += S(64 + j) * q2[j];

@@ -8,7 +8,6 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/broadening_harmonics.h"
-#include "library/crystal/crystal_metrics.h"
 
 namespace lkrn_size_broadening {
 
@@ -66,14 +65,6 @@ bool broadened(int sm, int ih, int ik, int il, int ihkl) {
         return true; // -13..-10 and models outside every case
     }
 }
-
-struct Cell_Cache {
-    std::array<float, 6> constants{};
-    lkrn_crystal_metrics::Cell_Type cell;
-    bool set = false;
-};
-// Keyed by the constants it was built from, so it holds across runs.
-Cell_Cache cell_cache;
 
 } // namespace
 
@@ -162,18 +153,16 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
     if (sm >= 15 && sm <= 22) {
         float x, y, z;
         const float r = std::sqrt(SQ);
-        if (sm == 15 || sm == 16 || sm == 18 || sm == 22) {
-            const auto &cc = et::Phase_Cell(phase, pattern);
-            if (!cell_cache.set || cell_cache.constants != cc) {
-                lkrn_crystal_metrics::set_crystal_cell({cc[0], cc[1], cc[2]}, {cc[3], cc[4], cc[5]},
-                                                       cell_cache.cell);
-                cell_cache.constants = cc;
-                cell_cache.set = true;
-            }
-            lkrn_vec3::Vec3 v = lkrn_crystal_metrics::cart_vector("r", {h, k, l}, cell_cache.cell);
-            x = v[0] / r;
-            y = v[1] / r;
-            z = v[2] / r;
+        const int laue = et::Phase_Symmetry(phase).Laue;
+        const auto &cc = et::Phase_Cell(phase, pattern);
+        // A rhombohedral-axes cell has no hexagonal metric for the quadratic form of 19 and 20.
+        if (sm == 15 || sm == 16 || sm == 18 || sm == 22 ||
+            lkrn_broadening_detail::rhombohedral_axes(cc, laue)) {
+            const lkrn_vec3::Vec3 v =
+                lkrn_broadening_detail::harmonic_direction(cc, laue, h, k, l, SQ);
+            x = v[0];
+            y = v[1];
+            z = v[2];
         } else if (sm == 19 || sm == 20) {
             x = std::sqrt(Q(0, 0)) * (h + k / 2.0f) / r;
             y = std::sqrt(Q(1, 1)) * 0.8660254f * k / r;
@@ -186,7 +175,8 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
         // The size sets are the strain sets of the same Laue classes.
         static constexpr int strain_set[8] = {2, 7, 13, 3, 11, 6, 4, 1};
         float Y[9];
-        const int n = lkrn_broadening_detail::harmonic_terms(strain_set[sm - 15], x, y, z, Y);
+        const int n = lkrn_broadening_detail::harmonic_terms(
+            strain_set[sm - 15], x, y, z, Y, lkrn_broadening_detail::two_fold_along_a(laue));
         float sum = 0.0f;
         for (int i = 0; i < n; ++i) {
             sum += S(51 + i) * Y[i];

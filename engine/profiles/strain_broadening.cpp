@@ -15,7 +15,7 @@
 namespace lkrn_broadening_detail {
 
 // Spherical-harmonic functions by strain model of the unit vector (x, y, z).
-int harmonic_terms(int sm, float x, float y, float z, float *Y) {
+int harmonic_terms(int sm, float x, float y, float z, float *Y, bool odd_about_a) {
     const float C = 3.0792f, D = 1.41685f, E = 10.392304f;
     int n = 0;
     auto put = [&](float v) { Y[n++] = v; };
@@ -56,10 +56,13 @@ int harmonic_terms(int sm, float x, float y, float z, float *Y) {
         break;
     case 7:
     case 9:
-    case 10:
-        put(1), put(y20(z)), put(y40(z)), put(C * y * (3 * x2 - y2) * z), put(y60(z));
-        put(D * y * (3 * x2 - y2) * (11 * z2 - 3) * z), put(h66);
+    case 10: {
+        // sin 3phi about a is cos 3phi about a*.
+        const float s3 = odd_about_a ? x * (x2 - 3 * y2) : y * (3 * x2 - y2);
+        put(1), put(y20(z)), put(y40(z)), put(C * s3 * z), put(y60(z));
+        put(D * s3 * (11 * z2 - 3) * z), put(h66);
         break;
+    }
     case 11:
         put(1), put(y20(z)), put(y40(z)), put(y60(z)), put(h66);
         put(2 * x * y * (3 * x2 * x2 - 10 * x2 * y2 + 3 * y2 * y2));
@@ -82,6 +85,45 @@ int harmonic_terms(int sm, float x, float y, float z, float *Y) {
         break;
     }
     return n;
+}
+
+namespace {
+
+struct Direction_Cache {
+    std::array<float, 6> constants{};
+    bool rhombohedral = false;
+    lkrn_crystal_metrics::Cell_Type cell;
+    bool set = false;
+};
+// Keyed by the constants it was built from, so it holds across phases and runs.
+Direction_Cache direction_cache;
+
+} // namespace
+
+lkrn_vec3::Vec3 harmonic_direction(const std::array<float, 6> &cc, int laue, float h, float k,
+                                   float l, float SQ) {
+    const bool rhombohedral = rhombohedral_axes(cc, laue);
+    auto &c = direction_cache;
+    if (!c.set || c.constants != cc || c.rhombohedral != rhombohedral) {
+        if (rhombohedral) {
+            const double ca = std::cos(static_cast<double>(cc[3]) * 3.14159265358979 / 180.0);
+            const float ah = static_cast<float>(cc[0] * std::sqrt(2.0 * (1.0 - ca)));
+            const float ch = static_cast<float>(cc[0] * std::sqrt(3.0 * (1.0 + 2.0 * ca)));
+            lkrn_crystal_metrics::set_crystal_cell({ah, ah, ch}, {90.0f, 90.0f, 120.0f}, c.cell);
+        } else {
+            lkrn_crystal_metrics::set_crystal_cell({cc[0], cc[1], cc[2]}, {cc[3], cc[4], cc[5]},
+                                                   c.cell);
+        }
+        c.constants = cc;
+        c.rhombohedral = rhombohedral;
+        c.set = true;
+    }
+    const lkrn_vec3::Vec3 hv = rhombohedral ? obverse_indices(h, k, l) : lkrn_vec3::Vec3{h, k, l};
+    lkrn_vec3::Vec3 v = lkrn_crystal_metrics::cart_vector("r", hv, c.cell);
+    const float r = std::sqrt(SQ);
+    for (float &x : v)
+        x /= r;
+    return v;
 }
 
 } // namespace lkrn_broadening_detail
@@ -165,25 +207,6 @@ int quartic_terms(int sm, float h, float k, float l, float *m) {
     }
 }
 
-// The reciprocal Cartesian frame of the phase's cell, kept for the last cell.
-struct Cell_Cache {
-    std::array<float, 6> constants{};
-    lkrn_crystal_metrics::Cell_Type cell;
-    bool set = false;
-};
-// Keyed by the constants it was built from, so it holds across runs.
-Cell_Cache cell_cache;
-
-const lkrn_crystal_metrics::Cell_Type &phase_cell(const std::array<float, 6> &c) {
-    if (!cell_cache.set || cell_cache.constants != c) {
-        lkrn_crystal_metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]},
-                                               cell_cache.cell);
-        cell_cache.constants = c;
-        cell_cache.set = true;
-    }
-    return cell_cache.cell;
-}
-
 } // namespace
 
 void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, float &strain,
@@ -213,8 +236,11 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     const bool quartic_sm = sm == -2 || (sm >= 1 && sm <= 14);
     // Str -1 gives the S_HKL terms after its quadratic size form.
     if ((str == 1 || str == -1) && quartic_sm) {
+        lkrn_vec3::Vec3 hv{h, k, l};
+        if (rhombohedral_axes(et::Phase_Cell(phase, pattern), et::Phase_Symmetry(phase).Laue))
+            hv = obverse_indices(h, k, l);
         float m[15];
-        int n = quartic_terms(sm, h, k, l, m);
+        int n = quartic_terms(sm, hv[0], hv[1], hv[2], m);
         const float F = P / (SQ * SQ);
         float sum = 0.0f;
         for (int i = 0; i < n; ++i) {
@@ -227,11 +253,11 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     if (str == 4) {
         if (!quartic_sm)
             return;
-        lkrn_vec3::Vec3 v = lkrn_crystal_metrics::cart_vector(
-            "r", {h, k, l}, phase_cell(et::Phase_Cell(phase, pattern)));
-        const float r = std::sqrt(SQ);
+        const int laue = et::Phase_Symmetry(phase).Laue;
+        const lkrn_vec3::Vec3 v =
+            harmonic_direction(et::Phase_Cell(phase, pattern), laue, h, k, l, SQ);
         float Y[9];
-        int n = harmonic_terms(sm, v[0] / r, v[1] / r, v[2] / r, Y);
+        int n = harmonic_terms(sm, v[0], v[1], v[2], Y, two_fold_along_a(laue));
         float f = 0.0f;
         for (int i = 0; i < n; ++i)
             f += S(Phase_Slot::Strain1 + i) * Y[i];

@@ -17,7 +17,6 @@
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/size_broadening.h"
 #include "engine/profiles/strain_broadening.h"
-#include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -140,7 +139,6 @@ constexpr std::array<std::array<float, 3>, 6> Probes = {
 
 struct Metric {
     lkrn_vec3::Mat3 Q{};
-    lkrn_crystal_metrics::Cell_Type cell;
     float sq(const std::array<float, 3> &h) const {
         float s = 0.0f;
         for (std::size_t i = 0; i < 3; ++i)
@@ -169,10 +167,11 @@ std::array<float, 21> terms_at(Family f, int iph, int ipat, int sm, const Metric
         break;
     case Family::Harmonic_Strain: {
         // The strain is the square of the harmonic sum: its terms are the functions.
-        const lkrn_vec3::Vec3 c =
-            lkrn_crystal_metrics::cart_vector("r", {h[0], h[1], h[2]}, m.cell);
-        const float r = std::sqrt(SQ);
-        lkrn_broadening_detail::harmonic_terms(sm, c[0] / r, c[1] / r, c[2] / r, d.data());
+        const int laue = t::Phase_Symmetry(iph).Laue;
+        const lkrn_vec3::Vec3 c = lkrn_broadening_detail::harmonic_direction(
+            t::Phase_Cell(iph, ipat), laue, h[0], h[1], h[2], SQ);
+        lkrn_broadening_detail::harmonic_terms(sm, c[0], c[1], c[2], d.data(),
+                                               lkrn_broadening_detail::two_fold_along_a(laue));
         break;
     }
     }
@@ -208,8 +207,6 @@ void check_family(Family f, int iph, int ipat, int sm, const Names &names, int f
     m.Q(1, 2) = table.value(iph, Phase_Slot::Cell_D, ipat);
     m.Q(0, 2) = table.value(iph, Phase_Slot::Cell_E, ipat);
     m.Q(0, 1) = table.value(iph, Phase_Slot::Cell_F, ipat);
-    const auto &cc = t::Phase_Cell(iph, ipat);
-    lkrn_crystal_metrics::set_crystal_cell({cc[0], cc[1], cc[2]}, {cc[3], cc[4], cc[5]}, m.cell);
     const std::size_t n = std::min<std::size_t>(names.size(), 21);
     std::vector<float> scale(n, 0.0f), spread(n, 0.0f);
     for (const auto &h : Probes) {

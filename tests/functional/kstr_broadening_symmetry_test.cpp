@@ -8,8 +8,12 @@
 // (S_400 of mmm) is not kept by a six-fold axis or a three-fold one along [111]; the odd
 // term (2h^3 + 3h^2k - 3hk^2 - 2k^3) l / 3 of -3m R is kept by R-3m (hexagonal axes), not
 // by -31m, where (h,k,l) and (k,h,l) are equivalent;
-// y(3x^2-y^2)z (Y43-) keeps its sign under the mirrors of one of -3m1 and -31m only, which
-// lie 30 degrees apart: in the engine's Cartesian frame those of -31m.
+// y(3x^2-y^2)z keeps its sign under the mirrors of one of -3m1 and -31m only, which lie 30
+// degrees apart: in the engine's Cartesian frame (x along a*) those of -31m, so the -3m sets
+// take their Y43- and Y63- about the two-fold axis a in -3m1 and -3m R, where the -3 set's
+// Y43- (about a*) is refused and its Y43+ kept, and the other way round in -31m. A cell in
+// rhombohedral axes keeps the trigonal sets and forms whole: they are referred to its obverse
+// hexagonal axes, where the three-fold axis is c.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,6 +47,8 @@ const std::string Sym_Hexagonal =
     "   6.000000   6.000000   7.000000  90.000000  90.000000 120.000000";
 const std::string Sym_Rhombohedral =
     "   5.000000   5.000000  14.000000  90.000000  90.000000 120.000000";
+const std::string Sym_Rhombohedral_Axes =
+    "   6.000000   6.000000   6.000000  70.000000  70.000000  70.000000";
 const std::string Sym_Own = "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000";
 const std::string Sym_Zeros = "   0.0 0.0 0.0 0.0 0.0 0.0\n";
 
@@ -72,7 +78,19 @@ const Sym_Case Sym_Cases[] = {
      sym_pair("1.0 0.1 0.1 0.1 0.1 0.1"), "Y66- (Size6_ph1_pat1)"},
     {"XrayTrigonal31mY43Minus", "pbso4x", "P -3 1 m", Sym_Hexagonal, 16, 0, 0,
      sym_pair("1.0 0.1 0.1 0.1 0.1 0.1") + "0.1 0.0 0.0\n0.0 0.0 0.0\n", ""},
-    {"XrayTrigonal3m1Y43Minus", "pbso4x", "P -3 m 1", Sym_Hexagonal, 16, 0, 0,
+    {"XrayTrigonal3m1FullSet", "pbso4x", "P -3 m 1", Sym_Hexagonal, 16, 0, 0,
+     sym_pair("1.0 0.1 0.1 0.1 0.1 0.1") + "0.1 0.0 0.0\n0.0 0.0 0.0\n", ""},
+    {"XrayRhombohedralFullSet", "pbso4x", "R -3 m", Sym_Rhombohedral, 16, 0, 0,
+     sym_pair("1.0 0.1 0.1 0.1 0.1 0.1") + "0.1 0.0 0.0\n0.0 0.0 0.0\n", ""},
+    {"XrayRhombohedralAxesFullSet", "pbso4x", "R -3 m :R", Sym_Rhombohedral_Axes, 16, 0, 0,
+     sym_pair("1.0 0.1 0.1 0.1 0.1 0.1") + "0.1 0.0 0.0\n0.0 0.0 0.0\n", ""},
+    {"XrayRhombohedralAxesTrigonalFullSet", "pbso4x", "R -3 :R", Sym_Rhombohedral_Axes, 20, 0, 0,
+     sym_pair("1.0 0.1 0.1 0.1 0.1 0.0"), ""},
+    {"XrayTrigonal3m1TrigonalY43Minus", "pbso4x", "P -3 m 1", Sym_Hexagonal, 20, 0, 0,
+     sym_pair("1.0 0.1 0.1 0.1 0.1 0.0"), "Y43- (Size5_ph1_pat1)"},
+    {"XrayTrigonal31mTrigonalY43Plus", "pbso4x", "P -3 1 m", Sym_Hexagonal, 20, 0, 0,
+     sym_pair("1.0 0.1 0.1 0.1 0.0 0.0"), "Y43+ (Size4_ph1_pat1)"},
+    {"XrayHexagonalTrigonalY43Minus", "pbso4x", "P 6/m m m", Sym_Hexagonal, 16, 0, 0,
      sym_pair("1.0 0.0 0.0 0.1 0.0 0.0") + "0.0 0.0 0.0\n0.0 0.0 0.0\n", "Y43- (Size4_ph1_pat1)"},
     // Strain: S_HKL terms (Str 1) and harmonics (Str 4), with the Lorentzian strain line.
     {"NeutronHexagonalOrthorhombicShkl", "pbso4n", "P 6/m m m", Sym_Hexagonal, 0, 1, 3,
@@ -83,6 +101,24 @@ const Sym_Case Sym_Cases[] = {
      "0.0 0.0 0.0 0.1\n0.0 0.0 0.0 0.0\n0.0 0.0\n", ""},
     {"NeutronTrigonal31mOddShkl", "pbso4n", "P -3 1 m", Sym_Rhombohedral, 0, 1, 7,
      "0.0 0.0 0.0 0.1\n0.0 0.0 0.0 0.0\n0.0 0.0\n", "S_211 (Strain4_ph1_pat1)"},
+    {"NeutronRhombohedralAxesShkl", "pbso4n", "R -3 m :R", Sym_Rhombohedral_Axes, 0, 1, 7,
+     "0.1 0.1 0.1 0.1\n0.0 0.0 0.0 0.0\n0.0 0.0\n", ""},
+    {"NeutronRhombohedralAxesTrigonalShkl", "pbso4n", "R -3 :R", Sym_Rhombohedral_Axes, 0, 1, 6,
+     "0.1 0.1 0.1 0.1\n0.0 0.0 0.0 0.0\n0.0 0.0\n", ""},
+    {"NeutronRhombohedralAxesOrthorhombicShkl", "pbso4n", "R -3 m :R", Sym_Rhombohedral_Axes, 0, 1,
+     3, sym_pair("0.1 0.0 0.0 0.0 0.0 0.0") + "0.0 0.0\n", "S_400 (Strain1_ph1_pat1)"},
+    {"NeutronTrigonal3m1HarmonicStrain", "pbso4n", "P -3 m 1", Sym_Hexagonal, 0, 4, 9,
+     "0.1 0.1 0.1 0.1\n0 0 0 0\n0.1 0.1 0.1 0.0\n0 0 0 0\n0.0 0.0\n", ""},
+    {"NeutronTrigonal31mHarmonicStrain", "pbso4n", "P -3 1 m", Sym_Hexagonal, 0, 4, 10,
+     "0.1 0.1 0.1 0.1\n0 0 0 0\n0.1 0.1 0.1 0.0\n0 0 0 0\n0.0 0.0\n", ""},
+    {"NeutronRhombohedralHarmonicStrain", "pbso4n", "R -3 m", Sym_Rhombohedral, 0, 4, 7,
+     "0.1 0.1 0.1 0.1\n0 0 0 0\n0.1 0.1 0.1 0.0\n0 0 0 0\n0.0 0.0\n", ""},
+    {"NeutronRhombohedralAxesHarmonicStrain", "pbso4n", "R -3 m :R", Sym_Rhombohedral_Axes, 0, 4, 7,
+     "0.1 0.1 0.1 0.1\n0 0 0 0\n0.1 0.1 0.1 0.0\n0 0 0 0\n0.0 0.0\n", ""},
+    {"NeutronRhombohedralAxesTrigonalHarmonicStrain", "pbso4n", "R -3 :R", Sym_Rhombohedral_Axes, 0,
+     4, 6, "0.1 0.1 0.1 0.1\n0 0 0 0\n0.1 0.0 0.0 0.0\n0 0 0 0\n0.0 0.0\n", ""},
+    {"NeutronHexagonalTrigonalHarmonicStrain", "pbso4n", "P 6/m m m", Sym_Hexagonal, 0, 4, 9,
+     "0.0 0.0 0.0 0.1\n0 0 0 0\n0.0 0.0 0.0 0.0\n0 0 0 0\n0.0 0.0\n", "Y43- (Strain4_ph1_pat1)"},
     {"XrayCubicOwnHarmonicStrain", "pbso4x", "P m -3 m", Sym_Cubic, 0, 4, 14,
      "0.1 0.1 0.1 0.1 0.0\n0.0 0.0 0.0 0.0 0.0\n0.0 0.0\n", ""},
     {"XrayCubicM3HarmonicStrainK62", "pbso4x", "P m -3 m", Sym_Cubic, 0, 4, 13,
@@ -191,6 +227,7 @@ const Shift_Sym_Case Shift_Sym_Cases[] = {
     {"RhombohedralOddTerm", "R -3 m", Sym_Rhombohedral, 107, "0.1 0.1", "0.1 0.1 0.1 0.1", ""},
     {"RhombohedralOddTermIn31m", "P -3 1 m", Sym_Rhombohedral, 107, "0.0 0.0", "0.0 0.0 0.0 0.1",
      "D4_211 (D4_Shf4_ph1_pat1)"},
+    {"RhombohedralAxes", "R -3 m :R", Sym_Rhombohedral_Axes, 107, "0.1 0.1", "0.1 0.1 0.1 0.1", ""},
 };
 
 class KstrShiftSymmetry : public testing::TestWithParam<Shift_Sym_Case> {};

@@ -173,12 +173,16 @@ INSTANTIATE_TEST_SUITE_P(Data, KstrSizeHarmonics, testing::ValuesIn(Harmonic_Cas
 // Every harmonic size set in its own Laue class, calculated (nothing refined) with the X-ray
 // pattern of PbSO4 and a resolution file: the apparent size of each reflection in the
 // micro-structural file is the Scherrer size of the set's real spherical harmonics
-// (cubic harmonics for model 17) in the frame x along a*, z along c, computed by scipy.
+// (cubic harmonics for model 17) in the frame x along a*, z along c, computed by scipy. The -3m
+// set takes its odd terms about a two-fold axis of the phase's class, a* in -31m, a in -3m1 and
+// -3m R; a cell in rhombohedral axes has z along its three-fold axis.
 struct Harmonic_Set {
     int model;
     std::string group, cell;
     std::vector<double> coefficients;
-    friend void PrintTo(const Harmonic_Set &c, std::ostream *os) { *os << c.model; }
+    std::string name = "";   // the case's name when not the model's number
+    std::string script = ""; // the checker's model when not the model's number
+    friend void PrintTo(const Harmonic_Set &c, std::ostream *os) { *os << c.model << c.name; }
 };
 
 const Harmonic_Set Harmonic_Sets[] = {
@@ -193,6 +197,29 @@ const Harmonic_Set Harmonic_Sets[] = {
     {20, "P -3", "6.0 6.0 7.0 90.0 90.0 120.0", {1.0, 0.1, -0.2, 0.15, 0.1}},
     {21, "P 4/m", "6.0 6.0 7.0 90.0 90.0 90.0", {1.0, 0.1, -0.2, 0.15, 0.1, -0.1, 0.05, -0.05}},
     {22, "P -1", "6.0 5.0 7.0 80.0 104.0 95.0", {1.0, 0.1, -0.2, 0.15, 0.1, -0.1}},
+    {16,
+     "P -3 m 1",
+     "6.0 6.0 7.0 90.0 90.0 120.0",
+     {1.0, 0.1, -0.2, 0.15, 0.1, -0.1, 0.07},
+     "16_Trigonal3m1",
+     "16a"},
+    {16,
+     "R -3 m",
+     "5.0 5.0 14.0 90.0 90.0 120.0",
+     {1.0, -0.1, 0.2, 0.15, 0.1, 0.12, -0.07},
+     "16_RhombohedralHexagonalAxes",
+     "16a"},
+    {16,
+     "R -3 m :R",
+     "6.0 6.0 6.0 70.0 70.0 70.0",
+     {1.0, -0.1, 0.2, 0.15, 0.1, 0.12, -0.07},
+     "16_RhombohedralAxes",
+     "16a"},
+    {20,
+     "R -3 :R",
+     "6.0 6.0 6.0 70.0 70.0 70.0",
+     {1.0, 0.1, -0.2, 0.15, -0.12},
+     "20_RhombohedralAxes"},
 };
 
 // The X-ray example calculated, nothing refined, with one atom in general position, the
@@ -278,7 +305,8 @@ TEST_P(KstrSizeHarmonicSets, ApparentSizesAreThoseOfTheHarmonics) {
         lines += more_values + "\n 0 0 0\n";
     const auto cell = words(c.cell);
     ASSERT_TRUE(calculation(dir.path(), c.group, cell, c.model, 0, 0, lines));
-    std::vector<std::string> args = {"pbso4x1.mic", "1.5405", std::to_string(c.model)};
+    std::vector<std::string> args = {"pbso4x1.mic", "1.5405",
+                                     c.script.empty() ? std::to_string(c.model) : c.script};
     args.insert(args.end(), cell.begin(), cell.end());
     args.push_back("0");
     for (double v : c.coefficients)
@@ -288,7 +316,10 @@ TEST_P(KstrSizeHarmonicSets, ApparentSizesAreThoseOfTheHarmonics) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, KstrSizeHarmonicSets, testing::ValuesIn(Harmonic_Sets),
-                         [](const auto &info) { return std::to_string(info.param.model); });
+                         [](const auto &info) {
+                             return info.param.name.empty() ? std::to_string(info.param.model)
+                                                            : info.param.name;
+                         });
 
 // The generalised quadratic form of the size (Size-Model 30, or Str 2) takes its six
 // coefficients in the order of the control file's heading h2 k2 l2 2hk 2hl 2kl: the apparent
@@ -423,11 +454,28 @@ const Strain_Set Strain_Sets[] = {
     {"HarmonicMonoclinic", "P 1 2/m 1", "6 5 7 90 104 90", 4, 2,
      "1.0 0.2 -0.1 0.05 0.1\n0 0 0 0 0\n-0.1 0.04 0.03 -0.02\n0 0 0 0\n0.0 0.0\n",
      "1.0 0.2 -0.1 0.05 0.1 -0.1 0.04 0.03 -0.02"},
+    {"HarmonicMonoclinicUniqueC", "P 1 1 2/m", "6 5 7 90 90 104", 4, -2,
+     "1.0 0.2 -0.1 0.05 0.1\n0 0 0 0 0\n-0.1 0.04 0.03 -0.02\n0 0 0 0\n0.0 0.0\n",
+     "1.0 0.2 -0.1 0.05 0.1 -0.1 0.04 0.03 -0.02"},
     {"HarmonicOrthorhombic", "P m m m", "6 5 7 90 90 90", 4, 3,
      "1.0 0.2 -0.1 0.05 0.1 -0.1\n0 0 0 0 0 0\n0.0 0.0\n", "1.0 0.2 -0.1 0.05 0.1 -0.1"},
     {"HarmonicTrigonal", "P -3 m 1", "6 6 7 90 90 120", 4, 9,
      "1.0 0.2 -0.1 0.0\n0 0 0 0\n0.1 0.0 0.05 0\n0 0 0 0\n0.0 0.0\n",
      "1.0 0.2 -0.1 0.0 0.1 0.0 0.05"},
+    {"HarmonicTrigonalOddTerms", "P -3 m 1", "6 6 7 90 90 120", 4, 9,
+     "1.0 0.2 -0.1 0.12\n0 0 0 0\n0.1 -0.08 0.05 0\n0 0 0 0\n0.0 0.0\n",
+     "1.0 0.2 -0.1 0.12 0.1 -0.08 0.05"},
+    {"HarmonicTrigonal31m", "P -3 1 m", "6 6 7 90 90 120", 4, 10,
+     "1.0 0.2 -0.1 0.12\n0 0 0 0\n0.1 -0.08 0.05 0\n0 0 0 0\n0.0 0.0\n",
+     "1.0 0.2 -0.1 0.12 0.1 -0.08 0.05"},
+    {"HarmonicRhombohedral", "R -3 m", "5 5 14 90 90 120", 4, 7,
+     "1.0 -0.2 0.1 0.12\n0 0 0 0\n0.1 0.08 -0.05 0\n0 0 0 0\n0.0 0.0\n",
+     "1.0 -0.2 0.1 0.12 0.1 0.08 -0.05"},
+    {"HarmonicRhombohedralAxes", "R -3 m :R", "6 6 6 70 70 70", 4, 7,
+     "1.0 -0.2 0.1 0.12\n0 0 0 0\n0.1 0.08 -0.05 0\n0 0 0 0\n0.0 0.0\n",
+     "1.0 -0.2 0.1 0.12 0.1 0.08 -0.05"},
+    {"QuarticRhombohedralAxes", "R -3 m :R", "6 6 6 70 70 70", 1, 7,
+     "0.5 0.2 0.1 0.15\n0 0 0 0\n0.0 0.0\n", "0.5 0.2 0.1 0.15"},
     {"HarmonicCubic", "F m -3 m", "6 6 6 90 90 90", 4, 14,
      "1.0 0.2 -0.1 0.05 0\n0 0 0 0 0\n0.0 0.0\n", "1.0 0.2 -0.1 0.05"},
 };
