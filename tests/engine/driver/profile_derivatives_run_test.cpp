@@ -39,14 +39,14 @@ namespace t = lkrn_engine_tables;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Derivative_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
-lkrn_profile_pass::Profile_Routines Real_Routines;
+lkrn_profile_pass::Profile_Routines Derivative_Routines;
 // Per point, the derivatives the point routine left in DERIV.
 std::vector<std::vector<float>> Point_Derivatives;
 
 void keeping_calc_yi(int i, int q, float x) {
-    Real_Routines.Calc_Yi(i, q, x);
+    Derivative_Routines.Calc_Yi(i, q, x);
     const int n = lkrn_run_globals::Refined_Parameter_Count;
     auto &d = Point_Derivatives[static_cast<std::size_t>(i - 1)];
     d.assign(wa::Work_Arrays.DERIV.data(), wa::Work_Arrays.DERIV.data() + n);
@@ -60,12 +60,13 @@ std::vector<double> derivative_pass(bool tof) {
     lkrn_cycle_background::Evaluate_Background(1);
     const int np = lkrn_run_dimensions::Run_Dimensions.NPTS[0];
     Point_Derivatives.assign(static_cast<std::size_t>(np), {});
-    Real_Routines =
+    Derivative_Routines =
         tof ? lkrn_profile_pass::Profile_Routines{lkrn_tof_peaks::Calc_Peaks_TOF,
                                                   lkrn_tof_peaks::Calc_Yi_TOF}
             : lkrn_profile_pass::CW_Routines(lkrn_phase_setup_tables::Calculation_Mode(1));
     int ng = 0, nl = 0;
-    lkrn_profile_pass::Profile_Pass_TOF({Real_Routines.Calc_Peaks, keeping_calc_yi}, 1, ng, nl);
+    lkrn_profile_pass::Profile_Pass_TOF({Derivative_Routines.Calc_Peaks, keeping_calc_yi}, 1, ng,
+                                        nl);
     std::vector<double> y(static_cast<std::size_t>(np));
     for (int i = 0; i < np; ++i)
         y[static_cast<std::size_t>(i)] =
@@ -74,20 +75,20 @@ std::vector<double> derivative_pass(bool tof) {
     return y;
 }
 
-struct Moved_Slot {
+struct Derivative_Slot {
     float *at;
     float m;
 };
 
-struct Ratio {
+struct Derivative_Ratio {
     std::string slots; // "g" pattern slot, "p" phase slot
     double value;
 };
 
 // sum w D^2 / sum w D fd for every refined phase-profile and pattern
 // parameter, by parameter number.
-std::map<int, Ratio> derivative_ratios(bool tof) {
-    std::map<int, std::vector<Moved_Slot>> slots;
+std::map<int, Derivative_Ratio> derivative_ratios(bool tof) {
+    std::map<int, std::vector<Derivative_Slot>> slots;
     std::map<int, std::string> names;
     for (int s = 1; s <= t::Pattern_Slots; ++s) {
         const int n = t::Pattern_Globals.number(1, s);
@@ -110,10 +111,10 @@ std::map<int, Ratio> derivative_ratios(bool tof) {
     const auto &pa = wa::Point_Arrays;
     const int np = lkrn_run_dimensions::Run_Dimensions.NPTS[0];
     const int maxreflx = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
-    std::map<int, Ratio> out;
+    std::map<int, Derivative_Ratio> out;
     for (auto &entry : slots) {
         const int n = entry.first;
-        std::vector<Moved_Slot> &moved = entry.second;
+        std::vector<Derivative_Slot> &moved = entry.second;
         const float v0 = *moved[0].at;
         const bool metric = names[n].find("p6 ") != std::string::npos ||
                             names[n].find("p7 ") != std::string::npos ||
@@ -173,9 +174,9 @@ std::string derivative_text(const fs::path &f) {
 
 // Figures: within 0.5 % for every parameter but these. The metric entries
 // leave out the change of the widths, the asymmetry and the intensity factor
-// with the angle: up to 1.5 % with Asy1..Asy4. The axial-divergence
-// quadrature changes its rule with the width, so its central differences
-// jump: W, X and Y of the shipped X-ray run at 1 to 5 %.
+// with the angle: up to 1.5 % with Asy1..Asy4. W, X and Y of the X-ray runs
+// with the K-alpha doublet and S_L, D_L come 1 to 5 % low, by an amount that
+// moves with the step: held here, not explained.
 TEST(Profile_Derivatives_Run, DerivativesFollowTheCalculatedPattern) {
     struct Case {
         const char *dir, *code;
@@ -236,6 +237,33 @@ TEST(Profile_Derivatives_Run, DerivativesFollowTheCalculatedPattern) {
                        "    321.000    331.000    251.000    261.000    271.000    341.000"},
                       {"      31    !Number", "      34    !Number"},
                       {" 20  0.10  1.00  1.00  1.00  1.00", "  3  0.10  1.00  1.00  0.50  0.50"}}});
+    // A polynomial background and a March-Dollase orientation.
+    cases.push_back(
+        {"pbso4x",
+         "pbso4x",
+         {"PBSO4.XRA"},
+         false,
+         {{"   0   7  -5   1   0   0", "   0   7   0   1   0   1"},
+          {"       0.000       0.000       0.000       0.000       0.000       0.000\n"
+           "        0.00        0.00        0.00        0.00        0.00        0.00\n!--",
+           "!--"},
+          {"  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.01500  0.01500\n"
+           "     0.00",
+           "  1.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.01500  0.01500\n"
+           "   321.00"},
+          {"      31    !Number", "      32    !Number"}},
+         0.06});
+    // Neutron with Asy1 and Asy2 below 60 degrees.
+    cases.push_back({"pbso4n",
+                     "pbso4n",
+                     {"PBSO4.CWN"},
+                     false,
+                     {{"0.0000  180.00    0.0000", "0.0000   60.00    0.0000"},
+                      {"  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+                       "     0.00     0.00     0.00     0.00",
+                       "  0.00000  0.00000  0.05000  0.01000  0.00000  0.00000  0.00000  0.00000\n"
+                       "     0.00     0.00   321.00   331.00"},
+                      {"      31    !Number", "      33    !Number"}}});
     // The TOF calibration DIFC refined in place of the cell.
     cases.push_back(
         {"lab6tof",
@@ -248,8 +276,9 @@ TEST(Profile_Derivatives_Run, DerivativesFollowTheCalculatedPattern) {
     for (const Case &c : cases) {
         lkrn_test::Scratch_Dir dir;
         for (const char *f : c.files)
-            fs::copy_file(Examples / c.dir / f, dir.path() / f);
-        std::string text = derivative_text(Examples / c.dir / (std::string(c.code) + ".pcr"));
+            fs::copy_file(Derivative_Examples / c.dir / f, dir.path() / f);
+        std::string text =
+            derivative_text(Derivative_Examples / c.dir / (std::string(c.code) + ".pcr"));
         for (const auto &[a, b] : c.edits) {
             const auto at = text.find(a);
             ASSERT_NE(at, std::string::npos) << a;
@@ -261,7 +290,7 @@ TEST(Profile_Derivatives_Run, DerivativesFollowTheCalculatedPattern) {
         // The written-back control file leaves the background kind signed.
         t::Nba[0] = std::abs(t::Nba[0]);
         lkrn_codewords::Decode_Codewords();
-        const std::map<int, Ratio> ratios = derivative_ratios(c.tof);
+        const std::map<int, Derivative_Ratio> ratios = derivative_ratios(c.tof);
         EXPECT_GE(ratios.size(), 10u);
         for (const auto &[n, r] : ratios) {
             bool metric = false;
