@@ -6,7 +6,8 @@
 // and background, with each parameter moved by +h and -h. Each comparison is
 // the projection sum w D fd / sum w D^2 over the points: the profile ends at
 // Wdt widths, and the points that cross that end as a width or a position
-// moves would swamp a comparison of squares.
+// moves (a jump of up to 20 counts at 12 widths from the strongest PbSO4
+// X-ray peaks) would swamp a comparison of squares; such points are left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +110,11 @@ std::map<int, Derivative_Ratio> derivative_ratios(bool tof) {
     derivative_pass(tof);
     const std::vector<std::vector<float>> analytic = Point_Derivatives;
     const auto &pa = wa::Point_Arrays;
+    std::vector<double> largest(static_cast<std::size_t>(lkrn_run_globals::Refined_Parameter_Count),
+                                0.0);
+    for (const auto &row : analytic)
+        for (std::size_t j = 0; j < row.size() && j < largest.size(); ++j)
+            largest[j] = std::max(largest[j], std::fabs(static_cast<double>(row[j])));
     const int np = lkrn_run_dimensions::Run_Dimensions.NPTS[0];
     const int maxreflx = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
     std::map<int, Derivative_Ratio> out;
@@ -154,6 +160,10 @@ std::map<int, Derivative_Ratio> derivative_ratios(bool tof) {
             if (analytic[ii].empty())
                 continue;
             const double a = analytic[ii][static_cast<std::size_t>(n - 1)];
+            // A peak that ends at this point on one side of the step and not
+            // on the other: a jump of the pattern, not a slope.
+            if (std::fabs(d) > 5.0 * std::fabs(a) + 1e-3 * largest[static_cast<std::size_t>(n - 1)])
+                continue;
             sum += d * a / var;
             dd += a * a / var;
         }
@@ -172,18 +182,15 @@ std::string derivative_text(const fs::path &f) {
 
 } // namespace
 
-// Figures: within 0.5 % for every parameter but these. The metric entries
+// Figures: within 1 % for every parameter but the cell. The metric entries
 // leave out the change of the widths, the asymmetry and the intensity factor
-// with the angle: up to 1.5 % with Asy1..Asy4. W, X and Y of the X-ray runs
-// with the K-alpha doublet and S_L, D_L come 1 to 5 % low, by an amount that
-// moves with the step: held here, not explained.
+// with the angle: up to 1.5 % with Asy1..Asy4.
 TEST(Profile_Derivatives_Run, DerivativesFollowTheCalculatedPattern) {
     struct Case {
         const char *dir, *code;
         std::vector<const char *> files;
         bool tof;
         std::vector<std::pair<std::string, std::string>> edits;
-        double width_tolerance = 0.01;
     };
     const std::vector<std::pair<std::string, std::string>> tof_edits = {
         {"     1.200    0.00 22591.860    0.00     0.000    0.00",
@@ -221,7 +228,7 @@ TEST(Profile_Derivatives_Run, DerivativesFollowTheCalculatedPattern) {
         return e;
     };
     std::vector<Case> cases = {
-        {"pbso4x", "pbso4x", {"PBSO4.XRA"}, false, {}, 0.06},
+        {"pbso4x", "pbso4x", {"PBSO4.XRA"}, false, {}},
         {"pbso4n", "pbso4n", {"PBSO4.CWN"}, false, {}},
         {"lab6tof", "lab6tof", {"PG3_17541.xye"}, true, {}},
         {"lab6tof", "lab6tof", {"PG3_17541.xye"}, true, tof_edits},
@@ -251,8 +258,7 @@ TEST(Profile_Derivatives_Run, DerivativesFollowTheCalculatedPattern) {
            "     0.00",
            "  1.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.01500  0.01500\n"
            "   321.00"},
-          {"      31    !Number", "      32    !Number"}},
-         0.06});
+          {"      31    !Number", "      32    !Number"}}});
     // Neutron with Asy1 and Asy2 below 60 degrees.
     cases.push_back({"pbso4n",
                      "pbso4n",
@@ -296,9 +302,7 @@ TEST(Profile_Derivatives_Run, DerivativesFollowTheCalculatedPattern) {
             bool metric = false;
             for (const char *m : {"p6 ", "p7 ", "p8 ", "p9 ", "p10 ", "p11 "})
                 metric = metric || r.slots.find(m) != std::string::npos;
-            const bool width = r.slots == "p3 " || r.slots == "p4 " || r.slots == "p5 " ||
-                               r.slots == "p15 " || r.slots == "p16 " || r.slots == "p34 ";
-            const double tol = metric ? 0.02 : width ? c.width_tolerance : 0.01;
+            const double tol = metric ? 0.02 : 0.01;
             EXPECT_NEAR(r.value, 1.0, tol) << "parameter " << n << " slots " << r.slots;
         }
         wa::Deallocate_Work_Arrays();
