@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_pattern_params.h"
@@ -256,8 +257,11 @@ void Write_Pcr_Background(int unit, int p) {
             c.add(cod(p, 291 + k));
         }
         lkrn_pcr_records::Write_Record(unit, "(i4,10f12.4)", v);
+        std::vector<int> codes(static_cast<std::size_t>(std::max(count, 0)));
+        for (std::size_t k = 0; k < codes.size(); ++k)
+            codes[k] = static_cast<int>(k);
         if (count > 0)
-            lkrn_pcr_records::Write_Record(unit, "(4x,10f12.4)", c);
+            lkrn_pcr_records::Write_Record(unit, "(4x,10f12.4)", c, codes);
         if (!lkrn_text::trim(t::Background_Profile_Codes[i][0]).empty()) {
             lkrn_pcr_records::Write_Text(
                 unit, "! Codes of files containing additional background profiles");

@@ -586,7 +586,8 @@ void write_scale_line(int unit, const Block &b, bool tof) {
     lkrn_pcr_records::Write_Record(
         unit, tof ? "(g12.5,5f9.4,i8,/,f12.5,5f9.2)" : "(g12.5,5f10.5,i8,/,f12.5,5f10.3)",
         {b.value(1), b.value(17), b.value(2), v(18), v(19), v(20), b.head().Strain_Model, b.code(1),
-         b.code(17), b.code(2), c(18), c(19), c(20)});
+         b.code(17), b.code(2), c(18), c(19), c(20)},
+        {7, 8, 9, 10, 11, 12});
 }
 
 void write_profile_line(int unit, const Block &b, std::string_view fmt) {
@@ -595,7 +596,8 @@ void write_profile_line(int unit, const Block &b, std::string_view fmt) {
                                    {b.value(3), b.value(4), b.value(5), b.value(15), b.value(16),
                                     b.value(34), kept ? b.value(51) : 0.0f, b.head().Size_Model,
                                     b.code(3), b.code(4), b.code(5), b.code(15), b.code(16),
-                                    b.code(34), kept ? b.code(51) : 0.0f});
+                                    b.code(34), kept ? b.code(51) : 0.0f},
+                                   {8, 9, 10, 11, 12, 13, 14});
 }
 
 void write_orientation_axes(int unit, const Block &b) {
@@ -622,7 +624,8 @@ void write_orientation_axes(int unit, const Block &b) {
         const int md = 85 + 2 * (k - 1);
         lkrn_pcr_records::Write_Record(
             unit, "(3f6.2,2(f12.4,f9.3))",
-            {ax[0], ax[1], ax[2], b.value(md), b.code(md), b.value(md + 1), b.code(md + 1)});
+            {ax[0], ax[1], ax[2], b.value(md), b.code(md), b.value(md + 1), b.code(md + 1)},
+            {4, 6});
     }
 }
 

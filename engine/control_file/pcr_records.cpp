@@ -302,7 +302,7 @@ int figures(std::string_view s) {
 // Editor_Save, reads back as itself); the narrowest wider one otherwise. Nothing when no
 // width holds the value.
 std::optional<std::string> field_descriptor(const Token &t, const std::string &modes,
-                                            const rt::Out &item) {
+                                            const rt::Out &item, bool codeword) {
     if (t.letter == 'A' || t.letter == 'L')
         return t.text;
     const bool real = is_real(item);
@@ -348,7 +348,13 @@ std::optional<std::string> field_descriptor(const Token &t, const std::string &m
             d = layout_d;
         }
     }
-    if (real && Editor_Save && t.letter != 'I' && d >= 0 && !reads_back(text, item)) {
+    // A codeword's multiplier is no measured value: cut (0.125 written 0.12, a guard's 0.0625
+    // written 0.06) the next run refines under another constraint. A field of two decimals or
+    // fewer holds codewords only; it and one the writer names get the decimals that read the
+    // codeword back, as the editor writes it.
+    const bool codeword_field = codeword || (t.letter == 'F' && d <= 2);
+    if (real && (Editor_Save || codeword_field) && t.letter != 'I' && d >= 0 &&
+        !reads_back(text, item)) {
         const int digits = std::holds_alternative<float>(item.value()) ? 9 : 17;
         for (int extra = 1; extra <= digits; ++extra) {
             const auto e = edit(modes, descriptor(name, w + extra, d + extra), item);
@@ -409,7 +415,8 @@ std::string field_name(int n) {
 // Walks the format over the items as the runtime does, planning each field. Returns false
 // when every field keeps its layout (the caller writes the runtime's records) or the walk is
 // not one this module follows; true when it wrote the record itself or refused it.
-bool write_planned(int unit, const Parsed &p, const rt::OutList &items) {
+bool write_planned(int unit, const Parsed &p, const rt::OutList &items,
+                   const std::vector<int> &codewords) {
     const auto list = items.items();
     std::string flat = "(";
     std::string record; // what the walk has put in the current record so far
@@ -488,11 +495,13 @@ bool write_planned(int unit, const Parsed &p, const rt::OutList &items) {
                     break;
                 }
                 reverted_without_data = false;
+                const bool codeword = std::find(codewords.begin(), codewords.end(),
+                                                static_cast<int>(k)) != codewords.end();
                 const rt::Out &item = list[k++];
                 ++field;
                 // A comment keeps whatever its values are.
                 const auto desc = comment(record) ? std::optional<std::string>(t.text)
-                                                  : field_descriptor(t, modes, item);
+                                                  : field_descriptor(t, modes, item, codeword);
                 if (!desc) {
                     if (!First_Refusal.refused)
                         First_Refusal = {true, value_text(item), field_name(field),
@@ -542,6 +551,11 @@ std::string Refusal_Text(const Refusal &r) {
 }
 
 void Write_Record(int unit, std::string_view fmt, const rt::OutList &items) {
+    Write_Record(unit, fmt, items, {});
+}
+
+void Write_Record(int unit, std::string_view fmt, const rt::OutList &items,
+                  const std::vector<int> &codewords) {
     std::vector<std::string> records;
     try {
         records = rt::write_records(fmt, items);
@@ -557,7 +571,7 @@ void Write_Record(int unit, std::string_view fmt, const rt::OutList &items) {
             heading = r;
     if (!all_comments) {
         const Parsed p = parse(fmt);
-        if (p.ok && write_planned(unit, p, items))
+        if (p.ok && write_planned(unit, p, items, codewords))
             return;
     }
     rt::write_unit(unit, fmt, items);
