@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/codes/codewords.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_pattern_params.h"
 #include "engine/control_file/pcr_records.h"
 #include "engine/model/engine_tables.h"
-#include "engine/model/results_state.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
@@ -183,29 +181,16 @@ const char *legend(int nba) {
     }
 }
 
-// The decimals of a coefficient: three, or for a refined one as many more as put the
-// rounding under a tenth of its standard deviation. With three, a background of normalised
-// counts (0.0176 +/- 0.0006) came back as 0.018, the next run started 0.6 sigma off.
-int coefficient_decimals(float code) {
-    int d = 3;
-    const auto parts = lkrn_codewords::Split_Codeword(code);
-    const auto &own = lkrn_results_state::Param_Sigma;
-    if (parts.n <= 0 || static_cast<std::size_t>(parts.n) >= own.size())
-        return d;
-    const double sigma = std::fabs(parts.m * own[static_cast<std::size_t>(parts.n)]);
-    if (!(sigma > 0.0) || !std::isfinite(sigma))
-        return d;
-    while (d < 8 && 0.5 * std::pow(10.0, -d) > 0.1 * sigma)
-        ++d;
-    return d;
-}
-
 void write_set(int unit, int p, int first) {
     rt::OutList items;
     std::string fmt = "(";
     for (int k = 0; k < 6; ++k) {
         items.add(val(p, first + k));
-        fmt += "f12." + rt::int_text(coefficient_decimals(cod(p, first + k))) + ",";
+        // Three decimals moved a refined background of normalised counts 0.6 sigma (0.0176
+        // +/- 0.0006 came back 0.018).
+        const int d =
+            lkrn_pcr_records::Refined_Digits('f', 3, val(p, first + k), cod(p, first + k));
+        fmt += "f12." + rt::int_text(d) + ",";
     }
     for (int k = 0; k < 6; ++k)
         items.add(cod(p, first + k));

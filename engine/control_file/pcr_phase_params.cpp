@@ -777,32 +777,52 @@ void write_domains(int unit, const Block &b) {
     last(18, {32, 33, 34, 36, 37, 38}, 6);
 }
 
+// count fields of w columns with the given letter and digits for the values of slots, each
+// with the digits its standard deviation asks: four figures left a single-crystal scale of
+// 144.854 +/- 0.157 at 144.9, 0.3 sigma off.
+std::string refined_fields(const Block &b, std::initializer_list<int> slots, char letter, int w,
+                           int digits) {
+    std::string f;
+    for (int s : slots)
+        f += (f.empty() ? "" : ",") + std::string(1, letter) + rt::int_text(w) + "." +
+             rt::int_text(lkrn_pcr_records::Refined_Digits(letter, digits, b.value(s), b.code(s)));
+    return f;
+}
+
 void write_scale_factors(int unit, const Block &b) {
     const int n = b.pp().Num_ScaleFact;
     lkrn_pcr_records::Write_Text(unit, "!  Scale Factors ");
     if (n == 0) {
         lkrn_pcr_records::Write_Text(
             unit, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
-        write_slots(unit, "(6g12.4,/,6f12.2)", b, {1, 2, 3, 4, 5, 12});
+        write_slots(unit, "(" + refined_fields(b, {1, 2, 3, 4, 5, 12}, 'g', 12, 4) + ",/,6f12.2)",
+                    b, {1, 2, 3, 4, 5, 12});
         return;
     }
     lkrn_pcr_records::Write_Text(
         unit, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact");
-    write_slots(unit, "(6g12.4,i6,/,6f12.2)", b, {1, 2, 3, 4, 5, 12}, rt::OutList{n});
+    write_slots(unit, "(" + refined_fields(b, {1, 2, 3, 4, 5, 12}, 'g', 12, 4) + ",i6,/,6f12.2)", b,
+                {1, 2, 3, 4, 5, 12}, rt::OutList{n});
     if (n >= 7) {
         lkrn_pcr_records::Write_Text(
             unit, "!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ");
-        write_slots(unit, "(6g12.4,/,6f12.2)", b, {20, 21, 22, 23, 24, 25});
+        write_slots(unit,
+                    "(" + refined_fields(b, {20, 21, 22, 23, 24, 25}, 'g', 12, 4) + ",/,6f12.2)", b,
+                    {20, 21, 22, 23, 24, 25});
     }
     if (n >= 13) {
         lkrn_pcr_records::Write_Text(
             unit, "!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ");
-        write_slots(unit, "(6g12.4,/,6f12.2)", b, {26, 27, 28, 29, 30, 31});
+        write_slots(unit,
+                    "(" + refined_fields(b, {26, 27, 28, 29, 30, 31}, 'g', 12, 4) + ",/,6f12.2)", b,
+                    {26, 27, 28, 29, 30, 31});
     }
     if (n >= 19) {
         lkrn_pcr_records::Write_Text(
             unit, "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ");
-        write_slots(unit, "(6g12.4,/,6f12.2)", b, {32, 33, 34, 36, 37, 38});
+        write_slots(unit,
+                    "(" + refined_fields(b, {32, 33, 34, 36, 37, 38}, 'g', 12, 4) + ",/,6f12.2)", b,
+                    {32, 33, 34, 36, 37, 38});
     }
 }
 
@@ -819,8 +839,9 @@ void write_integrated_block(int unit, const Block &b) {
     lkrn_pcr_records::Write_Record(unit, "(a,a)",
                                    {"! Ext1       Ext2       Ext3       Ext4",
                                     "       Ext5       Ext6       Ext7   Ext-Model"});
-    write_slots(unit, "(7g11.4,i4,/,7f11.2)", b, {13, 14, 15, 16, 17, 18, 19},
-                rt::OutList{b.head().Ext_Model});
+    write_slots(unit,
+                "(" + refined_fields(b, {13, 14, 15, 16, 17, 18, 19}, 'g', 11, 4) + ",i4,/,7f11.2)",
+                b, {13, 14, 15, 16, 17, 18, 19}, rt::OutList{b.head().Ext_Model});
     write_cell(unit, b);
     lkrn_pcr_records::Write_Text(unit, "! x-Lambda/2  +          Not yet used parameters");
     // Values 2-5 are kept apart, so that slots 36-38 keep Sc22-Sc24.

@@ -46,6 +46,11 @@ void Write_Record(int unit, std::string_view fmt, const lkrn_runtime::OutList &i
 // decimals or fewer always is (the layout of codewords only).
 void Write_Record(int unit, std::string_view fmt, const lkrn_runtime::OutList &items,
                   const std::vector<int> &codewords);
+// The digits a refined value of codeword code is written with: those of its field (decimals of
+// an F field, significant digits of a G field), or as many more, up to 8 decimals or 9 digits,
+// as put the rounding under a tenth of its standard deviation in the last cycle. A value of no
+// refined parameter keeps its field's.
+int Refined_Digits(char letter, int digits, float value, float code);
 // A comment or text record, written as it is; a comment becomes the heading of what follows.
 void Write_Text(int unit, std::string_view text);
 

@@ -1,8 +1,9 @@
-// kstr writes each refined background coefficient back within a tenth of its standard deviation
-// of the value the run ended with: with three decimals a background of normalised counts
-// (0.0176 +/- 0.0006) came back as 0.018, and the next run started 0.6 sigma off. Patterns of
-// counts keep the three decimals of the layout. The final values and deviations are those of
-// the run's own listing.
+// kstr writes each refined background coefficient and single-crystal scale or extinction
+// factor back within a tenth of its standard deviation of the value the run ended with: with
+// three decimals a background of normalised counts (0.0176 +/- 0.0006) came back as 0.018, with
+// four figures a scale of 144.854 +/- 0.157 as 144.9, and the next run started 0.3 to 0.6 sigma
+// off. Patterns of counts keep the three decimals of the layout. The final values and
+// deviations are those of the run's own listing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,18 +86,20 @@ std::size_t line_after(const std::vector<std::string> &lines, const std::string 
     return lines.size();
 }
 
-// The final value and deviation of each parameter the listing names "Bck_<k>_pat1".
-std::map<int, std::pair<double, double>> final_coefficients(const std::string &listing) {
+// The final value and deviation of each parameter the listing names prefix<k>_.
+std::map<int, std::pair<double, double>> final_coefficients(const std::string &listing,
+                                                            const std::string &prefix = "Bck_") {
     std::map<int, std::pair<double, double>> f;
     bool final_list = false;
     for (const std::string &l : lines_of(listing)) {
         if (l.find("FINAL VALUES AND SIGMA") != std::string::npos)
             final_list = true;
-        const std::size_t at = l.find(": Bck_");
+        const std::size_t at = l.find(": " + prefix);
         if (!final_list || at == std::string::npos)
             continue;
-        const int k = std::stoi(l.substr(at + 6));
-        const std::size_t v = l.find(' ', at + 6);
+        const std::size_t from = at + 2 + prefix.size();
+        const int k = std::stoi(l.substr(from));
+        const std::size_t v = l.find(' ', from);
         const std::size_t s = l.find("+/-");
         f[k] = {std::stod(l.substr(v)), std::stod(l.substr(s + 3))};
     }
@@ -171,3 +174,52 @@ INSTANTIATE_TEST_SUITE_P(
                     Background_Case{"time_of_flight_normalised", "examples/lab6tof/lab6tof.pcr",
                                     "PG3_17541.xye", Counts::Xye_Normalised}),
     [](const testing::TestParamInfo<Background_Case> &i) { return std::string(i.param.name); });
+
+namespace {
+
+struct Factor_Case {
+    const char *name;
+    const char *pcr; // under the checkout
+};
+
+class Kstr_Factor_Write_Back : public testing::TestWithParam<Factor_Case> {};
+
+} // namespace
+
+TEST_P(Kstr_Factor_Write_Back, RefinedScalesAndExtinctionComeBackWithinATenthOfTheirSigma) {
+    const Factor_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    const fs::path pcr = Background_Sources / c.pcr;
+    const std::string code = pcr.stem().string();
+    for (const auto &e : fs::directory_iterator(pcr.parent_path()))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+    const auto r = run_process(KSTR_PATH, {code}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string listing = read_file(dir.path() / (code + ".out"));
+    const auto out = lines_of(read_file(dir.path() / (code + ".pcr")));
+    int checked = 0;
+    for (const auto &[prefix, heading] :
+         {std::pair<std::string, std::string>{"Scale", "!   Sc1 "}, {"Ext", "! Ext1 "}}) {
+        const std::size_t at = line_after(out, heading);
+        ASSERT_LT(at, out.size()) << heading;
+        const auto w = background_fields(out[at]);
+        for (const auto &[k, f] : final_coefficients(listing, prefix)) {
+            ASSERT_LE(static_cast<std::size_t>(k), w.size());
+            const std::string &t = w[static_cast<std::size_t>(k - 1)];
+            EXPECT_LE(std::fabs(std::stod(t) - f.first), 0.1 * f.second)
+                << prefix << k << " = " << f.first << " +/- " << f.second << " written " << t;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Single_Crystals, Kstr_Factor_Write_Back,
+    testing::Values(Factor_Case{"nacl", "tests/data/single_crystal/nacl.pcr"},
+                    Factor_Case{"nacl_laue", "tests/data/single_crystal/nacl_laue.pcr"},
+                    Factor_Case{"pbso4", "tests/data/single_crystal/pbso4_sx.pcr"},
+                    Factor_Case{"rutile", "tests/data/single_crystal/rutile_sx.pcr"},
+                    Factor_Case{"zno", "tests/data/single_crystal/zno_sx.pcr"}),
+    [](const testing::TestParamInfo<Factor_Case> &i) { return std::string(i.param.name); });
