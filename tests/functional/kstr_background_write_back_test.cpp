@@ -79,7 +79,7 @@ std::string normalised(const std::string &text, Counts kind) {
     return out;
 }
 
-std::size_t line_after(const std::vector<std::string> &lines, const std::string &heading) {
+std::size_t heading_values_line(const std::vector<std::string> &lines, const std::string &heading) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         if (lines[i].starts_with(heading))
             return i + 1;
@@ -124,7 +124,7 @@ TEST_P(Kstr_Background_Write_Back, RefinedCoefficientsComeBackWithinATenthOfThei
                    normalised(read_file(pcr.parent_path() / c.data), c.counts));
         // The scale and the flat background start where the normalised counts put them.
         for (const char *heading : {"!  Scale  ", "!   Background coefficients/codes"}) {
-            const std::size_t at = line_after(lines, heading);
+            const std::size_t at = heading_values_line(lines, heading);
             ASSERT_LT(at, lines.size()) << heading;
             auto w = background_fields(lines[at]);
             w[0] = number_text(std::stod(w[0]) / 1000.0, "%.6f");
@@ -144,7 +144,7 @@ TEST_P(Kstr_Background_Write_Back, RefinedCoefficientsComeBackWithinATenthOfThei
     const auto finals = final_coefficients(read_file(dir.path() / (code + ".out")));
     ASSERT_GE(finals.size(), 6u);
     const auto out = lines_of(read_file(dir.path() / (code + ".pcr")));
-    const std::size_t first = line_after(out, "!   Background coefficients/codes");
+    const std::size_t first = heading_values_line(out, "!   Background coefficients/codes");
     ASSERT_LT(first + 2, out.size());
     std::vector<std::string> written;
     for (std::size_t set = 0; set < 4 && first + 2 * set < out.size(); ++set) {
@@ -201,7 +201,7 @@ TEST_P(Kstr_Factor_Write_Back, RefinedScalesAndExtinctionComeBackWithinATenthOfT
     int checked = 0;
     for (const auto &[prefix, heading] :
          {std::pair<std::string, std::string>{"Scale", "!   Sc1 "}, {"Ext", "! Ext1 "}}) {
-        const std::size_t at = line_after(out, heading);
+        const std::size_t at = heading_values_line(out, heading);
         ASSERT_LT(at, out.size()) << heading;
         const auto w = background_fields(out[at]);
         for (const auto &[k, f] : final_coefficients(listing, prefix)) {
