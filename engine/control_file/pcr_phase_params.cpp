@@ -729,6 +729,18 @@ void write_code_run(int unit, const Block &b, std::initializer_list<int> slots, 
     lkrn_pcr_records::Write_Record(unit, "(1x,6f12.2)", items);
 }
 
+// count fields of w columns with the given letter and digits for the values of slots, each
+// with the digits its standard deviation asks: four figures left a single-crystal scale of
+// 144.854 +/- 0.157 at 144.9, 0.3 sigma off.
+std::string refined_fields(const Block &b, std::initializer_list<int> slots, char letter, int w,
+                           int digits) {
+    std::string f;
+    for (int s : slots)
+        f += (f.empty() ? "" : ",") + std::string(1, letter) + rt::int_text(w) + "." +
+             rt::int_text(lkrn_pcr_records::Refined_Digits(letter, digits, b.value(s), b.code(s)));
+    return f;
+}
+
 void write_domains(int unit, const Block &b) {
     const int u = std::min(b.head().N_Domains, 23);
     const auto d = domain_fractions(b, u);
@@ -737,7 +749,8 @@ void write_domains(int unit, const Block &b) {
         rt::OutList v{b.value(1)};
         for (int k = 1; k <= u; ++k)
             v.add(d[ix(k)]);
-        lkrn_pcr_records::Write_Record(unit, "(1x,g12.4,6f12.6)", v);
+        lkrn_pcr_records::Write_Record(unit,
+                                       "(1x," + refined_fields(b, {1}, 'g', 12, 4) + ",6f12.6)", v);
         if (u == 6)
             write_code_run(unit, b, {1, 2, 3, 4, 5, 12}, 6);
         else
@@ -745,9 +758,10 @@ void write_domains(int unit, const Block &b) {
         return;
     }
     lkrn_pcr_records::Write_Text(unit, dom_header("!    Scale   ", 1, 5, false));
-    lkrn_pcr_records::Write_Record(unit, "(1x,g12.4,5f12.6,/,1x,6f12.2)",
-                                   {b.value(1), d[0], d[1], d[2], d[3], d[4], b.code(1), b.code(2),
-                                    b.code(3), b.code(4), b.code(5), b.code(12)});
+    lkrn_pcr_records::Write_Record(
+        unit, "(1x," + refined_fields(b, {1}, 'g', 12, 4) + ",5f12.6,/,1x,6f12.2)",
+        {b.value(1), d[0], d[1], d[2], d[3], d[4], b.code(1), b.code(2), b.code(3), b.code(4),
+         b.code(5), b.code(12)});
     // Each further group: a full pair of six, or the last group of up to seven
     // fractions with the codewords of all but the last.
     const auto full = [&](int from, std::initializer_list<int> slots) {
@@ -775,18 +789,6 @@ void write_domains(int unit, const Block &b) {
     }
     full(12, {26, 27, 28, 29, 30, 31});
     last(18, {32, 33, 34, 36, 37, 38}, 6);
-}
-
-// count fields of w columns with the given letter and digits for the values of slots, each
-// with the digits its standard deviation asks: four figures left a single-crystal scale of
-// 144.854 +/- 0.157 at 144.9, 0.3 sigma off.
-std::string refined_fields(const Block &b, std::initializer_list<int> slots, char letter, int w,
-                           int digits) {
-    std::string f;
-    for (int s : slots)
-        f += (f.empty() ? "" : ",") + std::string(1, letter) + rt::int_text(w) + "." +
-             rt::int_text(lkrn_pcr_records::Refined_Digits(letter, digits, b.value(s), b.code(s)));
-    return f;
 }
 
 void write_scale_factors(int unit, const Block &b) {
