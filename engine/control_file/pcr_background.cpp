@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_pattern_params.h"
@@ -182,11 +183,18 @@ const char *legend(int nba) {
 
 void write_set(int unit, int p, int first) {
     rt::OutList items;
-    for (int k = 0; k < 6; ++k)
+    std::string fmt = "(";
+    for (int k = 0; k < 6; ++k) {
         items.add(val(p, first + k));
+        // Three decimals moved a refined background of normalised counts 0.6 sigma (0.0176
+        // +/- 0.0006 came back 0.018).
+        const int d =
+            lkrn_pcr_records::Refined_Digits('f', 3, val(p, first + k), cod(p, first + k));
+        fmt += "f12." + rt::int_text(d) + ",";
+    }
     for (int k = 0; k < 6; ++k)
         items.add(cod(p, first + k));
-    lkrn_pcr_records::Write_Record(unit, "(6f12.3,/,6f12.2)", items);
+    lkrn_pcr_records::Write_Record(unit, fmt + "/,6f12.2)", items);
 }
 
 } // namespace
@@ -256,8 +264,11 @@ void Write_Pcr_Background(int unit, int p) {
             c.add(cod(p, 291 + k));
         }
         lkrn_pcr_records::Write_Record(unit, "(i4,10f12.4)", v);
+        std::vector<int> codes(static_cast<std::size_t>(std::max(count, 0)));
+        for (std::size_t k = 0; k < codes.size(); ++k)
+            codes[k] = static_cast<int>(k);
         if (count > 0)
-            lkrn_pcr_records::Write_Record(unit, "(4x,10f12.4)", c);
+            lkrn_pcr_records::Write_Record(unit, "(4x,10f12.4)", c, codes);
         if (!lkrn_text::trim(t::Background_Profile_Codes[i][0]).empty()) {
             lkrn_pcr_records::Write_Text(
                 unit, "! Codes of files containing additional background profiles");

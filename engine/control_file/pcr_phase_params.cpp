@@ -586,7 +586,8 @@ void write_scale_line(int unit, const Block &b, bool tof) {
     lkrn_pcr_records::Write_Record(
         unit, tof ? "(g12.5,5f9.4,i8,/,f12.5,5f9.2)" : "(g12.5,5f10.5,i8,/,f12.5,5f10.3)",
         {b.value(1), b.value(17), b.value(2), v(18), v(19), v(20), b.head().Strain_Model, b.code(1),
-         b.code(17), b.code(2), c(18), c(19), c(20)});
+         b.code(17), b.code(2), c(18), c(19), c(20)},
+        {7, 8, 9, 10, 11, 12});
 }
 
 void write_profile_line(int unit, const Block &b, std::string_view fmt) {
@@ -595,7 +596,8 @@ void write_profile_line(int unit, const Block &b, std::string_view fmt) {
                                    {b.value(3), b.value(4), b.value(5), b.value(15), b.value(16),
                                     b.value(34), kept ? b.value(51) : 0.0f, b.head().Size_Model,
                                     b.code(3), b.code(4), b.code(5), b.code(15), b.code(16),
-                                    b.code(34), kept ? b.code(51) : 0.0f});
+                                    b.code(34), kept ? b.code(51) : 0.0f},
+                                   {8, 9, 10, 11, 12, 13, 14});
 }
 
 void write_orientation_axes(int unit, const Block &b) {
@@ -622,7 +624,8 @@ void write_orientation_axes(int unit, const Block &b) {
         const int md = 85 + 2 * (k - 1);
         lkrn_pcr_records::Write_Record(
             unit, "(3f6.2,2(f12.4,f9.3))",
-            {ax[0], ax[1], ax[2], b.value(md), b.code(md), b.value(md + 1), b.code(md + 1)});
+            {ax[0], ax[1], ax[2], b.value(md), b.code(md), b.value(md + 1), b.code(md + 1)},
+            {4, 6});
     }
 }
 
@@ -726,6 +729,18 @@ void write_code_run(int unit, const Block &b, std::initializer_list<int> slots, 
     lkrn_pcr_records::Write_Record(unit, "(1x,6f12.2)", items);
 }
 
+// count fields of w columns with the given letter and digits for the values of slots, each
+// with the digits its standard deviation asks: four figures left a single-crystal scale of
+// 144.854 +/- 0.157 at 144.9, 0.3 sigma off.
+std::string refined_fields(const Block &b, std::initializer_list<int> slots, char letter, int w,
+                           int digits) {
+    std::string f;
+    for (int s : slots)
+        f += (f.empty() ? "" : ",") + std::string(1, letter) + rt::int_text(w) + "." +
+             rt::int_text(lkrn_pcr_records::Refined_Digits(letter, digits, b.value(s), b.code(s)));
+    return f;
+}
+
 void write_domains(int unit, const Block &b) {
     const int u = std::min(b.head().N_Domains, 23);
     const auto d = domain_fractions(b, u);
@@ -734,7 +749,8 @@ void write_domains(int unit, const Block &b) {
         rt::OutList v{b.value(1)};
         for (int k = 1; k <= u; ++k)
             v.add(d[ix(k)]);
-        lkrn_pcr_records::Write_Record(unit, "(1x,g12.4,6f12.6)", v);
+        lkrn_pcr_records::Write_Record(unit,
+                                       "(1x," + refined_fields(b, {1}, 'g', 12, 4) + ",6f12.6)", v);
         if (u == 6)
             write_code_run(unit, b, {1, 2, 3, 4, 5, 12}, 6);
         else
@@ -742,9 +758,10 @@ void write_domains(int unit, const Block &b) {
         return;
     }
     lkrn_pcr_records::Write_Text(unit, dom_header("!    Scale   ", 1, 5, false));
-    lkrn_pcr_records::Write_Record(unit, "(1x,g12.4,5f12.6,/,1x,6f12.2)",
-                                   {b.value(1), d[0], d[1], d[2], d[3], d[4], b.code(1), b.code(2),
-                                    b.code(3), b.code(4), b.code(5), b.code(12)});
+    lkrn_pcr_records::Write_Record(
+        unit, "(1x," + refined_fields(b, {1}, 'g', 12, 4) + ",5f12.6,/,1x,6f12.2)",
+        {b.value(1), d[0], d[1], d[2], d[3], d[4], b.code(1), b.code(2), b.code(3), b.code(4),
+         b.code(5), b.code(12)});
     // Each further group: a full pair of six, or the last group of up to seven
     // fractions with the codewords of all but the last.
     const auto full = [&](int from, std::initializer_list<int> slots) {
@@ -780,26 +797,34 @@ void write_scale_factors(int unit, const Block &b) {
     if (n == 0) {
         lkrn_pcr_records::Write_Text(
             unit, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
-        write_slots(unit, "(6g12.4,/,6f12.2)", b, {1, 2, 3, 4, 5, 12});
+        write_slots(unit, "(" + refined_fields(b, {1, 2, 3, 4, 5, 12}, 'g', 12, 4) + ",/,6f12.2)",
+                    b, {1, 2, 3, 4, 5, 12});
         return;
     }
     lkrn_pcr_records::Write_Text(
         unit, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact");
-    write_slots(unit, "(6g12.4,i6,/,6f12.2)", b, {1, 2, 3, 4, 5, 12}, rt::OutList{n});
+    write_slots(unit, "(" + refined_fields(b, {1, 2, 3, 4, 5, 12}, 'g', 12, 4) + ",i6,/,6f12.2)", b,
+                {1, 2, 3, 4, 5, 12}, rt::OutList{n});
     if (n >= 7) {
         lkrn_pcr_records::Write_Text(
             unit, "!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ");
-        write_slots(unit, "(6g12.4,/,6f12.2)", b, {20, 21, 22, 23, 24, 25});
+        write_slots(unit,
+                    "(" + refined_fields(b, {20, 21, 22, 23, 24, 25}, 'g', 12, 4) + ",/,6f12.2)", b,
+                    {20, 21, 22, 23, 24, 25});
     }
     if (n >= 13) {
         lkrn_pcr_records::Write_Text(
             unit, "!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ");
-        write_slots(unit, "(6g12.4,/,6f12.2)", b, {26, 27, 28, 29, 30, 31});
+        write_slots(unit,
+                    "(" + refined_fields(b, {26, 27, 28, 29, 30, 31}, 'g', 12, 4) + ",/,6f12.2)", b,
+                    {26, 27, 28, 29, 30, 31});
     }
     if (n >= 19) {
         lkrn_pcr_records::Write_Text(
             unit, "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ");
-        write_slots(unit, "(6g12.4,/,6f12.2)", b, {32, 33, 34, 36, 37, 38});
+        write_slots(unit,
+                    "(" + refined_fields(b, {32, 33, 34, 36, 37, 38}, 'g', 12, 4) + ",/,6f12.2)", b,
+                    {32, 33, 34, 36, 37, 38});
     }
 }
 
@@ -816,8 +841,9 @@ void write_integrated_block(int unit, const Block &b) {
     lkrn_pcr_records::Write_Record(unit, "(a,a)",
                                    {"! Ext1       Ext2       Ext3       Ext4",
                                     "       Ext5       Ext6       Ext7   Ext-Model"});
-    write_slots(unit, "(7g11.4,i4,/,7f11.2)", b, {13, 14, 15, 16, 17, 18, 19},
-                rt::OutList{b.head().Ext_Model});
+    write_slots(unit,
+                "(" + refined_fields(b, {13, 14, 15, 16, 17, 18, 19}, 'g', 11, 4) + ",i4,/,7f11.2)",
+                b, {13, 14, 15, 16, 17, 18, 19}, rt::OutList{b.head().Ext_Model});
     write_cell(unit, b);
     lkrn_pcr_records::Write_Text(unit, "! x-Lambda/2  +          Not yet used parameters");
     // Values 2-5 are kept apart, so that slots 36-38 keep Sc22-Sc24.

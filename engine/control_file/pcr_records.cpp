@@ -12,7 +12,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/codes/codewords.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/model/results_state.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
@@ -302,7 +304,7 @@ int figures(std::string_view s) {
 // Editor_Save, reads back as itself); the narrowest wider one otherwise. Nothing when no
 // width holds the value.
 std::optional<std::string> field_descriptor(const Token &t, const std::string &modes,
-                                            const rt::Out &item) {
+                                            const rt::Out &item, bool codeword) {
     if (t.letter == 'A' || t.letter == 'L')
         return t.text;
     const bool real = is_real(item);
@@ -348,7 +350,13 @@ std::optional<std::string> field_descriptor(const Token &t, const std::string &m
             d = layout_d;
         }
     }
-    if (real && Editor_Save && t.letter != 'I' && d >= 0 && !reads_back(text, item)) {
+    // A codeword's multiplier is no measured value: cut (0.125 written 0.12, a guard's 0.0625
+    // written 0.06) the next run refines under another constraint. A field of two decimals or
+    // fewer holds codewords only; it and one the writer names get the decimals that read the
+    // codeword back, as the editor writes it.
+    const bool codeword_field = codeword || (t.letter == 'F' && d <= 2);
+    if (real && (Editor_Save || codeword_field) && t.letter != 'I' && d >= 0 &&
+        !reads_back(text, item)) {
         const int digits = std::holds_alternative<float>(item.value()) ? 9 : 17;
         for (int extra = 1; extra <= digits; ++extra) {
             const auto e = edit(modes, descriptor(name, w + extra, d + extra), item);
@@ -409,7 +417,8 @@ std::string field_name(int n) {
 // Walks the format over the items as the runtime does, planning each field. Returns false
 // when every field keeps its layout (the caller writes the runtime's records) or the walk is
 // not one this module follows; true when it wrote the record itself or refused it.
-bool write_planned(int unit, const Parsed &p, const rt::OutList &items) {
+bool write_planned(int unit, const Parsed &p, const rt::OutList &items,
+                   const std::vector<int> &codewords) {
     const auto list = items.items();
     std::string flat = "(";
     std::string record; // what the walk has put in the current record so far
@@ -488,11 +497,13 @@ bool write_planned(int unit, const Parsed &p, const rt::OutList &items) {
                     break;
                 }
                 reverted_without_data = false;
+                const bool codeword = std::find(codewords.begin(), codewords.end(),
+                                                static_cast<int>(k)) != codewords.end();
                 const rt::Out &item = list[k++];
                 ++field;
                 // A comment keeps whatever its values are.
                 const auto desc = comment(record) ? std::optional<std::string>(t.text)
-                                                  : field_descriptor(t, modes, item);
+                                                  : field_descriptor(t, modes, item, codeword);
                 if (!desc) {
                     if (!First_Refusal.refused)
                         First_Refusal = {true, value_text(item), field_name(field),
@@ -542,6 +553,11 @@ std::string Refusal_Text(const Refusal &r) {
 }
 
 void Write_Record(int unit, std::string_view fmt, const rt::OutList &items) {
+    Write_Record(unit, fmt, items, {});
+}
+
+void Write_Record(int unit, std::string_view fmt, const rt::OutList &items,
+                  const std::vector<int> &codewords) {
     std::vector<std::string> records;
     try {
         records = rt::write_records(fmt, items);
@@ -557,10 +573,28 @@ void Write_Record(int unit, std::string_view fmt, const rt::OutList &items) {
             heading = r;
     if (!all_comments) {
         const Parsed p = parse(fmt);
-        if (p.ok && write_planned(unit, p, items))
+        if (p.ok && write_planned(unit, p, items, codewords))
             return;
     }
     rt::write_unit(unit, fmt, items);
+}
+
+int Refined_Digits(char letter, int digits, float value, float code) {
+    const auto parts = lkrn_codewords::Split_Codeword(code);
+    const auto &own = lkrn_results_state::Param_Sigma;
+    if (parts.n <= 0 || static_cast<std::size_t>(parts.n) >= own.size())
+        return digits;
+    const double sigma = std::fabs(parts.m * own[static_cast<std::size_t>(parts.n)]);
+    if (!(sigma > 0.0) || !std::isfinite(sigma) || !std::isfinite(value))
+        return digits;
+    // The place of the last digit written: a decimal of F, a significant digit of G.
+    const bool g = letter == 'g' || letter == 'G';
+    const int lead = value == 0.0f ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const auto unit_of = [&](int d) { return std::pow(10.0, g ? lead - d + 1 : -d); };
+    const int most = g ? 9 : 8;
+    while (digits < most && 0.5 * unit_of(digits) > 0.1 * sigma)
+        ++digits;
+    return digits;
 }
 
 void Write_Text(int unit, std::string_view text) {

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/runtime/format.h"
 
@@ -18,7 +19,8 @@ namespace lkrn_pcr_records {
 // needs to be read back as the same value (a value read as 0.020833 is not written as
 // 0.02083), its field widened by as many columns; the refinement's write-back keeps the
 // layout's decimals, but for a value of a five- or six-decimal field that they would cut to
-// one or two significant figures, which gets three. The Irf of a profile-matching phase is written
+// one or two significant figures, which gets three, and for a codeword (see Write_Record),
+// which gets the digits that read it back. The Irf of a profile-matching phase is written
 // as held: the write-back sets it to 2, having just written the reflection file that Irf 2 reads.
 inline bool Editor_Save = false;
 
@@ -39,6 +41,16 @@ std::string Refusal_Text(const Refusal &r);
 // with "!" are comments: the reader skips them, so their fields are written as they come. The
 // last comment written is the heading whose words name the fields of a refused record.
 void Write_Record(int unit, std::string_view fmt, const lkrn_runtime::OutList &items);
+// As above, the items at the places given (from 0) being codewords: a codeword is written with
+// the digits that read it back, whatever its field's decimals, as one of a field of two
+// decimals or fewer always is (the layout of codewords only).
+void Write_Record(int unit, std::string_view fmt, const lkrn_runtime::OutList &items,
+                  const std::vector<int> &codewords);
+// The digits a refined value of codeword code is written with: those of its field (decimals of
+// an F field, significant digits of a G field), or as many more, up to 8 decimals or 9 digits,
+// as put the rounding under a tenth of its standard deviation in the last cycle. A value of no
+// refined parameter keeps its field's.
+int Refined_Digits(char letter, int digits, float value, float code);
 // A comment or text record, written as it is; a comment becomes the heading of what follows.
 void Write_Text(int unit, std::string_view text);
 

@@ -502,7 +502,7 @@ void Write_Pcr_Shift_Lines(int unit, int j, int p) {
             const auto &n = t::Shift_Conditions(j)[ix(c)];
             lkrn_pcr_records::Write_Record(
                 unit, "(13x,5i7,f12.5,f10.3)",
-                {n[0], n[1], n[2], n[3], n[4], b.value(63 + c), b.code(63 + c)});
+                {n[0], n[1], n[2], n[3], n[4], b.value(63 + c), b.code(63 + c)}, {6});
         }
     } else if (const Shift_Set *set = find_shift_set(mods)) {
         for (const auto &g : set->groups) {
@@ -538,7 +538,8 @@ void Write_Pcr_Size_Strain_Lines(int unit, int j, int p) {
                 lkrn_pcr_records::Write_Record(unit, "(3i3,4x,5f7.2,f12.5,f10.3)",
                                                {cond.signs[0], cond.signs[1], cond.signs[2],
                                                 cond.n[0], cond.n[1], cond.n[2], cond.n[3],
-                                                cond.n[4], b.value(50 + c), b.code(50 + c)});
+                                                cond.n[4], b.value(50 + c), b.code(50 + c)},
+                                               {9});
             }
         } else {
             write_lines(unit, b, harmonic_size_lines(std::abs(sm)));

@@ -219,7 +219,7 @@ void Write_Pcr_Special_Lines(int unit, int j, int p) {
             items.add(t::Phase_Param_Table.value(j, s, p));
             items.add(t::Phase_Param_Table.code(j, s, p));
         }
-        lkrn_pcr_records::Write_Record(unit, fmt, items);
+        lkrn_pcr_records::Write_Record(unit, fmt, items, {5, 7, 9, 11, 13});
     }
 }
 

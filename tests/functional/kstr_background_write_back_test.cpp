@@ -1,0 +1,225 @@
+// kstr writes each refined background coefficient and single-crystal scale or extinction
+// factor back within a tenth of its standard deviation of the value the run ended with: with
+// three decimals a background of normalised counts (0.0176 +/- 0.0006) came back as 0.018, with
+// four figures a scale of 144.854 +/- 0.157 as 144.9, and the next run started 0.3 to 0.6 sigma
+// off. Patterns of counts keep the three decimals of the layout. The final values and
+// deviations are those of the run's own listing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+using lkrn_test::lines_of;
+using lkrn_test::read_file;
+using lkrn_test::run_process;
+using lkrn_test::write_file;
+
+namespace {
+
+const fs::path Background_Sources = fs::path(LATKERN_TEST_DATA) / ".." / "..";
+
+enum class Counts { As_Measured, Xye_Normalised, Esd_Normalised };
+
+struct Background_Case {
+    const char *name;
+    const char *pcr;  // under the checkout
+    const char *data; // the data file, beside it
+    Counts counts;
+};
+
+std::vector<std::string> background_fields(const std::string &line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;)
+        w.push_back(s);
+    return w;
+}
+
+std::string number_text(double v, const char *fmt) {
+    char b[32];
+    std::snprintf(b, sizeof b, fmt, v);
+    return b;
+}
+
+// Counts and their deviations divided by 1000, as a monitor-normalised pattern holds them.
+std::string normalised(const std::string &text, Counts kind) {
+    std::string out;
+    int line = 0;
+    for (const std::string &l : lines_of(text)) {
+        ++line;
+        if (kind == Counts::Xye_Normalised) {
+            const auto w = background_fields(l);
+            if (l.starts_with("#") || w.size() < 3) {
+                out += l + "\n";
+                continue;
+            }
+            out += w[0] + " " + number_text(std::stod(w[1]) / 1000.0, "%.6g") + " " +
+                   number_text(std::stod(w[2]) / 1000.0, "%.6g") + "\n";
+        } else {
+            // Title and BANK lines, then values in fields of eight.
+            if (line <= 2) {
+                out += l + "\n";
+                continue;
+            }
+            std::string r;
+            for (std::size_t i = 0; i + 8 <= l.size(); i += 8)
+                r += number_text(std::stod(l.substr(i, 8)) / 1000.0, "%8.5f");
+            out += r + "\n";
+        }
+    }
+    return out;
+}
+
+std::size_t heading_values_line(const std::vector<std::string> &lines, const std::string &heading) {
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].starts_with(heading))
+            return i + 1;
+    return lines.size();
+}
+
+// The final value and deviation of each parameter the listing names prefix<k>_.
+std::map<int, std::pair<double, double>> final_coefficients(const std::string &listing,
+                                                            const std::string &prefix = "Bck_") {
+    std::map<int, std::pair<double, double>> f;
+    bool final_list = false;
+    for (const std::string &l : lines_of(listing)) {
+        if (l.find("FINAL VALUES AND SIGMA") != std::string::npos)
+            final_list = true;
+        const std::size_t at = l.find(": " + prefix);
+        if (!final_list || at == std::string::npos)
+            continue;
+        const std::size_t from = at + 2 + prefix.size();
+        const int k = std::stoi(l.substr(from));
+        const std::size_t v = l.find(' ', from);
+        const std::size_t s = l.find("+/-");
+        f[k] = {std::stod(l.substr(v)), std::stod(l.substr(s + 3))};
+    }
+    return f;
+}
+
+class Kstr_Background_Write_Back : public testing::TestWithParam<Background_Case> {};
+
+} // namespace
+
+TEST_P(Kstr_Background_Write_Back, RefinedCoefficientsComeBackWithinATenthOfTheirSigma) {
+    const Background_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    const fs::path pcr = Background_Sources / c.pcr;
+    const std::string code = pcr.stem().string();
+    for (const auto &e : fs::directory_iterator(pcr.parent_path()))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+    std::vector<std::string> lines = lines_of(read_file(pcr));
+    if (c.counts != Counts::As_Measured) {
+        write_file(dir.path() / c.data,
+                   normalised(read_file(pcr.parent_path() / c.data), c.counts));
+        // The scale and the flat background start where the normalised counts put them.
+        for (const char *heading : {"!  Scale  ", "!   Background coefficients/codes"}) {
+            const std::size_t at = heading_values_line(lines, heading);
+            ASSERT_LT(at, lines.size()) << heading;
+            auto w = background_fields(lines[at]);
+            w[0] = number_text(std::stod(w[0]) / 1000.0, "%.6f");
+            std::string edited;
+            for (const auto &f : w)
+                edited += "  " + f;
+            lines[at] = edited;
+        }
+    }
+    std::string text;
+    for (const std::string &l : lines)
+        text += l + "\n";
+    write_file(dir.path() / (code + ".pcr"), text);
+
+    const auto r = run_process(KSTR_PATH, {code}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto finals = final_coefficients(read_file(dir.path() / (code + ".out")));
+    ASSERT_GE(finals.size(), 6u);
+    const auto out = lines_of(read_file(dir.path() / (code + ".pcr")));
+    const std::size_t first = heading_values_line(out, "!   Background coefficients/codes");
+    ASSERT_LT(first + 2, out.size());
+    std::vector<std::string> written;
+    for (std::size_t set = 0; set < 4 && first + 2 * set < out.size(); ++set) {
+        const auto w = background_fields(out[first + 2 * set]);
+        if (w.size() != 6 || out[first + 2 * set].starts_with("!"))
+            break;
+        written.insert(written.end(), w.begin(), w.end());
+    }
+    for (const auto &[k, f] : finals) {
+        ASSERT_LT(static_cast<std::size_t>(k), written.size());
+        const std::string &t = written[static_cast<std::size_t>(k)];
+        EXPECT_LE(std::fabs(std::stod(t) - f.first), 0.1 * f.second)
+            << "Bck_" << k << " = " << f.first << " +/- " << f.second << " written " << t;
+        if (c.counts == Counts::As_Measured)
+            EXPECT_EQ(t.size() - t.find('.') - 1, 3u) << "Bck_" << k << " written " << t;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data_Kinds, Kstr_Background_Write_Back,
+    testing::Values(Background_Case{"xray_counts", "examples/pbso4x/pbso4x.pcr", "PBSO4.XRA",
+                                    Counts::As_Measured},
+                    Background_Case{"neutron_counts", "examples/lamno3n/lamno3n.pcr",
+                                    "LaMnO3_50k.gsas", Counts::As_Measured},
+                    Background_Case{"neutron_normalised", "examples/lamno3n/lamno3n.pcr",
+                                    "LaMnO3_50k.gsas", Counts::Esd_Normalised},
+                    Background_Case{"time_of_flight_normalised", "examples/lab6tof/lab6tof.pcr",
+                                    "PG3_17541.xye", Counts::Xye_Normalised}),
+    [](const testing::TestParamInfo<Background_Case> &i) { return std::string(i.param.name); });
+
+namespace {
+
+struct Factor_Case {
+    const char *name;
+    const char *pcr; // under the checkout
+};
+
+class Kstr_Factor_Write_Back : public testing::TestWithParam<Factor_Case> {};
+
+} // namespace
+
+TEST_P(Kstr_Factor_Write_Back, RefinedScalesAndExtinctionComeBackWithinATenthOfTheirSigma) {
+    const Factor_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    const fs::path pcr = Background_Sources / c.pcr;
+    const std::string code = pcr.stem().string();
+    for (const auto &e : fs::directory_iterator(pcr.parent_path()))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+    const auto r = run_process(KSTR_PATH, {code}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string listing = read_file(dir.path() / (code + ".out"));
+    const auto out = lines_of(read_file(dir.path() / (code + ".pcr")));
+    int checked = 0;
+    for (const auto &[prefix, heading] :
+         {std::pair<std::string, std::string>{"Scale", "!   Sc1 "}, {"Ext", "! Ext1 "}}) {
+        const std::size_t at = heading_values_line(out, heading);
+        ASSERT_LT(at, out.size()) << heading;
+        const auto w = background_fields(out[at]);
+        for (const auto &[k, f] : final_coefficients(listing, prefix)) {
+            ASSERT_LE(static_cast<std::size_t>(k), w.size());
+            const std::string &t = w[static_cast<std::size_t>(k - 1)];
+            EXPECT_LE(std::fabs(std::stod(t) - f.first), 0.1 * f.second)
+                << prefix << k << " = " << f.first << " +/- " << f.second << " written " << t;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Single_Crystals, Kstr_Factor_Write_Back,
+    testing::Values(Factor_Case{"nacl", "tests/data/single_crystal/nacl.pcr"},
+                    Factor_Case{"nacl_laue", "tests/data/single_crystal/nacl_laue.pcr"},
+                    Factor_Case{"pbso4", "tests/data/single_crystal/pbso4_sx.pcr"},
+                    Factor_Case{"rutile", "tests/data/single_crystal/rutile_sx.pcr"},
+                    Factor_Case{"zno", "tests/data/single_crystal/zno_sx.pcr"}),
+    [](const testing::TestParamInfo<Factor_Case> &i) { return std::string(i.param.name); });
