@@ -56,30 +56,39 @@ cs::Vec3f position(int k) {
     return {a.value(k, Atom_Slot::X), a.value(k, Atom_Slot::Y), a.value(k, Atom_Slot::Z)};
 }
 
+// " NAME" of the atom's parameter in slot s, added to a list of names.
+void add_param_name(std::string &names, int iph, int k, int s) {
+    std::string name;
+    lkrn_param_names::Atom_Param_Name(k, s, iph, name);
+    names += " " + std::string(lkrn_text::trim(name));
+}
+
+// The line that names the atom and what is wrong with it, on the listing and the console, then
+// the stop.
+void stop_naming_atom(int iph, int k, const std::string &what) {
+    const std::string line = lkrn_runtime::write_fmt("(a,i3,a)", {" => Phase", iph, ": atom "}) +
+                             std::string(lkrn_text::trim(t::Atom[ix(k)])) + what;
+    lkrn_runtime::write_record(Listing, line);
+    lkrn_front_end::Write_Message(line);
+    lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
+}
+
 // An atom whose occupancy starts at 0 scatters nothing: its refined coordinates and B have
 // no derivative, the matrix is singular, and its stop named the first of them as if it were
-// the fault. The line that names the atom and those terms, then the stop.
+// the fault.
 void refined_atom_without_occupancy(int iph, int k) {
     auto &a = t::Atom_Param_Table;
     if (a.value(k, Atom_Slot::Occ) != 0.0f || std::abs(t::Phase_Header[ix(iph)].Jbt) == 2)
         return;
     std::string terms;
     for (const int s : {Atom_Slot::X, Atom_Slot::Y, Atom_Slot::Z, Atom_Slot::Biso}) {
-        if (std::fabs(a.code(k, s)) < 1.0e-7f)
-            continue;
-        std::string name;
-        lkrn_param_names::Atom_Param_Name(k, s, iph, name);
-        terms += " " + std::string(lkrn_text::trim(name));
+        if (std::fabs(a.code(k, s)) >= 1.0e-7f)
+            add_param_name(terms, iph, k, s);
     }
-    if (terms.empty())
-        return;
-    const std::string line = lkrn_runtime::write_fmt("(a,i3,a)", {" => Phase", iph, ": atom "}) +
-                             std::string(lkrn_text::trim(t::Atom[ix(k)])) +
-                             " starts with occupancy 0, where its refined" + terms +
-                             " have no derivative: start it from a value other than 0";
-    lkrn_runtime::write_record(Listing, line);
-    lkrn_front_end::Write_Message(line);
-    lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
+    if (!terms.empty())
+        stop_naming_atom(iph, k,
+                         " starts with occupancy 0, where its refined" + terms +
+                             " have no derivative: start it from a value other than 0");
 }
 
 // A shift of a coordinate (or of an anisotropic term) that the site symmetry of an atom without
@@ -208,22 +217,14 @@ void refined_term_fixed_by_site(int iph, int k) {
     }
     std::string terms;
     for (const int s : slots) {
-        if (std::find(fixed.begin(), fixed.end(), number(k, s)) == fixed.end() || number(k, s) == 0)
-            continue;
-        std::string name;
-        lkrn_param_names::Atom_Param_Name(k, s, iph, name);
-        terms += " " + std::string(lkrn_text::trim(name));
+        if (std::find(fixed.begin(), fixed.end(), number(k, s)) != fixed.end() && number(k, s) != 0)
+            add_param_name(terms, iph, k, s);
     }
-    if (terms.empty())
-        return;
-    const std::string line =
-        lkrn_runtime::write_fmt("(a,i3,a)", {" => Phase", iph, ": atom "}) +
-        std::string(lkrn_text::trim(t::Atom[ix(k)])) +
-        " sits on a special position whose symmetry fixes its refined" + terms +
-        ", with no derivative there: give their codes 0 or start the atom off that position";
-    lkrn_runtime::write_record(Listing, line);
-    lkrn_front_end::Write_Message(line);
-    lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
+    if (!terms.empty())
+        stop_naming_atom(iph, k,
+                         " sits on a special position whose symmetry fixes its refined" + terms +
+                             ", with no derivative there: give their codes 0 or start the atom "
+                             "off that position");
 }
 
 void nuclear_table(int iph) {
