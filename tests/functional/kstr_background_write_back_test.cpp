@@ -36,14 +36,6 @@ struct Background_Case {
     Counts counts;
 };
 
-std::vector<std::string> background_fields(const std::string &line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;)
-        w.push_back(s);
-    return w;
-}
-
 std::string number_text(double v, const char *fmt) {
     char b[32];
     std::snprintf(b, sizeof b, fmt, v);
@@ -57,7 +49,7 @@ std::string normalised(const std::string &text, Counts kind) {
     for (const std::string &l : lines_of(text)) {
         ++line;
         if (kind == Counts::Xye_Normalised) {
-            const auto w = background_fields(l);
+            const auto w = lkrn_test::words_of(l);
             if (l.starts_with("#") || w.size() < 3) {
                 out += l + "\n";
                 continue;
@@ -126,7 +118,7 @@ TEST_P(Kstr_Background_Write_Back, RefinedCoefficientsComeBackWithinATenthOfThei
         for (const char *heading : {"!  Scale  ", "!   Background coefficients/codes"}) {
             const std::size_t at = heading_values_line(lines, heading);
             ASSERT_LT(at, lines.size()) << heading;
-            auto w = background_fields(lines[at]);
+            auto w = lkrn_test::words_of(lines[at]);
             w[0] = number_text(std::stod(w[0]) / 1000.0, "%.6f");
             std::string edited;
             for (const auto &f : w)
@@ -148,7 +140,7 @@ TEST_P(Kstr_Background_Write_Back, RefinedCoefficientsComeBackWithinATenthOfThei
     ASSERT_LT(first + 2, out.size());
     std::vector<std::string> written;
     for (std::size_t set = 0; set < 4 && first + 2 * set < out.size(); ++set) {
-        const auto w = background_fields(out[first + 2 * set]);
+        const auto w = lkrn_test::words_of(out[first + 2 * set]);
         if (w.size() != 6 || out[first + 2 * set].starts_with("!"))
             break;
         written.insert(written.end(), w.begin(), w.end());
@@ -203,7 +195,7 @@ TEST_P(Kstr_Factor_Write_Back, RefinedScalesAndExtinctionComeBackWithinATenthOfT
          {std::pair<std::string, std::string>{"Scale", "!   Sc1 "}, {"Ext", "! Ext1 "}}) {
         const std::size_t at = heading_values_line(out, heading);
         ASSERT_LT(at, out.size()) << heading;
-        const auto w = background_fields(out[at]);
+        const auto w = lkrn_test::words_of(out[at]);
         for (const auto &[k, f] : final_coefficients(listing, prefix)) {
             ASSERT_LE(static_cast<std::size_t>(k), w.size());
             const std::string &t = w[static_cast<std::size_t>(k - 1)];

@@ -28,14 +28,6 @@ struct Codeword_Case {
     const char *pcr; // under the checkout
 };
 
-std::vector<std::string> codeword_fields(const std::string &line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;)
-        w.push_back(s);
-    return w;
-}
-
 // The codes of a record stand on the second line under its heading.
 std::size_t codes_under(const std::vector<std::string> &lines, const std::string &heading) {
     for (std::size_t i = 0; i + 2 < lines.size(); ++i)
@@ -58,7 +50,7 @@ const Codeword_Edit Codeword_Edits[] = {{"!   Background coefficients/codes", 0.
 
 // The line with the field at k replaced by a codeword of the same parameter and multiplier m.
 std::string with_multiplier(const std::string &line, std::size_t k, double m, double &code) {
-    std::vector<std::string> w = codeword_fields(line);
+    std::vector<std::string> w = lkrn_test::words_of(line);
     const double held = std::stod(w.at(k));
     code = 10.0 * static_cast<long>(held / 10.0) + m;
     std::ostringstream s;
@@ -95,7 +87,7 @@ TEST_P(Kstr_Codeword_Write_Back, MultipliersComeBackAsGiven) {
         const std::size_t at = codes_under(lines, e.heading);
         if (at >= lines.size())
             continue;
-        const auto w = codeword_fields(lines[at]);
+        const auto w = lkrn_test::words_of(lines[at]);
         std::size_t k = 0;
         while (k < w.size() && std::stod(w[k]) == 0.0)
             ++k;
@@ -122,7 +114,7 @@ TEST_P(Kstr_Codeword_Write_Back, MultipliersComeBackAsGiven) {
         for (const Given_Code &g : given) {
             const std::size_t at = codes_under(out, g.heading);
             ASSERT_LT(at, out.size()) << g.heading;
-            EXPECT_EQ(std::stod(codeword_fields(out[at]).at(g.field)), g.code)
+            EXPECT_EQ(std::stod(lkrn_test::words_of(out[at]).at(g.field)), g.code)
                 << "run " << run << ", under " << g.heading << ": " << out[at];
         }
     }

@@ -35,14 +35,6 @@ struct Cycle_Case {
     const char *region_low = nullptr; // the first excluded region's lower limit
 };
 
-std::vector<std::string> fields_of(const std::string &line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;)
-        w.push_back(s);
-    return w;
-}
-
 // The index of the first line of values under the heading.
 std::size_t line_under(const std::vector<std::string> &lines, const std::string &heading) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
@@ -71,7 +63,7 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
     lines[0] = c.title_prefix + lines[0];
     const std::size_t at = line_under(lines, Cycle_Heading);
     ASSERT_LT(at, lines.size());
-    std::vector<std::string> w = fields_of(lines[at]);
+    std::vector<std::string> w = lkrn_test::words_of(lines[at]);
     ASSERT_GE(w.size(), 6u) << lines[at];
     std::string edited = " 3";
     for (std::size_t k = 0; k < w.size(); ++k)
@@ -80,7 +72,8 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
     const std::size_t region = line_under(lines, Region_Heading);
     if (c.region_low) {
         ASSERT_LT(region, lines.size());
-        lines[region] = std::string("  ") + c.region_low + "  " + fields_of(lines[region]).at(1);
+        lines[region] =
+            std::string("  ") + c.region_low + "  " + lkrn_test::words_of(lines[region]).at(1);
     }
     std::string text;
     for (const std::string &l : lines)
@@ -100,7 +93,7 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
         const auto out = lines_of(read_file(dir.path() / (code + ".pcr")));
         const std::size_t i = line_under(out, Cycle_Heading);
         ASSERT_LT(i, out.size());
-        const std::vector<std::string> back = fields_of(out[i]);
+        const std::vector<std::string> back = lkrn_test::words_of(out[i]);
         ASSERT_EQ(back.size(), w.size()) << out[i];
         EXPECT_EQ(back[0], "3");
         for (std::size_t k = 1; k <= 5; ++k)
@@ -109,7 +102,8 @@ TEST_P(Kstr_Cycle_Line, ConvergenceLimitAndRelaxationFactorsAreWrittenBackAsGive
         if (c.region_low) {
             const std::size_t j = line_under(out, Region_Heading);
             ASSERT_LT(j, out.size());
-            EXPECT_EQ(std::stof(fields_of(out[j]).at(0)), std::stof(c.region_low)) << out[j];
+            EXPECT_EQ(std::stof(lkrn_test::words_of(out[j]).at(0)), std::stof(c.region_low))
+                << out[j];
         }
         // Read and written again, the line does not move.
         if (run == 1)

@@ -57,14 +57,6 @@ const Rc_Case Rc_Cases[] = {
     {"XrayCwComputed", "pbso4x", {Rc_Examples / "pbso4x"}, "O3", 0.8, false},
 };
 
-std::vector<std::string> rc_words(const std::string &line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;)
-        w.push_back(s);
-    return w;
-}
-
 // The control file with the occupancy of `atom` started at `start` and refined as a new
 // parameter, and, unless `given`, every ATZ set to 0; false when a line is missing.
 bool refine_occupancy_in(const fs::path &pcr, const Rc_Case &c, std::vector<double> &atz) {
@@ -72,12 +64,12 @@ bool refine_occupancy_in(const fs::path &pcr, const Rc_Case &c, std::vector<doub
     int refined = -1;
     bool atom = false;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        auto w = rc_words(lines[i]);
+        auto w = lkrn_test::words_of(lines[i]);
         if (lines[i].find("!Number of refined parameters") != std::string::npos) {
             refined = std::stoi(w[0]) + 1;
             lines[i] = "  " + std::to_string(refined) + "    !Number of refined parameters";
         } else if (lines[i].rfind("!Nat Dis", 0) == 0) {
-            auto v = rc_words(lines[i + 1]);
+            auto v = lkrn_test::words_of(lines[i + 1]);
             atz.push_back(std::stod(v[7]));
             if (!c.given)
                 v[7] = "0.0";
@@ -93,7 +85,7 @@ bool refine_occupancy_in(const fs::path &pcr, const Rc_Case &c, std::vector<doub
             for (const auto &s : w)
                 t += " " + s;
             lines[i] = t;
-            auto codes = rc_words(lines[i + 1]);
+            auto codes = lkrn_test::words_of(lines[i + 1]);
             codes[4] = std::to_string(10 * refined + 1) + ".00";
             t.clear();
             for (const auto &s : codes)

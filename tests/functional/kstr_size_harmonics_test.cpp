@@ -282,14 +282,6 @@ testing::AssertionResult calculation(const fs::path &dir, const std::string &gro
     return testing::AssertionSuccess();
 }
 
-std::vector<std::string> words(const std::string &text) {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;)
-        out.push_back(w);
-    return out;
-}
-
 class KstrSizeHarmonicSets : public testing::TestWithParam<Harmonic_Set> {};
 
 TEST_P(KstrSizeHarmonicSets, ApparentSizesAreThoseOfTheHarmonics) {
@@ -303,7 +295,7 @@ TEST_P(KstrSizeHarmonicSets, ApparentSizesAreThoseOfTheHarmonics) {
     std::string lines = values + "\n 0 0 0 0 0 0\n";
     if (!more_values.empty())
         lines += more_values + "\n 0 0 0\n";
-    const auto cell = words(c.cell);
+    const auto cell = lkrn_test::words_of(c.cell);
     ASSERT_TRUE(calculation(dir.path(), c.group, cell, c.model, 0, 0, lines));
     std::vector<std::string> args = {"pbso4x1.mic", "1.5405",
                                      c.script.empty() ? std::to_string(c.model) : c.script};
@@ -349,12 +341,12 @@ TEST_P(KstrSizeQuadraticForm, ApparentSizesFollowTheHeadingsOrder) {
     lkrn_test::Scratch_Dir dir;
     if (!lkrn_test::references_installed("numpy", dir.path()))
         GTEST_SKIP() << "python3-numpy is not installed";
-    const auto cell = words(c.cell);
+    const auto cell = lkrn_test::words_of(c.cell);
     ASSERT_TRUE(calculation(dir.path(), c.group, cell, c.size_model, c.str, 0,
                             c.coefficients + "\n0 0 0 0 0 0\n"));
     std::vector<std::string> args = {"pbso4x1.mic", c.group};
     args.insert(args.end(), cell.begin(), cell.end());
-    for (const auto &v : words(c.coefficients))
+    for (const auto &v : lkrn_test::words_of(c.coefficients))
         args.push_back(v);
     const auto py = lkrn_test::run_fixture_script("mic_quadratic_check.py", args, dir.path());
     EXPECT_EQ(py.status, 0) << py.out;
@@ -402,7 +394,7 @@ TEST_P(KstrGeneralSizeAndStrain, StrMinusOneIsTheQuadraticSizeAndTheShklStrain) 
     const fs::path minus_one = dir.path() / "minus_one", one = dir.path() / "one";
     fs::create_directories(minus_one);
     fs::create_directories(one);
-    const auto cell = words(c.cell);
+    const auto cell = lkrn_test::words_of(c.cell);
     const std::string lines = c.quadratic + "\n0 0 0 0 0 0\n" + c.shkl_lines + "0.0 0.0\n";
     ASSERT_TRUE(calculation(minus_one, c.group, cell, 0, -1, c.model, lines));
     ASSERT_TRUE(calculation(one, c.group, cell, 30, 1, c.model, lines));
@@ -411,13 +403,13 @@ TEST_P(KstrGeneralSizeAndStrain, StrMinusOneIsTheQuadraticSizeAndTheShklStrain) 
     EXPECT_EQ(analysed, analysis_lines(one / "pbso4x1.mic"));
     std::vector<std::string> size_args = {"pbso4x1.mic", c.group};
     size_args.insert(size_args.end(), cell.begin(), cell.end());
-    for (const auto &v : words(c.quadratic))
+    for (const auto &v : lkrn_test::words_of(c.quadratic))
         size_args.push_back(v);
     const auto size = lkrn_test::run_fixture_script("mic_quadratic_check.py", size_args, minus_one);
     EXPECT_EQ(size.status, 0) << size.out;
     std::vector<std::string> strain_args = {"pbso4x1.mic", "quartic", std::to_string(c.model)};
     strain_args.insert(strain_args.end(), cell.begin(), cell.end());
-    for (const auto &v : words(c.shkl))
+    for (const auto &v : lkrn_test::words_of(c.shkl))
         strain_args.push_back(v);
     const auto strain =
         lkrn_test::run_fixture_script("mic_strain_check.py", strain_args, minus_one);
@@ -487,12 +479,12 @@ TEST_P(KstrStrainSets, MaximumStrainsAreStephensValues) {
     lkrn_test::Scratch_Dir dir;
     if (!lkrn_test::references_installed("numpy, scipy", dir.path()))
         GTEST_SKIP() << "python3-numpy or python3-scipy is not installed";
-    const auto cell = words(c.cell);
+    const auto cell = lkrn_test::words_of(c.cell);
     ASSERT_TRUE(calculation(dir.path(), c.group, cell, 0, c.str, c.model, c.lines));
     std::vector<std::string> args = {"pbso4x1.mic", c.str == 1 ? "quartic" : "harmonic",
                                      std::to_string(c.model)};
     args.insert(args.end(), cell.begin(), cell.end());
-    for (const auto &v : words(c.coefficients))
+    for (const auto &v : lkrn_test::words_of(c.coefficients))
         args.push_back(v);
     const auto py = lkrn_test::run_fixture_script("mic_strain_check.py", args, dir.path());
     EXPECT_EQ(py.status, 0) << py.out;
@@ -537,10 +529,10 @@ class KstrResolutionWidths : public testing::TestWithParam<Resolution_Kind> {};
 TEST_P(KstrResolutionWidths, AreTheResolutionFunction) {
     const Resolution_Kind &c = GetParam();
     lkrn_test::Scratch_Dir dir;
-    ASSERT_TRUE(calculation(dir.path(), "P m m m", words("6 5 7 90 90 90"), 18, 0, 0,
+    ASSERT_TRUE(calculation(dir.path(), "P m m m", lkrn_test::words_of("6 5 7 90 90 90"), 18, 0, 0,
                             " 1.0 0 0 0 0 0\n 0 0 0 0 0 0\n", c.res, c.irf));
     std::vector<std::string> args = {"pbso4x1.mic", std::to_string(c.res)};
-    for (const auto &v : words(c.parameters))
+    for (const auto &v : lkrn_test::words_of(c.parameters))
         args.push_back(v);
     const auto py = lkrn_test::run_fixture_script("mic_resolution_check.py", args, dir.path());
     EXPECT_EQ(py.status, 0) << py.out;

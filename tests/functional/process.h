@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,15 @@ inline Process_Result run_fixture_script(const std::string &script, std::vector<
                  "scripts/fixtures" / script)
                     .string());
     return run_process(Reference_Python, args, cwd);
+}
+
+// The blank-separated words of a line.
+inline std::vector<std::string> words_of(const std::string &line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;)
+        w.push_back(s);
+    return w;
 }
 
 inline std::vector<std::string> lines_of(const std::string &text) {
