@@ -234,7 +234,9 @@ TEST(OrbisectBasis, FunctionsAreFixedByIndependentProjectionOperators) {
         bool axial;
     };
     // Centred lattices too; gemmi names the library's origin of F d -3 m with ":2".
-    const std::array<Case, 6> cases = {{
+    // The screw axes of P 41 3 2 and P 43 3 2 at R give matrices with cells of modulus
+    // 1/sqrt(2) that are purely imaginary.
+    const std::array<Case, 8> cases = {{
         {"SPGR P n m a\nBASIR AXIAL\nKVEC 0 0 0\nATOM Mn2 Mn 0 0 0.5\n", "P n m a", true},
         {"SPGR P n m a\nKVEC 0 0 0\nATOM Mn2 Mn 0 0 0.5\n", "P n m a", false},
         {"SPGR F m -3 m\nBASIR AXIAL\nKVEC 0.5 0.5 0.5 L\nATOM Mn Mn 0 0 0\n", "F m -3 m", true},
@@ -242,6 +244,9 @@ TEST(OrbisectBasis, FunctionsAreFixedByIndependentProjectionOperators) {
         {"SPGR F d -3 m\nBASIR AXIAL\nKVEC 0.5 0.5 0.5\nATOM A A 0.5 0.5 0.5\n", "F d -3 m:2",
          true},
         {"SPGR C m c m\nKVEC 0 0 0.5\nATOM A A 0 0.3 0.25\n", "C m c m", false},
+        {"SPGR P 41 3 2\nBASIR AXIAL\nKVEC 0.5 0.5 0.5 R\nATOM A A 0.125 0.125 0.125\n", "P 41 3 2",
+         true},
+        {"SPGR P 43 3 2\nKVEC 0.5 0.5 0.5 R\nATOM A A 0.375 0.375 0.375\n", "P 43 3 2", false},
     }};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);

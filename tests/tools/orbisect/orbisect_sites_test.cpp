@@ -92,6 +92,19 @@ TEST(OrbisectListing, CellTextsPhaseSymbolsAndConstants) {
         EXPECT_TRUE(r.has(line)) << line << "\n" << r.obr;
 }
 
+TEST(OrbisectListing, ImaginaryCellsKeepTheirModulus) {
+    lkrn_test::Scratch_Dir dir;
+    // Purely imaginary cells of modulus 1/sqrt(2) (as in the irreps at R of P 41 3 2) keep
+    // their four decimals; whole moduli stay integers; a real cell is unchanged.
+    const Output r = run_orbisect("SPGR P 1\nLITTLE_GROUP 1 1 -2\nSG_SYMM: x,y,z\n"
+                                  "IRREPR#1  0.7071 0.7071 2 0.5\nPHASE    0.25 0.75 0.25 0.5\n"
+                                  "KVEC 0 0 0\n");
+    ASSERT_EQ(r.status, 0) << r.screen;
+    for (const char *line :
+         {"                      0.7071i  -0.7071i ", "                      2i  -0.5000 "})
+        EXPECT_TRUE(r.has(line)) << line << "\n" << r.obr;
+}
+
 TEST(OrbisectListing, RealCellsTranslationsAndSeitzSymbols) {
     lkrn_test::Scratch_Dir dir;
     // Two elements; the second has a translation -1/2 along z, reduced to +1/2 with L = 1,
