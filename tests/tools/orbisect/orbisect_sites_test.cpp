@@ -294,6 +294,37 @@ TEST(OrbisectSites, OrbitSplitsUnderTheLittleGroup) {
     EXPECT_TRUE(m.has(" => No. of sites:   22"));
 }
 
+TEST(OrbisectSites, EveryOrbitOfASplitAtomHasItsOwnLabel) {
+    lkrn_test::Scratch_Dir dir;
+    // A general position of P 4/m m m under the identity alone: sixteen orbits, so orbit
+    // numbers of two digits follow the label; a five-character label gives way to them.
+    struct Case {
+        std::string atom;
+        std::vector<std::string> tenth_on; // orbits 10 to 16
+    };
+    const std::vector<Case> cases{
+        {"A", {"A10", "A11", "A12", "A13", "A14", "A15", "A16"}},
+        {"Fe1", {"Fe110", "Fe111", "Fe112", "Fe113", "Fe114", "Fe115", "Fe116"}},
+        {"Mn2ab", {"Mn210", "Mn211", "Mn212", "Mn213", "Mn214", "Mn215", "Mn216"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.atom);
+        const Output r = run_orbisect("SPGR P 4/m m m\nBASIR AXIAL\nKVEC 0.1 0.2 0.3\nATOM " +
+                                      c.atom + " Fe 0.11 0.23 0.37\n");
+        ASSERT_EQ(r.status, 0) << r.screen;
+        std::vector<std::string> labels;
+        for (const std::string &l : atom_lines(r))
+            labels.push_back(orbisect_test::rtrim(l.substr(4, 8)));
+        ASSERT_EQ(labels.size(), 16u) << r.obr;
+        for (std::size_t o = 9; o < 16; ++o)
+            EXPECT_EQ(labels[o], c.tenth_on[o - 9] + "_1");
+        std::vector<std::string> sorted = labels;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+            << "two sites share a label";
+    }
+}
+
 TEST(OrbisectSites, GivenSublatticesAndRefusedLines) {
     lkrn_test::Scratch_Dir dir;
     const std::string head = "SPGR P n m a\nKVEC 0 0 0\n";
