@@ -49,7 +49,38 @@ struct Irrep_Basis {
     lkrn_dense_matrix::Dense_Matrix<Cf> v{144, Max_Basis};
     std::array<bool, Max_Basis> complex_flag{};
     std::vector<float> constants;
+    // An orthonormal basis of the functions kept, in double precision.
+    std::vector<std::vector<std::complex<double>>> ortho;
 };
+
+// A candidate whose part outside the functions kept is below this fraction of its size is
+// one of their combinations: the matrices are single-precision values, or read with a few
+// decimals, so a combination never comes out exact and the library's absolute test alone
+// would keep, say, exp(2 pi i/3) times a function as a new one and miss a true one.
+constexpr double Dependence_Noise = 1.0e-3;
+
+// The part of psi outside the functions kept, and whether it is only noise.
+bool within_kept(const Irrep_Basis &B, const std::vector<Cf> &psi,
+                 std::vector<std::complex<double>> &rest) {
+    const auto nc = static_cast<std::size_t>(B.nc);
+    rest.assign(nc, {});
+    double size = 0;
+    for (std::size_t k = 0; k < nc; ++k) {
+        rest[k] = std::complex<double>(psi[k]);
+        size += std::norm(rest[k]);
+    }
+    for (const auto &q : B.ortho) {
+        std::complex<double> dot = 0;
+        for (std::size_t k = 0; k < nc; ++k)
+            dot += std::conj(q[k]) * rest[k];
+        for (std::size_t k = 0; k < nc; ++k)
+            rest[k] -= dot * q[k];
+    }
+    double left = 0;
+    for (std::size_t k = 0; k < nc; ++k)
+        left += std::norm(rest[k]);
+    return std::sqrt(left) <= Dependence_Noise * std::sqrt(size);
+}
 
 void project(int nu, Irrep_Basis &B) {
     const int d = irrep_dims[static_cast<std::size_t>(nu - 1)];
@@ -57,7 +88,9 @@ void project(int nu, Irrep_Basis &B) {
     B.v = lkrn_dense_matrix::Dense_Matrix<Cf>(144, Max_Basis);
     B.nfound = B.candidates_independent = 0;
     B.complex_flag.fill(false);
+    B.ortho.clear();
     std::vector<Cf> psi(static_cast<std::size_t>(3 * Max_Sublattices));
+    std::vector<std::complex<double>> rest;
     for (int lam = 1; lam <= d; ++lam)
         for (int mu = 1; mu <= d; ++mu)
             for (int alpha = 0; alpha < 3; ++alpha) {
@@ -81,8 +114,8 @@ void project(int nu, Irrep_Basis &B) {
                 }
                 if (S <= 0.002 && Sim <= 0.002)
                     continue;
-                bool dependent = false;
-                if (B.candidates_independent > 0) {
+                bool dependent = within_kept(B, psi, rest);
+                if (!dependent && B.candidates_independent > 0) {
                     mg::Linear_DependentC(psi, B.nc, B.v, B.nc, B.nfound, dependent);
                     if (mg::ERR_MathGen) {
                         rt::write_record(Console, var(mg::ERR_MathGen_Mess, 150));
@@ -100,6 +133,12 @@ void project(int nu, Irrep_Basis &B) {
                 for (int k = 0; k < B.nc; ++k)
                     B.v(static_cast<std::size_t>(k), n) = psi[static_cast<std::size_t>(k)];
                 B.complex_flag[n] = Sim > 0.002;
+                double left = 0;
+                for (const auto &x : rest)
+                    left += std::norm(x);
+                for (auto &x : rest)
+                    x /= std::sqrt(left);
+                B.ortho.push_back(rest);
             }
 }
 

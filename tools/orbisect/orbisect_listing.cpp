@@ -70,6 +70,16 @@ struct Phase_Table {
     }
 };
 
+// The imaginary part of a cell whose real part is whole: a whole part by its integer ("i" or
+// "-i" for the unit one), any other with its four decimals, since rounding 0.7071 to 1 would
+// print a matrix that is not the irrep's.
+std::string imaginary_text(float im, int unit) {
+    if (!mg::zbelongn(im))
+        return f(im, 8, 4) + "i";
+    const int n = nint(im);
+    return n == unit ? (unit > 0 ? "i" : "-i") : i(n, 4) + "i";
+}
+
 std::string cell_text(float re, float im) {
     const bool re_int = mg::zbelongn(re), re_zero = mg::negligibler(re);
     std::string t;
@@ -83,8 +93,7 @@ std::string cell_text(float re, float im) {
         } else {
             if (!re_zero)
                 t = i(nint(re), 4) + "+";
-            const int n = nint(im);
-            t += n == 1 ? "i" : i(n, 4) + "i";
+            t += imaginary_text(im, 1);
         }
         lead = re >= 0 || re_zero;
     } else {
@@ -93,8 +102,7 @@ std::string cell_text(float re, float im) {
         } else {
             if (!re_zero)
                 t = i(nint(re), 4);
-            const int n = nint(im);
-            t += n == -1 ? "-i" : i(n, 4) + "i";
+            t += imaginary_text(im, -1);
         }
         lead = re > 0;
     }

@@ -133,6 +133,7 @@ void Atom_Keyword(const std::string &line) {
             n_orb = index[static_cast<std::size_t>(p)];
             first_points.push_back(orbit[static_cast<std::size_t>(p)]);
         }
+    const std::string atom_label = trim(label);
     if (n_orb >= 2) {
         // Only ten notes are kept; the sites themselves are all made.
         if (site_split_messages.size() < Max_Split_Messages)
@@ -152,10 +153,11 @@ void Atom_Keyword(const std::string &line) {
             too_many_sites = true;
             break;
         }
-        // The orbit number replaces the end of the label: one digit, two from the tenth.
-        std::string t = trim(label);
+        // The orbit number follows the atom label, cut only as far as the five characters
+        // need: a label that lost its name or repeated another orbit's (A1 -> 10, Fe11 for
+        // orbits 1 and 11) would hide which site is which.
         const std::string digits = lkrn_runtime::int_text(o);
-        t = t.substr(0, t.size() >= digits.size() ? t.size() - digits.size() : 0) + digits;
+        const std::string t = atom_label.substr(0, 5 - digits.size()) + digits;
         Generate_Site_Orbit(keep_positions, t, first_points[static_cast<std::size_t>(o - 1)],
                             num_sites);
     }

@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "library/foundation/math_gen.h"
+#include "library/runtime/text_units.h"
+#include "library/runtime/units.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 #include "tests/tools/orbisect/orbisect_run_support.h"
+#include "tools/orbisect/orbisect.h"
 
 namespace fs = std::filesystem;
 using orbisect_test::Output;
@@ -126,6 +131,50 @@ bool have_gemmi() {
                .status == 0;
 }
 
+// The little group of k and its irreps computed in this process, written back as a
+// LITTLE_GROUP block: the elements as listed (translations in [0, 1)) and each irrep as
+// moduli and phases to six decimals, as a block of the input holds them.
+std::string little_group_block(const std::string &symbol, const std::string &k) {
+    namespace ob = lkrn_orbisect;
+    lkrn_test::write_file("g.smb", "SPGR " + symbol + "\nKVEC " + k + "\n");
+    ob::reset_run_state();
+    lkrn_runtime::Open_Options in;
+    in.status = lkrn_runtime::Status::Old;
+    in.action = lkrn_runtime::Action::Read;
+    EXPECT_EQ(lkrn_runtime::open_unit(ob::Unit_Input, "g.smb", in), 0);
+    lkrn_runtime::open_text_unit(ob::Unit_Listing);
+    ob::Orbisect_Run(2);
+    lkrn_runtime::close_unit(ob::Unit_Listing);
+    lkrn_math_general::set_epsg_default();
+    std::ostringstream b;
+    b.setf(std::ios::fixed);
+    b.precision(6);
+    b << "LITTLE_GROUP " << ob::num_gk_ops << " " << ob::num_irreps;
+    for (int j = 0; j < ob::num_irreps; ++j)
+        b << " " << -ob::irrep_dims[static_cast<std::size_t>(j)];
+    b << "\n";
+    for (int i = 1; i <= ob::num_gk_ops; ++i) {
+        const auto g = static_cast<std::size_t>(i - 1);
+        b << "SG_SYMM: "
+          << lkrn_crystallographic_symmetry::get_symsymbi(ob::gk_rotations[g],
+                                                          ob::gk_translations[g])
+          << "\n";
+        for (int j = 1; j <= ob::num_irreps; ++j) {
+            const int d = ob::irrep_dims[static_cast<std::size_t>(j - 1)];
+            b << "IRREPR#" << j << (j < 10 ? " " : "");
+            for (int r = 1; r <= d; ++r)
+                for (int c = 1; c <= d; ++c)
+                    b << " " << ob::irrep_modulus(r, c, j, i);
+            b << "\nPHASE    ";
+            for (int r = 1; r <= d; ++r)
+                for (int c = 1; c <= d; ++c)
+                    b << " " << ob::irrep_phase(r, c, j, i);
+            b << "\n";
+        }
+    }
+    return b.str();
+}
+
 } // namespace
 
 TEST(OrbisectBasis, LaMnO3GivesTheKnownMagneticModes) {
@@ -234,7 +283,9 @@ TEST(OrbisectBasis, FunctionsAreFixedByIndependentProjectionOperators) {
         bool axial;
     };
     // Centred lattices too; gemmi names the library's origin of F d -3 m with ":2".
-    const std::array<Case, 6> cases = {{
+    // The screw axes of P 41 3 2 and P 43 3 2 at R give matrices with cells of modulus
+    // 1/sqrt(2) that are purely imaginary.
+    const std::array<Case, 8> cases = {{
         {"SPGR P n m a\nBASIR AXIAL\nKVEC 0 0 0\nATOM Mn2 Mn 0 0 0.5\n", "P n m a", true},
         {"SPGR P n m a\nKVEC 0 0 0\nATOM Mn2 Mn 0 0 0.5\n", "P n m a", false},
         {"SPGR F m -3 m\nBASIR AXIAL\nKVEC 0.5 0.5 0.5 L\nATOM Mn Mn 0 0 0\n", "F m -3 m", true},
@@ -242,12 +293,62 @@ TEST(OrbisectBasis, FunctionsAreFixedByIndependentProjectionOperators) {
         {"SPGR F d -3 m\nBASIR AXIAL\nKVEC 0.5 0.5 0.5\nATOM A A 0.5 0.5 0.5\n", "F d -3 m:2",
          true},
         {"SPGR C m c m\nKVEC 0 0 0.5\nATOM A A 0 0.3 0.25\n", "C m c m", false},
+        {"SPGR P 41 3 2\nBASIR AXIAL\nKVEC 0.5 0.5 0.5 R\nATOM A A 0.125 0.125 0.125\n", "P 41 3 2",
+         true},
+        {"SPGR P 43 3 2\nKVEC 0.5 0.5 0.5 R\nATOM A A 0.375 0.375 0.375\n", "P 43 3 2", false},
     }};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
         const Output r = run_orbisect(c.input);
         ASSERT_EQ(r.status, 0) << r.screen;
         EXPECT_EQ(projection_check(r, c.symbol, c.axial), 0);
+    }
+}
+
+TEST(OrbisectBasis, CombinationsOfKeptFunctionsAreNotNewOnes) {
+    if (!have_gemmi())
+        GTEST_SKIP() << "python3-gemmi is not installed (scripts/fixtures/install-references)";
+    lkrn_test::Scratch_Dir dir;
+    // A candidate that is a complex multiple of a kept function, up to the rounding of
+    // single-precision matrices or of matrices read with six decimals, is no new function:
+    // each irrep gets N d functions (N times in GAMMA, dimension d) that span the range of
+    // its projector. Computed irreps and the same irreps read back from a block.
+    struct Case {
+        const char *symbol, *gemmi_symbol, *k, *atom;
+        bool read_back;
+    };
+    const std::array<Case, 5> cases = {{
+        {"P a -3", "P a -3", "0.5 0.5 0.5", "0 0 0", false},
+        {"P 63/m m c", "P 63/m m c", "0 0 0.5", "0.3333333 0.6666667 0.25", true},
+        {"P 41 3 2", "P 41 3 2", "0.5 0.5 0.5", "0.125 0.125 0.125", true},
+        {"P n m a", "P n m a", "0.5 0 0", "0 0 0.5", true},
+        {"F d -3 m", "F d -3 m:2", "1 0 0", "0.5 0.5 0.5", true},
+    }};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + (c.read_back ? ", read back" : ""));
+        const std::string block = c.read_back ? little_group_block(c.symbol, c.k) : "";
+        const Output r = run_orbisect(std::string("SPGR ") + c.symbol + "\n" + block +
+                                      "BASIR AXIAL\nKVEC " + c.k + "\nATOM A A " + c.atom + "\n");
+        ASSERT_EQ(r.status, 0) << r.screen;
+        EXPECT_EQ(r.screen.find("Warning!"), std::string::npos) << r.screen;
+        // " => Basis functions of Representation IRrep( 3) of dimension  4 contained 1
+        // times in GAMMA" and, two lines on in XX.ks, "    Number of basis functions:  4".
+        const auto lines = r.ks_lines();
+        int irreps = 0;
+        for (std::size_t n = 0; n + 2 < lines.size(); ++n)
+            if (lines[n].rfind(" => Basis functions of Representation IRrep(", 0) == 0) {
+                const std::string &l = lines[n];
+                const int d = std::stoi(l.substr(l.find("of dimension") + 12, 3));
+                const int times = std::stoi(l.substr(l.find("contained") + 9, 3));
+                const int want = times * d;
+                EXPECT_EQ(lines[n + 2],
+                          "    Number of basis functions: " + std::string(want < 10 ? " " : "") +
+                              std::to_string(want))
+                    << l;
+                ++irreps;
+            }
+        EXPECT_GT(irreps, 0) << r.ks;
+        EXPECT_EQ(projection_check(r, c.gemmi_symbol, true), 0);
     }
 }
 

@@ -92,6 +92,19 @@ TEST(OrbisectListing, CellTextsPhaseSymbolsAndConstants) {
         EXPECT_TRUE(r.has(line)) << line << "\n" << r.obr;
 }
 
+TEST(OrbisectListing, ImaginaryCellsKeepTheirModulus) {
+    lkrn_test::Scratch_Dir dir;
+    // Purely imaginary cells of modulus 1/sqrt(2) (as in the irreps at R of P 41 3 2) keep
+    // their four decimals; whole moduli stay integers; a real cell is unchanged.
+    const Output r = run_orbisect("SPGR P 1\nLITTLE_GROUP 1 1 -2\nSG_SYMM: x,y,z\n"
+                                  "IRREPR#1  0.7071 0.7071 2 0.5\nPHASE    0.25 0.75 0.25 0.5\n"
+                                  "KVEC 0 0 0\n");
+    ASSERT_EQ(r.status, 0) << r.screen;
+    for (const char *line :
+         {"                      0.7071i  -0.7071i ", "                      2i  -0.5000 "})
+        EXPECT_TRUE(r.has(line)) << line << "\n" << r.obr;
+}
+
 TEST(OrbisectListing, RealCellsTranslationsAndSeitzSymbols) {
     lkrn_test::Scratch_Dir dir;
     // Two elements; the second has a translation -1/2 along z, reduced to +1/2 with L = 1,
@@ -279,6 +292,37 @@ TEST(OrbisectSites, OrbitSplitsUnderTheLittleGroup) {
     ASSERT_EQ(m.status, 0) << m.screen;
     EXPECT_EQ(count_of(m.obr, "is split in  2 orbits"), 10u);
     EXPECT_TRUE(m.has(" => No. of sites:   22"));
+}
+
+TEST(OrbisectSites, EveryOrbitOfASplitAtomHasItsOwnLabel) {
+    lkrn_test::Scratch_Dir dir;
+    // A general position of P 4/m m m under the identity alone: sixteen orbits, so orbit
+    // numbers of two digits follow the label; a five-character label gives way to them.
+    struct Case {
+        std::string atom;
+        std::vector<std::string> tenth_on; // orbits 10 to 16
+    };
+    const std::vector<Case> cases{
+        {"A", {"A10", "A11", "A12", "A13", "A14", "A15", "A16"}},
+        {"Fe1", {"Fe110", "Fe111", "Fe112", "Fe113", "Fe114", "Fe115", "Fe116"}},
+        {"Mn2ab", {"Mn210", "Mn211", "Mn212", "Mn213", "Mn214", "Mn215", "Mn216"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.atom);
+        const Output r = run_orbisect("SPGR P 4/m m m\nBASIR AXIAL\nKVEC 0.1 0.2 0.3\nATOM " +
+                                      c.atom + " Fe 0.11 0.23 0.37\n");
+        ASSERT_EQ(r.status, 0) << r.screen;
+        std::vector<std::string> labels;
+        for (const std::string &l : atom_lines(r))
+            labels.push_back(orbisect_test::rtrim(l.substr(4, 8)));
+        ASSERT_EQ(labels.size(), 16u) << r.obr;
+        for (std::size_t o = 9; o < 16; ++o)
+            EXPECT_EQ(labels[o], c.tenth_on[o - 9] + "_1");
+        std::vector<std::string> sorted = labels;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+            << "two sites share a label";
+    }
 }
 
 TEST(OrbisectSites, GivenSublatticesAndRefusedLines) {
