@@ -54,8 +54,8 @@ bool limit_count_fits() {
 }
 
 // The edit of a limit held as v and written as v times f: F12.4 when its four decimals give
-// v back, otherwise the fewest more that do, after at least one blank. Four would move the
-// box of the next run (a lower limit of 5E-5 on a width came back as 0, one of 2E-6 on a
+// v back, otherwise the fewest more that do, after at least one blank, or exponent form. Four would
+// move the box of the next run (a lower limit of 5E-5 on a width came back as 0, one of 2E-6 on a
 // scale as 0.0000). An angle held in radians comes back through its conversion, within the
 // rounding of that.
 std::string limit_edit(float v, float f) {
@@ -77,6 +77,12 @@ std::string limit_edit(float v, float f) {
                                  std::max<long long>(12, static_cast<long long>(text.size()) + 1)) +
                              "." + rt::int_text(d);
     }
+    // A limit below the reach of thirteen decimals (a lower limit of 1E-20 that keeps a value
+    // above 0) goes in exponent form: in F it came back as 0.0000.
+    float x = 0.0f;
+    if (rt::read_list(lkrn_text::trim(rt::write_fmt("(es16.8)", {written})), {x}) == 0 &&
+        (f == 1.0f ? x == v : std::fabs(x / f - v) <= 1.0e-6f * std::fabs(v)))
+        return "es16.8";
     return "f12.4";
 }
 

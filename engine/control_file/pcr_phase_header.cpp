@@ -465,17 +465,33 @@ std::string separator() {
     return "!" + std::string(Separator_Length - 1, '-');
 }
 
-// A MAGDOM line with the refined populations of its domain after the colon.
-std::string magdom_line(const std::string &stored, const t::Magnetic_Domain_Set_Type &set, int d) {
+// A MAGDOM line with the refined populations of its domain after the colon. It is a record of
+// values like any other, so that a codeword of four figures and a sign (-1001.00) or of five
+// does not run into the population before it, and a multiplier keeps the digits that read it
+// back (a third written 0.33 would constrain the populations otherwise).
+void write_magdom_line(int unit, const std::string &stored, const t::Magnetic_Domain_Set_Type &set,
+                       int d) {
     const auto colon = stored.find(':');
     const auto &pop = set.Pop[ix(d)];
     const auto &code = set.Pop_Code[ix(d)];
-    const char *twin = set.Twin ? "TWIN" : "    ";
-    const std::string values =
-        set.Chirality
-            ? rt::write_fmt("(2f10.5,2f8.2,4x,a)", {pop[0], pop[1], code[0], code[1], twin})
-            : rt::write_fmt("(f10.5,f8.2,4x,a)", {pop[0], code[0], twin});
-    return std::string(lkrn_text::trim_right(stored.substr(0, colon + 1) + values));
+    const std::string head = stored.substr(0, colon + 1);
+    rt::OutList items{head};
+    std::string fmt;
+    std::vector<int> codes;
+    if (set.Chirality) {
+        items.add(pop[0]).add(pop[1]).add(code[0]).add(code[1]);
+        fmt = "(a,2f10.5,2f8.2";
+        codes = {3, 4};
+    } else {
+        items.add(pop[0]).add(code[0]);
+        fmt = "(a,f10.5,f8.2";
+        codes = {2};
+    }
+    if (set.Twin) {
+        items.add("TWIN");
+        fmt += ",4x,a";
+    }
+    lkrn_pcr_records::Write_Record(unit, fmt + ")", items, codes);
 }
 
 void write_commands(int unit, int j) {
@@ -495,7 +511,7 @@ void write_commands(int unit, int j) {
         const std::string key = su::u_case(line);
         if (set != nullptr && key.find("MAGDOM") != std::string::npos &&
             line.find(':') != std::string::npos && d < set->Num_Domains)
-            lkrn_pcr_records::Write_Text(unit, magdom_line(line, *set, ++d));
+            write_magdom_line(unit, line, *set, ++d);
         else
             lkrn_pcr_records::Write_Text(unit, lkrn_text::trim_right(line));
     }

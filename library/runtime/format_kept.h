@@ -13,8 +13,10 @@ namespace lkrn_runtime {
 
 // Values of a file a user edits, each under one edit descriptor ("f12.4", "g12.4") when that
 // gives the value back; otherwise with the fewest more digits that do (an F number in its
-// field's width or after one blank, a G number in a field of digits + 8), so that a saved
-// value reads back as the value held. A file read back by a reader of its own (`file_reader`,
+// field's width or after one blank, a G number in a field of digits + 8; one that no F
+// decimals reach in exponent form), so that a saved value reads back as the value held. Every
+// number stands after a blank, however many figures it has before its point: the files'
+// readers take numbers by blanks. A file read back by a reader of its own (`file_reader`,
 // which need not round as the C library does) keeps the layout also where that reader gives
 // the value back from it.
 std::string write_values_kept(std::span<const float> values, std::string_view edit,

@@ -991,33 +991,56 @@ bool reads_back_as(std::string_view number, float v) {
 std::string write_values_kept(std::span<const float> values, std::string_view edit,
                               float (*file_reader)(const std::string &)) {
     const char kind = edit.empty() ? 'f' : edit[0];
+    const bool g = kind == 'g' || kind == 'G';
     const auto dot = edit.find('.');
     const int width = std::stoi(std::string(edit.substr(1, dot - 1)));
     const int digits = std::stoi(std::string(edit.substr(dot + 1)));
+    const auto trimmed = [](const std::string &field) {
+        const auto b = field.find_first_not_of(' ');
+        const auto e = field.find_last_not_of(' ');
+        return b == std::string::npos ? std::string() : field.substr(b, e - b + 1);
+    };
+    const auto back = [&](const std::string &number, float v) {
+        return reads_back_as(number, v) || (file_reader != nullptr && file_reader(number) == v);
+    };
+    // Right-aligned in the field, and always after a blank: a number that fills its field
+    // would run into the one before it, and the file's readers take numbers by blanks.
+    const auto placed = [&](const std::string &number, int w) {
+        const std::size_t n = number.size();
+        return std::string(n < static_cast<std::size_t>(w) ? static_cast<std::size_t>(w) - n : 1,
+                           ' ') +
+               number;
+    };
     std::string out;
     for (const float v : values) {
         std::string field;
-        // Nine significant digits give any float back.
-        for (int d = digits; d <= digits + 9; ++d) {
+        bool kept = false;
+        // Nine significant digits give any float back. An F number is edited in a field wide
+        // enough for any float, so that one of many figures before the point is never stars.
+        for (int d = digits; d <= digits + 9 && !kept; ++d) {
             const int w = d == digits ? width : std::max(width, d + 8);
-            field = write_fmt("(" + std::string(1, kind) + std::to_string(w) + "." +
-                                  std::to_string(d) + ")",
-                              {v});
-            const auto b = field.find_first_not_of(' ');
-            const auto e = field.find_last_not_of(' ');
-            const std::string number = b == std::string::npos ? "" : field.substr(b, e - b + 1);
-            const bool back =
-                reads_back_as(number, v) || (file_reader != nullptr && file_reader(number) == v);
-            if (field.find('*') == std::string::npos && back) {
-                if (d > digits && kind != 'g' && kind != 'G')
-                    field = std::string(number.size() < static_cast<std::size_t>(width)
-                                            ? static_cast<std::size_t>(width) - number.size()
-                                            : 1,
-                                        ' ') +
-                            number;
-                break;
+            const std::string written = write_fmt(
+                "(" + std::string(1, kind) + int_text(g ? w : 60 + d) + "." + int_text(d) + ")",
+                {v});
+            const std::string number = trimmed(written);
+            if (number.find('*') == std::string::npos && back(number, v)) {
+                // G keeps its layout, the blanks after a fixed-form number included.
+                field =
+                    !g ? placed(number, width) : (written.front() == ' ' ? written : " " + written);
+                kept = true;
             }
         }
+        // A value too small for the F field's decimals to reach (1E-30 in an F12.4 field) is
+        // written in exponent form rather than cut.
+        if (!kept && std::isfinite(v)) {
+            const std::string number = trimmed(write_fmt("(es16.8)", {v}));
+            if (back(number, v)) {
+                field = placed(number, width);
+                kept = true;
+            }
+        }
+        if (!kept)
+            field = write_fmt("(" + std::string(edit) + ")", {v});
         out += field;
     }
     return out;

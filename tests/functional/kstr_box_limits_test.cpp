@@ -11,6 +11,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/kstr_run_files.h"
 #include "tests/functional/process.h"
+#include "tests/support/fortran_reads.h"
 
 namespace fs = std::filesystem;
 using lkrn_test::lines_of;
@@ -27,7 +28,8 @@ struct Limit {
 };
 
 // The limit lines of a control file: parameter number, lower and upper limit as read.
-std::vector<std::vector<double>> limit_lines(const fs::path &pcr) {
+std::vector<std::vector<double>> limit_lines(const fs::path &pcr,
+                                             std::vector<std::string> *texts = nullptr) {
     std::vector<std::vector<double>> out;
     bool in = false;
     for (const std::string &l : lines_of(read_file(pcr))) {
@@ -39,6 +41,8 @@ std::vector<std::vector<double>> limit_lines(const fs::path &pcr) {
             continue;
         if (l.rfind("!", 0) == 0)
             break;
+        if (texts != nullptr)
+            texts->push_back(l);
         std::istringstream s(l);
         double n = 0, low = 0, high = 0;
         s >> n >> low >> high;
@@ -97,7 +101,8 @@ bool with_limits(const fs::path &pcr, const std::vector<Limit> &limits) {
 // Limits past the four decimals of their columns (a width's lower limit of 5E-5, a cell
 // length to five decimals) or past their twelve columns (a scale's upper one of 2.5E7) come
 // back as given, and the file written back runs again: four decimals moved the box (5E-5
-// came back as 0, 0.01234567 as 0.0123).
+// came back as 0, 0.01234567 as 0.0123). A lower limit of 1E-20, which keeps a Biso above 0,
+// is beyond any number of decimals: it came back as 0.0000.
 TEST(Kstr_Box_Limits, LimitsComeBackAsGivenOnEveryDataKind) {
     struct Case {
         const char *example, *code;
@@ -112,7 +117,10 @@ TEST(Kstr_Box_Limits, LimitsComeBackAsGivenOnEveryDataKind) {
         // CW neutron: zero shift, a Biso, a cell length.
         {"pbso4n",
          "pbso4n",
-         {{1, "-0.00012345", "0.0012345"}, {10, "0.0", "123456.7"}, {29, "8.40001", "8.55"}}},
+         {{1, "-0.00012345", "0.0012345"},
+          {10, "0.0", "123456.7"},
+          {29, "8.40001", "8.55"},
+          {13, "1.0E-20", "5.0"}}},
         // Time of flight: Sig-2, Gam-1 and the cubic cell.
         {"lab6tof",
          "lab6tof",
@@ -132,8 +140,21 @@ TEST(Kstr_Box_Limits, LimitsComeBackAsGivenOnEveryDataKind) {
             SCOPED_TRACE(run);
             const auto r = lkrn_kstr_run_files::kstr(d, c.code);
             ASSERT_EQ(r.status, 0) << r.out;
-            const auto back = limit_lines(pcr);
+            std::vector<std::string> texts;
+            const auto back = limit_lines(pcr, &texts);
             ASSERT_EQ(back.size(), c.limits.size());
+            // Number, limits, step and boundary condition, as a Fortran program reads them.
+            const auto fortran = lkrn_test::fortran_reads(texts, std::vector<int>(texts.size(), 5));
+            if (lkrn_test::fortran_reads_available()) {
+                ASSERT_EQ(fortran.size(), c.limits.size());
+                for (std::size_t k = 0; k < fortran.size(); ++k) {
+                    EXPECT_EQ(fortran[k].iostat, 0) << texts[k];
+                    EXPECT_EQ(fortran[k].values[1], std::strtof(c.limits[k].low.c_str(), nullptr))
+                        << texts[k];
+                    EXPECT_EQ(fortran[k].values[2], std::strtof(c.limits[k].high.c_str(), nullptr))
+                        << texts[k];
+                }
+            }
             for (std::size_t k = 0; k < back.size(); ++k) {
                 const Limit &l = c.limits[k];
                 EXPECT_EQ(back[k][0], l.n);

@@ -10,11 +10,13 @@
 #include "editor/control_file/editor_save.h"
 #include "editor/model/editor_model.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
+#include "tests/support/fortran_reads.h"
 
 namespace {
 
@@ -204,5 +206,80 @@ TEST_P(Hand_Edited, TheEditorRefusesWhatKstrRefusesAndSavesWhatKstrRefines) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Hand_Edited, testing::ValuesIn(Hand_Edits),
                          [](const testing::TestParamInfo<Hand_Edit> &i) { return i.param.name; });
+
+class Hand_Edited_Domains : public testing::Test {
+protected:
+    void SetUp() override {
+        lkrn_editor_model::Set_Editor_Limits();
+        lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
+    }
+    void TearDown() override {
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        lkrn_engine_tables::Pattern_Limit = lkrn_engine_tables::Max_Patterns;
+        lkrn_run_dimensions::Dimension_File_Folder =
+            lkrn_run_dimensions::Dimension_Folder::Kestrand;
+        lkrn_run_globals::Run_File_Names = {};
+    }
+    lkrn_test::Scratch_Dir dir;
+};
+
+// Magnetic domains given in a phase's commands, a population refined under a multiplier of
+// minus a third or of 0.125: the editor's save writes each MAGDOM line so that gfortran reads it
+// back to the populations and codewords loaded (the multipliers came back as -0.33 and 0.13),
+// and kstr reads the saved file to its end.
+TEST_F(Hand_Edited_Domains, MagdomLinesSavedReadBackAsLoaded) {
+    struct Case {
+        const char *what, *lines;
+        int values;
+    };
+    const Case cases[] = {
+        {"minus a third", "MAGDOM u,v,w : 0.25 -310.333333\nMAGDOM w,v,u : 0.75 0.0\n", 2},
+        {"chirality",
+         "MAGDOM u,v,w,0.5 : 0.25 0.6 310.125 0.0 TWIN\nMAGDOM w,v,u : 0.75 0.4 0.0 0.0 "
+         "TWIN\n",
+         4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = dir.path() / (std::to_string(c.values) + "_values");
+        fs::create_directories(d);
+        for (const auto &e : fs::directory_iterator(Shipped_Examples / "lamno3n"))
+            fs::copy_file(e.path(), d / e.path().filename());
+        std::string text = lkrn_test::read_file(d / "lamno3n.pcr");
+        text = replaced(text, "LaMnO3\n!\n!Nat",
+                        std::string("LaMnO3\nCOMMANDS\n") + c.lines + "END COMMANDS\n!\n!Nat");
+        text = replaced(text, "        30    !Number", "        31    !Number");
+        lkrn_test::write_file(d / "lamno3n.pcr", text);
+        fs::current_path(d);
+        const auto loaded = lkrn_editor_save::Load_Control_File("lamno3n");
+        ASSERT_EQ(loaded.error_code, 0) << (loaded.messages.empty() ? "" : loaded.messages[0]);
+        const auto held = lkrn_engine_tables::Magnetic_Domain_Set[0];
+        ASSERT_EQ(held.Num_Domains, 2);
+        const auto saved = lkrn_editor_save::Save_Control_File("lamno3n.pcr");
+        ASSERT_EQ(saved.error_code, 0) << (saved.messages.empty() ? "" : saved.messages[0]);
+        std::vector<std::string> after_colon;
+        for (const std::string &l : lkrn_test::lines_of(lkrn_test::read_file("lamno3n.pcr")))
+            if (l.starts_with("MAGDOM"))
+                after_colon.push_back(l.substr(l.find(':') + 1));
+        ASSERT_EQ(after_colon.size(), 2u);
+        // kstr's reading of the saved file goes to its end (the run itself may stop: a powder
+        // pattern cannot tell the domains apart).
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lamno3n"}, d);
+        EXPECT_EQ(run.out.find("Error reading"), std::string::npos) << run.out;
+        if (!lkrn_test::fortran_reads_available())
+            continue;
+        const auto read = lkrn_test::fortran_reads(after_colon, {c.values, c.values});
+        ASSERT_EQ(read.size(), 2u);
+        // The first domain's populations to their five decimals, its codewords exactly.
+        const auto &p = held.Pop[0];
+        const auto &k = held.Pop_Code[0];
+        const std::vector<float> want = c.values == 4 ? std::vector<float>{p[0], p[1], k[0], k[1]}
+                                                      : std::vector<float>{p[0], k[0]};
+        SCOPED_TRACE(after_colon[0]);
+        EXPECT_EQ(read[0].iostat, 0);
+        for (std::size_t v = 0; v < want.size(); ++v)
+            EXPECT_NEAR(read[0].values[v], want[v], v < want.size() / 2 ? 5e-6 : 0.0) << v;
+    }
+}
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tests/editor/shell/vosil_test_support.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/functional/process.h"
+#include "tests/support/fortran_reads.h"
 #include "tests/support/held_run.h"
 #include "tests/support/printed_pages.h"
 
@@ -41,6 +42,36 @@ protected:
         return q;
     }
 };
+
+// Magnetic domains in a phase's commands, a population refined under a multiplier of minus a
+// third: Save from the menu writes the MAGDOM lines so that gfortran reads them back to the
+// populations and codewords opened (the codeword came back as -310.33).
+TEST_F(File_Commands_Test, SavedDomainLinesReadBackAsOpened) {
+    copy_example("lamno3n");
+    std::string text = read_text(dir / "lamno3n.pcr");
+    const auto put = [&](const std::string &from, const std::string &to) {
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    put("LaMnO3\n!\n!Nat", "LaMnO3\nCOMMANDS\nMAGDOM u,v,w : 0.25 -310.333333\n"
+                           "MAGDOM w,v,u : 0.75 0.0\nEND COMMANDS\n!\n!Nat");
+    put("        30    !Number", "        31    !Number");
+    write_text(dir / "lamno3n.pcr", text);
+    start({"lamno3n"});
+    EXPECT_TRUE(command(v::Cmd_Save));
+    std::vector<std::string> after_colon;
+    for (const std::string &l : lkrn_test::lines_of(read_text(dir / "lamno3n.pcr")))
+        if (l.starts_with("MAGDOM"))
+            after_colon.push_back(l.substr(l.find(':') + 1));
+    ASSERT_EQ(after_colon.size(), 2u);
+    if (!lkrn_test::fortran_reads_available())
+        GTEST_SKIP() << "gfortran not available";
+    const auto read = lkrn_test::fortran_reads(after_colon, {2, 2});
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].iostat, 0) << after_colon[0];
+    EXPECT_EQ(read[0].values, (std::vector<float>{0.25f, -310.333333f})) << after_colon[0];
+}
 
 TEST_F(File_Commands_Test, SavedFileRefinesAsTheOriginalAndSavesAgainTheSame) {
     copy_example();

@@ -6,6 +6,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "tests/engine/control_file/write_pcr_support.h"
+#include "tests/support/fortran_reads.h"
 
 namespace t = lkrn_engine_tables;
 using lkrn_test::Write_Pcr_Test;
@@ -329,6 +330,68 @@ TEST_F(Write_Pcr_Test, TwinDomainsWrittenBack) {
               std::string::npos)
         << w;
     EXPECT_TRUE(t::Magnetic_Domain_Set[0].Twin);
+}
+
+// A MAGDOM line is a record of values like the others: a codeword of four figures and a sign
+// or of five stands apart from the population before it, a multiplier keeps the digits that
+// read it back, and each line reads back, by the reader and by gfortran, to the populations and
+// codewords held. Before, -1001.00 ran into the population (0.25000-1001.00 does not read) and
+// 310.333333 came back as 310.33. The last domain's codeword is written 0.
+TEST_F(Write_Pcr_Test, MagdomValuesOfAnyWidthReadBack) {
+    struct Case {
+        const char *what, *lines;
+        int values; // after the colon: 2 a domain, 4 with chirality
+    };
+    const Case cases[] = {
+        {"wide codewords",
+         "MAGDOM u,v,w : 0.25 -1001.0\nMAGDOM -u,-v,-w : 0.5 10001.0\n"
+         "MAGDOM u,-v,w : 0.25 0.0\n",
+         2},
+        {"a third", "MAGDOM u,v,w : 0.33333 310.333333\nMAGDOM -u,-v,-w : 0.66667 0.0\n", 2},
+        {"chirality and twin",
+         "MAGDOM u,v,w,0.5 : 0.25 0.6 -1001.0 21.125 TWIN\n"
+         "MAGDOM -u,-v,-w : 0.75 0.4 0.0 0.0 TWIN\n",
+         4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = phase_example();
+        replace_in_phase(text, "PbSO4\n!\n",
+                         std::string("PbSO4\nCOMMANDS\n") + c.lines + "END COMMANDS\n");
+        ASSERT_EQ(read(text), 0) << last_message();
+        auto held = t::Magnetic_Domain_Set[0];
+        held.Pop_Code[static_cast<std::size_t>(held.Num_Domains - 1)] = {0.0f, 0.0f};
+        const std::string w = round_trip(text);
+        const auto &back = t::Magnetic_Domain_Set[0];
+        ASSERT_EQ(back.Num_Domains, held.Num_Domains);
+        std::vector<std::string> after_colon;
+        std::vector<std::vector<float>> want;
+        std::istringstream in(w);
+        for (std::string l; std::getline(in, l);)
+            if (l.starts_with("MAGDOM"))
+                after_colon.push_back(l.substr(l.find(':') + 1));
+        ASSERT_EQ(after_colon.size(), static_cast<std::size_t>(held.Num_Domains)) << w;
+        for (int d = 0; d < held.Num_Domains; ++d) {
+            const auto &p = held.Pop[static_cast<std::size_t>(d)];
+            const auto &k = held.Pop_Code[static_cast<std::size_t>(d)];
+            EXPECT_EQ(back.Pop_Code[static_cast<std::size_t>(d)], k) << d << "\n" << w;
+            want.push_back(c.values == 4 ? std::vector<float>{p[0], p[1], k[0], k[1]}
+                                         : std::vector<float>{p[0], k[0]});
+        }
+        if (!lkrn_test::fortran_reads_available())
+            continue;
+        const auto read =
+            lkrn_test::fortran_reads(after_colon, std::vector<int>(after_colon.size(), c.values));
+        ASSERT_EQ(read.size(), after_colon.size());
+        for (std::size_t d = 0; d < read.size(); ++d) {
+            SCOPED_TRACE(after_colon[d]);
+            EXPECT_EQ(read[d].iostat, 0);
+            // The populations to the five decimals of their field, the codewords exactly.
+            for (std::size_t v = 0; v < want[d].size(); ++v)
+                EXPECT_NEAR(read[d].values[v], want[d][v], v < want[d].size() / 2 ? 5e-6 : 0.0)
+                    << v;
+        }
+    }
 }
 
 TEST_F(Write_Pcr_Test, CellTransformationKeepsAThird) {

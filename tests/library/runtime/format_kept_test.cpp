@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "library/runtime/format_kept.h"
 #include "library/runtime/process.h"
+#include "tests/support/fortran_reads.h"
 
 namespace {
 
@@ -79,6 +81,63 @@ TEST(Values_Kept, TheDigitsOfTheFileUnderCAndUnderADecimalComma) {
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     for (const auto &c : Cases)
         EXPECT_EQ(rt::write_values_kept(c.values, c.edit), c.text) << c.edit << " under de_DE";
+}
+
+// Values wider than their field (a cell of 10^4 A, a matrix or a scale of 10^7, a negative of
+// seven figures) and values that fill it to its first column: each number stands after a
+// blank, no field is stars, and gfortran reads every value back as held. Before, a number
+// that filled its field ran into the one before it, and one of eight figures before the point
+// in an F12.4 field was written as stars at every number of decimals.
+TEST(Values_Kept, WideValuesStandApartAndReadBackThroughFortran) {
+    struct Wide_Case {
+        std::vector<float> values;
+        const char *edit;
+    };
+    const Wide_Case cases[] = {
+        {{12345.678f, 12345.678f, 23456.789f}, "f10.4"},
+        {{12345.678f, 12345.678f, 90.0f}, "f12.6"},
+        {{1.0e7f, -1234567.0f, 0.5f}, "f12.4"},
+        {{1.0e9f, 1.0e6f, -1.0e6f}, "f15.5"},
+        {{100.5f, -10.25f, 99.75f}, "f8.4"},
+        {{3.0e38f, -3.0e38f, 1.0e-30f}, "f12.4"},
+        {{-1234.5f, 1.0e20f, -1.0e-20f}, "g11.4"},
+        {{-0.1234e10f, 0.25f}, "g11.4"},
+        {{1000.0f, -999.5f, 0.00001f}, "f9.5"},
+    };
+    std::vector<std::string> texts;
+    std::vector<int> counts;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edit);
+        const std::string text = rt::write_values_kept(c.values, c.edit);
+        EXPECT_EQ(text.find('*'), std::string::npos) << text;
+        // Every number after a blank: as many words as values.
+        std::istringstream words(text);
+        std::size_t n = 0;
+        for (std::string w; words >> w;)
+            ++n;
+        EXPECT_EQ(n, c.values.size()) << text;
+        EXPECT_EQ(text.front(), ' ') << text;
+        texts.push_back(text);
+        counts.push_back(static_cast<int>(c.values.size()));
+    }
+    if (!lkrn_test::fortran_reads_available())
+        GTEST_SKIP() << "gfortran not available";
+    const auto read = lkrn_test::fortran_reads(texts, counts);
+    ASSERT_EQ(read.size(), texts.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        EXPECT_EQ(read[i].iostat, 0);
+        EXPECT_EQ(read[i].values, cases[i].values);
+    }
+}
+
+// Hand results of the widening: the field's decimals, one blank before the number.
+TEST(Values_Kept, AWideNumberKeepsTheFieldsDecimalsAfterOneBlank) {
+    EXPECT_EQ(rt::write_values_kept(std::vector<float>{1.0e7f, 0.5f}, "f12.4"),
+              " 10000000.0000      0.5000");
+    EXPECT_EQ(rt::write_values_kept(std::vector<float>{12345.678f, 1.0f}, "f10.4"),
+              " 12345.6777    1.0000");
+    EXPECT_EQ(rt::write_values_kept(std::vector<float>{-1234567.0f}, "f12.4"), " -1234567.0000");
 }
 
 } // namespace

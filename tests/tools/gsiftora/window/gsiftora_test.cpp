@@ -428,6 +428,12 @@ TEST_F(Form_Test, SavedNumbersAreTheNumbersOfTheJob) {
                   "CELL 12.3456789 9.876543 23.456789 90 104.56789 90\nSPGR P 21/c\n"
                   "WAVE 1.5405981\nHKL_T 1\nSCALE 0.000123456\nKVEC -0.333333 0.25 0.011111\n",
                   true},
+             // Numbers that fill their fields or need wider ones: each stands after a blank.
+             Case{"values wider than their fields",
+                  "CELL 12345.678 12345.678 23456.789 90 90 120\nSPGR P 63/m\nWAVE 1.5405981\n"
+                  "HKL_T 1\nSCALE 12345678.0\nKVEC -1234567.5 10000000 0.5\n"
+                  "TRANSF 1234567.5 0 0 0 1 0 0 0 -1234567.5\n",
+                  false},
              Case{"a twin with a UB matrix",
                   "CELL 5.6401 5.6401 5.6401 90 90 90\nSPGR F m -3 m\nWAVE 0.71073\nHKL_T 1\n"
                   "TRANSF 0.333333 -0.333333 0 0.666667 0.333333 0 0 0 1\n"
