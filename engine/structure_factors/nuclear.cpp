@@ -47,6 +47,8 @@ using detail::Sum_Slots;
 constexpr float Two_Pi = 6.2831855f;
 // Room for the padding lanes of the widest form.
 constexpr int Pad = t::Max_Atoms + detail::Wide_Lanes;
+static_assert(detail::Table_Stride == static_cast<std::size_t>(t::Max_Atoms),
+              "the kept state's words are laid out as the atom table's slots");
 
 // Scratch of one call, sized for the largest phase once for the process.
 struct Nuclear_Scratch {
@@ -160,9 +162,11 @@ struct Factor_Memo {
     std::vector<Memo_Row> rows; // as the reflection arrays ASFA(iref, pattern)
 };
 
-Factor_Memo &factor_memo() {
-    static Factor_Memo m;
-    return m;
+// Constant-initialised, so that the calls find it without a guard.
+constinit Factor_Memo factor_memo_store{};
+
+[[gnu::always_inline]] inline Factor_Memo &factor_memo() {
+    return factor_memo_store;
 }
 
 std::uint32_t float_bits(float v) {
@@ -171,8 +175,21 @@ std::uint32_t float_bits(float v) {
     return u;
 }
 
+// Keeps the inputs of a species (table_bytes of its table's pairs).
+[[gnu::noinline]] void take_inputs(Species_Inputs &kept, const t::Scattering_Entry_Type &rec,
+                                   std::uint32_t mode, std::uint32_t fp, std::uint32_t fpp,
+                                   std::size_t table_bytes) {
+    kept.mode = mode;
+    kept.fp = fp;
+    kept.fpp = fpp;
+    std::memcpy(kept.c.data(), rec.f.data(), sizeof kept.c);
+    kept.count = static_cast<int>(table_bytes / sizeof(float));
+    std::memcpy(kept.x.data(), rec.x.data(), table_bytes);
+    std::memcpy(kept.f.data(), rec.f.data(), table_bytes);
+}
+
 // Whether the inputs of species s are those kept; if not, they are kept.
-bool same_inputs(int ipat, int iph, int s, Species_Inputs &kept) {
+[[gnu::always_inline]] inline bool same_inputs(int ipat, int iph, int s, Species_Inputs &kept) {
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const auto si = static_cast<std::size_t>(s - 1);
     const auto &rec = t::Form_Factor_Tables[ps][si];
@@ -184,21 +201,25 @@ bool same_inputs(int ipat, int iph, int s, Species_Inputs &kept) {
     const std::size_t pairs =
         table ? static_cast<std::size_t>(std::min(rec.count, t::Max_Form_Factor_Pairs)) : 0;
     const std::size_t table_bytes = sizeof(float) * pairs;
+    // The eleven coefficients as words 0-3, 4-7 and 7-10: no call of memcmp.
+    static_assert(std::tuple_size_v<decltype(kept.c)> == 11);
+    auto quad = [](const float *a) {
+        detail::vi v;
+        std::memcpy(&v, a, sizeof v);
+        return v;
+    };
+    const float *rc = rec.f.data(), *kc = kept.c.data();
+    const detail::vi dc =
+        ((quad(rc) ^ quad(kc)) | (quad(rc + 4) ^ quad(kc + 4))) | (quad(rc + 7) ^ quad(kc + 7));
     bool same = mode == kept.mode && fp == kept.fp && fpp == kept.fpp &&
-                std::memcmp(rec.f.data(), kept.c.data(), sizeof kept.c) == 0;
+                ((dc[0] | dc[1]) | (dc[2] | dc[3])) == 0;
     if (same && table)
         same = static_cast<std::size_t>(kept.count) == pairs &&
                std::memcmp(rec.x.data(), kept.x.data(), table_bytes) == 0 &&
                std::memcmp(rec.f.data(), kept.f.data(), table_bytes) == 0;
-    if (same)
+    if (same) [[likely]]
         return true;
-    kept.mode = mode;
-    kept.fp = fp;
-    kept.fpp = fpp;
-    std::memcpy(kept.c.data(), rec.f.data(), sizeof kept.c);
-    kept.count = static_cast<int>(pairs);
-    std::memcpy(kept.x.data(), rec.x.data(), table_bytes);
-    std::memcpy(kept.f.data(), rec.f.data(), table_bytes);
+    take_inputs(kept, rec, mode, fp, fpp, table_bytes);
     return false;
 }
 
@@ -1316,7 +1337,7 @@ struct Result_Cache {
     bool acentric = false, valid = false;
     std::uint64_t gen = 0, epoch = 0; // epochs only grow
     std::size_t limit = 0;            // the reflection arrays' extent the entries were for
-    std::vector<std::uint32_t> words; // as State_Words orders them
+    std::vector<std::uint32_t> words; // as same_state_words lays them
     std::vector<int> rot;             // 9 an operator (2 .. nsym)
     std::vector<float> tr;
     std::vector<Result_Entry> entries; // by reflection
@@ -1337,9 +1358,12 @@ struct Result_Cache {
     void reset() { *this = Result_Cache{}; }
 };
 
-std::array<std::unique_ptr<Result_Cache>, t::Max_Patterns * t::Max_Phases> &result_caches() {
-    static std::array<std::unique_ptr<Result_Cache>, t::Max_Patterns * t::Max_Phases> caches;
-    return caches;
+// Constant-initialised, so that the calls find it without a guard.
+constinit std::array<std::unique_ptr<Result_Cache>, t::Max_Patterns * t::Max_Phases>
+    result_cache_store{};
+
+[[gnu::always_inline]] inline auto &result_caches() {
+    return result_cache_store;
 }
 
 Result_Cache *result_cache(int ipat, int iph) {
@@ -1356,7 +1380,6 @@ Result_Cache *result_cache(int ipat, int iph) {
     detail::State_Words s;
     const auto first = static_cast<std::size_t>(k.iat0);
     s.slot1 = slot_ptr(k.iat0, 1);
-    s.stride = t::Max_Atoms;
     s.in = t::In.data() + first;
     s.fin = t::Fin.data() + first;
     s.pairs = t::Species_Index[k.ps].data()->data() + 2 * first;
@@ -1393,11 +1416,12 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
                    c.hi == kinds.hi && same_operators(c, k);
     const detail::State_Words r = state_words(k);
     const auto n = static_cast<std::size_t>(k.nat);
-    c.words.resize(detail::State_Words_Per_Atom * n);
+    constexpr std::size_t S = detail::Table_Stride;
+    c.words.resize(detail::State_Words_Per_Atom * S);
     c.redo.resize(n);
-    std::uint32_t *kept = c.words.data();
     // An atom's terms are formed again where any of its words has changed.
-    auto take = [&](const void *from, std::size_t count, std::size_t per_atom) {
+    auto take = [&](const void *from, std::size_t count, std::size_t per_atom, std::size_t stream) {
+        std::uint32_t *kept = c.words.data() + stream * S;
         for (std::size_t i = 0; i < count; ++i) {
             std::uint32_t v;
             std::memcpy(&v, static_cast<const char *>(from) + 4 * i, sizeof v);
@@ -1405,14 +1429,13 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
                 c.redo[i / per_atom] = 1;
             kept[i] = v;
         }
-        kept += count;
     };
     std::fill(c.redo.begin(), c.redo.end(), c.terms_hold ? 0 : 1);
-    for (int slot = 0; slot < detail::State_Slots; ++slot)
-        take(r.slot1 + static_cast<std::size_t>(slot) * r.stride, n, 1);
-    take(r.in, n, 1);
-    take(r.fin, n, 1);
-    take(r.pairs, 2 * n, 2);
+    for (std::size_t slot = 0; slot < detail::State_Slots; ++slot)
+        take(r.slot1 + slot * S, n, 1, slot);
+    take(r.in, n, 1, detail::State_Slots);
+    take(r.fin, n, 1, detail::State_Slots + 1);
+    take(r.pairs, 2 * n, 2, detail::State_Slots + 2);
     c.nat = k.nat;
     c.iat0 = k.iat0;
     c.nsym = k.nsym;
@@ -1567,11 +1590,12 @@ Weighted_Sums kept_sums(const Result_Entry &e) {
     return false;
 }
 
-// kept_result out of line, with a record of the call of its own: the calls
-// the kept sums do not take keep their own code as it was.
-[[gnu::noinline]] bool kept_result_call(int ipat, int iref, int iph, int nsym, int nat, int iat0,
-                                        bool acentric, const lkrn_vec3::Vec3 &hr, float ss,
-                                        Result_Ask &a, float &F2) {
+// kept_result with a record of the call of its own, in Sf_Nuclear itself: the
+// calls the kept sums do not take run out of line (nuclear_call).
+[[gnu::always_inline]] inline bool kept_result_call(int ipat, int iref, int iph, int nsym, int nat,
+                                                    int iat0, bool acentric,
+                                                    const lkrn_vec3::Vec3 &hr, float ss,
+                                                    Result_Ask &a, float &F2) {
     const Nuclear_Call k{ipat, iref,     iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
                          ss,   acentric, false};
     return kept_result(k, hr, nat, iat0, nsym, acentric, a, F2);
@@ -1680,30 +1704,15 @@ std::uint64_t kept_results_served() {
 
 } // namespace detail
 
-void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
-                const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
-    const auto &ops = t::Phase_Symmetry(iph).Space_Group.SymOp;
-    const int nsym = std::min(NSYM, static_cast<int>(ops.size()));
-    const Nuclear_Call k{ipat,
-                         iref,
-                         iph,
-                         nsym,
-                         nat,
-                         iat0,
-                         static_cast<std::size_t>(ipat - 1),
-                         ss,
-                         ICENT == 1,
-                         lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
-                             !t::No_Refined_Atom_Params(iph)};
-    const bool row_sized =
-        (nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * nsym >= min_row_groups;
-    Result_Ask ask;
-    if (!k.deriv && results_wanted && nat > 0 && !(row_sized && nuclear_rows_wanted) &&
-        kept_result_call(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, ask, F2))
-        return;
+namespace {
+
+// The call the kept sums did not serve (ask: what their look found), out of
+// line: the calls they serve do not pay for its frame.
+[[gnu::noinline]] void nuclear_call(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr,
+                                    bool row_sized, Result_Ask &ask, float &F2) {
     Nuclear_Scratch &w = scratch();
     Special_Scratch &sw = special_scratch();
-    rotate_operators(w, iph, k.nsym, hr);
+    rotate_operators(w, k.iph, k.nsym, hr);
     const detail::Atom_Kinds kinds = atom_kinds(k);
     detail::Shared_Weight *kept_weight;
     const bool all_whole = atom_factors(w, sw, k, kinds, kept_weight);
@@ -1724,7 +1733,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     // its forty pointers at every reflection.
     detail::Lane_Sums_Io io;
     if (all_whole) {
-        nlane = nat;
+        nlane = k.nat;
         table_lanes(io, k);
         aniso = kinds.any_beta;
     } else {
@@ -1751,6 +1760,26 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         return;
     special_atom_derivatives(w, sw, k, I);
     atom_derivatives(w, sw, k, o, I);
+}
+
+} // namespace
+
+void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
+                const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+    const auto &ops = t::Phase_Symmetry(iph).Space_Group.SymOp;
+    const int nsym = std::min(NSYM, static_cast<int>(ops.size()));
+    const bool deriv = lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
+                       !t::No_Refined_Atom_Params(iph);
+    const bool row_sized =
+        (nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * nsym >= min_row_groups;
+    Result_Ask ask;
+    if (!deriv && results_wanted && nat > 0 && !(row_sized && nuclear_rows_wanted) &&
+        kept_result_call(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, ask, F2))
+        return;
+    const Nuclear_Call k{
+        ipat, iref,       iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
+        ss,   ICENT == 1, deriv};
+    nuclear_call(k, hr, row_sized, ask, F2);
 }
 
 } // namespace lkrn_structure_factors

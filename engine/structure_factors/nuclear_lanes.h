@@ -352,15 +352,18 @@ template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
 }
 
 // What the kept sums of a call are formed from in the atom tables: per atom
-// x, y, z, B and occupancy (slots 1 to 5 of the atom table, stride apart),
-// In, Fin and the species pair, kept in that order; and the six betas
-// (slots 13 to 18), which are all zero, of either sign.
+// x, y, z, B and occupancy (slots 1 to 5 of the atom table, Table_Stride
+// apart), In, Fin and the species pair; and the six betas (slots 13 to 18),
+// which are all zero, of either sign. The kept words lie as the table's:
+// stream i (the five slots, In, Fin) at i * Table_Stride, the pairs from
+// 7 * Table_Stride, so that every address of the comparison is one of two
+// bases and a constant (the stride is the atom table's, nuclear.cpp checks).
 inline constexpr int State_Slots = 5;
 inline constexpr int Beta_Slot = 13;
 inline constexpr int State_Words_Per_Atom = State_Slots + 2 + 2;
+inline constexpr std::size_t Table_Stride = 830;
 struct State_Words {
     const float *slot1 = nullptr;
-    std::size_t stride = 0;
     const int *in = nullptr, *fin = nullptr, *pairs = nullptr;
     int nat = 0;
 };
@@ -377,10 +380,12 @@ template <class V>
                                                     const std::uint32_t *kept) {
     using VI = lane_ints<V>;
     constexpr int L = sizeof(V) / sizeof(float);
+    constexpr std::size_t S = Table_Stride;
     const int n = s.nat;
-    const auto un = static_cast<std::size_t>(n);
-    const std::uint32_t *kin = kept + State_Slots * un, *kfin = kin + un, *kpairs = kfin + un;
-    const float *beta = s.slot1 + static_cast<std::size_t>(Beta_Slot - 1) * s.stride;
+    const float *t = s.slot1;
+    const int *in = s.in, *fin = s.fin, *pairs = s.pairs;
+    const std::uint32_t *kin = kept + State_Slots * S, *kfin = kin + S, *kpairs = kfin + S;
+    const float *beta = t + static_cast<std::size_t>(Beta_Slot - 1) * S;
     if (n < L) {
         std::uint32_t d = 0, b = 0;
         auto run = [&d](const void *a, const std::uint32_t *k, int m) {
@@ -390,41 +395,40 @@ template <class V>
                 d |= x ^ k[j];
             }
         };
-        for (int i = 0; i < State_Slots; ++i)
-            run(s.slot1 + static_cast<std::size_t>(i) * s.stride, kept + i * un, n);
-        run(s.in, kin, n);
-        run(s.fin, kfin, n);
-        run(s.pairs, kpairs, 2 * n);
-        for (int i = 0; i < 6; ++i)
+        for (std::size_t i = 0; i < State_Slots; ++i)
+            run(t + i * S, kept + i * S, n);
+        run(in, kin, n);
+        run(fin, kfin, n);
+        run(pairs, kpairs, 2 * n);
+        for (std::size_t i = 0; i < 6; ++i)
             for (int j = 0; j < n; ++j) {
                 std::uint32_t x;
-                std::memcpy(&x, beta + static_cast<std::size_t>(i) * s.stride + j, sizeof x);
+                std::memcpy(&x, beta + i * S + static_cast<std::size_t>(j), sizeof x);
                 b |= x;
             }
         return d == 0 && (b << 1) == 0;
     }
-    // Whole vectors, the last overlapping the one before it.
     VI d0{}, d1{}, b0{}, b1{};
+    // Whole vectors, the last overlapping the one before it.
     for (int j = 0; j < n; j += L) {
         const auto at = static_cast<std::size_t>(j + L <= n ? j : n - L);
-        const float *p = s.slot1 + at;
-        const std::uint32_t *k = kept + at;
-        d0 |= words_at<VI>(p) ^ words_at<VI>(k);
-        d1 |= words_at<VI>(p + s.stride) ^ words_at<VI>(k + un);
-        d0 |= words_at<VI>(p + 2 * s.stride) ^ words_at<VI>(k + 2 * un);
-        d1 |= words_at<VI>(p + 3 * s.stride) ^ words_at<VI>(k + 3 * un);
-        d0 |= words_at<VI>(p + 4 * s.stride) ^ words_at<VI>(k + 4 * un);
-        d1 |= words_at<VI>(s.in + at) ^ words_at<VI>(kin + at);
-        d0 |= words_at<VI>(s.fin + at) ^ words_at<VI>(kfin + at);
+        d0 |= words_at<VI>(t + at) ^ words_at<VI>(kept + at);
+        d1 |= words_at<VI>(t + S + at) ^ words_at<VI>(kept + S + at);
+        d0 |= words_at<VI>(t + 2 * S + at) ^ words_at<VI>(kept + 2 * S + at);
+        d1 |= words_at<VI>(t + 3 * S + at) ^ words_at<VI>(kept + 3 * S + at);
+        d0 |= words_at<VI>(t + 4 * S + at) ^ words_at<VI>(kept + 4 * S + at);
+        d1 |= words_at<VI>(in + at) ^ words_at<VI>(kin + at);
+        d0 |= words_at<VI>(fin + at) ^ words_at<VI>(kfin + at);
         const float *q = beta + at;
-        b0 |= words_at<VI>(q) | words_at<VI>(q + s.stride);
-        b1 |= words_at<VI>(q + 2 * s.stride) | words_at<VI>(q + 3 * s.stride);
-        b0 |= words_at<VI>(q + 4 * s.stride) | words_at<VI>(q + 5 * s.stride);
+        b0 |= words_at<VI>(q) | words_at<VI>(q + S);
+        b1 |= words_at<VI>(q + 2 * S) | words_at<VI>(q + 3 * S);
+        b0 |= words_at<VI>(q + 4 * S) | words_at<VI>(q + 5 * S);
     }
-    for (int j = 0; j < 2 * n; j += L) {
-        const auto at = static_cast<std::size_t>(j + L <= 2 * n ? j : 2 * n - L);
-        d1 |= words_at<VI>(s.pairs + at) ^ words_at<VI>(kpairs + at);
-    }
+    int j = 0;
+    for (; j + L <= 2 * n; j += L)
+        d1 |= words_at<VI>(pairs + j) ^ words_at<VI>(kpairs + j);
+    if (j < 2 * n)
+        d1 |= words_at<VI>(pairs + 2 * n - L) ^ words_at<VI>(kpairs + 2 * n - L);
     const VI d = (d0 | d1) | ((b0 | b1) << 1);
     std::uint32_t r = 0;
     for (int l = 0; l < L; ++l)

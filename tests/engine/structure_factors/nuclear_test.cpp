@@ -781,7 +781,8 @@ TEST_F(Nuclear, RowsOfPhasesEqualPlainDoubleSums) {
 // operators, centred and centric; 7 atoms (shorter than a vector) and 20; the
 // changes: none, one atom moved, a B, an occupancy, a species code, an f', a
 // beta made and unmade, an atom's operator range, the cell, a reflection's
-// indices, the kind of sum, and the partial structure factor mode.
+// indices, the kind of sum, the partial structure factor mode, and the last
+// atom's x, a beta and species.
 TEST_F(Nuclear, KeptSumsEqualSumsFormedAtEachCall) {
     struct Case {
         const char *group;
@@ -859,6 +860,11 @@ TEST_F(Nuclear, KeptSumsEqualSumsFormedAtEachCall) {
             {"x of atom 5", [&] { at.value(5, 1) += 0.003f; }},
             {"partial structure factors", [&] { t::Phase_Pattern[0][0].Irf = 3; }},
             {"y of atom 4", [&] { at.value(4, 2) += 0.003f; }},
+            // The last atom: the compared words reach the end of the call's atoms.
+            {"x of the last atom", [&] { at.value(c.nat, 1) += 0.004f; }},
+            {"beta33 of the last atom", [&] { at.value(c.nat, 15) = 0.002f; }},
+            {"beta33 of the last atom back", [&] { at.value(c.nat, 15) = 0.0f; }},
+            {"species of the last atom", [&] { t::Species_Index[0][c.nat - 1][0] ^= 3; }},
         };
         for (const auto &[what, change] : changes) {
             change();
