@@ -306,11 +306,12 @@ TEST(PcrStructure, ShubnikovGroupsGiveTheirCrystalGroup) {
     };
     const std::vector<std::string> mno = {"C_c2/c  number: 15.90   <--Magnetic Space group symbol",
                                           "!Nsym Cen N_Clat N_Ant",
-                                          "  2   2   1   1",
+                                          "  2   2   1   2",
                                           "! Centring vectors",
                                           "  0.5 0.5 0.0",
                                           "! Anti-Centring vectors",
                                           "  0.0 0.0 0.5",
+                                          "  0.5 0.5 0.5",
                                           "SHUB  x,y,z  u,v,w",
                                           "SHUB  -x,y,-z+1/2  -u,v,-w"};
     const std::vector<std::string> hexagonal = {
