@@ -626,6 +626,13 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         Atom_Type &a = atoms.Atom[static_cast<std::size_t>(found)];
         a.Label = std::string(trim_right(label.substr(0, std::min<std::size_t>(20, label.size()))));
         a.Chem_Symbol = detail::chem_symbol_of(type);
+        // The type of a magnetic atom names its magnetic form factor, "M" and the element with
+        // its charge (MMN3 for Mn3+): every atom of a magnetic phase (Jbt 1 or 5), those with
+        // moments (N_type 1 or 3) of a nuclear and magnetic one (Jbt 10).
+        const bool moment = (std::abs(jbt) == 1 || std::abs(jbt) == 5 ||
+                             (std::abs(jbt) == 10 && nv >= 8 && (iv[7] == 1 || iv[7] == 3)));
+        if (magnetic && moment && type.size() > 1 && lkrn_text::upper(type[0]) == 'M')
+            a.Chem_Symbol = detail::chem_symbol_of(std::string_view(type).substr(1));
         a.X = {v[at0], v[at0 + 1], v[at0 + 2]};
         a.Mult = cs::get_multip_pos(a.X, spg);
         a.Biso = v[at0 + 3];

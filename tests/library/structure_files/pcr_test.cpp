@@ -376,6 +376,27 @@ TEST(PcrStructure, ShubnikovGroupsGiveTheirCrystalGroup) {
     EXPECT_FLOAT_EQ(r.atoms.Atom[1].X[2], 0.5f);
     EXPECT_EQ(r.atoms.Atom[3].Label, "O4");
     EXPECT_FLOAT_EQ(r.atoms.Atom[3].X[1], 0.03865f);
+    // The type of an atom with a moment is its magnetic form factor: the element follows the M.
+    struct Type_Case {
+        const char *line;
+        const char *symbol;
+    };
+    const Type_Case types[] = {
+        {"Mn     MMN3   1   0  0.00000  0.00000  0.50000  0.18158   0.50000   1    0", "Mn"},
+        {"Mn     MFE3   1   0  0.00000  0.00000  0.50000  0.18158   0.50000   3    0", "Fe"},
+        {"Mn     mco2   1   0  0.00000  0.00000  0.50000  0.18158   0.50000   1    0", "Co"},
+        {"Mn     MN     0   0  0.00000  0.00000  0.50000  0.18158   0.50000   0    0", "Mn"},
+        {"Mn     MG     0   0  0.00000  0.00000  0.50000  0.18158   0.50000   0    0", "Mg"},
+    };
+    for (const Type_Case &c : types) {
+        SCOPED_TRACE(c.line);
+        const Pcr_Read t = read_pcr(with_line(lamno3, "Mn ", c.line));
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        ASSERT_EQ(t.atoms.Natoms, 4);
+        EXPECT_EQ(t.atoms.Atom[1].Chem_Symbol, c.symbol);
+        EXPECT_EQ(t.atoms.Atom[0].Chem_Symbol, "La");
+        EXPECT_EQ(t.atoms.Atom[3].Chem_Symbol, "O");
+    }
 }
 
 // A faulty magnetic group block is refused at the line at fault.

@@ -566,6 +566,7 @@ TEST_F(Phasmoro_Test, ShubnikovControlFilesLoadTheirCrystalGroup) {
     EXPECT_TRUE(cs::same_group_operators(t::Phase_Symmetry(1).Space_Group, pnma));
     ASSERT_EQ(t::Phase_Header(1).Nat, 4);
     EXPECT_EQ(lkrn_text::trimmed(t::Atom(2)), "Mn");
+    EXPECT_EQ(lkrn_text::trimmed(t::Typ(2)), "Mn"); // of its magnetic form factor MMN3
     EXPECT_FLOAT_EQ(atom(2, Atom_Slot::Z), 0.5f);
     EXPECT_EQ(lkrn_text::trimmed(t::Atom(4)), "O4");
     EXPECT_FLOAT_EQ(atom(4, Atom_Slot::Y), 0.03865f);
