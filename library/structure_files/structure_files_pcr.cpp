@@ -531,6 +531,7 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
 
     // Number of atoms: first number within the first five columns after "!Nat".
     int natoms = 0;
+    int natoms_line = 0;
     int jbt = 0;
     int jbt_line = 0;
     for (int i = first; i <= last; ++i) {
@@ -542,6 +543,7 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             std::string_view l = work_line(lines, at, Pcr_Line);
             count_numbers(l.substr(0, std::min<std::size_t>(5, l.size())), v, iv);
             natoms = iv[0];
+            natoms_line = at;
             // The heading's words name the numbers of the line below it.
             std::string words(h.substr(1));
             std::size_t k = 0;
@@ -664,7 +666,7 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     // Fewer atom lines than the count: keep those read and say so.
     detail::set_error(" => Only " + lkrn_runtime::int_text(found) + " of " +
                           lkrn_runtime::int_text(natoms) + " atoms were found on PCR file",
-                      0, "!Nat");
+                      natoms_line, "!Nat");
     atoms.Natoms = found;
     atoms.Atom.resize(static_cast<std::size_t>(found));
 }

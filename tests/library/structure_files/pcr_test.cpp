@@ -631,8 +631,10 @@ TEST(PcrStructure, Failures) {
         EXPECT_TRUE(sf::ERR_Form) << c.mess;
         EXPECT_EQ(sf::ERR_Form_Mess, c.mess);
     }
-    // A "!Nat" count beyond the atom lines keeps the atoms read, not the profile lines.
+    // A "!Nat" count beyond the atom lines keeps the atoms read, not the profile lines, and
+    // names the line of the count.
     const Pcr_Read r = read_pcr(many_atoms);
+    EXPECT_EQ(sf::ERR_Form_Place.line, 38);
     ASSERT_EQ(r.atoms.Natoms, 5);
     EXPECT_EQ(r.atoms.Atom[4].Label, "O3");
     const Pcr_Read a = read_pcr(cut_aniso);

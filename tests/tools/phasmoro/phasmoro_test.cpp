@@ -588,6 +588,25 @@ TEST_F(Phasmoro_Test, ShubnikovControlFilesLoadTheirCrystalGroup) {
     EXPECT_FALSE(fs::exists("job.pcr"));
 }
 
+// A phase that counts more atoms than it lists is refused naming the line of its count.
+TEST_F(Phasmoro_Test, AnAtomCountBeyondTheAtomLinesNamesItsLine) {
+    auto lines = lkrn_test::lines_of(
+        read_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "pcr" / "pbso4n.pcr"));
+    ASSERT_EQ(lines[37].substr(0, 12), "   5   0   0");
+    lines[37].replace(0, 4, "   7");
+    std::string text;
+    for (const std::string &l : lines)
+        text += l + "\n";
+    write_file("short.pcr", text);
+    write_file("job.buf", "short.pcr\n");
+    const auto r = phasmoro({"job.buf"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(
+        has(r.out, " => ERROR: short.pcr, line 38: Only 5 of 7 atoms were found on PCR file"))
+        << r.out;
+    EXPECT_FALSE(fs::exists("job.pcr"));
+}
+
 // The control file is named after the buffer: one that lists that very file keeps it.
 TEST_F(Phasmoro_Test, ABufferListingItsOwnControlFileLeavesItAsItWas) {
     copy("PbSO4_neutron_GSASII_refined.cif", "pbso4.cif");
