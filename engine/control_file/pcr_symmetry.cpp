@@ -925,7 +925,10 @@ void Read_Pcr_Space_Group(int j) {
         t::Ias = 1;
         if (t::Dum == 0)
             t::Dum = 1;
-    } else if (std::abs(h.Jbt) == 10 || std::abs(h.Jbt) == 15) {
+    } else if (!magnetic_block && (std::abs(h.Jbt) == 10 || std::abs(h.Jbt) == 15)) {
+        // The "<--Magnetic Space group symbol" key of a block's symbol line is no time-reversal
+        // word, wherever a shorter symbol puts it: taken for one, it made the reflections
+        // those of an empty Laue class, and no reflection was generated.
         const auto k = mag_word.find("Mag");
         if (k != std::string::npos && k < 8)
             s.Mag_Flag = 1;

@@ -22,6 +22,8 @@ constexpr std::size_t Pcr_Line = 132;
 constexpr int Max_Pcr_Phases = 20;
 // A magnetic phase's crystal group stands before this mark, its time reversals after.
 constexpr std::string_view Magnetic_Mark = "Magnetic symmetry below";
+// The symbol line of a magnetic space group given operator by operator.
+constexpr std::string_view Shubnikov_Key = "Magnetic Space group symbol";
 
 using Numbers = std::array<float, 30>;
 using Integers = std::array<int, 30>;
@@ -109,6 +111,56 @@ bool phase_name_lines(Lines lines, std::size_t width, std::size_t wanted,
     return true;
 }
 
+// The group of operator texts, with the inversion when centre is 2 and a translation operator
+// for each lattice vector; false, with the error set at the line of the operator at fault (or
+// the first), when they are no group.
+bool group_of_operators(std::vector<std::string> ops, const std::vector<int> &at, int centre,
+                        const std::vector<cs::Vec3f> &lattice, std::string_view field,
+                        Space_Group_Type &spg) {
+    const std::size_t given = ops.size();
+    if (centre == 2)
+        ops.emplace_back("-x,-y,-z");
+    cs::Rot3 identity{};
+    for (std::size_t k = 0; k < 3; ++k)
+        identity[k][k] = 1;
+    for (const cs::Vec3f &v : lattice)
+        ops.push_back(cs::get_symsymbi(identity, v));
+    cs::init_err_symm();
+    Space_Group_Type built;
+    cs::Set_SpaceGroup(" ", built, &ops, static_cast<int>(ops.size()), "gen");
+    if (cs::ERR_Symm) {
+        const std::size_t k = detail::operator_named(
+            cs::ERR_Symm_Mess, std::vector<std::string>(ops.begin(), ops.begin() + given));
+        detail::set_error(cs::ERR_Symm_Mess, at[k > 0 ? k - 1 : 0], field);
+        cs::init_err_symm();
+        spg = Space_Group_Type{};
+        return false;
+    }
+    spg = built;
+    return true;
+}
+
+// The x,y,z text of an operator; false, with the error set at its line, when it is none.
+bool operator_text(std::string text, int line, std::string_view field, std::string_view shown,
+                   std::vector<std::string> &ops) {
+    cs::init_err_symm();
+    cs::Rot3 r{};
+    cs::Vec3f t{};
+    cs::read_xsym(text, 1, r, &t);
+    const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                    r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                    r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    if (cs::ERR_Symm || std::abs(det) != 1) {
+        cs::init_err_symm();
+        detail::set_error(" => " + std::string(lkrn_text::trim(shown)) +
+                              " is no symmetry operator x,y,z",
+                          line, field);
+        return false;
+    }
+    ops.push_back(cs::get_symsymbi(r, t));
+    return true;
+}
+
 // The operators a phase lists after its symbol (SYMM lines, or GEN lines of generators) are
 // its group; the symbol then names only the lattice, as the refinement program reads it
 // ("P" alone, or the group that generates reflections). The centre stands in the second
@@ -143,44 +195,154 @@ bool listed_group(Lines lines, int spg_line, int last, const std::string &symbol
         // A magnetic phase's operator may carry its phase factor as a fourth item.
         if (std::count(text.begin(), text.end(), ',') > 2)
             text.erase(text.rfind(','));
-        cs::init_err_symm();
-        cs::Rot3 r{};
-        cs::Vec3f t{};
-        cs::read_xsym(text, 1, r, &t);
-        const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
-                        r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
-                        r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
-        if (cs::ERR_Symm || std::abs(det) != 1) {
-            cs::init_err_symm();
+        if (!operator_text(text, i, "SYMM", l, ops)) {
             spg = Space_Group_Type{};
-            detail::set_error(" => " + std::string(lkrn_text::trim(l)) +
-                                  " is no symmetry operator x,y,z",
-                              i, "SYMM");
             return false;
         }
-        ops.push_back(cs::get_symsymbi(r, t));
         at.push_back(i);
     }
     if (ops.empty())
         return true;
-    if (centre == 2)
-        ops.emplace_back("-x,-y,-z");
     cs::latsym(symbol);
-    cs::Rot3 identity{};
-    for (std::size_t k = 0; k < 3; ++k)
-        identity[k][k] = 1;
+    std::vector<cs::Vec3f> lattice;
     for (int k = 1; k < cs::Lat_Count; ++k)
-        ops.push_back(cs::get_symsymbi(identity, cs::Lat_Vectors[static_cast<std::size_t>(k)]));
-    cs::init_err_symm();
-    Space_Group_Type built;
-    cs::Set_SpaceGroup(" ", built, &ops, static_cast<int>(ops.size()), "gen");
-    if (cs::ERR_Symm) {
-        detail::set_error(cs::ERR_Symm_Mess, at.front(), generators ? "GEN" : "SYMM");
-        spg = Space_Group_Type{};
+        lattice.push_back(cs::Lat_Vectors[static_cast<std::size_t>(k)]);
+    return group_of_operators(ops, at, centre, lattice, generators ? "GEN" : "SYMM", spg);
+}
+
+std::vector<std::string> words_of(std::string_view s) {
+    std::vector<std::string> w;
+    for (std::size_t i = s.find_first_not_of(' '); i != std::string_view::npos;
+         i = s.find_first_not_of(' ', i)) {
+        const std::size_t j = std::min(s.find(' ', i), s.size());
+        w.emplace_back(s.substr(i, j - i));
+        i = j;
+    }
+    return w;
+}
+
+// A magnetic space group given operator by operator (the symbol line with Shubnikov_Key, the
+// counts Nsym Cen N_Clat N_Ant under a heading naming N_Clat, the centring and the
+// anti-centring vectors under their headings, then one line per operator up to the atom
+// heading). The structure takes its crystallographic part: the operators without their time
+// reversal, and the anti-centring vectors as translations of the lattice, as the refinement
+// program builds the phase's space group. False with the error set at the line at fault.
+bool shubnikov_group(Lines lines, int spg_line, int last, Space_Group_Type &spg) {
+    spg = Space_Group_Type{};
+    int end = spg_line + 1;
+    while (end <= last && !contains(detail::line_at(lines, end, Pcr_Line), "Atom"))
+        ++end;
+    auto find = [&](int from, std::string_view key) {
+        for (int i = from; i < end; ++i)
+            if (contains(work_line(lines, i, Pcr_Line), key))
+                return i;
+        return 0;
+    };
+    const int heading = find(spg_line + 1, "N_Clat");
+    if (heading == 0) {
+        detail::set_error(" The number of symmetry operators is not provided in the PCR file! ",
+                          spg_line, "N_Clat");
         return false;
     }
-    spg = built;
-    return true;
+    const int counts = heading + 1;
+    Numbers v{};
+    Integers iv{};
+    const int nc = counts < end ? count_numbers(work_line(lines, counts, Pcr_Line), v, iv) : 0;
+    bool integral = nc >= 4;
+    for (int k = 0; k < std::min(nc, 4); ++k)
+        integral = integral && v[static_cast<std::size_t>(k)] == static_cast<float>(iv[k]);
+    // Each vector and operator takes a line of its own: counts beyond the lines left are wrong.
+    const int room = end - counts - 1;
+    if (!integral || iv[2] < 0 || iv[3] < 0 || iv[0] > room || iv[2] + iv[3] > room) {
+        detail::set_error(" => Nsym Cen N_Clat N_Ant: four counts are wanted, within the block",
+                          counts < end ? counts : heading, "N_Clat");
+        return false;
+    }
+    const int nsym = iv[0];
+    const int centre = iv[1];
+    if (nsym <= 0) {
+        detail::set_error(" The number of symmetry operators is not provided in the PCR file! ",
+                          counts, "Nsym");
+        return false;
+    }
+    if (centre > 2) {
+        detail::set_error(" => Wrong centrosymmetry code Cen (1 or 2)", counts, "Cen");
+        return false;
+    }
+    std::vector<cs::Vec3f> lattice;
+    int next = counts + 1;
+    auto vectors = [&](std::string_view key, int count, std::string_view missing) {
+        if (count == 0)
+            return true;
+        const int head = find(next, key);
+        if (head == 0) {
+            detail::set_error(missing, counts, key);
+            return false;
+        }
+        for (int i = head + 1; i <= head + count; ++i) {
+            Numbers x{};
+            Integers ix{};
+            if (i >= end || count_numbers(before_hash(work_line(lines, i, Pcr_Line)), x, ix) != 3) {
+                detail::set_error(" => Three numbers of a vector are wanted", std::min(i, last),
+                                  key);
+                return false;
+            }
+            lattice.push_back({x[0], x[1], x[2]});
+        }
+        next = head + count + 1;
+        return true;
+    };
+    if (!vectors("Centring vectors", iv[2],
+                 " 'Centring vectors' line is not provided in the PCR file! ") ||
+        !vectors("Anti-Centring vectors", iv[3],
+                 " 'Anti-Centring vectors' line is not provided in the PCR file! "))
+        return false;
+
+    // The first operator line sets the form of all: a leading word, then "x,y,z,sign", or the
+    // operator and its magnetic part (and a sign).
+    std::vector<std::string> ops;
+    std::vector<int> at;
+    std::size_t nw = 0;
+    for (int i = next; i < end && static_cast<int>(ops.size()) < nsym; ++i) {
+        std::string_view l = work_line(lines, i, Pcr_Line);
+        if (is_comment(l))
+            continue;
+        if (ops.empty()) {
+            const std::size_t bang = l.find('!');
+            if (bang != std::string_view::npos && bang > 0)
+                l = l.substr(0, bang);
+            nw = words_of(l).size();
+            if (nw < 2 || nw > 4) {
+                detail::set_error(" Error in Shubnikov operator: " +
+                                      std::string(lkrn_text::trim(l)),
+                                  i, "operator");
+                return false;
+            }
+        }
+        const std::vector<std::string> w = words_of(l);
+        std::string text;
+        if (nw == 2) {
+            const std::size_t blank = l.find(' ');
+            const std::string_view rest =
+                blank == std::string_view::npos ? std::string_view() : l.substr(blank);
+            text = lkrn_text::trim(rest.substr(0, std::min(rest.rfind(','), rest.size())));
+        } else if (w.size() > 1) {
+            text = w[1];
+        }
+        if (!operator_text(text, i, "operator", l, ops)) {
+            spg = Space_Group_Type{};
+            return false;
+        }
+        at.push_back(i);
+    }
+    if (static_cast<int>(ops.size()) < nsym) {
+        detail::set_error(" => Only " + lkrn_runtime::int_text(static_cast<int>(ops.size())) +
+                              " of the " + lkrn_runtime::int_text(nsym) +
+                              " Shubnikov operators are given",
+                          at.empty() ? counts : at.back(), "Nsym");
+        return false;
+    }
+    return group_of_operators(ops, at, centre, lattice, "operator", spg);
 }
 
 } // namespace
@@ -328,14 +490,18 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     int spg_line = 0;
     for (int i = first; i <= last && spg_line == 0; ++i) {
         std::string_view l = work_line(lines, i, Pcr_Line);
-        if (is_data(l) && (contains(l, "<--Space") || contains(l, Magnetic_Mark) || hall_line(l)))
+        if (is_data(l) && (contains(l, "<--Space") || contains(l, Magnetic_Mark) ||
+                           contains(l, Shubnikov_Key) || hall_line(l)))
             spg_line = i;
     }
     if (spg_line == 0) {
         detail::set_error(" => Problems reading Space group on PCR file", 0, "<--Space");
         return;
     }
-    {
+    if (contains(work_line(lines, spg_line, Pcr_Line), Shubnikov_Key)) {
+        if (!shubnikov_group(lines, spg_line, last, spg))
+            return;
+    } else {
         std::string_view l = work_line(lines, spg_line, Pcr_Line);
         const bool hall = hall_line(l);
         std::string_view s =
@@ -365,6 +531,7 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
 
     // Number of atoms: first number within the first five columns after "!Nat".
     int natoms = 0;
+    int natoms_line = 0;
     int jbt = 0;
     int jbt_line = 0;
     for (int i = first; i <= last; ++i) {
@@ -376,6 +543,7 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             std::string_view l = work_line(lines, at, Pcr_Line);
             count_numbers(l.substr(0, std::min<std::size_t>(5, l.size())), v, iv);
             natoms = iv[0];
+            natoms_line = at;
             // The heading's words name the numbers of the line below it.
             std::string words(h.substr(1));
             std::size_t k = 0;
@@ -460,6 +628,13 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         Atom_Type &a = atoms.Atom[static_cast<std::size_t>(found)];
         a.Label = std::string(trim_right(label.substr(0, std::min<std::size_t>(20, label.size()))));
         a.Chem_Symbol = detail::chem_symbol_of(type);
+        // The type of a magnetic atom names its magnetic form factor, "M" and the element with
+        // its charge (MMN3 for Mn3+): every atom of a magnetic phase (Jbt 1 or 5), those with
+        // moments (N_type 1 or 3) of a nuclear and magnetic one (Jbt 10).
+        const bool moment = (std::abs(jbt) == 1 || std::abs(jbt) == 5 ||
+                             (std::abs(jbt) == 10 && nv >= 8 && (iv[7] == 1 || iv[7] == 3)));
+        if (magnetic && moment && type.size() > 1 && lkrn_text::upper(type[0]) == 'M')
+            a.Chem_Symbol = detail::chem_symbol_of(std::string_view(type).substr(1));
         a.X = {v[at0], v[at0 + 1], v[at0 + 2]};
         a.Mult = cs::get_multip_pos(a.X, spg);
         a.Biso = v[at0 + 3];
@@ -491,7 +666,7 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     // Fewer atom lines than the count: keep those read and say so.
     detail::set_error(" => Only " + lkrn_runtime::int_text(found) + " of " +
                           lkrn_runtime::int_text(natoms) + " atoms were found on PCR file",
-                      0, "!Nat");
+                      natoms_line, "!Nat");
     atoms.Natoms = found;
     atoms.Atom.resize(static_cast<std::size_t>(found));
 }

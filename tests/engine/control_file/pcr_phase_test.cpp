@@ -746,21 +746,24 @@ TEST_F(Pcr_Test, MagneticSpaceGroupBlock) {
                               "SYMM x,y,z u,v,w +1\nSYMM -x+1/2,-y,z+1/2 u,v,-w -1\n"
                               "SYMM -x,y+1/2,-z -u,v,-w +1\nSYMM x+1/2,-y+1/2,-z+1/2 -u,v,w -1\n"
                               "!Atom Typ  Mag Vek    X      Y      Z\n";
-    for (const int jbt : {10, -10}) {
-        SCOPED_TRACE(jbt);
-        EXPECT_EQ(read(head() + phase(phase_flags(0, jbt, 2),
-                                      "Pn'ma'  number:62.8.509  <--Magnetic Space group symbol",
-                                      block + Powder_Lines)),
-                  0)
-            << last_message();
-        const auto &s = t::Phase_Symmetry[0];
-        EXPECT_EQ(s.Symmetry_Lines.size(), 7u);
-        EXPECT_EQ(s.Magnetic_Group.Multip, 8);
-        EXPECT_EQ(s.Cen, 2);
-        EXPECT_EQ(s.Space_Group.Number, 62);
-        EXPECT_EQ(s.Space_Group.Multiplicity, 8);
-        rt::close_unit(1);
-    }
+    // The key's "Mag" in column 26, 29 or 32 of the symbol line: the first is where the
+    // time-reversal word of a group from its symbol stands, which this block has not.
+    for (const char *symbol : {"Pn'ma' number: 62.448 <--Magnetic Space group symbol",
+                               "Pn'ma'  number:62.8.509  <--Magnetic Space group symbol",
+                               "P n' m a'  number: 62.448   <--Magnetic Space group symbol"})
+        for (const int jbt : {10, -10}) {
+            SCOPED_TRACE(std::string(symbol) + " " + std::to_string(jbt));
+            EXPECT_EQ(read(head() + phase(phase_flags(0, jbt, 2), symbol, block + Powder_Lines)), 0)
+                << last_message();
+            const auto &s = t::Phase_Symmetry[0];
+            EXPECT_EQ(s.Mag_Flag, 0);
+            EXPECT_EQ(s.Symmetry_Lines.size(), 7u);
+            EXPECT_EQ(s.Magnetic_Group.Multip, 8);
+            EXPECT_EQ(s.Cen, 2);
+            EXPECT_EQ(s.Space_Group.Number, 62);
+            EXPECT_EQ(s.Space_Group.Multiplicity, 8);
+            rt::close_unit(1);
+        }
     // The library's message is passed on.
     EXPECT_EQ(read(head() + phase(phase_flags(0, 10, 2), "Pn'ma' <--Magnetic Space group symbol",
                                   "! Nsym Cen N_Clat N_Ant\n   1    1    0     0\nSYMM x,y,z 1\n"

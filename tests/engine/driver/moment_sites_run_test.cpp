@@ -1,10 +1,9 @@
 // Automatic codes on the moments of magnetic sites of a group given operator by
 // operator (Isy 2): kstr calculates the pattern of one Mn on a special site of a
-// tetragonal or cubic magnetic group, then refines the moment from another start
-// with the codes it gives itself. The codes follow m' = t det(R) R m worked by hand
-// for the operators that keep the site; the refined moment comes back to the one
-// calculated, its ties hold exactly, the listing names each refined component and
-// the written control file keeps the codes.
+// monoclinic, tetragonal, hexagonal or cubic magnetic group, then refines the moment from another
+// start with the codes it gives itself. The codes follow m' = t det(R) R m worked by hand for the
+// operators that keep the site; the refined moment comes back to the one calculated, its ties hold
+// exactly, the listing names each refined component and the written control file keeps the codes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,6 +40,24 @@ const char *const P4p32p =
     "SYMM z,-x,-y,+1\nSYMM -y,z,-x,+1\nSYMM -z,-x,y,+1\nSYMM -z,x,-y,+1\nSYMM y,-z,-x,+1\n"
     "SYMM x,-y,-z,+1\nSYMM -x,y,-z,+1\nSYMM -x,-y,z,+1\nSYMM y,x,-z,-1\nSYMM -y,-x,-z,-1\n"
     "SYMM z,-y,x,-1\nSYMM -z,-y,-x,-1\nSYMM -x,z,y,-1\nSYMM -x,-z,-y,-1\n";
+// MnO's group: C 2/c with the anti-centring (0,0,1/2) of k at the zone boundary, and its
+// C-centred copy: every anti-centring vector is listed.
+const char *const Ccc2c = "C_c2/c  number: 15.90   <--Magnetic Space group symbol\n"
+                          "!Nsym Cen N_Clat N_Ant\n  2   2   1   2\n"
+                          "! Centring vectors\n  0.5  0.5  0.0\n"
+                          "! Anti-Centring vectors\n  0.0  0.0  0.5\n  0.5  0.5  0.5\n"
+                          "SYMM x,y,z,+1\nSYMM -x,y,-z+1/2,+1\n";
+const char *const C2pmp = "C2'/m'  number: 12.62   <--Magnetic Space group symbol\n"
+                          "!Nsym Cen N_Clat N_Ant\n  2   2   1   0\n"
+                          "! Centring vectors\n  0.5  0.5  0.0\n"
+                          "SYMM x,y,z,+1\nSYMM -x,y,-z,-1\n";
+// The rotations of 6/mmm, the centre added.
+const char *const P63pmpmpc =
+    "P6_3'/m'm'c  number: 194.268   <--Magnetic Space group symbol\n"
+    "!Nsym Cen N_Clat N_Ant\n 12   2   0   0\n"
+    "SYMM x,y,z,+1\nSYMM x-y,x,z+1/2,-1\nSYMM x,x-y,-z+1/2,+1\nSYMM -y,-x,-z+1/2,+1\n"
+    "SYMM -x+y,y,-z+1/2,+1\nSYMM y,-x+y,z+1/2,-1\nSYMM -x,-x+y,-z,-1\nSYMM -x,-y,z+1/2,-1\n"
+    "SYMM x-y,-y,-z,-1\nSYMM -x+y,-x,z,+1\nSYMM -y,x-y,z,+1\nSYMM y,x,-z,-1\n";
 
 struct Moment_Site_Case {
     const char *name;
@@ -52,10 +69,57 @@ struct Moment_Site_Case {
     int master[3];
     float factor[3];
     const char *names; // the listed names of the refined components
+    const char *angles = "  90.000000  90.000000  90.000000";
 };
 
 // By hand, for the operator that keeps the site.
 const Moment_Site_Case Moment_Site_Cases[] = {
+    // 2 along b through the origin with the anti-centring, -x,y,-z, t = -1, det = 1:
+    // m = (u,0,w); the base operators alone would keep the site by the centre only.
+    {"C_c2/c 0,0,0",
+     Ccc2c,
+     "  0.00000  0.00000  0.00000",
+     "   6.2800   4.4450   8.9000",
+     {1.5f, 0.0f, 2.5f},
+     {1.0f, 0.5f, 1.0f},
+     {0, -1, 2},
+     {1, 0, 1},
+     "Rx_Mn_ph1 Rz_Mn_ph1",
+     "  90.000000 125.260000  90.000000"},
+    // 2' along b through (0,y,0): the same m = (u,0,w), in a cell of beta 110.
+    {"C2'/m' 0,y,0",
+     C2pmp,
+     "  0.00000  0.20000  0.00000",
+     "   9.0000   5.4000   6.1000",
+     {1.5f, 0.0f, 2.5f},
+     {1.0f, 0.5f, 1.0f},
+     {0, -1, 2},
+     {1, 0, 1},
+     "Rx_Mn_ph1 Rz_Mn_ph1",
+     "  90.000000 110.000000  90.000000"},
+    // Through (1/2,0,0) the mirror -x+y,y,z with t = -1, det = -1 keeps (u,v,w) when v = 2u,
+    // and the twofold x-y,-y,-z with t = -1 the same: m = (u,2u,w) in hexagonal axes.
+    {"P6_3'/m'm'c 1/2,0,0",
+     P63pmpmpc,
+     "  0.50000  0.00000  0.00000",
+     "   5.5000   5.5000   7.4000",
+     {1.0f, 2.0f, 1.5f},
+     {0.5f, 1.0f, 1.0f},
+     {0, 0, 2},
+     {1, 2, 1},
+     "Rx_Mn_ph1 Rz_Mn_ph1",
+     "  90.000000  90.000000 120.000000"},
+    // 3 along c with -1' at the origin: m = (0,0,w).
+    {"P6_3'/m'm'c 0,0,0",
+     P63pmpmpc,
+     "  0.00000  0.00000  0.00000",
+     "   5.5000   5.5000   7.4000",
+     {0.0f, 0.0f, 2.5f},
+     {0.5f, 0.7f, 1.0f},
+     {-1, -1, 2},
+     {0, 0, 1},
+     "Rz_Mn_ph1",
+     "  90.000000  90.000000 120.000000"},
     // m' through (x,-x,z): (x,y,z) -> (-y,-x,z), t = -1, det = -1: m = (u,-u,w).
     {"P4m'm' x,-x,z",
      P4mpmp,
@@ -144,7 +208,8 @@ std::string control_file(const Moment_Site_Case &c, bool calculate) {
             "      0.000      0.000      0.000      0.000      0.000");
     replace(text, "  251.00000  261.00000  271.00000", "    0.00000    0.00000    0.00000");
     replace(text, "     0.00     0.00   291.00   301.00", "     0.00     0.00     0.00     0.00");
-    replace(text, "   5.732700   7.673810   5.535440", std::string(" ") + c.cell);
+    replace(text, "   5.732700   7.673810   5.535440  90.000000  90.000000  90.000000",
+            std::string(" ") + c.cell + c.angles);
     if (calculate) {
         replace(text, "   1   7  -5   2", "  -1   7  -5   2");
         replace(text, "        30    !Number", "         0    !Number");

@@ -1,13 +1,19 @@
 // Control-file phase reader: phases of both layouts, cell, symbol, isotropic and
 // anisotropic atoms, and each failure with its text.
+#include <array>
+#include <cmath>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/format.h"
 #include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "sfiles_test_util.h"
+#include "tests/support/text_table.h"
 
 namespace {
 
@@ -244,6 +250,204 @@ TEST(PcrStructure, ListedOperatorsGiveTheirGroup) {
     EXPECT_EQ(r.atoms.Natoms, 0);
 }
 
+// The crystallographic operators (rotation by rows, translation in 12ths) of a magnetic group of
+// spglib's database, time reversal left out: the group the nuclear structure keeps.
+std::set<std::array<int, 12>> spglib_crystal_operators(const std::string &bns) {
+    std::set<std::array<int, 12>> keys;
+    for (const auto &row :
+         test_support::read_text_table("magnetic_symmetry/magnetic_groups_spglib.txt", '|')) {
+        if (row[1] != bns)
+            continue;
+        std::stringstream all(row[5]);
+        for (std::string one; std::getline(all, one, ';');) {
+            std::stringstream f(one);
+            std::array<int, 12> k{};
+            for (int &v : k)
+                f >> v;
+            keys.insert(k);
+        }
+    }
+    return keys;
+}
+
+std::set<std::array<int, 12>> crystal_operators(const sf::Space_Group_Type &g) {
+    std::set<std::array<int, 12>> keys;
+    for (int n = 0; n < g.Multiplicity && n < static_cast<int>(g.SymOp.size()); ++n) {
+        const auto &op = g.SymOp[static_cast<std::size_t>(n)];
+        std::array<int, 12> k{};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                k[static_cast<std::size_t>(3 * i + j)] = op.Rot(i, j);
+            const int t = static_cast<int>(std::lround(op.Tr[static_cast<std::size_t>(i)] * 12));
+            k[static_cast<std::size_t>(9 + i)] = ((t % 12) + 12) % 12;
+        }
+        keys.insert(k);
+    }
+    return keys;
+}
+
+// A magnetic space group given operator by operator (Isy 2) gives the structure its crystal
+// group: the operators without their time reversal, and its anti-centring vectors as lattice
+// translations. Groups of each form of the operator lines, against spglib's operator lists;
+// multiplicities are the orbit sizes under those operators.
+TEST(PcrStructure, ShubnikovGroupsGiveTheirCrystalGroup) {
+    const auto lamno3 = pcr_file("../../magnetic/lamno3n_shubnikov.pcr");
+    auto phase = [&](const std::vector<std::string> &block,
+                     const std::vector<std::array<float, 3>> &at) {
+        auto lines = with_lines(lamno3, "P n' m a'", "! x y z from", block);
+        const char *const names[] = {"La ", "Mn ", "O3 ", "O4 "};
+        for (std::size_t i = 0; i < at.size(); ++i)
+            lines =
+                with_line(lines, names[i],
+                          std::string(names[i]) + "  O  0  0  " +
+                              lkrn_runtime::write_fmt("(3f10.5)", {at[i][0], at[i][1], at[i][2]}) +
+                              "  0.5  1.0  0  0");
+        return lines;
+    };
+    const std::vector<std::string> mno = {"C_c2/c  number: 15.90   <--Magnetic Space group symbol",
+                                          "!Nsym Cen N_Clat N_Ant",
+                                          "  2   2   1   2",
+                                          "! Centring vectors",
+                                          "  0.5 0.5 0.0",
+                                          "! Anti-Centring vectors",
+                                          "  0.0 0.0 0.5",
+                                          "  0.5 0.5 0.5",
+                                          "SHUB  x,y,z  u,v,w",
+                                          "SHUB  -x,y,-z+1/2  -u,v,-w"};
+    const std::vector<std::string> hexagonal = {
+        "P6_3'/m'm'c  number: 194.268   <--Magnetic Space group symbol",
+        "! the rotations of 6/mmm, the centre added",
+        "!Nsym Cen N_Clat N_Ant",
+        " 12   2   0   0",
+        "SYMM x,y,z,+1",
+        "SYMM x-y,x,z+1/2,-1",
+        "SYMM x,x-y,-z+1/2,+1",
+        "SYMM -y,-x,-z+1/2,+1",
+        "SYMM -x+y,y,-z+1/2,+1",
+        "SYMM y,-x+y,z+1/2,-1",
+        "! a comment among the operators",
+        "SYMM -x,-x+y,-z,-1",
+        "SYMM -x,-y,z+1/2,-1",
+        "SYMM x-y,-y,-z,-1",
+        "SYMM -x+y,-x,z,+1",
+        "SYMM -y,x-y,z,+1",
+        "SYMM y,x,-z,-1"};
+    const std::vector<std::string> monoclinic = {
+        "P2_1'/c'  number: 14.79   <--Magnetic Space group symbol", "!Nsym Cen N_Clat N_Ant",
+        "  2  2  0  0", "SHUB x,y,z mx,my,mz +1 ! the identity",
+        "SHUB -x,y+1/2,-z+1/2 mx,-my,mz -1"};
+    struct Case {
+        const char *what;
+        std::vector<std::string> lines;
+        std::string bns;
+        std::vector<int> mults;
+    };
+    const Case cases[] = {
+        {"Pn'ma' of LaMnO3, k = 0, signs", lamno3, "62.448", {4, 4, 4, 8}},
+        {"C_c2/c of MnO, centring and anti-centring, u,v,w parts",
+         phase(mno, {{{0, 0, 0}}, {{0, 0.2f, 0.25f}}, {{0.1f, 0.2f, 0.3f}}, {{0.25f, 0.25f, 0}}}),
+         "15.90",
+         {4, 8, 16, 8}},
+        {"P6_3'/m'm'c, hexagonal",
+         phase(hexagonal,
+               {{{1 / 3.f, 2 / 3.f, 0.25f}}, {{0, 0, 0}}, {{0.13f, 0.29f, 0.37f}}, {{0.5f, 0, 0}}}),
+         "194.268",
+         {2, 2, 24, 6}},
+        {"P2_1'/c', monoclinic, mx,my,mz parts with signs",
+         phase(monoclinic, {{{0, 0, 0}}, {{0.5f, 0.5f, 0}}, {{0.1f, 0.2f, 0.3f}}}),
+         "14.79",
+         {2, 2, 4, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Pcr_Read r = read_pcr(c.lines);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess << " at line " << sf::ERR_Form_Place.line;
+        const auto want = spglib_crystal_operators(c.bns);
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(r.spg.Multiplicity, static_cast<int>(want.size()));
+        EXPECT_EQ(crystal_operators(r.spg), want);
+        ASSERT_EQ(r.atoms.Natoms, 4);
+        for (std::size_t i = 0; i < c.mults.size(); ++i)
+            EXPECT_EQ(r.atoms.Atom[i].Mult, c.mults[i]) << r.atoms.Atom[i].Label;
+    }
+    // The moment lines of a magnetic atom are no atom: LaMnO3's Mn is read at its position.
+    const Pcr_Read r = read_pcr(lamno3);
+    EXPECT_EQ(r.atoms.Atom[1].Label, "Mn");
+    EXPECT_FLOAT_EQ(r.atoms.Atom[1].X[2], 0.5f);
+    EXPECT_EQ(r.atoms.Atom[3].Label, "O4");
+    EXPECT_FLOAT_EQ(r.atoms.Atom[3].X[1], 0.03865f);
+    // The type of an atom with a moment is its magnetic form factor: the element follows the M.
+    struct Type_Case {
+        const char *line;
+        const char *symbol;
+    };
+    const Type_Case types[] = {
+        {"Mn     MMN3   1   0  0.00000  0.00000  0.50000  0.18158   0.50000   1    0", "Mn"},
+        {"Mn     MFE3   1   0  0.00000  0.00000  0.50000  0.18158   0.50000   3    0", "Fe"},
+        {"Mn     mco2   1   0  0.00000  0.00000  0.50000  0.18158   0.50000   1    0", "Co"},
+        {"Mn     MN     0   0  0.00000  0.00000  0.50000  0.18158   0.50000   0    0", "Mn"},
+        {"Mn     MG     0   0  0.00000  0.00000  0.50000  0.18158   0.50000   0    0", "Mg"},
+    };
+    for (const Type_Case &c : types) {
+        SCOPED_TRACE(c.line);
+        const Pcr_Read t = read_pcr(with_line(lamno3, "Mn ", c.line));
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        ASSERT_EQ(t.atoms.Natoms, 4);
+        EXPECT_EQ(t.atoms.Atom[1].Chem_Symbol, c.symbol);
+        EXPECT_EQ(t.atoms.Atom[0].Chem_Symbol, "La");
+        EXPECT_EQ(t.atoms.Atom[3].Chem_Symbol, "O");
+    }
+}
+
+// A faulty magnetic group block is refused at the line at fault.
+TEST(PcrStructure, ShubnikovBlockFailuresNameTheirLine) {
+    const auto lamno3 = pcr_file("../../magnetic/lamno3n_shubnikov.pcr");
+    // Line 54 holds the symbol, 56 the heading of the counts, 57 the counts, 58-61 the operators.
+    ASSERT_EQ(lamno3[53].substr(0, 9), "P n' m a'");
+    auto edited = [&](std::size_t line, const std::string &by) {
+        auto l = lamno3;
+        l[line - 1] = by;
+        return l;
+    };
+    struct Case {
+        std::vector<std::string> lines;
+        int line;
+        std::string mess;
+    };
+    const std::string counts =
+        " => Nsym Cen N_Clat N_Ant: four counts are wanted, within the block";
+    const Case cases[] = {
+        {edited(56, "! the counts"), 54,
+         " The number of symmetry operators is not provided in the PCR file!"},
+        {edited(57, "  4   2   0"), 57, counts},
+        {edited(57, "  4   2.5   0   0"), 57, counts},
+        {edited(57, "  7   2   0   0"), 57, counts},
+        {edited(57, "  1   2   0   9"), 57, counts},
+        {edited(57, "  0   2   0   0"), 57,
+         " The number of symmetry operators is not provided in the PCR file!"},
+        {edited(57, "  4   3   0   0"), 57, " => Wrong centrosymmetry code Cen (1 or 2)"},
+        {edited(57, "  1   2   1   0"), 57,
+         " 'Centring vectors' line is not provided in the PCR file!"},
+        {edited(57, "  1   2   0   1"), 57,
+         " 'Anti-Centring vectors' line is not provided in the PCR file!"},
+        {edited(58, "SYMM"), 58, " Error in Shubnikov operator: SYMM"},
+        {edited(58, "SYMM x,y,z u,v,w +1 -1"), 58,
+         " Error in Shubnikov operator: SYMM x,y,z u,v,w +1 -1"},
+        {edited(59, "SYMM -x+1/2,-y,+1"), 59,
+         " => SYMM -x+1/2,-y,+1 is no symmetry operator x,y,z"},
+        {edited(60, "! SYMM -x,y+1/2,-z,+1"), 61,
+         " => Only 3 of the 4 Shubnikov operators are given"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mess);
+        const Pcr_Read r = read_pcr(c.lines);
+        ASSERT_TRUE(sf::ERR_Form);
+        EXPECT_EQ(sf::ERR_Form_Mess, c.mess);
+        EXPECT_EQ(sf::ERR_Form_Place.line, c.line);
+        EXPECT_EQ(r.atoms.Natoms, 0);
+    }
+}
+
 // Magnetic atoms carry Mag and Vek ahead of their position and two lines of moments, betas and
 // codes after it: every atom is read at its own position.
 TEST(PcrStructure, MagneticAtomsAtTheirPositions) {
@@ -427,8 +631,10 @@ TEST(PcrStructure, Failures) {
         EXPECT_TRUE(sf::ERR_Form) << c.mess;
         EXPECT_EQ(sf::ERR_Form_Mess, c.mess);
     }
-    // A "!Nat" count beyond the atom lines keeps the atoms read, not the profile lines.
+    // A "!Nat" count beyond the atom lines keeps the atoms read, not the profile lines, and
+    // names the line of the count.
     const Pcr_Read r = read_pcr(many_atoms);
+    EXPECT_EQ(sf::ERR_Form_Place.line, 38);
     ASSERT_EQ(r.atoms.Natoms, 5);
     EXPECT_EQ(r.atoms.Atom[4].Label, "O3");
     const Pcr_Read a = read_pcr(cut_aniso);

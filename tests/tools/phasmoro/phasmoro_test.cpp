@@ -550,6 +550,63 @@ TEST_F(Phasmoro_Test, RigidBodyControlFilesAreRefusedAtTheirLine) {
     EXPECT_FALSE(fs::exists("job.pcr"));
 }
 
+// A magnetic phase whose Shubnikov group is given operator by operator loads with the crystal
+// group of its operators (P n m a for LaMnO3's Pn'ma'); a faulty operator line is refused naming
+// the file and that line, and no control file is written.
+TEST_F(Phasmoro_Test, ShubnikovControlFilesLoadTheirCrystalGroup) {
+    namespace cs = lkrn_crystallographic_symmetry;
+    const fs::path from = fs::path(LATKERN_TEST_DATA) / "magnetic" / "lamno3n_shubnikov.pcr";
+    fs::copy_file(from, "lamno3.pcr");
+    write_file("job.buf", "lamno3.pcr\n");
+    const auto r = phasmoro({"job.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    read_back("job");
+    cs::Space_Group_Type pnma;
+    cs::Set_SpaceGroup("P n m a", pnma);
+    EXPECT_TRUE(cs::same_group_operators(t::Phase_Symmetry(1).Space_Group, pnma));
+    ASSERT_EQ(t::Phase_Header(1).Nat, 4);
+    EXPECT_EQ(lkrn_text::trimmed(t::Atom(2)), "Mn");
+    EXPECT_EQ(lkrn_text::trimmed(t::Typ(2)), "Mn"); // of its magnetic form factor MMN3
+    EXPECT_FLOAT_EQ(atom(2, Atom_Slot::Z), 0.5f);
+    EXPECT_EQ(lkrn_text::trimmed(t::Atom(4)), "O4");
+    EXPECT_FLOAT_EQ(atom(4, Atom_Slot::Y), 0.03865f);
+
+    fs::remove("job.pcr");
+    auto lines = lkrn_test::lines_of(read_file(from));
+    ASSERT_EQ(lines[58], "SYMM -x+1/2,-y,z+1/2,-1");
+    lines[58] = "SYMM -x+1/2,-y,-1";
+    std::string text;
+    for (const std::string &l : lines)
+        text += l + "\n";
+    write_file("bad.pcr", text);
+    write_file("job.buf", "bad.pcr\n");
+    const auto bad = phasmoro({"job.buf"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(has(bad.out, " => ERROR: bad.pcr, line 59: SYMM -x+1/2,-y,-1 is no symmetry "
+                             "operator x,y,z"))
+        << bad.out;
+    EXPECT_FALSE(fs::exists("job.pcr"));
+}
+
+// A phase that counts more atoms than it lists is refused naming the line of its count.
+TEST_F(Phasmoro_Test, AnAtomCountBeyondTheAtomLinesNamesItsLine) {
+    auto lines = lkrn_test::lines_of(
+        read_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "pcr" / "pbso4n.pcr"));
+    ASSERT_EQ(lines[37].substr(0, 12), "   5   0   0");
+    lines[37].replace(0, 4, "   7");
+    std::string text;
+    for (const std::string &l : lines)
+        text += l + "\n";
+    write_file("short.pcr", text);
+    write_file("job.buf", "short.pcr\n");
+    const auto r = phasmoro({"job.buf"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(
+        has(r.out, " => ERROR: short.pcr, line 38: Only 5 of 7 atoms were found on PCR file"))
+        << r.out;
+    EXPECT_FALSE(fs::exists("job.pcr"));
+}
+
 // The control file is named after the buffer: one that lists that very file keeps it.
 TEST_F(Phasmoro_Test, ABufferListingItsOwnControlFileLeavesItAsItWas) {
     copy("PbSO4_neutron_GSASII_refined.cif", "pbso4.cif");
@@ -569,8 +626,8 @@ TEST_F(Phasmoro_Test, ABufferListingItsOwnControlFileLeavesItAsItWas) {
 
 // Every control file of the test data and the examples, phase by phase: the structure reader gives
 // the cell, group, labels, positions, B and occupancies that the control-file reader of the
-// refinement program's model takes. Rigid-body phases and magnetic space groups are refused, not
-// read.
+// refinement program's model takes, magnetic space groups given operator by operator included.
+// Rigid-body phases are refused, not read.
 TEST_F(Phasmoro_Test, ControlFilesReadAsTheRefinementProgramReadsThem) {
     namespace sf = lkrn_structure_files;
     namespace cs = lkrn_crystallographic_symmetry;
@@ -603,7 +660,7 @@ TEST_F(Phasmoro_Test, ControlFilesReadAsTheRefinementProgramReadsThem) {
             sf::Read_Structure_File("job.pcr", cell, spg, atoms, "pcr", k);
             const int jbt = std::abs(t::Phase_Header(k).Jbt);
             if (sf::ERR_Form) {
-                EXPECT_TRUE(jbt == 4 || t::Phase_Header(k).Isy == 2) << sf::ERR_Form_Mess;
+                EXPECT_EQ(jbt, 4) << sf::ERR_Form_Mess;
                 continue;
             }
             ++phases;
