@@ -10,11 +10,10 @@ struct Point_Span {
     int first = 1, last = 0; // first > last: no point
 };
 
-// Points of pattern (1-based) with npts points that the region [low, high] covers. On a
-// constant step the points nearest the limits (a limit half a step past a point takes the
-// next one); with x stored point by point, in rising order, the points whose x lies within
-// the limits, low <= x <= high. A region past either end of the pattern, or one that ends at
-// Thmin, covers no point.
+// Points of pattern (1-based) with npts points, x in rising order, that the region
+// [low, high] covers: those whose x lies within the limits, low <= x <= high, on a constant
+// step as with x stored point by point. A region past either end of the pattern, or one
+// that ends at Thmin, covers no point.
 Point_Span Excluded_Points(int pattern, int npts, float low, float high);
 
 } // namespace lkrn_excluded_points

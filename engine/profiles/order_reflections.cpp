@@ -56,6 +56,16 @@ int point_of(float x, int pattern, int npts) {
                                        x);
 }
 
+// Whether the peak range [lo, hi] lies wholly below the first point or above the last:
+// on a constant step past the half step that rounds to an end point.
+bool beyond_points(float lo, float hi, int pattern, int npts) {
+    if (t::Constant_Step(pattern) == 1)
+        return point_of(hi, pattern, npts) < 1 || point_of(lo, pattern, npts) > npts;
+    const auto &txv = lkrn_work_arrays::Point_Arrays.TXV;
+    const std::size_t q = static_cast<std::size_t>(pattern - 1);
+    return !(hi >= txv(0, q)) || !(lo <= txv(static_cast<std::size_t>(npts - 1), q));
+}
+
 void list_reflections(int pattern, int nref) {
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
@@ -188,6 +198,11 @@ void Order_Reflections(int pattern, int npts) {
                 (sycos + pt.value(ph_c, Phase_Slot::SyCos_ph, pattern)) * std::cos(th);
         }
         const float lo = x - left + s, hi = x + right + s;
+        // A peak range wholly beyond either end of the points reaches none of them: kept at
+        // the end point, the margin of reflections generated below a time-of-flight range
+        // piled onto the first point, to the overlap limit.
+        if (beyond_points(lo, hi, pattern, npts))
+            continue;
         int i1 = point_of(lo, pattern, npts), i2 = point_of(hi, pattern, npts);
         i1 = std::min(std::max(i1, 1), npts);
         i2 = std::min(i2, npts);
@@ -210,11 +225,16 @@ void Order_Reflections(int pattern, int npts) {
         }
     }
 
-    // The lowest point whose first is above 1 starts at reflection 1: the
-    // overlap slots of the profile pass stay apart from there on.
+    // The lowest point whose first is above the lowest reflection that reaches a point
+    // starts at that reflection: the overlap slots of the profile pass stay apart from
+    // there on. Reflections that reach no point are not counted into its range.
+    int lowest = 0;
     for (std::size_t i = 0; i < np; ++i)
-        if (first_of[i] > 1) {
-            first_of[i] = 1;
+        if (first_of[i] > 0 && (lowest == 0 || first_of[i] < lowest))
+            lowest = first_of[i];
+    for (std::size_t i = 0; i < np; ++i)
+        if (first_of[i] > std::max(lowest, 1)) {
+            first_of[i] = lowest;
             break;
         }
 

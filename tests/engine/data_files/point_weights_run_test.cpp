@@ -333,3 +333,122 @@ TEST(Point_Weights_Run, PointsBelowZeroKeepTheirSigmasZeroCountsWithoutOneTakeOn
         EXPECT_NEAR(s.chi2, rwp * rwp / (rexp * rexp), 0.006 * s.chi2);
     }
 }
+
+namespace {
+
+// The all-points figures recomputed from the profile file's Yobs and Ycal over the points
+// outside the regions, weighted by the data file's sigmas, against those of the summary.
+void expect_factors_of_profile(const fs::path &prf_file, const fs::path &sum_file,
+                               const std::vector<Point> &data, const std::vector<Region> &regions,
+                               int refined) {
+    const auto prf = prf_columns(prf_file);
+    ASSERT_GE(prf.size(), data.size());
+    double ydif = 0, yobs = 0, wyobs2 = 0, resid = 0;
+    int n = 0;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        ASSERT_NEAR(prf[i][0], data[i].x, 1e-3);
+        if (inside(data[i].x, regions))
+            continue;
+        ++n;
+        const double w = 1.0 / (data[i].sigma * data[i].sigma), d = prf[i][1] - prf[i][2];
+        ydif += std::fabs(d);
+        yobs += prf[i][1];
+        wyobs2 += w * prf[i][1] * prf[i][1];
+        resid += w * d * d;
+    }
+    const Summary s = summary_of(sum_file);
+    EXPECT_EQ(s.npc, n - refined);
+    const double rwp = 100 * std::sqrt(resid / wyobs2);
+    const double rexp = 100 * std::sqrt((n - refined) / wyobs2);
+    EXPECT_NEAR(s.rp, 100 * ydif / yobs, 0.006 * s.rp);
+    EXPECT_NEAR(s.rwp, rwp, 0.006 * s.rwp);
+    EXPECT_NEAR(s.rexp, rexp, 0.0051);
+    EXPECT_NEAR(s.chi2, rwp * rwp / (rexp * rexp), 0.006 * s.chi2);
+}
+
+// The energy-dispersive NaCl control file on `data`, one cycle, the profile file in columns,
+// with the regions given.
+std::string energy_control_file(const std::string &data, const std::vector<Region> &regions) {
+    std::string pcr = lkrn_test::read_file(lkrn_test::data_path("energy_dispersive/nacl_eds.pcr"));
+    replace_once(pcr, "\nnacl_eds.dat\n", "\n" + data + "\n");
+    replace_once(pcr, "   0   7   0   0   0   0   0   0   0   0   2",
+                 "   0   7   0   " + std::to_string(regions.size()) +
+                     "   0   0   0   0   0   0   2");
+    replace_once(pcr, "   0   0   1   0   0   0   1  10", "   0   0   1   0   0   0   3  10");
+    replace_once(pcr, "\n 20  0.05", "\n  1  0.05");
+    std::ostringstream lines;
+    for (const Region &r : regions)
+        lines << "  " << r.low << "  " << r.high << "\n";
+    replace_once(pcr, "    10.0000   0.010000    60.0000   0.000   0.000\n!\n",
+                 "    10.0000   0.010000    60.0000   0.000   0.000\n" + lines.str() + "!\n");
+    return pcr;
+}
+
+} // namespace
+
+// Points on a constant step are left out by the rule of points read one by one: exactly those
+// whose x lies within a region. A limit between two points took the point nearest it, so a
+// GSAS file, or an x, y, sigma file that declares its constant step, left out a point outside
+// the region (30.00 of 20.01-29.99, 41.025 of 40.0125-41.0125) that the profile files and the
+// exports show as fitted, and the agreement factors were not those of the points shown.
+// Neutron (GSAS against its x, y, sigma twin) and energy-dispersive data (the same file with
+// and without its declared step); regions between points, overlapping, touching, out of order
+// and reaching past either end.
+TEST(Point_Weights_Run, ConstantStepLeavesOutThePointsWithinTheLimitsAsPointsReadOneByOne) {
+    struct Case {
+        const char *name;
+        bool energy;
+        std::vector<Region> regions;
+    };
+    const Region tail{155.88f, 180.0f};
+    const Case cases[] = {
+        {"between points", false, {{20.01f, 29.99f}, tail}},
+        {"overlapping", false, {{30.02f, 35.03f}, {33.04f, 36.97f}, tail}},
+        {"touching, out of order", false, {tail, {52.49f, 53.99f}, {50.01f, 52.49f}}},
+        {"below the start", false, {{0.0f, 10.52f}, {40.0125f, 41.0125f}, tail}},
+        {"energy between points", true, {{20.004f, 24.996f}}},
+        {"energy overlapping, past the end",
+         true,
+         {{59.987f, 70.0f}, {30.003f, 31.006f}, {30.5f, 30.996f}}},
+        {"energy below the start, touching", true, {{0.0f, 10.015f}, {10.015f, 10.0349f}}},
+    };
+    lkrn_test::Scratch_Dir dir;
+    const std::vector<Point> neutron =
+        read_xye(lkrn_test::data_path("diffraction_patterns/PBSO4_CWN.xye"));
+    const std::vector<Point> energy =
+        read_xye(lkrn_test::data_path("energy_dispersive/nacl_eds.dat"));
+    ASSERT_EQ(neutron.size(), 2918u);
+    ASSERT_EQ(energy.size(), 5001u);
+    const std::string eds_text =
+        lkrn_test::read_file(lkrn_test::data_path("energy_dispersive/nacl_eds.dat"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path run = fs::path(c.name);
+        fs::create_directories(run);
+        // Points one by one, then on the constant step.
+        for (const bool constant : {false, true}) {
+            SCOPED_TRACE(constant ? "constant step" : "points one by one");
+            std::string pcr;
+            if (c.energy) {
+                const std::string file = constant ? "step.dat" : "points.dat";
+                lkrn_test::write_file(
+                    run / file, (constant ? "XYDATA\nINTER  1.0  1.0  2  0.01\n! NaCl\n! energy\n"
+                                            "! dispersive\n! pattern\n"
+                                          : "") +
+                                    eds_text);
+                pcr = energy_control_file(file, c.regions);
+            } else {
+                const std::string file = constant ? "PBSO4.CWN" : "PBSO4_CWN.xye";
+                fs::copy_file(lkrn_test::data_path("diffraction_patterns/" + file), run / file);
+                pcr = control_file(file, constant ? 12 : 10, c.regions);
+            }
+            const std::string code = constant ? "step" : "points";
+            lkrn_test::write_file(run / (code + ".pcr"), pcr);
+            const auto r = lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path() / run);
+            ASSERT_EQ(r.status, 0) << r.out;
+            expect_factors_of_profile(run / (code + ".prf"), run / (code + ".sum"),
+                                      c.energy ? energy : neutron, c.regions,
+                                      c.energy ? 4 : Refined);
+        }
+    }
+}

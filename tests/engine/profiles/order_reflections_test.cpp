@@ -75,17 +75,25 @@ protected:
 
 } // namespace
 
-TEST_F(Order_Test, HalfAStepPastAPointIncludesItAndTheFirstPointStartsAtOne) {
-    // Reflection 1 lies below the pattern; reflection 2 at point 5 with half a
-    // step on each side reaches points 5 and 6 (rounding by + 1.5).
+TEST_F(Order_Test, HalfAStepPastAPointIncludesItAndTheFirstPointStartsAtTheLowestReflection) {
+    // Reflection 1 lies below the pattern and reaches no point; reflection 2 at
+    // point 5 with half a step on each side reaches points 5 and 6 (rounding by
+    // + 1.5), and is the lowest reflection that reaches a point.
     reflections({5.0f, 12.0f}, 0.25f);
     Order_Reflections(1, 20);
     EXPECT_EQ(KR(4), 0);
-    EXPECT_EQ(KR(5), 1 + R * 2); // first reset to 1 at the lowest covered point
+    EXPECT_EQ(KR(5), 2 + R * 2);
     EXPECT_EQ(KR(6), 2 + R * 2);
     EXPECT_EQ(KR(7), 0);
     EXPECT_EQ(lkrn_test::Captured_Messages.at(0),
               " Ordering reflections contributing to each point for pattern:");
+    // With reflection 1 at the first point, the lowest point whose first is above it
+    // starts at reflection 1.
+    reflections({10.0f, 12.0f}, 0.25f);
+    Order_Reflections(1, 20);
+    EXPECT_EQ(KR(1), 1 + R * 1);
+    EXPECT_EQ(KR(5), 1 + R * 2); // first reset to 1 at the lowest covered point
+    EXPECT_EQ(KR(6), 2 + R * 2);
 }
 
 TEST_F(Order_Test, ExcludedRegionsAndReflectionsAboveTheRange) {
@@ -99,8 +107,8 @@ TEST_F(Order_Test, ExcludedRegionsAndReflectionsAboveTheRange) {
     EXPECT_EQ(KR(3), 1 + R * 1);
     EXPECT_EQ(KR(17), R);
     EXPECT_EQ(KR(18), R);
-    // Above the range the reflection attaches to the last point.
-    EXPECT_EQ(KR(20), 1 + R * 2); // the lowest point with first above 1
+    // A reflection wholly above the range reaches no point, the last one neither.
+    EXPECT_EQ(KR(20), 0);
 }
 
 TEST_F(Order_Test, OverlapLimitIsMaxOverlAndOneMoreStops) {
