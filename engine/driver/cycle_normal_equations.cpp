@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/driver/parameter_check.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -26,6 +27,26 @@ void report_singular(int i) {
     lkrn_front_end::Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", i,
                                         0.0f, 1);
     lkrn_front_end::Stop_Warning(" Singular Matrix!!", 0);
+}
+
+// A value or a temperature factor that took the calculated pattern out of the numbers: the
+// diagonals went with it (to 0 where the peaks vanished, past the numbers where they grew),
+// and the first parameter is not the one at fault. Only the control file's values: after
+// shifts, a value thrown out of the range is the work of the shifts, which the cycles name.
+// The cause named in place of the parameter, the run ends as on any singular matrix; false
+// when no cause is found.
+bool report_cause(int n_params, bool finite) {
+    if (lkrn_run_globals::Cycle_Number > 1)
+        return false;
+    std::string line = lkrn_parameter_check::Out_Of_Range_Value(n_params);
+    if (line.empty() && !finite)
+        line = lkrn_parameter_check::Overflowing_Thermal_Term();
+    if (line.empty())
+        return false;
+    lkrn_runtime::write_record(lkrn_run_globals::Listing_Unit, line);
+    lkrn_front_end::Write_Message(line);
+    lkrn_front_end::Stop_Warning(" Singular Matrix!!", 0);
+    return true;
 }
 
 // One line a set, on the console and in the listing, every cycle that has one: the
@@ -80,7 +101,8 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
     // its parameter no longer reaches the profile through finite values.
     for (std::size_t i = 0; i < n; ++i)
         if (!(a(i, i) >= 1.0E-30) || std::isinf(a(i, i))) {
-            report_singular(static_cast<int>(i) + 1);
+            if (!report_cause(n_params, std::isfinite(a(i, i))))
+                report_singular(static_cast<int>(i) + 1);
             return false;
         }
 

@@ -12,8 +12,8 @@ namespace lkrn_setup_phases {
 // the given limits per phase; true when any limit names a cell parameter.
 bool Convert_Cell_Limits();
 
-// Stand-in for the parameter-name routine of the codewords: parameter n is
-// named "Par_" + n until the real names land.
+// The names of parameters 1..n, by the naming routine of the codewords: each takes the name
+// of the first value that carries its number.
 void Get_Param_Name(int n);
 
 // The name shortened for global-optimisation output at "_ph1" followed by a

@@ -63,6 +63,12 @@ void add_param_name(std::string &names, int iph, int k, int s) {
     names += " " + std::string(lkrn_text::trim(name));
 }
 
+// The parameter number a term's codeword carries (the codes are not decoded here); 0: fixed.
+int number(int k, int s) {
+    const float code = t::Atom_Param_Table.code(k, s);
+    return std::fabs(code) < 1.0e-7f ? 0 : lkrn_codewords::Split_Codeword(code).n;
+}
+
 // The line that names the atom and what is wrong with it, on the listing and the console, then
 // the stop.
 void stop_naming_atom(int iph, int k, const std::string &what) {
@@ -73,18 +79,18 @@ void stop_naming_atom(int iph, int k, const std::string &what) {
     lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
 }
 
-// An atom whose occupancy starts at 0 scatters nothing: its refined coordinates and B have
-// no derivative, the matrix is singular, and its stop named the first of them as if it were
-// the fault.
+// An atom whose occupancy starts at 0 scatters nothing: every refined term the occupancy
+// multiplies (coordinates, B, anisotropic terms, moments, form-factor terms) has no
+// derivative, the matrix is singular, and its stop named the first of them as if it were the
+// fault.
 void refined_atom_without_occupancy(int iph, int k) {
     auto &a = t::Atom_Param_Table;
     if (a.value(k, Atom_Slot::Occ) != 0.0f || std::abs(t::Phase_Header[ix(iph)].Jbt) == 2)
         return;
     std::string terms;
-    for (const int s : {Atom_Slot::X, Atom_Slot::Y, Atom_Slot::Z, Atom_Slot::Biso}) {
-        if (std::fabs(a.code(k, s)) >= 1.0e-7f)
+    for (int s = 1; s <= t::Atom_Slots; ++s)
+        if (s != Atom_Slot::Occ && number(k, s) != 0)
             add_param_name(terms, iph, k, s);
-    }
     if (!terms.empty())
         stop_naming_atom(iph, k,
                          " starts with occupancy 0, where its refined" + terms +
@@ -181,10 +187,6 @@ void refined_term_fixed_by_site(int iph, int k) {
         for (int q = 0; q < 6; ++q)
             slots.push_back(Atom_Slot::Beta11 + q);
     auto in_site = [&](int s) { return std::find(slots.begin(), slots.end(), s) != slots.end(); };
-    auto number = [&](int e, int s) {
-        return std::fabs(a.code(e, s)) < 1.0e-7f ? 0
-                                                 : lkrn_codewords::Split_Codeword(a.code(e, s)).n;
-    };
     const int atoms = atom_offset(t::Nph + 1);
     auto shared_elsewhere = [&](int n) {
         for (int e = 1; e <= atoms; ++e)

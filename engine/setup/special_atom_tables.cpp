@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codes/param_names.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/pcr_labels.h"
@@ -13,6 +14,7 @@
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/setup/atom_tables.h"
+#include "engine/setup/limits_and_checks.h"
 #include "engine/setup/phase_common.h"
 #include "library/runtime/fixed_text.h"
 
@@ -169,9 +171,10 @@ void reset_limits_converted() {
 
 // In a search (annealing or Monte Carlo) the limits and step of a parameter that
 // moves an angle of atom k follow the angle into radians, once per parameter. The place
-// decides, not the name on the limits line: a name is the user's own text. The
+// decides, not the name on the limits line: a name is the user's own text, and may be one
+// left from other codes, so the line names the angle's own term as the search lists it. The
 // mark VL_Ch brings them back to degrees when the control file is written.
-void anneal_limits_to_radians(int k) {
+void anneal_limits_to_radians(int iph, int k) {
     const int n = lkrn_run_globals::Refined_Parameter_Count;
     if (n < 1 || (t::Cry != 3 && t::Cry != 2))
         return;
@@ -198,10 +201,12 @@ void anneal_limits_to_radians(int k) {
                 w.DVX(ix(i)) *= Deg_To_Rad;
                 step = w.DVX(ix(i));
             }
+        std::string name;
+        lkrn_param_names::Atom_Param_Name(k, s, iph, name);
         line(Listing, "WARNING! (Angular parameters changed internally to radians: ");
         out(Listing, "(a,a,3f12.6)",
-            {"Limits and step for Simulated Annealing: ", std::string(tx::trim(w.NAMPAR(ix(q)))),
-             w.VLIM1(ix(q)), w.VLIM2(ix(q)), step});
+            {"Limits and step for Simulated Annealing: ",
+             std::string(tx::trim(Short_Global_Name(name))), w.VLIM1(ix(q)), w.VLIM2(ix(q)), step});
     }
 }
 
@@ -325,7 +330,7 @@ void Rigid_Body_Table(int iph) {
             {"Codes: ", c(k, 9), c(k, 10), c(k, 11), c(k, 12), c(k, 13), c(k, 14), c(k, 15)});
         if (t::DEG[ix(k)] > 0) {
             rigid_angles_to_radians(k);
-            anneal_limits_to_radians(k);
+            anneal_limits_to_radians(iph, k);
             t::Rigid_Angles_In_Radians = true;
         }
     }

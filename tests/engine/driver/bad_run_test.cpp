@@ -48,7 +48,8 @@ bool captured(const std::string &text) {
 
 // A zero scale leaves every profile derivative at zero: it is stopped before the
 // first cycle, by its name (the singular matrix named the zero shift, the first
-// parameter without a derivative). W = -1e30 leaves the diagonal not a number.
+// parameter without a derivative). W = -1e30 takes the pattern out of the numbers: it is
+// stopped by its name (the matrix named the zero shift, the first parameter).
 // Both used to run on to " => END" with status 0. B = 1e308 (infinite in
 // single precision) is stopped before the first cycle, by its name.
 TEST(Bad_Run, SingularMatrixEndsWithStatusOneAndNamesTheParameter) {
@@ -61,8 +62,8 @@ TEST(Bad_Run, SingularMatrixEndsWithStatusOneAndNamesTheParameter) {
          " => Phase  1, pattern  1: the refined scale factor Scale_ph1_pat1 starts from 0",
          " => Phase  1, pattern  1: the refined scale factor Scale_ph1_pat1 starts from 0"},
         {"wneg", "   0.196316  -0.421658   0.361319", "   0.196316  -0.421658  -1.0E+30",
-         " ==> Singular matrix!!, problem with parameter no.:    1 ->Zero_pat1",
-         " Singular Matrix!!"},
+         " => Parameter 27 (W-Cagl_ph1_pat1) = -1.000E+30: its square passes the range",
+         " => Parameter 27 (W-Cagl_ph1_pat1) = -1.000E+30: its square passes the range"},
         {"biso", "0.16700  0.78957", "0.16700 1.0E+308", nullptr,
          " => Parameter 10 (Biso_Pb_ph1) is Infinity at the start of the refinement"},
     };

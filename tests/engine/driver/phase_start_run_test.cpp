@@ -36,6 +36,9 @@ const Ps_Source Ps_Pbso4n{
 const Ps_Source Ps_Lamno3n{
     "lamno3n",
     {Ps_Examples / "lamno3n" / "lamno3n.pcr", Ps_Examples / "lamno3n" / "LaMnO3_50k.gsas"}};
+const Ps_Source Ps_Lamno3n_Two{"lamno3n_two_phases",
+                               {Ps_Examples / "lamno3n" / "lamno3n_two_phases.pcr",
+                                Ps_Examples / "lamno3n" / "LaMnO3_50k.gsas"}};
 const Ps_Source Ps_Lab6tof{
     "lab6tof",
     {Ps_Examples / "lab6tof" / "lab6tof.pcr", Ps_Examples / "lab6tof" / "PG3_17541.xye"}};
@@ -529,6 +532,8 @@ TEST(Phase_Start_Run, GaussianWidthKeptAsNothingIsNotWrittenBack) {
 // and the singular matrix named the first of them (X_Pb, X_La) as if it were the fault. The
 // run now stops before the cycles naming the atom and those terms, whether the occupancy is
 // refined or fixed; an occupancy refined from a half or from twice its value reaches the fit.
+// Every refined term the occupancy multiplies is named: the moment of a magnetic atom of a
+// later phase and the anisotropic terms, which the stop left out.
 TEST(Phase_Start_Run, AtomAtOccupancyZeroStopsNamingItsTerms) {
     const std::vector<Ps_Stop_Start> cases = {
         {"X-ray PbSO4, Pb",
@@ -549,6 +554,29 @@ TEST(Phase_Start_Run, AtomAtOccupancyZeroStopsNamingItsTerms) {
          &Ps_Nac,
          {{"0.12061  0.78398   1.00000", "0.12061  0.78398   0.00000"}},
          "atom F1 starts with occupancy 0, where its refined Biso_F1_ph1 have no derivative"},
+        {"neutron LaMnO3, the magnetic Mn of the second phase, its B and moment refined",
+         &Ps_Lamno3n_Two,
+         {{"0.50000  0.18158   0.50000  3.00000", "0.50000  0.18158   0.00000  3.00000"}},
+         "Phase  2: atom Mn starts with occupancy 0, where its refined Biso_Mn_ph2 Rx_Mn_ph2 "
+         "have no derivative"},
+        {"neutron LaMnO3, the magnetic Mn of the second phase, only its moment refined",
+         &Ps_Lamno3n_Two,
+         {{"0.50000  0.18158   0.50000  3.00000", "0.50000  0.18158   0.00000  3.00000"},
+          {"   0.00     0.00     0.00   111.00     0.00   121.00",
+           "   0.00     0.00     0.00     0.00     0.00   121.00"}},
+         "Phase  2: atom Mn starts with occupancy 0, where its refined Rx_Mn_ph2 have no "
+         "derivative"},
+        {"X-ray PbSO4, an anisotropic Pb",
+         &Ps_Pbso4x,
+         {{"0.16700  0.78957   0.50000   0   0   0    0\n"
+           "                  81.00     0.00    91.00   101.00     0.00\n",
+           "0.16700  0.00000   0.00000   0   0   2    0\n"
+           "                  81.00     0.00    91.00     0.00     0.00\n"
+           "     0.00300  0.00800  0.00500  0.00000  0.00050   0.00000\n"
+           "      101.00   321.00   331.00     0.00   341.00      0.00\n"},
+          {"      31    !Number", "      34    !Number"}},
+         "atom Pb starts with occupancy 0, where its refined X_Pb_ph1 Z_Pb_ph1 bet11_Pb_ph1 "
+         "bet22_Pb_ph1 bet33_Pb_ph1 bet13_Pb_ph1 have no derivative"},
     };
     ps_stops(cases);
     for (const char *occ : {"0.25000", "1.00000"})

@@ -330,9 +330,10 @@ TEST(Search_Run, AnnealingOnPeakClustersFindsLeadAndSulphur) {
 // (origin x, z and one angle searched beside x, z of Pb). An angle of a group
 // in degrees is searched in radians: its limits and step follow it there,
 // whatever name the limits line gives, and go back to degrees in the written control file; a group
-// in radians keeps its limits. Each configuration is rebuilt before it is written: the head atom of
-// every solution file sits at that solution's origin, the members keep the body's distances, and
-// the .kst file shows the places of the best one.
+// in radians keeps its limits. The listing names the angle's own term, not the text of the limits
+// line (a user's word, or a name left there from other codes). Each configuration is rebuilt before
+// it is written: the head atom of every solution file sits at that solution's origin, the members
+// keep the body's distances, and the .kst file shows the places of the best one.
 namespace {
 
 struct Rigid_Search {
@@ -418,15 +419,18 @@ std::vector<double> numbers_near(const std::vector<std::string> &lines, const st
 TEST(Search_Run, RigidGroupAnglesAreSearchedInRadiansAndWrittenBackInDegrees) {
     const Rigid_Search cases[] = {
         {"theta, the user's name", 1, 7, "   5   -180.0000    180.0000     10.0000   1  Theta",
-         "Limits and step for Simulated Annealing: Theta   -3.141593    3.141593    0.174533"},
+         "Limits and step for Simulated Annealing: ThRGB_S1   -3.141593    3.141593    0.174533"},
         {"theta, the engine's name", 1, 7, "   5   -180.0000    180.0000     10.0000   1  ThRGB_S1",
          "Limits and step for Simulated Annealing: ThRGB_S1   -3.141593    3.141593    0.174533"},
+        {"theta, the name of chi left from other codes", 1, 7,
+         "   5   -180.0000    180.0000     10.0000   1  ChRGB_S1",
+         "Limits and step for Simulated Annealing: ThRGB_S1   -3.141593    3.141593    0.174533"},
         {"chi", 1, 15, "   5    -90.0000     90.0000      5.0000   1  Chi",
-         "Limits and step for Simulated Annealing: Chi   -1.570796    1.570796    0.087266"},
+         "Limits and step for Simulated Annealing: ChRGB_S1   -1.570796    1.570796    0.087266"},
         {"theta of a group in radians", 0, 7,
          "   5     -3.1416      3.1416      0.1745   1  ThRGB_S1", ""},
         {"theta, Monte Carlo", 1, 7, "   5    -30.0000     30.0000     10.0000   1  Theta",
-         "Limits and step for Simulated Annealing: Theta   -0.523599    0.523599    0.174533",
+         "Limits and step for Simulated Annealing: ThRGB_S1   -0.523599    0.523599    0.174533",
          true},
     };
     const double cell[3] = {8.46468, 5.388, 6.94678};
