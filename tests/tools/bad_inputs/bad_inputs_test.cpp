@@ -1,0 +1,143 @@
+// The console tools given inputs they cannot use: a missing file, a folder in its place, an
+// empty file, a file of another kind, a file cut short and a bad number at a line. Each run
+// must say its error on one console line that names the file and, where it is known, the line;
+// end with a failed status; and leave an earlier output of the same name as it was.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lkrn_test::read_file;
+using lkrn_test::write_file;
+
+std::string data(const std::string &path) {
+    return read_file(fs::path(LATKERN_TEST_DATA) / path);
+}
+
+// The text with its first `what` replaced by `by`; fails the test when it is not there.
+std::string replaced(std::string text, const std::string &what, const std::string &by) {
+    const std::size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos)
+        text.replace(at, what.size(), by);
+    return text;
+}
+
+// The first n lines of a text.
+std::string first_lines(const std::string &text, int n) {
+    std::size_t at = 0;
+    for (int i = 0; i < n && at != std::string::npos; ++i)
+        at = text.find('\n', at + 1);
+    return at == std::string::npos ? text : text.substr(0, at + 1);
+}
+
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+std::vector<std::string> lines_with(const std::string &text, const std::string &what) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(from, end - from);
+        if (line.find(what) != std::string::npos)
+            out.push_back(line);
+        from = end + 1;
+    }
+    return out;
+}
+
+const std::string Png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
+const std::string Earlier = "output of an earlier run\n";
+// A file's text that stands for a folder of its name.
+const std::string Folder = "<folder>";
+
+struct Bad_Input {
+    std::string program;
+    std::string kind;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> files; // written before the run
+    std::string input;                        // the file the error is about
+    std::string where;                        // "file", or "file, line N" where it is known
+    std::string reason;
+    std::vector<std::string> outputs; // each written with an earlier text before the run
+    int echoes = 0; // lines that name the input as the run reads it, not as an error
+    std::string keyboard = "\n";
+};
+
+using Files = std::map<std::string, std::string>;
+
+// A row of a table: the arguments of a call keep the rows packed.
+Bad_Input bad(std::string program, std::string kind, std::vector<std::string> args, Files files,
+              std::string input, std::string where, std::string reason,
+              std::vector<std::string> outputs, int echoes = 0, std::string keyboard = "\n") {
+    return {std::move(program), std::move(kind),    std::move(args),
+            std::move(files),   std::move(input),   std::move(where),
+            std::move(reason),  std::move(outputs), echoes,
+            std::move(keyboard)};
+}
+
+void check(const Bad_Input &c) {
+    SCOPED_TRACE(c.program + " " + c.kind + " " + c.input);
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &[name, text] : c.files)
+        text == Folder ? (void)fs::create_directory(name) : write_file(name, text);
+    for (const std::string &out : c.outputs)
+        write_file(out, Earlier);
+    const auto r = lkrn_test::run_process(lkrn_test_paths::program(c.program.c_str()), c.args,
+                                          fs::current_path(), c.keyboard);
+    EXPECT_NE(r.status, 0) << r.out;
+    // Said once: one line gives the reason after the file and the line; no other line names
+    // the file again or repeats the reason.
+    EXPECT_EQ(lines_with(r.out, c.input).size(), 1u + static_cast<std::size_t>(c.echoes)) << r.out;
+    const std::vector<std::string> told = lines_with(r.out, c.reason);
+    ASSERT_EQ(told.size(), 1u) << r.out;
+    EXPECT_NE(told[0].find(c.where), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(c.input), std::string::npos) << told[0];
+    EXPECT_EQ(count(r.out, c.reason), 1) << r.out;
+    for (const std::string &out : c.outputs)
+        EXPECT_EQ(read_file(out), Earlier) << out;
+    for (const auto &[name, text] : c.files)
+        if (text != Folder)
+            EXPECT_EQ(read_file(name), text) << name;
+}
+
+// The six kinds of bad input, for a program that reads one structure file.
+TEST(Bad_Inputs, Phasmoro) {
+    const std::string cif = data("structure_files/cif/rutile_AMCSD_0019092.cif");
+    const std::vector<Bad_Input> cases = {
+        bad("Phasmoro", "missing", {"x.cif"}, {}, "x.cif", "x.cif", "not found", {"x.pcr"}),
+        bad("Phasmoro", "folder", {"x.cif"}, {{"x.cif", Folder}}, "x.cif", "x.cif",
+            "cannot be opened", {"x.pcr"}),
+        bad("Phasmoro", "empty", {"x.cif"}, {{"x.cif", ""}}, "x.cif", "x.cif", "contains nothing",
+            {"x.pcr"}),
+        bad("Phasmoro", "other kind", {"x.cif"}, {{"x.cif", data("vexpro/mno.sat")}}, "x.cif",
+            "x.cif", "_cell_length_a is missing", {"x.pcr"}),
+        bad("Phasmoro", "cut short", {"x.cif"}, {{"x.cif", first_lines(cif, 25)}}, "x.cif", "x.cif",
+            "_cell_length_c is missing", {"x.pcr"}),
+        bad("Phasmoro", "bad number", {"x.cif"},
+            {{"x.cif", replaced(cif, "_cell_length_b 4.5937", "_cell_length_b 4.5x937")}}, "x.cif",
+            "x.cif, line 25", "_cell_length_b is not a number: 4.5x937", {"x.pcr"}),
+        // A phase of a buffer file, which the run echoes: the run goes on with the others,
+        // but the phase that does not load is said once.
+        bad("Phasmoro", "binary in a buffer", {"x.buf"}, {{"x.buf", "y.cif\n"}, {"y.cif", Png}},
+            "y.cif", "y.cif", "_cell_length_a is missing", {"x.pcr"}, 1),
+        bad("Phasmoro", "missing buffer", {"x.buf"}, {}, "x.buf", "x.buf", "not found", {"x.pcr"}),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+} // namespace
