@@ -140,4 +140,29 @@ TEST(Bad_Inputs, Phasmoro) {
         check(c);
 }
 
+// The satellite file of the propagation-vector search; the result file of an earlier run
+// stays.
+TEST(Bad_Inputs, Vexpro) {
+    const std::string sat = data("vexpro/mno.sat");
+    const std::vector<Bad_Input> cases = {
+        bad("vexpro", "missing", {"x.sat"}, {}, "x.sat", "x.sat", "not found", {"x.kup"}),
+        bad("vexpro", "folder", {"x.sat"}, {{"x.sat", Folder}}, "x.sat", "x.sat",
+            "cannot be opened", {"x.kup"}),
+        bad("vexpro", "empty", {"x.sat"}, {{"x.sat", ""}}, "x.sat", "x.sat", "contains nothing",
+            {"x.kup"}),
+        bad("vexpro", "other kind", {"x.sat"},
+            {{"x.sat", data("structure_files/cif/rutile_AMCSD_0019092.cif")}}, "x.sat", "x.sat",
+            "No unit cell parameters have been provided!", {"x.kup"}),
+        bad("vexpro", "cut short", {"x.sat"}, {{"x.sat", first_lines(sat, 8)}}, "x.sat",
+            "x.sat, line 6", "10 values announced, 2 lines follow", {"x.kup"}),
+        bad("vexpro", "bad number", {"x.sat"}, {{"x.sat", replaced(sat, "54.80842", "54.8x842")}},
+            "x.sat", "x.sat, line 8", "Error reading the satellite list", {"x.kup"}),
+        bad("vexpro", "bad cell", {"x.sat"},
+            {{"x.sat", replaced(sat, "CELL 4.4460 4.4460", "CELL 4.4460 4.4x60")}}, "x.sat",
+            "x.sat, line 3", "Error reading the cell parameters", {"x.kup"}),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
 } // namespace
