@@ -165,4 +165,26 @@ TEST(Bad_Inputs, Vexpro) {
         check(c);
 }
 
+// The molecule converter's structure file; the rigid-body file of an earlier run stays.
+TEST(Bad_Inputs, Corpex) {
+    const std::string lkf = data("corpex/so4.lkf");
+    const std::vector<Bad_Input> cases = {
+        bad("CORPEX", "missing", {"x.lkf"}, {}, "x.lkf", "x.lkf", "not found", {"x.tpcr"}),
+        bad("CORPEX", "folder", {"x.lkf"}, {{"x.lkf", Folder}}, "x.lkf", "x.lkf",
+            "cannot be opened", {"x.tpcr"}),
+        bad("CORPEX", "empty", {"x.lkf"}, {{"x.lkf", ""}}, "x.lkf", "x.lkf",
+            "Molecule not found in file!", {"x.tpcr"}),
+        bad("CORPEX", "other kind", {"x.lkf"},
+            {{"x.lkf", data("structure_files/cif/rutile_AMCSD_0019092.cif")}}, "x.lkf", "x.lkf",
+            "Molecule not found in file!", {"x.tpcr"}),
+        bad("CORPEX", "cut short", {"x.lkf"}, {{"x.lkf", first_lines(lkf, 6)}}, "x.lkf",
+            "x.lkf, line 6", "Error reading Molecule information!", {"x.tpcr"}),
+        bad("CORPEX", "bad number", {"x.lkf"},
+            {{"x.lkf", replaced(lkf, "-0.09209 0.25000 0.59528\n", "-0.09209 0.2x000 0.59528\n")}},
+            "x.lkf", "x.lkf, line 6", "\"0.2x000\" is not a number", {"x.tpcr"}),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
 } // namespace
