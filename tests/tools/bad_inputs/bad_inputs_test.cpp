@@ -187,4 +187,30 @@ TEST(Bad_Inputs, Corpex) {
         check(c);
 }
 
+// The bond-valence program's structure file, by its code; no listing is written over an
+// earlier one.
+TEST(Bad_Inputs, Quevalt) {
+    const std::string lkf = data("quevalt/nacl.lkf");
+    const std::vector<Bad_Input> cases = {
+        bad("quevalt", "missing", {"x"}, {}, "x.lkf", "x.lkf", "does'nt exist!", {"x.bvs"}),
+        bad("quevalt", "folder", {"x"}, {{"x.lkf", Folder}}, "x.lkf", "x.lkf", "cannot be opened",
+            {"x.bvs"}),
+        bad("quevalt", "empty", {"x"}, {{"x.lkf", ""}}, "x.lkf", "x.lkf", "contains nothing",
+            {"x.bvs"}),
+        bad("quevalt", "other kind", {"x"}, {{"x.lkf", data("vexpro/mno.sat")}}, "x.lkf", "x.lkf",
+            "the file holds no atoms", {"x.bvs"}),
+        // The atoms cut off: nothing to compute, said before a listing is begun.
+        bad("quevalt", "cut short", {"x"}, {{"x.lkf", first_lines(lkf, 3)}}, "x.lkf", "x.lkf",
+            "the file holds no atoms", {"x.bvs", "x_gen.cif"}),
+        bad("quevalt", "bad number", {"x"}, {{"x.lkf", replaced(lkf, "5.641087", "5.6x1087")}},
+            "x.lkf", "x.lkf, line 2", "'5.6x1087' is not a number", {"x.bvs"}),
+        bad("quevalt", "cif bad number", {"x"},
+            {{"x.cif", replaced(data("quevalt/rutile.cif"), "_cell_length_b 4.5937",
+                                "_cell_length_b 4.5x37")}},
+            "x.cif", "x.cif, line 25", "_cell_length_b is not a number: 4.5x37", {"x.bvs"}),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
 } // namespace
