@@ -213,4 +213,39 @@ TEST(Bad_Inputs, Quevalt) {
         check(c);
 }
 
+// The data-reduction program's control file and the reflection file it names; the reduced
+// file, the listing and the rejects of an earlier run stay.
+TEST(Bad_Inputs, Siftora) {
+    const std::string hkl = data("siftora/NaCl_free.hkl");
+    const auto red = [](const std::string &input, const std::string &cell) {
+        return "TITLE t\nINPFIL " + input + "\nOUTFIL out\nCELL " + cell +
+               "\nWAVE 0.71073\nSPGR F m -3 m\nHKL_T 1\n";
+    };
+    const std::string cell = "5.641087 5.641087 5.641087 90 90 90";
+    const std::vector<std::string> out = {"out.int", "out.out", "out.rej"};
+    const std::vector<Bad_Input> cases = {
+        bad("siftora", "missing control", {"x"}, {}, "x.red", "x.red", "not found!", out),
+        bad("siftora", "folder control", {"x"}, {{"x.red", Folder}}, "x.red", "x.red",
+            "cannot be opened", out),
+        bad("siftora", "empty control", {"x"}, {{"x.red", ""}}, "x.red", "x.red, line 2",
+            "no reflection file is named", out),
+        bad("siftora", "bad number in the control", {"x"},
+            {{"x.red", red("in.hkl", "5.641087 5.6x1087 5.641087 90 90 90")}, {"in.hkl", hkl}},
+            "x.red", "x.red, line 4", "the argument of CELL cannot be read", out),
+        bad("siftora", "missing reflections", {"x"}, {{"x.red", red("in.hkl", cell)}}, "in.hkl",
+            "in.hkl", "not found!", out, 1),
+        bad("siftora", "folder of reflections", {"x"},
+            {{"x.red", red("in.hkl", cell)}, {"in.hkl", Folder}}, "in.hkl", "in.hkl",
+            "cannot be opened", out, 1),
+        bad("siftora", "reflections of another kind", {"x"},
+            {{"x.red", red("in.hkl", cell)}, {"in.hkl", data("vexpro/mno.sat")}}, "in.hkl",
+            "in.hkl, line 1", "cannot be read", out, 1),
+        bad("siftora", "bad number in the reflections", {"x"},
+            {{"x.red", red("in.hkl", cell)}, {"in.hkl", replaced(hkl, "54178.9", "54x78.9")}},
+            "in.hkl", "in.hkl, line 3", "cannot be read", out, 1),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
 } // namespace
