@@ -248,4 +248,35 @@ TEST(Bad_Inputs, Siftora) {
         check(c);
 }
 
+// The Fourier program's command file and the reflection file it names; the listing, the
+// peaks and the binary map of an earlier run stay.
+TEST(Bad_Inputs, Fourier) {
+    const std::string inp = data("fourier/pbso4x.inp");
+    const std::string fou = data("fourier/pbso4x.fou");
+    const std::vector<std::string> out = {"x.fout", "x.pks", "x.bin"};
+    const std::vector<Bad_Input> cases = {
+        bad("fourier", "missing", {"x.inp"}, {}, "x.inp", "x.inp", "does not exist", out),
+        bad("fourier", "folder", {"x.inp"}, {{"x.inp", Folder}}, "x.inp", "x.inp",
+            "Opening the Input Control File", out),
+        bad("fourier", "empty", {"x.inp"}, {{"x.inp", ""}}, "x.inp", "x.inp",
+            "You must provide cell parameters", out),
+        bad("fourier", "other kind", {"x.inp"}, {{"x.inp", data("vexpro/mno.sat")}}, "x.inp",
+            "x.inp, line 4", "Unknown command name: cwto", out),
+        bad("fourier", "cut short", {"x.inp"}, {{"x.inp", first_lines(inp, 8)}}, "x.inp", "x.inp",
+            "You must provide the symbol of the Space Group", out),
+        bad("fourier", "bad number", {"x.inp"}, {{"x.inp", replaced(inp, "8.4821 ", "8.4x21 ")}},
+            "x.inp", "x.inp, line 6", "Cell Parameters in Input File", out),
+        bad("fourier", "missing reflections", {"x.inp"},
+            {{"x.inp", replaced(inp, "pbso4x.fou", "other.fou")}}, "other.fou", "x.inp, line 22",
+            "Opening the HKL - F's Data File", out),
+        // A mistyped number was taken for the end of the line's numbers, and the reflection
+        // passed over as a short line.
+        bad("fourier", "bad number in the reflections", {"x.inp"},
+            {{"x.inp", inp}, {"pbso4x.fou", replaced(fou, "-161.0523", "-16x.0523")}}, "pbso4x.fou",
+            "pbso4x.fou, line 3", "\"-16x.0523\" is not a number", out),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
 } // namespace
