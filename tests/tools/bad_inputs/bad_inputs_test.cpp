@@ -279,4 +279,27 @@ TEST(Bad_Inputs, Fourier) {
         check(c);
 }
 
+// The indexing program's input file; the listing, the condensed results and the ordered
+// solutions of an earlier run stay.
+TEST(Bad_Inputs, Trinac) {
+    const std::string qdx = data("trinac06/mgo.qdx");
+    const std::vector<std::string> out = {"x.ind", "x.ucp", "x.ord"};
+    const std::vector<Bad_Input> cases = {
+        bad("trinac06", "missing", {"x.qdx"}, {}, "x.qdx", "ERROR OPENING THE x.qdx", "FILE !",
+            out),
+        bad("trinac06", "folder", {"x.qdx"}, {{"x.qdx", Folder}}, "x.qdx",
+            "ERROR OPENING THE x.qdx", "FILE !", out),
+        bad("trinac06", "empty", {"x.qdx"}, {{"x.qdx", ""}}, "x.qdx", "ERROR READING THE x.qdx",
+            "FILE AT LINE  1!", out, 1),
+        bad("trinac06", "other kind", {"x.qdx"}, {{"x.qdx", data("vexpro/mno.sat")}}, "x.qdx",
+            "ERROR READING THE x.qdx", "FILE AT LINE  2!", out, 1),
+        bad("trinac06", "cut short", {"x.qdx"}, {{"x.qdx", first_lines(qdx, 8)}}, "x.qdx",
+            "ERROR IN THE x.qdx FILE", "ONLY 3 LINES TO INDEX", out, 1),
+        bad("trinac06", "bad number", {"x.qdx"}, {{"x.qdx", replaced(qdx, "1.5406", "1.5x06")}},
+            "x.qdx", "ERROR READING THE x.qdx", "FILE AT LINE  4!", out, 1),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
 } // namespace
