@@ -302,4 +302,28 @@ TEST(Bad_Inputs, Trinac) {
         check(c);
 }
 
+// The irreps program's input file, by its code. A stop after the input was opened keeps the
+// listing with its message, as the program's listing does.
+TEST(Bad_Inputs, Orbisect) {
+    const std::string smb = "TITLE t\nSPGR P n m a\nKVEC 0.5 0 0\nATOM Mn Mn 0 0 0.5\n";
+    const std::vector<std::string> out = {"x.obr", "x.ks"};
+    const std::string no_kvec = "Calculation of IRreps omitted ... no KVEC keyword given!";
+    const std::vector<Bad_Input> cases = {
+        bad("orbisect", "missing", {"x"}, {}, "x.smb", "x.smb",
+            "Error opening the input file of code: x", out),
+        bad("orbisect", "folder", {"x"}, {{"x.smb", Folder}}, "x.smb", "x.smb",
+            "Error opening the input file of code: x", out),
+        bad("orbisect", "empty", {"x"}, {{"x.smb", ""}}, "x.smb", "x.smb", no_kvec, {}),
+        bad("orbisect", "other kind", {"x"}, {{"x.smb", data("vexpro/mno.sat")}}, "x.smb", "x.smb",
+            no_kvec, {}),
+        bad("orbisect", "cut short", {"x"}, {{"x.smb", first_lines(smb, 2)}}, "x.smb", "x.smb",
+            no_kvec, {}),
+        bad("orbisect", "bad number", {"x"},
+            {{"x.smb", replaced(smb, "KVEC 0.5 0 0", "KVEC 0.5 0.x 0")}}, "x.smb", "x.smb, line 3",
+            "Error reading KVEC 0.5 0.x 0", {}),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
 } // namespace
