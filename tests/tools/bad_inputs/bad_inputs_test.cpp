@@ -75,6 +75,8 @@ struct Bad_Input {
     std::vector<std::string> outputs; // each written with an earlier text before the run
     int echoes = 0; // lines that name the input as the run reads it, not as an error
     std::string keyboard = "\n";
+    // A dialogue that, as its menu says, goes on after a file it cannot use and ends well.
+    bool goes_on = false;
 };
 
 using Files = std::map<std::string, std::string>;
@@ -98,7 +100,10 @@ void check(const Bad_Input &c) {
         write_file(out, Earlier);
     const auto r = lkrn_test::run_process(lkrn_test_paths::program(c.program.c_str()), c.args,
                                           fs::current_path(), c.keyboard);
-    EXPECT_NE(r.status, 0) << r.out;
+    if (c.goes_on)
+        EXPECT_EQ(r.status, 0) << r.out;
+    else
+        EXPECT_NE(r.status, 0) << r.out;
     // Said once: one line gives the reason after the file and the line; no other line names
     // the file again or repeats the reason.
     EXPECT_EQ(lines_with(r.out, c.input).size(), 1u + static_cast<std::size_t>(c.echoes)) << r.out;
@@ -321,6 +326,29 @@ TEST(Bad_Inputs, Orbisect) {
         bad("orbisect", "bad number", {"x"},
             {{"x.smb", replaced(smb, "KVEC 0.5 0 0", "KVEC 0.5 0.x 0")}}, "x.smb", "x.smb, line 3",
             "Error reading KVEC 0.5 0.x 0", {}),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// The calculator's structure file, asked for by its atomistics menu: the menu comes back after
+// the error, and the run ends as the user asks.
+TEST(Bad_Inputs, Tabulon) {
+    const std::string lkf = data("tabulon/batio3_p4mm.lkf");
+    const auto read = [](const std::string &kind, Files files, const std::string &where,
+                         const std::string &reason) {
+        Bad_Input c = bad("Tabulon", kind, {}, std::move(files), "x.lkf", where, reason, {}, 0,
+                          "3\n2\nx.lkf\n\n\n0\n0\n");
+        c.goes_on = true;
+        return c;
+    };
+    const std::vector<Bad_Input> cases = {
+        read("missing", {}, "x.lkf", "does not exist!"),
+        read("folder", {{"x.lkf", Folder}}, "x.lkf", "cannot be opened"),
+        read("empty", {{"x.lkf", ""}}, "x.lkf", "contains nothing"),
+        read("cut short", {{"x.lkf", "Cell 4 4\nAtom\n"}}, "x.lkf, line 1", "Bad Cell Parameters"),
+        read("bad number", {{"x.lkf", replaced(lkf, "Cell 4.0", "Cell 4.x0")}}, "x.lkf, line 2",
+             "Bad Cell Parameters"),
     };
     for (const Bad_Input &c : cases)
         check(c);
