@@ -85,12 +85,15 @@ void Error_Message(std::string_view mess, int iunit, std::optional<std::string_v
     throw lkrn_runtime::Program_Stop("", 1);
 }
 
-void write_file_failure(std::string_view file, int line, std::string_view reason) {
-    std::string text = " => " + std::string(lkrn_text::trim(file));
+std::string file_failure_text(std::string_view file, int line, std::string_view reason) {
+    std::string text(lkrn_text::trim(file));
     if (line > 0)
         text += ", line " + lkrn_runtime::int_text(line);
-    text += ": " + std::string(lkrn_text::trim(reason));
-    lkrn_runtime::write_record(6, text);
+    return text + ": " + std::string(lkrn_text::trim(reason));
+}
+
+void write_file_failure(std::string_view file, int line, std::string_view reason) {
+    lkrn_runtime::write_record(6, " => " + file_failure_text(file, line, reason));
 }
 
 } // namespace lkrn_console_messages

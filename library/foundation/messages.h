@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace lkrn_console_messages {
@@ -25,5 +26,7 @@ void Error_Message(std::string_view mess, int iunit = 6,
 // " => " and the file, ", line " and its number when one is known (above 0), ": " and the
 // reason.
 void write_file_failure(std::string_view file, int line, std::string_view reason);
+// The same text without the " => ", for a program whose own message carries it.
+std::string file_failure_text(std::string_view file, int line, std::string_view reason);
 
 } // namespace lkrn_console_messages

@@ -6,6 +6,22 @@
 
 namespace lkrn_runtime {
 
+namespace {
+
+// A word that begins as a number does (a sign, then a digit or a point and a digit) is one
+// the writer meant as a number: "0.2x000" is a mistyped coordinate, not a keyword. A list
+// (a slash) or a repeat count (a star) is left to the reader.
+bool starts_as_number(std::string_view word) {
+    const std::size_t k = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+    const auto digit = [&](std::size_t i) {
+        return i < word.size() && word[i] >= '0' && word[i] <= '9';
+    };
+    return (digit(k) || (k < word.size() && word[k] == '.' && digit(k + 1))) &&
+           word.find_first_of("/*") == std::string_view::npos;
+}
+
+} // namespace
+
 std::string first_non_number(std::string_view line, int n) {
     constexpr std::string_view Blanks = " \t";
     std::size_t at = 0;
@@ -15,8 +31,10 @@ std::string first_non_number(std::string_view line, int n) {
             break;
         const std::size_t to = std::min(line.find_first_of(Blanks, from), line.size());
         const std::string_view word = line.substr(from, to - from);
-        const bool looks = word.find_first_of("0123456789") != std::string_view::npos &&
-                           word.find_first_not_of("0123456789.,+-eEdD") == std::string_view::npos;
+        const bool looks =
+            (word.find_first_of("0123456789") != std::string_view::npos &&
+             word.find_first_not_of("0123456789.,+-eEdD") == std::string_view::npos) ||
+            starts_as_number(word);
         double v = 0.0;
         if ((k < n || looks) && !read_number_field(word, v))
             return std::string(word);

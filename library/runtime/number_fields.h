@@ -10,7 +10,8 @@ namespace lkrn_runtime {
 
 // The first of the first n blank-separated words of line that is no number as written
 // (read_number_field, format.h), or the word after them when it looks like a number that is
-// none ("1,5"; a keyword such as VARY ends the numbers as before); empty when there is none.
+// none ("1,5", "0.2x000"; a keyword such as VARY ends the numbers as before); empty when there
+// is none.
 std::string first_non_number(std::string_view line, int n);
 
 } // namespace lkrn_runtime

@@ -29,6 +29,8 @@ const std::string Hyphens = "  " + std::string(70, '-');
 // line of the file it names (0 for the whole file).
 std::string Read_Failure;
 int Read_Failure_Line = 0;
+// Whether the reason was already written with the file and the line.
+bool Read_Failure_Told = false;
 constexpr const char *No_Molecule = " => No molecule is loaded!... program interrupted!";
 
 void put(std::string_view s) {
@@ -256,8 +258,8 @@ long mole_line_after(long after) {
 
 bool read_molecule() {
     if (rt::open_unit(Input_Unit, Input_File_Name, {rt::Status::Old, rt::Action::Read}) != 0) {
-        put(" => The structure file " + Input_File_Name + " cannot be opened");
-        Read_Failure = rt::file_exists(Input_File_Name) ? "cannot be opened" : "not found";
+        Read_Failure = rt::file_exists(Input_File_Name) ? "the structure file cannot be opened"
+                                                        : "the structure file is not found";
         return false;
     }
     // The old output stays until a run has written the new one whole; what a killed run
@@ -278,7 +280,6 @@ bool read_molecule() {
                 Read_Failure = "molecule " + rt::int_text(n) + " (\"" +
                                lkrn_text::trimmed(more.Molecule_Name) + "\"): at most " +
                                rt::int_text(Max_Molecules) + " molecules can be converted";
-                put(" => " + Read_Failure);
                 N_Molecules = 0;
                 return false;
             }
@@ -291,10 +292,13 @@ bool read_molecule() {
             // The end of the molecules, or one that cannot be read: this one is refused.
             const std::string why = lkrn_text::trimmed(mo::ERR_Molec_Mess);
             if (n == 1 || why != lkrn_text::trimmed(Molecule_Not_Found)) {
-                put("  Error in read_molecule: " + why);
                 Read_Failure = why;
                 if (why != lkrn_text::trimmed(Molecule_Not_Found))
                     Read_Failure_Line = static_cast<int>(rt::unit_record(Input_Unit).value_or(0));
+                // The reader's message once, after the file and the line it stopped at.
+                put("  Error in read_molecule: " + lkrn_console_messages::file_failure_text(
+                                                       Input_File_Name, Read_Failure_Line, why));
+                Read_Failure_Told = true;
                 if (n > 1) {
                     N_Molecules = 0;
                     return false;
@@ -308,7 +312,6 @@ bool read_molecule() {
     mo::init_err_molec();
     rt::rewind_unit(Input_Unit);
     if (!scan_cell()) {
-        put(" => " + Read_Failure);
         rt::close_unit(Input_Unit);
         N_Molecules = 0;
         return false;
@@ -327,6 +330,7 @@ int corpex_main(const std::vector<std::string> &args) {
     Reset_Corpex();
     Read_Failure.clear();
     Read_Failure_Line = 0;
+    Read_Failure_Told = false;
     Get_File_Names(args);
     if (!File_Names_Error && rt::same_file(Input_File_Name, Output_File_Name)) {
         lkrn_console_messages::write_file_failure(
@@ -343,7 +347,7 @@ int corpex_main(const std::vector<std::string> &args) {
         throw;
     }
     if (!read) {
-        if (!Read_Failure.empty())
+        if (!Read_Failure.empty() && !Read_Failure_Told)
             lkrn_console_messages::write_file_failure(Input_File_Name, Read_Failure_Line,
                                                       Read_Failure);
         Close_Files(false);
@@ -351,7 +355,7 @@ int corpex_main(const std::vector<std::string> &args) {
     }
     if (N_Molecules == 0) {
         put(No_Molecule);
-        if (!File_Names_Error)
+        if (!File_Names_Error && !Read_Failure_Told)
             lkrn_console_messages::write_file_failure(
                 Input_File_Name, Read_Failure_Line,
                 Read_Failure.empty() ? "no molecule in the file" : Read_Failure);

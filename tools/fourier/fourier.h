@@ -110,6 +110,8 @@ struct Fourier_Settings {
     int Reading_Line = 0;
     std::string Failed_File, Failure;
     int Failed_Line = 0;
+    // Whether that failure was said on the console with its file already.
+    bool Failure_Told = false;
 };
 
 // Run flow and frames (fourier_run.cpp) ------------------------------------------

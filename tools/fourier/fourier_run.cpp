@@ -27,6 +27,8 @@ void fail(Fourier_Settings &F, std::string_view message, int unit) {
         F.Failure = message;
         F.Failed_File = F.Reading_File;
         F.Failed_Line = F.Reading_Line;
+        F.Failure_Told = unit == Console && !F.Failed_File.empty() &&
+                         message.find(F.Failed_File) != std::string_view::npos;
     }
 }
 
@@ -146,7 +148,7 @@ void Open_Fourier_Files(Fourier_Settings &F) {
         rt::remove_stale_replacements(f);
     F.Reading_File = F.Input_File;
     if (!rt::file_exists(F.Input_File)) {
-        detail::fail(F, "Input Control File does not exist", Console);
+        detail::fail(F, "Input Control File does not exist: " + F.Input_File, Console);
         return;
     }
     if (rt::open_unit(Unit_Input, F.Input_File, {rt::Status::Old, rt::Action::Read}) != 0) {
@@ -269,8 +271,9 @@ int fourier_main(const std::vector<std::string> &args) {
     Close_Fourier_Files(F);
     if (F.Error == 0)
         return export_lost ? 1 : 0;
-    // A failure of the command line has no file to name; its message is on the console.
-    if (!F.Failed_File.empty())
+    // A failure of the command line has no file to name; its message is on the console, as is
+    // that of a command file that cannot be opened, with its name.
+    if (!F.Failed_File.empty() && !F.Failure_Told)
         lkrn_console_messages::write_file_failure(F.Failed_File, F.Failed_Line, F.Failure);
     return 1;
 }

@@ -237,12 +237,16 @@ void keyword_spgr(const std::string &line) {
 } // namespace
 
 [[noreturn]] void stop_run(std::string_view message) {
-    screen(message);
-    close_all(true);
+    // Said once: a message that names the file stands alone, any other goes after the file and
+    // the line.
+    const std::string file = input_file.empty() ? input_code : input_file;
     const std::size_t from = message.find_first_not_of(" =>");
-    lkrn_console_messages::write_file_failure(
-        input_file.empty() ? input_code : input_file, input_line,
-        from == std::string_view::npos ? message : message.substr(from));
+    if (input_line == 0 && !file.empty() && message.find(file) != std::string_view::npos)
+        screen(message);
+    else
+        lkrn_console_messages::write_file_failure(
+            file, input_line, from == std::string_view::npos ? message : message.substr(from));
+    close_all(true);
     throw rt::Program_Stop(std::string(message), 1);
 }
 

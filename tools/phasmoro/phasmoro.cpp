@@ -297,9 +297,10 @@ void start_model() {
 std::vector<std::string> read_buffer(const std::string &file) {
     const int unit = rt::free_unit(10);
     if (unit < 0 || rt::open_unit(unit, file, {rt::Status::Old, rt::Action::Read}) != 0) {
-        put(" => The buffer file " + file + " cannot be opened");
-        lkrn_console_messages::write_file_failure(
-            file, 0, rt::file_exists(file) ? "cannot be opened" : "not found");
+        lkrn_console_messages::write_file_failure(file, 0,
+                                                  rt::file_exists(file)
+                                                      ? "the buffer file cannot be opened"
+                                                      : "the buffer file is not found");
         throw rt::Program_Stop("buffer file", 1);
     }
     std::vector<std::string> names;
@@ -370,7 +371,9 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
         // The file is named once, with its line.
         if (reason.starts_with(name + ": "))
             reason.erase(0, name.size() + 2);
-        set_error(line > 0 ? name + ", line " + rt::int_text(line) + ": " + reason : why);
+        set_error(line > 0 ? name + ", line " + rt::int_text(line) + ": " + reason
+                  : why.find(name) != std::string::npos ? why
+                                                        : name + ": " + reason);
         return;
     }
     if (!sf::Form_Remark.empty())
@@ -510,13 +513,8 @@ int phasmoro_main(const std::vector<std::string> &args) {
         init_err_phasmoro();
         Load_Phase_From_File(loaded + 1, file, Labels_As_Read);
         if (ERR_Phasmoro) {
-            const std::string why = lkrn_text::trimmed(ERR_Phasmoro_Mess);
-            put(" => ERROR: " + why);
-            if (why.starts_with(file + ", line "))
-                put(" => " + why);
-            else
-                lkrn_console_messages::write_file_failure(
-                    file, 0, why.starts_with(file + ": ") ? why.substr(file.size() + 2) : why);
+            // Said once: the message names the file (and the line where the reader knows it).
+            put(" => ERROR: " + lkrn_text::trimmed(ERR_Phasmoro_Mess));
             t::Phase_Header(loaded + 1).Nat = 0;
             continue;
         }

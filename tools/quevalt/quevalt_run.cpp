@@ -55,14 +55,23 @@ void write_banner(int u) {
 std::string input_file;
 
 // The console line that names the input, the line at fault when it is known, and why the
-// run could not go on; the run ends. The file is named once, also where the reason names it.
-[[noreturn]] void stop(std::string_view why, int line = 0) {
+// run could not go on. The file is named once, also where the reason names it.
+std::string located(std::string_view why, int line = 0) {
     const std::size_t from = why.find_first_not_of(" =>");
     std::string_view reason = from == std::string_view::npos ? why : why.substr(from);
     if (const std::string named = input_file + ": "; reason.starts_with(named))
         reason.remove_prefix(named.size());
-    lkrn_console_messages::write_file_failure(input_file, line, reason);
+    return " => " + lkrn_console_messages::file_failure_text(input_file, line, reason);
+}
+
+[[noreturn]] void end_run() {
     throw rt::Program_Stop("quevalt finished in error", 1);
+}
+
+// That line, and the run ends.
+[[noreturn]] void stop(std::string_view why, int line = 0) {
+    put(Console, located(why, line));
+    end_run();
 }
 
 // A refused line of the input: one console line with the file, the line and why.
@@ -71,22 +80,23 @@ std::string input_file;
     throw rt::Program_Stop("quevalt finished in error", 1);
 }
 
-// A message, and the closing line, on the console and the listing; then the run ends.
+// A message and the closing line on the listing; the closing line on the console, where the
+// message is told once, with the file, by the line that ends the run.
 [[noreturn]] void fail_both(std::string_view head, std::string_view message) {
     const std::string text = std::string(head) + std::string(trim_right(message));
-    for (int u : {Console, Unit_Listing}) {
-        put(u, "");
-        put(u, text);
-        put(u, finished_in_error);
-        if (u == Console)
-            put(u, "");
-    }
-    stop(text);
+    const std::string lead(lkrn_text::trim(head));
+    put(Unit_Listing, "");
+    put(Unit_Listing, text);
+    put(Unit_Listing, finished_in_error);
+    put(Console, "");
+    put(Console, finished_in_error);
+    put(Console, "");
+    stop(lead.empty() ? std::string(message) : lead + " " + std::string(lkrn_text::trim(message)));
 }
 
-// The console's own failures, before a listing exists.
+// The console's own failures, before a listing exists: the closing line, then the message
+// once, with the file and the line.
 [[noreturn]] void fail_console(std::string_view message, int line = 0) {
-    put(Console, message);
     put(Console, "");
     put(Console, finished_in_error);
     stop(message, line);
@@ -136,7 +146,7 @@ void read_structure(Quevalt_Settings &S, Structure &X) {
         S.write_gen_cif = false;
     } else {
         put(Console, " File: " + S.code + ".lkf (or .cif) does'nt exist!");
-        stop("not found, nor " + cif);
+        end_run();
     }
     input_file = file;
     if (!readable(file))
@@ -155,6 +165,9 @@ void read_structure(Quevalt_Settings &S, Structure &X) {
             refuse_line(refusal);
         fail_console(trim_right(sf::ERR_Form_Mess), sf::ERR_Form_Place.line);
     }
+    // No atom gives no distance: said as what the file lacks, before any file is written.
+    if (X.atoms.Natoms <= 0)
+        fail_console("the file holds no atoms");
     // The group of a file's operators taken over the one its symbol names, as Phasmoro says.
     if (!sf::Form_Remark.empty())
         put(Console, " => " + file + ":" + sf::Form_Remark.substr(3));
@@ -401,10 +414,9 @@ void distances(const Quevalt_Settings &S, const Structure &X) {
     }
     if (geo::ERR_Geom) {
         const std::string m = lkrn_text::fit(geo::ERR_Geom_Mess, 150);
-        for (int u : {L, Console}) {
-            put(u, "");
-            put(u, m);
-        }
+        put(L, "");
+        put(L, m);
+        put(Console, "");
         stop(m);
     }
     // Sums, angles and polyhedra all stand on the bonds: a run without any is no result

@@ -137,8 +137,9 @@ struct Stop_Place {
     std::string reason;
 };
 
-// Writes the message lines to the console, then the line that names the file, and ends the
-// run with status 1.
+// Writes the message lines to the console and the line that names the file and the place's
+// reason, the file named once (a message that names it gives way to that line, or stands alone
+// where the place has no reason), and ends the run with status 1.
 [[noreturn]] void stop(const std::vector<std::string> &lines, const Stop_Place &at = {});
 
 } // namespace lkrn_siftora

@@ -18,16 +18,25 @@ namespace lkrn_siftora {
 namespace rt = lkrn_runtime;
 
 void stop(const std::vector<std::string> &lines, const Stop_Place &at) {
+    // The error is said once with its file: a message that names the file gives way to the
+    // line of the place's reason, or stands alone where the place gives none; a message that
+    // does not name it is followed by that line.
+    const std::string file(lkrn_text::trim(at.file));
+    const auto names = [&](const std::string &l) {
+        return !file.empty() && l.find(file) != std::string::npos;
+    };
+    const bool named = std::any_of(lines.begin(), lines.end(), names);
     for (const std::string &l : lines)
-        rt::write_record(Console, l);
-    if (!at.file.empty()) {
+        if (!(names(l) && !at.reason.empty()))
+            rt::write_record(Console, l);
+    if (!file.empty() && (!named || !at.reason.empty())) {
         std::string reason = at.reason;
         for (std::size_t i = 0; reason.empty() && i < lines.size(); ++i) {
             const std::size_t from = lines[i].find_first_not_of(" =>");
             if (from != std::string::npos)
                 reason = lines[i].substr(from);
         }
-        lkrn_console_messages::write_file_failure(at.file, static_cast<int>(at.line), reason);
+        lkrn_console_messages::write_file_failure(file, static_cast<int>(at.line), reason);
     }
     throw rt::Program_Stop("", 1);
 }
@@ -43,10 +52,9 @@ std::string cut132(std::string s) {
 // An argument that cannot be read names its item, the line and the file.
 [[noreturn]] void bad_argument(const Siftora_Run &R, std::string_view item, long line,
                                std::string_view text) {
-    stop({" => Error reading the argument of " + std::string(item) + " in line " +
-              rt::int_text(line) + " of the file " + R.S.Control_File + ":",
-          "    " + std::string(lkrn_text::trim_right(text))},
-         {R.S.Control_File, line, "the argument of " + std::string(item) + " cannot be read"});
+    stop({}, {R.S.Control_File, line,
+              "the argument of " + std::string(item) +
+                  " cannot be read: " + std::string(lkrn_text::trim(text))});
 }
 
 // A number past the range of a real (1e40) reads as infinite: no argument takes it.

@@ -37,9 +37,12 @@ struct Run_Units {
 };
 
 void open_old(int unit, const std::string &name) {
-    if (rt::open_unit(unit, name, {rt::Status::Old, rt::Action::Read}) != 0)
-        stop({" => File: " + std::string(lkrn_text::trim(name)) + " not found!"},
-             {name, 0, rt::file_exists(name) ? "cannot be opened" : "not found"});
+    if (rt::open_unit(unit, name, {rt::Status::Old, rt::Action::Read}) != 0) {
+        // A folder or a file the user may not read is there: it is not said to be missing.
+        if (rt::file_exists(name))
+            stop({}, {name, 0, "cannot be opened"});
+        stop({" => File: " + std::string(lkrn_text::trim(name)) + " not found!"}, {name, 0, {}});
+    }
 }
 
 void open_output(int unit, const std::string &name) {

@@ -377,7 +377,14 @@ void Read_Current_Structure() {
         sf::init_err_form();
         sf::Read_Structure_File(name, read.cell, read.group, read.atoms, mode);
         if (sf::ERR_Form) {
-            put_message(sf::ERR_Form_Mess);
+            // The reader's message, with the file and the line where it does not name them.
+            const std::string why(trim(sf::ERR_Form_Mess));
+            if (why.find(name) != std::string::npos)
+                put_message(sf::ERR_Form_Mess);
+            else
+                lkrn_console_messages::write_file_failure(
+                    name, sf::ERR_Form_Place.line,
+                    why.substr(std::min(why.size(), why.find_first_not_of(" =>"))));
             wait_continue();
             continue;
         }

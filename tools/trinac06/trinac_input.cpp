@@ -439,14 +439,10 @@ void derive_lines(Trinac_Run &run) {
             const std::string what = "THE LINE AT " +
                                      lkrn_text::trimmed(rt::write_fmt("(g14.6)", {pos})) +
                                      " GIVES NO D-SPACING TO INDEX !";
-            // The lines are sorted by now: say where this one stands in the file.
-            const std::string message = " ! ERROR IN THE " +
-                                        std::string(lkrn_text::trim_right(run.in.input_file_name)) +
-                                        " FILE: " + what;
-            Write_Console_Line(run, message);
+            // The lines are sorted by now: say once where this one stands in the file.
             lkrn_console_messages::write_file_failure(run.in.input_file_name, ol.file_line[i],
                                                       what);
-            throw rt::Program_Stop(message, 1);
+            throw rt::Program_Stop(what, 1);
         }
     }
 }

@@ -82,11 +82,10 @@ void Report_File_Error(Trinac_Run &run, std::string_view file, int line_number,
     Write_Console_Line(run, msg.substr(0, 256));
     if (content)
         Write_Console_Line(run, " => Line content: " + *content);
-    // The listing's field shows two digits of the line: the console line gives it whole.
-    lkrn_console_messages::write_file_failure(
-        file, line_number,
-        line_number != 0 ? "the line cannot be read"
-                         : (rt::file_exists(file) ? "cannot be opened" : "not found"));
+    // The message names the file and its line; where the two-digit field cannot show the line,
+    // the console line gives it whole.
+    if (line_number > 99)
+        lkrn_console_messages::write_file_failure(file, line_number, "the line cannot be read");
     throw rt::Program_Stop(msg, 1);
 }
 
@@ -94,8 +93,6 @@ void Report_Output_Error(Trinac_Run &run, std::string_view file) {
     const std::string msg =
         " ! ERROR OPENING THE " + std::string(lkrn_text::trim_right(file)) + " FILE !";
     Write_Console_Line(run, msg.substr(0, 256));
-    lkrn_console_messages::write_file_failure(
-        file, 0, rt::file_exists(file) ? "cannot be opened" : "cannot be created");
     throw rt::Program_Stop(msg, 1);
 }
 

@@ -90,8 +90,10 @@ int vexpro_main(const std::vector<std::string> &args) {
     int error = 0;
     Read_Sat_File(error);
     if (error != 0) {
+        // The reason once, with the file and the line; a missing file was said by its warning.
+        if (!Sat_Failure.empty())
+            lkrn_console_messages::write_file_failure(Sat_File_Name, Sat_Failure_Line, Sat_Failure);
         put(Console, " => Some errors have been found ");
-        lkrn_console_messages::write_file_failure(Sat_File_Name, Sat_Failure_Line, Sat_Failure);
     } else {
         Search_K_Vectors();
         const double t = rt::cpu_time() - start;

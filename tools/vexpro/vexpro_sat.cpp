@@ -47,9 +47,8 @@ struct Failed {
     int line = 0;
 };
 
-// The message on the console, and what the console line of the run names.
+// What the console line of the run says, once, after the file and the line.
 void failure(const std::string &message, int line) {
-    put(Console, message);
     Sat_Failure = message.substr(message.find_first_not_of(" =>"));
     Sat_Failure_Line = line;
 }
@@ -226,15 +225,13 @@ void Read_Sat_File(int &error) {
     const std::string name = trimmed(Sat_File_Name);
     if (!rt::file_exists(name)) {
         put(Console, " => Warning! ... File: " + name + ", not found! ");
-        Sat_Failure = "not found";
         return;
     }
     int n = 0;
     su::number_lines(name, n);
     if (n <= 0) {
         // A folder, or a file the user may not read, is not an empty file.
-        failure(" => The file " + name +
-                    (rt::file_readable(name) ? " contains nothing" : " cannot be opened"),
+        failure(rt::file_readable(name) ? "The file contains nothing" : "The file cannot be opened",
                 0);
         return;
     }

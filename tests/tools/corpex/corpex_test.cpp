@@ -740,58 +740,33 @@ TEST_F(Corpex_Test, FrameLinesBelongToTheBlockBeforeThem) {
         << g.out;
 }
 
-// Files that give no molecule: status 1, the messages, then the console line that names the
-// structure file and the reason; the structure file and an old output are left as they were.
+// Files that give no molecule: status 1, the reader's message once after the file and the line
+// it stopped at, then the no-molecule message; the structure file and an old output are left
+// as they were.
 TEST_F(Corpex_Test, FilesThatGiveNoMolecule) {
     struct Case {
-        std::string text, messages;
+        std::string text, where, why;
     };
     const std::string no_molecule = " => No molecule is loaded!... program interrupted!\n";
     const std::vector<Case> cases{
-        {"CELL 5 5 5 90 90 90\nATOM O O 0 0 0\n",
-         "  Error in read_molecule: Molecule not found in file!\n" + no_molecule +
-             " => m.lkf: Molecule not found in file!\n"},
+        {"CELL 5 5 5 90 90 90\nATOM O O 0 0 0\n", "m.lkf", "Molecule not found in file!"},
         // A count the atom arrays would be sized from before a single atom is read.
-        {"MOLE 999999999 SO4 F\n  S S 0 0 0\n",
-         "  Error in read_molecule: Error reading the number of atoms in a molecule: MOLE "
-         "999999999 SO4 F\n" +
-             no_molecule +
-             " => m.lkf, line 1: Error reading the number of atoms in a molecule: MOLE 999999999 "
-             "SO4 F\n"},
+        {"MOLE 999999999 SO4 F\n  S S 0 0 0\n", "m.lkf, line 1",
+         "Error reading the number of atoms in a molecule: MOLE 999999999 SO4 F"},
         // A coordinate no real holds: no molecule rather than infinities in the rigid bodies.
-        {"MOLE 2 W F\n  O1 O 0 1e40 0\n  H1 H 0.1 0 0\n",
-         "  Error in read_molecule: Error reading the atoms in the molecule: W\n" + no_molecule +
-             " => m.lkf, line 2: Error reading the atoms in the molecule: W\n"},
+        {"MOLE 2 W F\n  O1 O 0 1e40 0\n  H1 H 0.1 0 0\n", "m.lkf, line 2",
+         "Error reading the atoms in the molecule: W"},
         // Numbers as written: getnum reads "e5" and "." as 0, "1.2.3" as 1.23, stops at "1,5".
-        {"MOLE 2 W F\n  O1 O 0 0 0\n  H1 H 0.1 e5 0\n",
-         "  Error in read_molecule: Error reading the atoms in the molecule: W: \"e5\" is not a "
-         "number\n" +
-             no_molecule +
-             " => m.lkf, line 3: Error reading the atoms in the molecule: W: \"e5\" is not a "
-             "number\n"},
-        {"MOLE 2 W F\n  O1 O . 0 0\n  H1 H 0.1 0 0\n",
-         "  Error in read_molecule: Error reading the atoms in the molecule: W: \".\" is not a "
-         "number\n" +
-             no_molecule +
-             " => m.lkf, line 2: Error reading the atoms in the molecule: W: \".\" is not a "
-             "number\n"},
-        {"MOLE 1 W F\n  O1 O 1.2.3 0 0\n",
-         "  Error in read_molecule: Error reading the atoms in the molecule: W: \"1.2.3\" is not "
-         "a number\n" +
-             no_molecule +
-             " => m.lkf, line 2: Error reading the atoms in the molecule: W: \"1.2.3\" is not a "
-             "number\n"},
-        {"MOLE 1 W F\n  O1 O 0 1,5 0\n",
-         "  Error in read_molecule: Error reading the atoms in the molecule: W: \"1,5\" is not a "
-         "number\n" +
-             no_molecule +
-             " => m.lkf, line 2: Error reading the atoms in the molecule: W: \"1,5\" is not a "
-             "number\n"},
-        {"MOLE -3 W Z\n", "  Error in read_molecule: Error reading the number of atoms in a "
-                          "molecule: MOLE -3 W Z\n" +
-                              no_molecule +
-                              " => m.lkf, line 1: Error reading the number of atoms in a "
-                              "molecule: MOLE -3 W Z\n"},
+        {"MOLE 2 W F\n  O1 O 0 0 0\n  H1 H 0.1 e5 0\n", "m.lkf, line 3",
+         "Error reading the atoms in the molecule: W: \"e5\" is not a number"},
+        {"MOLE 2 W F\n  O1 O . 0 0\n  H1 H 0.1 0 0\n", "m.lkf, line 2",
+         "Error reading the atoms in the molecule: W: \".\" is not a number"},
+        {"MOLE 1 W F\n  O1 O 1.2.3 0 0\n", "m.lkf, line 2",
+         "Error reading the atoms in the molecule: W: \"1.2.3\" is not a number"},
+        {"MOLE 1 W F\n  O1 O 0 1,5 0\n", "m.lkf, line 2",
+         "Error reading the atoms in the molecule: W: \"1,5\" is not a number"},
+        {"MOLE -3 W Z\n", "m.lkf, line 1",
+         "Error reading the number of atoms in a molecule: MOLE -3 W Z"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -799,15 +774,15 @@ TEST_F(Corpex_Test, FilesThatGiveNoMolecule) {
         write_file("m.tpcr", "an earlier result\n");
         const auto r = corpex({"m"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, c.messages);
+        EXPECT_EQ(r.out,
+                  "  Error in read_molecule: " + c.where + ": " + c.why + "\n" + no_molecule);
         EXPECT_EQ(read_file("m.lkf"), c.text);
         EXPECT_EQ(read_file("m.tpcr"), "an earlier result\n");
     }
 
     auto r = corpex({"absent"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, " => The structure file absent.lkf cannot be opened\n"
-                     " => absent.lkf: not found\n");
+    EXPECT_EQ(r.out, " => absent.lkf: the structure file is not found\n");
 
     // A group the library does not know: no block could give the occupancies.
     write_file("g.lkf", std::string("CELL 5 5 5 90 90 90\nSpgr Q 7 z\n") + zmatrix_block(1));
@@ -1013,8 +988,9 @@ TEST_F(Corpex_Test, AtomLinesWithoutSpeciesAreRefused) {
         write_file("a.tpcr", "an earlier result\n");
         const auto r = corpex({"a"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(lkrn_test::lines_of(r.out).back(),
-                  " => a.lkf, line " + std::to_string(c.line) + ": " + c.reason);
+        EXPECT_EQ(lkrn_test::lines_of(r.out).front(), "  Error in read_molecule: a.lkf, line " +
+                                                          std::to_string(c.line) + ": " + c.reason);
+        EXPECT_EQ(count(r.out, c.reason), 1) << r.out;
         EXPECT_EQ(read_file("a.tpcr"), "an earlier result\n");
     }
 }

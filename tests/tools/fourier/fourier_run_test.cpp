@@ -422,10 +422,12 @@ TEST(FourierProgram, FailuresEndInErrorWithStatusOne) {
 
     r = fourier({"missing"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find(" => Message Error: Input Control File does not exist"),
-              std::string::npos);
+    // Said once, with the file.
+    EXPECT_NE(r.out.find(" => Message Error: Input Control File does not exist: missing.inp\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(closing_lines(r.out), "Fourier Program finished in Error");
-    EXPECT_EQ(lines(r.out).back(), " => missing.inp: Input Control File does not exist");
+    EXPECT_EQ(r.out.find("missing.inp"), r.out.rfind("missing.inp")) << r.out;
     EXPECT_FALSE(fs::exists("missing.fout"));
     EXPECT_FALSE(fs::exists("missing.vts"));
 

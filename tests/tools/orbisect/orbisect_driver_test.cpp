@@ -80,12 +80,15 @@ TEST(OrbisectDriver, MissingFileCreatesNothing) {
     lkrn_test::Scratch_Dir dir;
     const auto r = run(dir, {"nothing"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("  => Error opening the input file of code: nothing"), std::string::npos);
+    // Said once, with the file.
+    EXPECT_EQ(lkrn_test::lines_of(r.out).back(),
+              " => nothing.smb: Error opening the input file of code: nothing");
+    EXPECT_EQ(r.out.find("Error opening"), r.out.rfind("Error opening")) << r.out;
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-// Each stop ends with status 1 and, after its message, the console line that names the input,
-// the line at fault and the message; the input is left as it was.
+// Each stop ends with status 1 and its message once, on the console line that names the input
+// and the line at fault; the input is left as it was.
 TEST(OrbisectDriver, StopsOfTheKeywords) {
     struct Case {
         std::string input, screen, listing;
@@ -123,11 +126,11 @@ TEST(OrbisectDriver, StopsOfTheKeywords) {
         lkrn_test::write_file(dir.path() / "s.smb", c.input);
         const auto r = run(dir, {"s"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.out.find(c.screen), std::string::npos) << r.out;
         const std::string where = c.line > 0 ? ", line " + std::to_string(c.line) : "";
         std::string reason = c.screen.substr(4);
         reason.erase(reason.find_last_not_of(' ') + 1);
         EXPECT_EQ(lkrn_test::lines_of(r.out).back(), " => s.smb" + where + ": " + reason);
+        EXPECT_EQ(r.out.find(reason), r.out.rfind(reason)) << r.out;
         EXPECT_EQ(read_text(dir.path() / "s.smb"), c.input);
         const std::string obr = read_text(dir.path() / "s.obr");
         EXPECT_NE(obr.find(c.listing), std::string::npos);

@@ -337,7 +337,7 @@ TEST(OrbisectSites, GivenSublatticesAndRefusedLines) {
 
     const Output bad = run_orbisect(head + "SUBL Mn 2\nMn_1 0 0 0.5\nMn_2 0.1 0.2 0.3\n");
     EXPECT_NE(bad.status, 0);
-    EXPECT_NE(bad.screen.find(" => The program has finished with errors!"), std::string::npos);
+    EXPECT_NE(bad.screen.find(": The program has finished with errors!"), std::string::npos);
     EXPECT_TRUE(bad.has(" Fatal error: analysis for site  1")) << bad.obr;
     EXPECT_TRUE(bad.has(" => The atom at (  0.1000  0.2000  0.3000) does not belong to the same "
                         "sublattice as that of (  0.0000  0.0000  0.5000)"));
@@ -353,14 +353,14 @@ TEST(OrbisectSites, GivenSublatticesAndRefusedLines) {
 
     const Output short_atom = run_orbisect(head + "ATOM Mn Mn 0 0\n");
     EXPECT_NE(short_atom.status, 0);
-    EXPECT_NE(short_atom.screen.find(" => Error reading ATOM Mn Mn 0 0"), std::string::npos)
+    EXPECT_NE(short_atom.screen.find(": Error reading ATOM Mn Mn 0 0"), std::string::npos)
         << short_atom.screen;
     // Numbers as written: getnum reads "e5" and "." as 0, "1.2.3" as 1.23, stops at "1,5".
     for (const std::string bad : {"e5", ".", "1.2.3", "1,5"}) {
         const std::string atom = "ATOM Mn Mn 0 " + bad + " 0";
         const Output r = run_orbisect(head + atom + "\n");
         EXPECT_EQ(r.status, 1) << atom;
-        EXPECT_NE(r.screen.find(" => Error reading " + atom + ": \"" + bad + "\" is not a number"),
+        EXPECT_NE(r.screen.find(": Error reading " + atom + ": \"" + bad + "\" is not a number"),
                   std::string::npos)
             << r.screen;
     }

@@ -423,7 +423,8 @@ TEST_F(Phasmoro_Test, ShelxAtomLineThatDoesNotReadNamesItsLine) {
     EXPECT_EQ(r.status, 1) << r.out;
     const std::string why = "short.ins, line 22: Atom F2: 11 words, no atom line of 5 to 8 "
                             "words or of 12 with the six Uij";
-    EXPECT_TRUE(has(r.out, " => ERROR: " + why + "\n => " + why + "\n")) << r.out;
+    EXPECT_TRUE(has(r.out, " => ERROR: " + why + "\n")) << r.out;
+    EXPECT_EQ(count(r.out, why), 1) << r.out;
     EXPECT_FALSE(fs::exists("short.pcr"));
 }
 
@@ -839,15 +840,14 @@ TEST_F(Phasmoro_Test, RunsThatWriteNoFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r.out, " => ERROR: "));
     // A missing file is told apart from an empty one.
-    EXPECT_TRUE(has(r.out, " => ERROR: The file missing.cif was not found\n => missing.cif: "))
-        << r.out;
+    EXPECT_TRUE(has(r.out, " => ERROR: The file missing.cif was not found\n")) << r.out;
+    EXPECT_EQ(count(r.out, "was not found"), 1) << r.out;
     EXPECT_TRUE(has(r.out, "none.pcr is not written")) << r.out;
     EXPECT_FALSE(fs::exists("none.pcr"));
 
     r = phasmoro({"absent.buf"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, " => The buffer file absent.buf cannot be opened\n"
-                     " => absent.buf: not found\n");
+    EXPECT_EQ(r.out, " => absent.buf: the buffer file is not found\n");
 
     // The control file's name taken by a folder: nothing can be written there.
     copy("rutile_AMCSD_0019092.cif", "x.cif");
@@ -954,7 +954,8 @@ TEST_F(Phasmoro_Test, OperatorTextsThatReadAsOtherOperatorsAreRefused) {
         write_file("x.pcr", "earlier\n");
         const auto r = phasmoro({"x.buf"});
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(has(r.out, " => " + c.message + c.op + "\n")) << r.out;
+        EXPECT_TRUE(has(r.out, " => ERROR: " + c.message + c.op + "\n")) << r.out;
+        EXPECT_EQ(count(r.out, c.op), 1) << r.out;
         EXPECT_EQ(read_file("x.pcr"), "earlier\n");
     }
 }
@@ -999,9 +1000,8 @@ TEST_F(Phasmoro_Test, NonFiniteCifsAreRefused) {
         std::string where = "inf.cif";
         if (const auto at = r.out.find(" => ERROR: inf.cif, line "); at != std::string::npos)
             where = r.out.substr(at + 11, r.out.find(':', at + 11) - (at + 11));
-        EXPECT_TRUE(has(r.out, " => ERROR: " + where + ": " + c.reason + "\n => " + where + ": " +
-                                   c.reason + "\n"))
-            << r.out;
+        EXPECT_TRUE(has(r.out, " => ERROR: " + where + ": " + c.reason + "\n")) << r.out;
+        EXPECT_EQ(count(r.out, c.reason), 1) << r.out;
         EXPECT_FALSE(fs::exists("inf.pcr"));
         EXPECT_EQ(read_file("inf.cif"), c.cif);
     }

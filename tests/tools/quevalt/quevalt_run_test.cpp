@@ -306,7 +306,10 @@ TEST(QuevaltRun, RestraintsFileLineAloneWritesThatFile) {
     const Outcome bad = run({"p"});
     EXPECT_TRUE(bad.stopped);
     const std::string m = "\n" + lkrn_text::fit("Error opening the file: taken", 150) + "\n";
-    EXPECT_NE(bad.console.find(m), std::string::npos) << bad.console;
+    // The console says it once, with the file.
+    EXPECT_NE(bad.console.find("\n => p.lkf: Error opening the file: taken\n"), std::string::npos)
+        << bad.console;
+    EXPECT_EQ(bad.console.find(m), std::string::npos) << bad.console;
     const std::string listing = read_file("p.bvs");
     ASSERT_GE(listing.size(), m.size());
     EXPECT_EQ(listing.substr(listing.size() - m.size()), m);
@@ -448,7 +451,11 @@ TEST(QuevaltFlow, ChargeOfHalfAThousandthIsNoCharge) {
     EXPECT_TRUE(r.stopped);
     const std::string stop = "\n    Species on list:  The Atom Na                  has not charge\n"
                              " => PROGRAM QUEVALT finished in error!\n";
-    EXPECT_NE(r.console.find(stop + "\n"), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find(" => PROGRAM QUEVALT finished in error!\n\n => q.lkf: Species on "
+                             "list: The Atom Na                  has not charge\n"),
+              std::string::npos)
+        << r.console;
+    EXPECT_EQ(count(r.console, "has not charge"), 1) << r.console;
     const std::string text = read_file("q.bvs");
     ASSERT_GE(text.size(), stop.size());
     EXPECT_EQ(text.substr(text.size() - stop.size()), stop);
@@ -498,7 +505,10 @@ TEST(QuevaltMaps, SumMapOfRutileMeetsTheRefusedSoftRows) {
     EXPECT_TRUE(r.stopped);
     const std::string stop = "\n    Setting Table:  Bond-valence parameters not transcribed for: "
                              "LI+1\n => PROGRAM QUEVALT finished in error!\n";
-    EXPECT_NE(r.console.find(stop), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find(" => ru.lkf: Setting Table: Bond-valence parameters not "
+                             "transcribed for: LI+1\n"),
+              std::string::npos)
+        << r.console;
     EXPECT_NE(read_file("ru.bvs").find(stop), std::string::npos);
     EXPECT_FALSE(fs::exists("ru.map"));
     EXPECT_FALSE(fs::exists("ru_str.vesta"));
@@ -550,8 +560,8 @@ TEST(QuevaltMaps, EnergyLandscapeAndItsFiles) {
     structure("hematite.lkf", "fe", "BVEL 10 10 20 LI 8.0 1.5\n");
     r = run({"fe"});
     EXPECT_TRUE(r.stopped);
-    EXPECT_NE(r.console.find("\n    Species on list:  The Atom LI                  has not charge\n"
-                             " => PROGRAM QUEVALT finished in error!\n"),
+    EXPECT_NE(r.console.find(" => PROGRAM QUEVALT finished in error!\n\n => fe.lkf: Species on "
+                             "list: The Atom LI                  has not charge\n"),
               std::string::npos)
         << r.console;
 }
@@ -600,8 +610,8 @@ TEST(QuevaltProgram, PromptStatusAndSummary) {
 
     p = quevalt({"missing"});
     EXPECT_EQ(p.status, 1);
-    EXPECT_NE(p.out.find(" File: missing.lkf (or .cif) does'nt exist!"), std::string::npos);
-    EXPECT_EQ(lkrn_test::lines_of(p.out).back(), " => missing.lkf: not found, nor missing.cif");
+    EXPECT_EQ(lkrn_test::lines_of(p.out).back(), " File: missing.lkf (or .cif) does'nt exist!");
+    EXPECT_EQ(count(p.out, "missing.lkf"), 1) << p.out;
 
     // Structure files that cannot be read: the closing line, then the file and the reason.
     for (const auto &[text, reason] : std::vector<std::pair<std::string, std::string>>{
@@ -620,8 +630,8 @@ TEST(QuevaltProgram, PromptStatusAndSummary) {
     fs::create_directory("dir.lkf");
     p = quevalt({"dir"});
     EXPECT_EQ(p.status, 1);
-    EXPECT_NE(p.out.find(" => The file dir.lkf cannot be opened\n\n => PROGRAM QUEVALT "
-                         "finished in error!"),
+    EXPECT_NE(p.out.find("\n\n => PROGRAM QUEVALT finished in error!\n => dir.lkf: The file "
+                         "dir.lkf cannot be opened\n"),
               std::string::npos)
         << p.out;
     EXPECT_FALSE(fs::exists("dir.bvs"));
@@ -632,13 +642,14 @@ TEST(QuevaltProgram, PromptStatusAndSummary) {
     fs::rename("ti.bvs.d", "ti.bvs");
     p = quevalt({"ti"});
     EXPECT_EQ(p.status, 1);
-    EXPECT_NE(p.out.find(" => The listing file ti.bvs cannot be opened"), std::string::npos);
+    EXPECT_NE(p.out.find(": The listing file ti.bvs cannot be opened\n"), std::string::npos)
+        << p.out;
     fs::copy_file(data("rutile.cif"), "c.cif");
     fs::create_directory("LKF_file.lkf");
     p = quevalt({"c"});
     EXPECT_EQ(p.status, 1);
-    EXPECT_NE(p.out.find(" => The file LKF_file.lkf cannot be opened\n => PROGRAM QUEVALT "
-                         "finished in error!"),
+    EXPECT_NE(p.out.find(" => PROGRAM QUEVALT finished in error!\n\n => c.cif: The file "
+                         "LKF_file.lkf cannot be opened\n"),
               std::string::npos)
         << p.out;
     EXPECT_NE(read_file("c.bvs").find(" => The file LKF_file.lkf cannot be opened"),

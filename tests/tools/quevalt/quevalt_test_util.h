@@ -16,6 +16,14 @@
 
 namespace quevalt_test {
 
+// How many times a text stands in another.
+inline int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
 inline std::string data(const std::string &name) {
     return std::string(LATKERN_TEST_DATA) + "/quevalt/" + name;
 }

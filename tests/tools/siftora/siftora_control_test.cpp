@@ -96,9 +96,10 @@ TEST(SiftoraControl, UnreadableArgumentsNameTheItemAndTheLine) {
         dir.write("in.hkl", Three);
         const auto r = dir.red(red_head("in.hkl", Cubic_Control + c.line + "\n"));
         EXPECT_NE(r.status, 0) << c.line;
-        EXPECT_TRUE(contains(r.out, " => Error reading the argument of " + c.item +
-                                        " in line 8 of the file x.red:\n    " + c.line + "\n"))
+        EXPECT_EQ(lines(r.out).back(),
+                  " => x.red, line 8: the argument of " + c.item + " cannot be read: " + c.line)
             << r.out;
+        EXPECT_EQ(count(r.out, "x.red"), 1) << r.out;
     }
     Run_Dir dir;
     const auto r = dir.red(red_head("in.hkl", Cubic_Control + "KVEC 0.5 x 0\n"));
@@ -128,6 +129,7 @@ TEST(SiftoraControl, SingularTransformationMatrixIsRefused) {
         }
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_EQ(lines(r.out).back(), " => x.red, line 8: the transformation matrix is singular");
+        EXPECT_EQ(count(r.out, "x.red"), 1) << r.out;
     }
     Run_Dir dir;
     dir.write("in.hkl", Three);
@@ -142,8 +144,8 @@ TEST(SiftoraControl, ScaleFactorMustBePositive) {
         dir.write("in.hkl", Three);
         const auto r = dir.red(red_head("in.hkl", Cubic_Control + s + "\n"));
         EXPECT_NE(r.status, 0);
-        EXPECT_TRUE(has_line(lines(r.out), " => The scale factor must be positive: line 8 of "
-                                           "the file x.red"));
+        EXPECT_EQ(lines(r.out).back(), " => x.red, line 8: the scale factor must be positive");
+        EXPECT_EQ(count(r.out, "x.red"), 1) << r.out;
         EXPECT_EQ(dir.text("out.int"), "");
     }
 }

@@ -442,7 +442,8 @@ TEST(SiftoraReaders, BadInputsStopAtTheirLine) {
         dir.write("in.dat", c.data);
         const auto r = dir.red(red);
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_EQ(lines(r.out).back(), c.console) << r.out;
+        // The argument's line is quoted after the reason.
+        EXPECT_EQ(lines(r.out).back().substr(0, c.console.size()), c.console) << r.out;
         EXPECT_FALSE(contains(dir.text("out.int"), "NaN"));
         EXPECT_EQ(dir.text("in.dat"), c.data);
         EXPECT_EQ(dir.text("x.red"), red);
@@ -450,7 +451,8 @@ TEST(SiftoraReaders, BadInputsStopAtTheirLine) {
     Run_Dir dir;
     const auto r = dir.red(red_head("none.dat", Cubic + "HKL_T 1\n"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines(r.out).back(), " => none.dat: not found");
+    EXPECT_EQ(lines(r.out).back(), " => File: none.dat not found!");
+    EXPECT_EQ(count(r.out, "not found"), 1) << r.out;
 }
 
 // A record cut short before its sigma field is refused at its line, in the free and the fixed

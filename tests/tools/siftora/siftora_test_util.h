@@ -33,6 +33,14 @@ inline bool has_line(const std::vector<std::string> &l, const std::string &s) {
     return false;
 }
 
+// How many times s stands in text.
+inline int count(const std::string &text, const std::string &s) {
+    int n = 0;
+    for (std::size_t p = text.find(s); p != std::string::npos; p = text.find(s, p + 1))
+        ++n;
+    return n;
+}
+
 inline bool contains(const std::string &text, const std::string &s) {
     return text.find(s) != std::string::npos;
 }

@@ -439,7 +439,7 @@ TEST(TrinacProgram, NameFromArgumentOrKeyboard) {
     const auto blocked = lkrn_test::run_process(TRINAC06_PATH, {"d.qdx"}, dir.path());
     EXPECT_EQ(blocked.status, 1);
     EXPECT_NE(blocked.out.find("\n ! ERROR OPENING THE d.ind FILE !\n"), std::string::npos);
-    EXPECT_EQ(lkrn_test::lines_of(blocked.out).back(), " => d.ind: cannot be opened");
+    EXPECT_EQ(lkrn_test::lines_of(blocked.out).back(), " ! ERROR OPENING THE d.ind FILE !");
 }
 
 // A result file that cannot be created (a folder of its name) fails the run and is named,
@@ -486,13 +486,11 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
         std::string text, console;
     };
     const std::vector<Case> cases{
-        {head + "  0.03 10\n   21.36\n   1e40\n" + lines,
-         " => b.qdx, line 7: the line cannot be read"},
-        {head + "  0.03 10\n   21.36\n   nan\n" + lines,
-         " => b.qdx, line 7: the line cannot be read"},
+        {head + "  0.03 10\n   21.36\n   1e40\n" + lines, " => Line content:    1e40"},
+        {head + "  0.03 10\n   21.36\n   nan\n" + lines, " => Line content:    nan"},
         {"t\n  6 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  inf 0 0 0\n  0.03 10\n" + lines,
-         " => b.qdx, line 4: the line cannot be read"},
-        {head + "  0.03 10 0 nan 0\n" + lines, " => b.qdx, line 5: the line cannot be read"},
+         " ! ERROR READING THE b.qdx FILE AT LINE  4!"},
+        {head + "  0.03 10 0 nan 0\n" + lines, " => Line content: 0.03 10 0 nan 0"},
         {head + "  0.03 10 0 1.5 0\n" + lines,
          " => b.qdx, line 5: Error in reading : too big value for zero !"},
         // A line number past the two digits of the program's own message.
@@ -536,6 +534,8 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
         const auto r = lkrn_test::run_process(TRINAC06_PATH, {"b.qdx"}, dir.path());
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_EQ(lkrn_test::lines_of(r.out).back(), c.console) << r.out;
+        // The file is named on that line alone.
+        EXPECT_EQ(r.out.find("b.qdx, line"), r.out.rfind("b.qdx, line")) << r.out;
         EXPECT_EQ(lkrn_test::read_file("b.qdx"), c.text);
     }
 }

@@ -69,8 +69,9 @@ TEST(VexproProgram, FileNames) {
         const auto r = vexpro(c.args, c.input);
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(has(r.out, " => Warning! ... File: " + c.sat + ", not found! \n"));
-        EXPECT_TRUE(has(r.out, " => Some errors have been found \n => " + c.sat +
-                                   ": not found\n\n => Press <enter> to finish "));
+        EXPECT_TRUE(has(r.out, "not found! \n => Some errors have been found \n\n => Press <enter> "
+                               "to finish "))
+            << r.out;
         EXPECT_FALSE(has(r.out, "CPU-Time"));
         ASSERT_TRUE(fs::exists(c.kup));
         EXPECT_EQ(fs::file_size(c.kup), 0u);
@@ -181,9 +182,10 @@ TEST(VexproReader, KeywordsAndErrors) {
             EXPECT_TRUE(has(kup, c.shown.substr(4))) << kup;
         } else {
             const std::string where = c.line > 0 ? ", line " + std::to_string(c.line) : "";
-            EXPECT_TRUE(has(r.out, c.shown + "\n => Some errors have been found \n => k.sat" +
-                                       where + ": " + c.shown.substr(4) + "\n"))
+            EXPECT_TRUE(has(r.out, " => k.sat" + where + ": " + c.shown.substr(4) +
+                                       "\n => Some errors have been found \n"))
                 << r.out;
+            EXPECT_EQ(count(r.out, c.shown.substr(4)), 1) << r.out;
             EXPECT_EQ(r.status, 1);
             EXPECT_TRUE(kup.empty());
             EXPECT_EQ(read_file("k.sat"), c.text);

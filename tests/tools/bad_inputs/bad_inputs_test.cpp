@@ -1,0 +1,357 @@
+// The console tools given inputs they cannot use: a missing file, a folder in its place, an
+// empty file, a file of another kind, a file cut short and a bad number at a line. Each run
+// must say its error on one console line that names the file and, where it is known, the line;
+// end with a failed status; and leave an earlier output of the same name as it was.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lkrn_test::read_file;
+using lkrn_test::write_file;
+
+std::string data(const std::string &path) {
+    return read_file(fs::path(LATKERN_TEST_DATA) / path);
+}
+
+// The text with its first `what` replaced by `by`; fails the test when it is not there.
+std::string replaced(std::string text, const std::string &what, const std::string &by) {
+    const std::size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos)
+        text.replace(at, what.size(), by);
+    return text;
+}
+
+// The first n lines of a text.
+std::string first_lines(const std::string &text, int n) {
+    std::size_t at = 0;
+    for (int i = 0; i < n && at != std::string::npos; ++i)
+        at = text.find('\n', at + 1);
+    return at == std::string::npos ? text : text.substr(0, at + 1);
+}
+
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+std::vector<std::string> lines_with(const std::string &text, const std::string &what) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(from, end - from);
+        if (line.find(what) != std::string::npos)
+            out.push_back(line);
+        from = end + 1;
+    }
+    return out;
+}
+
+const std::string Png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
+const std::string Earlier = "output of an earlier run\n";
+// A file's text that stands for a folder of its name.
+const std::string Folder = "<folder>";
+
+struct Bad_Input {
+    std::string program;
+    std::string kind;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> files; // written before the run
+    std::string input;                        // the file the error is about
+    std::string where;                        // "file", or "file, line N" where it is known
+    std::string reason;
+    std::vector<std::string> outputs; // each written with an earlier text before the run
+    int echoes = 0; // lines that name the input as the run reads it, not as an error
+    std::string keyboard = "\n";
+    // A dialogue that, as its menu says, goes on after a file it cannot use and ends well.
+    bool goes_on = false;
+};
+
+using Files = std::map<std::string, std::string>;
+
+// A row of a table: the arguments of a call keep the rows packed.
+Bad_Input bad(std::string program, std::string kind, std::vector<std::string> args, Files files,
+              std::string input, std::string where, std::string reason,
+              std::vector<std::string> outputs, int echoes = 0, std::string keyboard = "\n") {
+    return {std::move(program), std::move(kind),    std::move(args),
+            std::move(files),   std::move(input),   std::move(where),
+            std::move(reason),  std::move(outputs), echoes,
+            std::move(keyboard)};
+}
+
+void check(const Bad_Input &c) {
+    SCOPED_TRACE(c.program + " " + c.kind + " " + c.input);
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &[name, text] : c.files)
+        text == Folder ? (void)fs::create_directory(name) : write_file(name, text);
+    for (const std::string &out : c.outputs)
+        write_file(out, Earlier);
+    const auto r = lkrn_test::run_process(lkrn_test_paths::program(c.program.c_str()), c.args,
+                                          fs::current_path(), c.keyboard);
+    if (c.goes_on)
+        EXPECT_EQ(r.status, 0) << r.out;
+    else
+        EXPECT_NE(r.status, 0) << r.out;
+    // Said once: one line gives the reason after the file and the line; no other line names
+    // the file again or repeats the reason.
+    EXPECT_EQ(lines_with(r.out, c.input).size(), 1u + static_cast<std::size_t>(c.echoes)) << r.out;
+    const std::vector<std::string> told = lines_with(r.out, c.reason);
+    ASSERT_EQ(told.size(), 1u) << r.out;
+    EXPECT_NE(told[0].find(c.where), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(c.input), std::string::npos) << told[0];
+    EXPECT_EQ(count(r.out, c.reason), 1) << r.out;
+    for (const std::string &out : c.outputs)
+        EXPECT_EQ(read_file(out), Earlier) << out;
+    for (const auto &[name, text] : c.files)
+        if (text != Folder)
+            EXPECT_EQ(read_file(name), text) << name;
+}
+
+// The six kinds of bad input, for a program that reads one structure file.
+TEST(Bad_Inputs, Phasmoro) {
+    const std::string cif = data("structure_files/cif/rutile_AMCSD_0019092.cif");
+    const std::vector<Bad_Input> cases = {
+        bad("Phasmoro", "missing", {"x.cif"}, {}, "x.cif", "x.cif", "not found", {"x.pcr"}),
+        bad("Phasmoro", "folder", {"x.cif"}, {{"x.cif", Folder}}, "x.cif", "x.cif",
+            "cannot be opened", {"x.pcr"}),
+        bad("Phasmoro", "empty", {"x.cif"}, {{"x.cif", ""}}, "x.cif", "x.cif", "contains nothing",
+            {"x.pcr"}),
+        bad("Phasmoro", "other kind", {"x.cif"}, {{"x.cif", data("vexpro/mno.sat")}}, "x.cif",
+            "x.cif", "_cell_length_a is missing", {"x.pcr"}),
+        bad("Phasmoro", "cut short", {"x.cif"}, {{"x.cif", first_lines(cif, 25)}}, "x.cif", "x.cif",
+            "_cell_length_c is missing", {"x.pcr"}),
+        bad("Phasmoro", "bad number", {"x.cif"},
+            {{"x.cif", replaced(cif, "_cell_length_b 4.5937", "_cell_length_b 4.5x937")}}, "x.cif",
+            "x.cif, line 25", "_cell_length_b is not a number: 4.5x937", {"x.pcr"}),
+        // A phase of a buffer file, which the run echoes: the run goes on with the others,
+        // but the phase that does not load is said once.
+        bad("Phasmoro", "binary in a buffer", {"x.buf"}, {{"x.buf", "y.cif\n"}, {"y.cif", Png}},
+            "y.cif", "y.cif", "_cell_length_a is missing", {"x.pcr"}, 1),
+        bad("Phasmoro", "missing buffer", {"x.buf"}, {}, "x.buf", "x.buf", "not found", {"x.pcr"}),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// The satellite file of the propagation-vector search; the result file of an earlier run
+// stays.
+TEST(Bad_Inputs, Vexpro) {
+    const std::string sat = data("vexpro/mno.sat");
+    const std::vector<Bad_Input> cases = {
+        bad("vexpro", "missing", {"x.sat"}, {}, "x.sat", "x.sat", "not found", {"x.kup"}),
+        bad("vexpro", "folder", {"x.sat"}, {{"x.sat", Folder}}, "x.sat", "x.sat",
+            "cannot be opened", {"x.kup"}),
+        bad("vexpro", "empty", {"x.sat"}, {{"x.sat", ""}}, "x.sat", "x.sat", "contains nothing",
+            {"x.kup"}),
+        bad("vexpro", "other kind", {"x.sat"},
+            {{"x.sat", data("structure_files/cif/rutile_AMCSD_0019092.cif")}}, "x.sat", "x.sat",
+            "No unit cell parameters have been provided!", {"x.kup"}),
+        bad("vexpro", "cut short", {"x.sat"}, {{"x.sat", first_lines(sat, 8)}}, "x.sat",
+            "x.sat, line 6", "10 values announced, 2 lines follow", {"x.kup"}),
+        bad("vexpro", "bad number", {"x.sat"}, {{"x.sat", replaced(sat, "54.80842", "54.8x842")}},
+            "x.sat", "x.sat, line 8", "Error reading the satellite list", {"x.kup"}),
+        bad("vexpro", "bad cell", {"x.sat"},
+            {{"x.sat", replaced(sat, "CELL 4.4460 4.4460", "CELL 4.4460 4.4x60")}}, "x.sat",
+            "x.sat, line 3", "Error reading the cell parameters", {"x.kup"}),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// The molecule converter's structure file; the rigid-body file of an earlier run stays.
+TEST(Bad_Inputs, Corpex) {
+    const std::string lkf = data("corpex/so4.lkf");
+    const std::vector<Bad_Input> cases = {
+        bad("CORPEX", "missing", {"x.lkf"}, {}, "x.lkf", "x.lkf", "not found", {"x.tpcr"}),
+        bad("CORPEX", "folder", {"x.lkf"}, {{"x.lkf", Folder}}, "x.lkf", "x.lkf",
+            "cannot be opened", {"x.tpcr"}),
+        bad("CORPEX", "empty", {"x.lkf"}, {{"x.lkf", ""}}, "x.lkf", "x.lkf",
+            "Molecule not found in file!", {"x.tpcr"}),
+        bad("CORPEX", "other kind", {"x.lkf"},
+            {{"x.lkf", data("structure_files/cif/rutile_AMCSD_0019092.cif")}}, "x.lkf", "x.lkf",
+            "Molecule not found in file!", {"x.tpcr"}),
+        bad("CORPEX", "cut short", {"x.lkf"}, {{"x.lkf", first_lines(lkf, 6)}}, "x.lkf",
+            "x.lkf, line 6", "Error reading Molecule information!", {"x.tpcr"}),
+        bad("CORPEX", "bad number", {"x.lkf"},
+            {{"x.lkf", replaced(lkf, "-0.09209 0.25000 0.59528\n", "-0.09209 0.2x000 0.59528\n")}},
+            "x.lkf", "x.lkf, line 6", "\"0.2x000\" is not a number", {"x.tpcr"}),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// The bond-valence program's structure file, by its code; no listing is written over an
+// earlier one.
+TEST(Bad_Inputs, Quevalt) {
+    const std::string lkf = data("quevalt/nacl.lkf");
+    const std::vector<Bad_Input> cases = {
+        bad("quevalt", "missing", {"x"}, {}, "x.lkf", "x.lkf", "does'nt exist!", {"x.bvs"}),
+        bad("quevalt", "folder", {"x"}, {{"x.lkf", Folder}}, "x.lkf", "x.lkf", "cannot be opened",
+            {"x.bvs"}),
+        bad("quevalt", "empty", {"x"}, {{"x.lkf", ""}}, "x.lkf", "x.lkf", "contains nothing",
+            {"x.bvs"}),
+        bad("quevalt", "other kind", {"x"}, {{"x.lkf", data("vexpro/mno.sat")}}, "x.lkf", "x.lkf",
+            "the file holds no atoms", {"x.bvs"}),
+        // The atoms cut off: nothing to compute, said before a listing is begun.
+        bad("quevalt", "cut short", {"x"}, {{"x.lkf", first_lines(lkf, 3)}}, "x.lkf", "x.lkf",
+            "the file holds no atoms", {"x.bvs", "x_gen.cif"}),
+        bad("quevalt", "bad number", {"x"}, {{"x.lkf", replaced(lkf, "5.641087", "5.6x1087")}},
+            "x.lkf", "x.lkf, line 2", "'5.6x1087' is not a number", {"x.bvs"}),
+        bad("quevalt", "cif bad number", {"x"},
+            {{"x.cif", replaced(data("quevalt/rutile.cif"), "_cell_length_b 4.5937",
+                                "_cell_length_b 4.5x37")}},
+            "x.cif", "x.cif, line 25", "_cell_length_b is not a number: 4.5x37", {"x.bvs"}),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// The data-reduction program's control file and the reflection file it names; the reduced
+// file, the listing and the rejects of an earlier run stay.
+TEST(Bad_Inputs, Siftora) {
+    const std::string hkl = data("siftora/NaCl_free.hkl");
+    const auto red = [](const std::string &input, const std::string &cell) {
+        return "TITLE t\nINPFIL " + input + "\nOUTFIL out\nCELL " + cell +
+               "\nWAVE 0.71073\nSPGR F m -3 m\nHKL_T 1\n";
+    };
+    const std::string cell = "5.641087 5.641087 5.641087 90 90 90";
+    const std::vector<std::string> out = {"out.int", "out.out", "out.rej"};
+    const std::vector<Bad_Input> cases = {
+        bad("siftora", "missing control", {"x"}, {}, "x.red", "x.red", "not found!", out),
+        bad("siftora", "folder control", {"x"}, {{"x.red", Folder}}, "x.red", "x.red",
+            "cannot be opened", out),
+        bad("siftora", "empty control", {"x"}, {{"x.red", ""}}, "x.red", "x.red, line 2",
+            "no reflection file is named", out),
+        bad("siftora", "bad number in the control", {"x"},
+            {{"x.red", red("in.hkl", "5.641087 5.6x1087 5.641087 90 90 90")}, {"in.hkl", hkl}},
+            "x.red", "x.red, line 4", "the argument of CELL cannot be read", out),
+        bad("siftora", "missing reflections", {"x"}, {{"x.red", red("in.hkl", cell)}}, "in.hkl",
+            "in.hkl", "not found!", out, 1),
+        bad("siftora", "folder of reflections", {"x"},
+            {{"x.red", red("in.hkl", cell)}, {"in.hkl", Folder}}, "in.hkl", "in.hkl",
+            "cannot be opened", out, 1),
+        bad("siftora", "reflections of another kind", {"x"},
+            {{"x.red", red("in.hkl", cell)}, {"in.hkl", data("vexpro/mno.sat")}}, "in.hkl",
+            "in.hkl, line 1", "cannot be read", out, 1),
+        bad("siftora", "bad number in the reflections", {"x"},
+            {{"x.red", red("in.hkl", cell)}, {"in.hkl", replaced(hkl, "54178.9", "54x78.9")}},
+            "in.hkl", "in.hkl, line 3", "cannot be read", out, 1),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// The Fourier program's command file and the reflection file it names; the listing, the
+// peaks and the binary map of an earlier run stay.
+TEST(Bad_Inputs, Fourier) {
+    const std::string inp = data("fourier/pbso4x.inp");
+    const std::string fou = data("fourier/pbso4x.fou");
+    const std::vector<std::string> out = {"x.fout", "x.pks", "x.bin"};
+    const std::vector<Bad_Input> cases = {
+        bad("fourier", "missing", {"x.inp"}, {}, "x.inp", "x.inp", "does not exist", out),
+        bad("fourier", "folder", {"x.inp"}, {{"x.inp", Folder}}, "x.inp", "x.inp",
+            "Opening the Input Control File", out),
+        bad("fourier", "empty", {"x.inp"}, {{"x.inp", ""}}, "x.inp", "x.inp",
+            "You must provide cell parameters", out),
+        bad("fourier", "other kind", {"x.inp"}, {{"x.inp", data("vexpro/mno.sat")}}, "x.inp",
+            "x.inp, line 4", "Unknown command name: cwto", out),
+        bad("fourier", "cut short", {"x.inp"}, {{"x.inp", first_lines(inp, 8)}}, "x.inp", "x.inp",
+            "You must provide the symbol of the Space Group", out),
+        bad("fourier", "bad number", {"x.inp"}, {{"x.inp", replaced(inp, "8.4821 ", "8.4x21 ")}},
+            "x.inp", "x.inp, line 6", "Cell Parameters in Input File", out),
+        bad("fourier", "missing reflections", {"x.inp"},
+            {{"x.inp", replaced(inp, "pbso4x.fou", "other.fou")}}, "other.fou", "x.inp, line 22",
+            "Opening the HKL - F's Data File", out),
+        // A mistyped number was taken for the end of the line's numbers, and the reflection
+        // passed over as a short line.
+        bad("fourier", "bad number in the reflections", {"x.inp"},
+            {{"x.inp", inp}, {"pbso4x.fou", replaced(fou, "-161.0523", "-16x.0523")}}, "pbso4x.fou",
+            "pbso4x.fou, line 3", "\"-16x.0523\" is not a number", out),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// The indexing program's input file; the listing, the condensed results and the ordered
+// solutions of an earlier run stay.
+TEST(Bad_Inputs, Trinac) {
+    const std::string qdx = data("trinac06/mgo.qdx");
+    const std::vector<std::string> out = {"x.ind", "x.ucp", "x.ord"};
+    const std::vector<Bad_Input> cases = {
+        bad("trinac06", "missing", {"x.qdx"}, {}, "x.qdx", "ERROR OPENING THE x.qdx", "FILE !",
+            out),
+        bad("trinac06", "folder", {"x.qdx"}, {{"x.qdx", Folder}}, "x.qdx",
+            "ERROR OPENING THE x.qdx", "FILE !", out),
+        bad("trinac06", "empty", {"x.qdx"}, {{"x.qdx", ""}}, "x.qdx", "ERROR READING THE x.qdx",
+            "FILE AT LINE  1!", out, 1),
+        bad("trinac06", "other kind", {"x.qdx"}, {{"x.qdx", data("vexpro/mno.sat")}}, "x.qdx",
+            "ERROR READING THE x.qdx", "FILE AT LINE  2!", out, 1),
+        bad("trinac06", "cut short", {"x.qdx"}, {{"x.qdx", first_lines(qdx, 8)}}, "x.qdx",
+            "ERROR IN THE x.qdx FILE", "ONLY 3 LINES TO INDEX", out, 1),
+        bad("trinac06", "bad number", {"x.qdx"}, {{"x.qdx", replaced(qdx, "1.5406", "1.5x06")}},
+            "x.qdx", "ERROR READING THE x.qdx", "FILE AT LINE  4!", out, 1),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// The irreps program's input file, by its code. A stop after the input was opened keeps the
+// listing with its message, as the program's listing does.
+TEST(Bad_Inputs, Orbisect) {
+    const std::string smb = "TITLE t\nSPGR P n m a\nKVEC 0.5 0 0\nATOM Mn Mn 0 0 0.5\n";
+    const std::vector<std::string> out = {"x.obr", "x.ks"};
+    const std::string no_kvec = "Calculation of IRreps omitted ... no KVEC keyword given!";
+    const std::vector<Bad_Input> cases = {
+        bad("orbisect", "missing", {"x"}, {}, "x.smb", "x.smb",
+            "Error opening the input file of code: x", out),
+        bad("orbisect", "folder", {"x"}, {{"x.smb", Folder}}, "x.smb", "x.smb",
+            "Error opening the input file of code: x", out),
+        bad("orbisect", "empty", {"x"}, {{"x.smb", ""}}, "x.smb", "x.smb", no_kvec, {}),
+        bad("orbisect", "other kind", {"x"}, {{"x.smb", data("vexpro/mno.sat")}}, "x.smb", "x.smb",
+            no_kvec, {}),
+        bad("orbisect", "cut short", {"x"}, {{"x.smb", first_lines(smb, 2)}}, "x.smb", "x.smb",
+            no_kvec, {}),
+        bad("orbisect", "bad number", {"x"},
+            {{"x.smb", replaced(smb, "KVEC 0.5 0 0", "KVEC 0.5 0.x 0")}}, "x.smb", "x.smb, line 3",
+            "Error reading KVEC 0.5 0.x 0", {}),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// The calculator's structure file, asked for by its atomistics menu: the menu comes back after
+// the error, and the run ends as the user asks.
+TEST(Bad_Inputs, Tabulon) {
+    const std::string lkf = data("tabulon/batio3_p4mm.lkf");
+    const auto read = [](const std::string &kind, Files files, const std::string &where,
+                         const std::string &reason) {
+        Bad_Input c = bad("Tabulon", kind, {}, std::move(files), "x.lkf", where, reason, {}, 0,
+                          "3\n2\nx.lkf\n\n\n0\n0\n");
+        c.goes_on = true;
+        return c;
+    };
+    const std::vector<Bad_Input> cases = {
+        read("missing", {}, "x.lkf", "does not exist!"),
+        read("folder", {{"x.lkf", Folder}}, "x.lkf", "cannot be opened"),
+        read("empty", {{"x.lkf", ""}}, "x.lkf", "contains nothing"),
+        read("cut short", {{"x.lkf", "Cell 4 4\nAtom\n"}}, "x.lkf, line 1", "Bad Cell Parameters"),
+        read("bad number", {{"x.lkf", replaced(lkf, "Cell 4.0", "Cell 4.x0")}}, "x.lkf, line 2",
+             "Bad Cell Parameters"),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+} // namespace
