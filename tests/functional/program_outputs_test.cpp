@@ -541,7 +541,10 @@ TEST(ProgramOutputs, AnInputMissingEmptyOrAFolderIsNamed) {
             x.make(dir / input);
             const auto r = run_process(p.exe, p.args("job"), dir, p.input);
             EXPECT_EQ(r.status, 1) << r.out;
-            EXPECT_TRUE(output_has(r.out, input)) << r.out;
+            // quevalt looks for the code's .lkf, then its .cif, and names both in one line.
+            const bool both = p.name == "quevalt" && std::string(x.what) == "missing";
+            EXPECT_TRUE(output_has(r.out, both ? "job.lkf (or .cif) does'nt exist!" : input))
+                << r.out;
             if (std::string(x.what) == "folder") {
                 EXPECT_FALSE(output_has(r.out, "contains nothing")) << r.out;
             }
