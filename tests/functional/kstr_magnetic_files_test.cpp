@@ -107,4 +107,66 @@ TEST(KstrMagneticFiles, TheCifHasTheBnsNumberAndTheVestaFileTheTitle) {
     }
 }
 
+// The atom table of a magnetic phase (Jbt 1) in kstr's summary gave every site the
+// multiplicity 0. It is the site's multiplicity in the phase's operators: in P n m a
+// (International Tables) 4 at 4b (0,0,1/2) and 4c (x,1/4,z), 8 in the general position; in
+// P 21 21 21, the four operators without the inversion, 4 in the general position.
+TEST(KstrMagneticFiles, TheSummaryGivesAMagneticSiteItsMultiplicity) {
+    const std::string centric = "!Nsym   Cen  Laue MagMat\n   8   1   3   1\n";
+    const std::string without_inversion =
+        "SYMM -x,-y,-z\nMSYM u,v,w, 0.0\nSYMM x+1/2,y,-z+1/2\nMSYM u,v,-w, 0.0\n"
+        "SYMM x,-y+1/2,z\nMSYM -u,v,-w, 0.0\nSYMM -x+1/2,y+1/2,z+1/2\nMSYM -u,v,w, 0.0\n";
+    const struct {
+        const char *name, *position;
+        bool acentric;
+        int mult;
+    } cases[] = {
+        {"Pnma 4b", "0.00000  0.00000  0.50000", false, 4},
+        {"Pnma 4c", "0.10000  0.25000  0.30000", false, 4},
+        {"Pnma general", "0.10000  0.20000  0.30000", false, 8},
+        {"P212121 general", "0.10000  0.20000  0.30000", true, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_kstr_run_files::copy_into(dir.path(),
+                                       {Mf_Examples / "lamno3n" / "lamno3n_two_phases.pcr",
+                                        Mf_Examples / "lamno3n" / "LaMnO3_50k.gsas"});
+        // The magnetic phase's Mn: its line has the moment after the occupancy.
+        const fs::path pcr = dir.path() / "lamno3n_two_phases.pcr";
+        std::string text = lkrn_test::read_file(pcr);
+        const std::size_t magnetic = text.find("MMN3   1   0  0.00000  0.00000  0.50000  0.18158"
+                                               "   0.50000  3.00000");
+        ASSERT_NE(magnetic, std::string::npos);
+        text.replace(magnetic + 14, 25, c.position);
+        if (c.acentric) {
+            const std::size_t at = text.find(centric);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, centric.size(), "!Nsym   Cen  Laue MagMat\n   4   1   3   1\n");
+            const std::size_t ops = text.find(without_inversion);
+            ASSERT_NE(ops, std::string::npos);
+            text.erase(ops, without_inversion.size());
+        }
+        // One cycle: a moved Mn no longer fits the data, and the table is what is read.
+        const std::string cycles = "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 30";
+        const std::size_t ncy = text.find(cycles);
+        ASSERT_NE(ncy, std::string::npos);
+        text.replace(ncy + cycles.size() - 3, 3, "  1");
+        lkrn_test::write_file(pcr, text);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"lamno3n_two_phases"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto sum =
+            lkrn_test::lines_of(lkrn_test::read_file(dir.path() / "lamno3n_two_phases.sum"));
+        // The magnetic phase's table is the last one; Mn is its only atom.
+        std::size_t head = sum.size();
+        for (std::size_t i = 0; i < sum.size(); ++i)
+            if (sum[i] == " ==> ATOM PARAMETERS:")
+                head = i;
+        ASSERT_LT(head + 3, sum.size());
+        const std::string &row = sum[head + 3];
+        ASSERT_EQ(row.rfind(" Mn      " + std::string(c.position).substr(0, 7), 0), 0u) << row;
+        EXPECT_EQ(std::stoi(row.substr(row.size() - 4)), c.mult) << row;
+    }
+}
+
 } // namespace
