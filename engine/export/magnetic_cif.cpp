@@ -16,6 +16,7 @@
 #include "library/magnetic_symmetry/magnetic_symmetry.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_magnetic_cif {
 
@@ -43,14 +44,6 @@ string cif_number(string_view s) {
 string cif_symbol(string_view s) {
     const string v(lkrn_text::trim(s));
     return v.empty() ? "?" : "\"" + v + "\"";
-}
-
-bool identity(const lkrn_crystallographic_symmetry::Rot3 &r) {
-    for (size_t i = 0; i < 3; ++i)
-        for (size_t j = 0; j < 3; ++j)
-            if (r[i][j] != (i == j ? 1 : 0))
-                return false;
-    return true;
 }
 
 class Mcif_Writer {
@@ -129,7 +122,10 @@ void Mcif_Writer::group() {
     line("_magnetic_space_group.transform_from_parent_Pp_abc  '" + tr(g_.trn_from_parent) + "'");
     line("_magnetic_space_group.transform_to_standard_Pp_abc  '" + tr(g_.trn_to_standard) + "'");
     line("");
-    line("_space_group.magn_number_BNS " + cif_number(g_.BNS_number));
+    // A control file gives the BNS number beside the BNS symbol on the group's symbol line
+    // ("P n' m a'  number: 62.448"); its reader keeps that number in the OG field.
+    const string bns = tr(g_.BNS_number).empty() ? g_.OG_number : g_.BNS_number;
+    line("_space_group.magn_number_BNS " + cif_number(bns));
     line("_space_group.magn_name_BNS   " + cif_symbol(g_.BNS_symbol));
     line("_space_group.magn_number_OG  ?");
     line("_space_group.magn_name_OG    ?");
@@ -168,14 +164,20 @@ void Mcif_Writer::operators() {
     line("loop_");
     line("    _space_group_symop.magn_centering_id");
     line("    _space_group_symop.magn_centering_xyz");
-    const string first =
-        g_.SymopSymb.empty() ? string("x,y,z") : string(lkrn_text::trim(g_.SymopSymb[0]));
-    line(rt::write_fmt("(i4)", {1}) + "  " + first + ",+1");
+    // The rows are the group's translations, not operators: the identity first, then each
+    // centring vector (+1) and each anti-centring vector (-1), whatever operator is listed first.
+    line(rt::write_fmt("(i4)", {1}) + "  x,y,z,+1");
     int id = 1;
-    const int last = std::min(g_.Multip, static_cast<int>(g_.SymOp.size()));
-    for (int j = n_ops_ + 1; j <= last; ++j)
-        if (identity(g_.SymOp[ix(j)].Rot))
-            line(rt::write_fmt("(i4)", {++id}) + "  " + op_text(j));
+    lkrn_crystallographic_symmetry::Rot3 unit{};
+    unit(0, 0) = unit(1, 1) = unit(2, 2) = 1;
+    auto row = [&](const lkrn_crystallographic_symmetry::Vec3f &v, const char *sign) {
+        line(rt::write_fmt("(i4)", {++id}) + "  " +
+             string(lkrn_text::trim(lkrn_crystallographic_symmetry::get_symsymbi(unit, v))) + sign);
+    };
+    for (size_t c = 1; c < g_.Latt_trans.size() && static_cast<int>(c) < g_.Num_Lat; ++c)
+        row(g_.Latt_trans[c], ",+1");
+    for (size_t c = 0; c < g_.aLatt_trans.size() && static_cast<int>(c) < g_.Num_aLat; ++c)
+        row(g_.aLatt_trans[c], ",-1");
 }
 
 void Mcif_Writer::atoms() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/export/cif_detail.h"
+#include "engine/export/export_support.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -112,8 +113,9 @@ bool Write_Vesta_File(std::optional<std::string_view> Magnetic_Marker, std::opti
     f.line(" ");
     f.line("CRYSTAL");
     f.line("TITLE");
-    const string_view title = t::Title.size() > 4 ? string_view(t::Title).substr(4) : string_view();
-    f.line("  " + string(lkrn_text::trim(title.substr(0, 146))));
+    // Only the multi-pattern form's "COMM" keyword is dropped: a plain title is the title.
+    const string title = lkrn_export_support::detail::job_title();
+    f.line("  " + string(lkrn_text::trim(string_view(title).substr(0, 146))));
     f.line(" ");
     f.line("IMPORT_STRUCTURE");
     f.line(structure_name(base, code, magnetic, Phase.has_value()));

@@ -7,9 +7,11 @@
 
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/setup/phase_common.h"
 #include "library/runtime/fixed_text.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_setup_phases::detail {
 
@@ -104,6 +106,9 @@ void Magnetic_Table(int iph, bool header) {
         }
         out(Listing, "(17x,a,7f10.5)", more);
         out(Listing, "(17x,a,7f10.5)", more_codes);
+        // The summary's atom table gives every site its multiplicity, a magnetic one too.
+        lkrn_phase_setup_tables::Mult[ix(k)] = lkrn_crystallographic_symmetry::get_multip_pos(
+            {a.value(k, 1), a.value(k, 2), a.value(k, 3)}, t::Phase_Symmetry[ix(iph)].Space_Group);
         // Numbered as the control-file reader numbers them: 0 is the first vector.
         const int vek = t::Vek[ix(k)];
         if (t::Mag[ix(k)] != 0 && vek >= 0 && vek <= t::Max_Kvectors)

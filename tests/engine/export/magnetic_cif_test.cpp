@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,7 @@ void magnetic_group(bool anti_translation) {
     }
     if (anti_translation) {
         g.Num_aLat = 1;
+        g.aLatt_trans = {{0.5f, 0.5f, 0.5f}};
         g.Multip = 9;
         g.SymopSymb.push_back("x+1/2,y+1/2,z+1/2");
         g.SymOp.push_back({Pnma_Primed[0].rot, {0.5f, 0.5f, 0.5f}});
@@ -368,6 +371,119 @@ TEST_F(MagneticCif, SymbolsWithBlanksAndNoNumberReadBack) {
         ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
         EXPECT_EQ(lkrn_text::trim(g.BNS_symbol), c.symbol);
         EXPECT_EQ(g.Multip, 8);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A control file gives the BNS number beside the symbol ("P n' m a'  number: 62.448"), which
+// its reader keeps in the OG field: the file said "_space_group.magn_number_BNS ?". The number
+// is the BNS one (MAGNDATA 0.1 gives 62.448 for Pn'ma', 1.31 gives 15.90 for C_c 2/c); a BNS
+// number of the group's own stands first.
+TEST_F(MagneticCif, TheSymbolLineNumberIsTheBnsNumber) {
+    struct Case {
+        const char *bns, *og, *symbol, *number;
+    };
+    const Case cases[] = {
+        {"", "62.448", "P n' m a'", "62.448"},
+        {"", "15.90", "C_c 2/c", "15.90"},
+        {"62.448", "", "Pn'ma'", "62.448"},
+        {"62.448", "62.9.513", "Pn'ma'", "62.448"},
+        {"", "", "P n' m a'", "?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.symbol + std::string(" ") + c.og);
+        auto &g = t::Phase_Symmetry[0].Magnetic_Group;
+        g.BNS_number = c.bns;
+        g.OG_number = c.og;
+        g.BNS_symbol = c.symbol;
+        const Lines l = write();
+        EXPECT_TRUE(has(l, std::string("_space_group.magn_number_BNS ") + c.number));
+        EXPECT_TRUE(has(l, "_space_group.magn_number_OG  ?"));
+        if (have_module("gemmi")) {
+            EXPECT_EQ(python({"-c",
+                              "import gemmi,sys\n"
+                              "b=gemmi.cif.read(sys.argv[1]).find_block('C1')\n"
+                              "v=b.find_value('_space_group.magn_number_BNS')\n"
+                              "assert v==sys.argv[2],v\n",
+                              "C1.mcif", c.number}),
+                      0);
+        }
+        lkrn_crystal_metrics::Cell_Type cell;
+        ms::Magnetic_Space_Group_Type back;
+        lkrn_atoms::Matom_List_Type atoms;
+        ms::Read_Magnetic_Cif("C1.mcif", cell, back, atoms);
+        ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+        if (std::string(c.number) != "?")
+            EXPECT_EQ(std::string(lkrn_text::trim(back.BNS_number)), c.number);
+    }
+}
+
+// The centring loop began with the text of operator 1 and ",+1": with a group whose first
+// listed operator is not the identity the loop's first row was that operator, and centring
+// vectors stood only as operators of identity rotation. The rows are the translations: the
+// identity, each centring vector with +1, each anti-centring vector with -1, written as
+// MAGNDATA writes them (x,y+1/2,z+1/2,+1).
+TEST_F(MagneticCif, CentringRowsAreTheIdentityAndTheGroupsVectors) {
+    using V = lkrn_crystallographic_symmetry::Vec3f;
+    struct Case {
+        const char *name;
+        int first; // operator listed first (index into Pnma_Primed)
+        std::vector<V> centring, anti;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"P_I n'm'a identity first",
+         0,
+         {},
+         {{0.5f, 0.5f, 0.5f}},
+         {"   1  x,y,z,+1", "   2  x+1/2,y+1/2,z+1/2,-1"}},
+        {"P_I n'm'a inversion first",
+         4,
+         {},
+         {{0.5f, 0.5f, 0.5f}},
+         {"   1  x,y,z,+1", "   2  x+1/2,y+1/2,z+1/2,-1"}},
+        {"C_c centring and anti-centring",
+         1,
+         {{0.5f, 0.5f, 0}},
+         {{0, 0, 0.5f}},
+         {"   1  x,y,z,+1", "   2  x+1/2,y+1/2,z,+1", "   3  x,y,z+1/2,-1"}},
+        {"F centring",
+         3,
+         {{0, 0.5f, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0.5f, 0}},
+         {},
+         {"   1  x,y,z,+1", "   2  x,y+1/2,z+1/2,+1", "   3  x+1/2,y,z+1/2,+1",
+          "   4  x+1/2,y+1/2,z,+1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        magnetic_group(false);
+        auto &g = t::Phase_Symmetry[0].Magnetic_Group;
+        std::swap(g.SymopSymb[0], g.SymopSymb[static_cast<std::size_t>(c.first)]);
+        std::swap(g.SymOp[0], g.SymOp[static_cast<std::size_t>(c.first)]);
+        std::swap(g.MSymOp[0], g.MSymOp[static_cast<std::size_t>(c.first)]);
+        g.Num_Lat = 1 + static_cast<int>(c.centring.size());
+        g.Latt_trans = {V{}};
+        g.Latt_trans.insert(g.Latt_trans.end(), c.centring.begin(), c.centring.end());
+        g.Num_aLat = static_cast<int>(c.anti.size());
+        g.aLatt_trans = c.anti;
+        const Lines l = write();
+        const int at = index_of(l, "    _space_group_symop.magn_centering_xyz");
+        ASSERT_GT(at, 0);
+        for (std::size_t r = 0; r < c.rows.size(); ++r)
+            EXPECT_EQ(l[static_cast<std::size_t>(at) + 1 + r], c.rows[r]);
+        EXPECT_EQ(l[static_cast<std::size_t>(at) + 1 + c.rows.size()], "");
+        if (have_module("gemmi")) {
+            EXPECT_EQ(python({"-c",
+                              "import gemmi,sys\n"
+                              "b=gemmi.cif.read(sys.argv[1]).find_block('C1')\n"
+                              "v=list(b.find_loop('_space_group_symop.magn_centering_xyz'))\n"
+                              "assert v[0]=='x,y,z,+1' and len(v)==int(sys.argv[2]),v\n",
+                              "C1.mcif", std::to_string(c.rows.size())}),
+                      0);
+        }
     }
 }
 

@@ -94,6 +94,28 @@ TEST_F(VestaFile, NamesByPatternsDensityAndMagneticPhase) {
     }
 }
 
+// A one-pattern control file's title has no "COMM" keyword: its first four characters were
+// cut all the same ("LaMnO3 at 50 K" became "O3 at 50 K"). Only the keyword is dropped.
+TEST_F(VestaFile, TitleLosesOnlyTheCommKeyword) {
+    const struct {
+        const char *title, *line;
+    } cases[] = {
+        {"COMM Iron oxide", "  Iron oxide"},
+        {"COMMIron oxide", "  Iron oxide"},
+        {"LaMnO3 at 50 K, NIST BT-1", "  LaMnO3 at 50 K, NIST BT-1"},
+        {"MnO", "  MnO"},
+        {"Fe", "  Fe"},
+        {"", "  "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        t::Title = c.title;
+        const Lines l = write("abc.vesta");
+        ASSERT_GT(l.size(), 5u);
+        EXPECT_EQ(l[5], c.line);
+    }
+}
+
 TEST_F(VestaFile, BoundBondsAndPolyhedra) {
     // A lower-case box note: characters 5 to 80 of the comment, blanks kept.
     t::Cell_Info[0] = "#box  -0.5 1.5 -0.5 1.5 -0.5 1.5";
