@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "engine/global_opt/global_searches.h"
 #include "engine/global_opt/search_parameters.h"
@@ -17,11 +18,29 @@
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "library/runtime/control_records.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_global_searches {
+
+namespace so_detail {
+
+void Put_Record(std::string_view fmt, const lkrn_runtime::OutList &items,
+                const std::vector<int> &codewords) {
+    // A refused record would leave a line out of the block: the layout's fields at least keep
+    // its place, and the reader names what it cannot read.
+    lkrn_pcr_records::Clear_Refusal();
+    lkrn_pcr_records::Write_Record(So_Unit, fmt, items, codewords);
+    if (lkrn_pcr_records::First_Refusal.refused) {
+        lkrn_pcr_records::Clear_Refusal();
+        lkrn_runtime::write_unit(So_Unit, fmt, items);
+    }
+}
+
+} // namespace so_detail
+
 namespace {
 
 namespace t = lkrn_engine_tables;
@@ -33,10 +52,10 @@ std::size_t ix(int n) {
     return static_cast<std::size_t>(n - 1);
 }
 
-constexpr int So_Unit = 50;
+using so_detail::So_Unit;
 
 void put(std::string_view fmt, const rt::OutList &items) {
-    rt::write_unit(So_Unit, fmt, items);
+    so_detail::Put_Record(fmt, items);
 }
 
 // The atoms of the phase set to solution k (atom slots only).

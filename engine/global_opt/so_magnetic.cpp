@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/global_opt/search_parameters.h"
 #include "engine/global_opt/so_sections.h"
@@ -27,7 +29,7 @@ std::size_t ix(int n) {
 }
 
 void put(std::string_view fmt, const rt::OutList &items) {
-    rt::write_unit(So_Unit, fmt, items);
+    Put_Record(fmt, items);
 }
 
 const t::Magnetic_Domain_Set_Type *domain_set(int iph, int &slot) {
@@ -56,26 +58,41 @@ float Slot_Codeword(int a, int s) {
     return Encode_Codeword(at.param_number(a, s), at.code(a, s));
 }
 
-std::string Magdom_Line(const std::string &line, int iph, int d) {
+void Write_Magdom_Line(const std::string &line, int iph, int d) {
     int slot = 0;
     const auto *set = domain_set(iph, slot);
     const auto colon = line.find(':');
-    if (set == nullptr || colon == std::string::npos || d < 1 || d > set->Num_Domains)
-        return lkrn_text::fit(line, 132);
+    if (set == nullptr || colon == std::string::npos || d < 1 || d > set->Num_Domains) {
+        put("(a)", {lkrn_text::fit(line, 132)});
+        return;
+    }
     const auto &pop = set->Pop[ix(d)];
     const auto &m = set->Pop_Code[ix(d)];
     const auto &n = t::Domain_Population_Numbers[ix(slot)][ix(d)];
     auto code = [&](std::size_t k) {
         return Encode_Codeword(static_cast<int>(std::lround(n[k])), m[k]);
     };
-    std::string values = set->Chirality
-                             ? rt::write_fmt("(2f10.5,2f8.2)", {pop[0], pop[1], code(0), code(1)})
-                             : rt::write_fmt("(f10.5,f8.2)", {pop[0], code(0)});
+    // The list refers to its texts: they must outlive it.
+    const std::string head = line.substr(0, colon + 1);
+    rt::OutList items{head};
+    std::string fmt;
+    std::vector<int> codes;
+    if (set->Chirality) {
+        items.add(pop[0]).add(pop[1]).add(code(0)).add(code(1));
+        fmt = "(a,2f10.5,2f8.2";
+        codes = {3, 4};
+    } else {
+        items.add(pop[0]).add(code(0));
+        fmt = "(a,f10.5,f8.2";
+        codes = {2};
+    }
     // The reader raises the twin flag from the word anywhere on the line:
     // blanking it would lose the flag when the block is read back.
-    if (set->Twin)
-        values += "    TWIN";
-    return lkrn_text::fit(line.substr(0, colon + 1) + values, 132);
+    if (set->Twin) {
+        items.add("TWIN");
+        fmt += ",4x,a";
+    }
+    Put_Record(fmt + ")", items, codes);
 }
 
 void Write_Command_Lines(int iph) {
@@ -90,7 +107,10 @@ void Write_Command_Lines(int iph) {
         const bool magdom = set != nullptr &&
                             lkrn_text::upper(l).find("MAGDOM") != std::string::npos &&
                             l.find(':') != std::string::npos && d < set->Num_Domains;
-        put("(a)", {magdom ? Magdom_Line(l, iph, ++d) : lkrn_text::fit(l, 132)});
+        if (magdom)
+            Write_Magdom_Line(l, iph, ++d);
+        else
+            put("(a)", {lkrn_text::fit(l, 132)});
     }
     put("(a)", {"END COMMANDS"});
 }

@@ -54,17 +54,15 @@ std::string with_note(std::string fmt, const std::string &note, rt::OutList &o) 
 void Write_Rigid_Atoms(int iph, int iat0, int nat) {
     (void)iph;
     auto &at = t::Atom_Param_Table;
-    rt::write_unit(So_Unit, "(a)",
-                   {"!Atom   Typ       x        y        z         B      Occ       P6     "
-                    "THETA     PHI  Spc"});
+    Put_Record("(a)", {"!Atom   Typ       x        y        z         B      Occ       P6     "
+                       "THETA     PHI  Spc"});
     bool torsion = false;
     for (int a = iat0 + 1; a <= iat0 + nat; ++a)
         torsion = torsion || std::lround(std::abs(at.value(a, Atom_Slot::RGB_Option))) == 4;
-    rt::write_unit(So_Unit, "(a)",
-                   {torsion ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      "
-                              "CHI    Connectiv DEG  KIND"
-                            : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      "
-                              "CHI    P16:SAT   DEG  KIND"});
+    Put_Record("(a)", {torsion ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      "
+                                 "CHI    Connectiv DEG  KIND"
+                               : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      "
+                                 "CHI    P16:SAT   DEG  KIND"});
     for (int a = iat0 + 1; a <= iat0 + nat; ++a) {
         const auto ia = ix(a);
         const int deg = t::DEG[ia];
@@ -117,7 +115,7 @@ void Write_Rigid_Atoms(int iph, int iat0, int nat) {
             o.add(deg).add(kind);
             for (int s = 9; s <= 15; ++s)
                 o.add(Slot_Codeword(a, s));
-            rt::write_unit(So_Unit, f, o);
+            Put_Record(f, o);
         } else if (what == Rigid_Kind::Ordinary) {
             for (int s = 1; s <= 5; ++s)
                 o.add(v[static_cast<std::size_t>(s)]);
@@ -125,14 +123,14 @@ void Write_Rigid_Atoms(int iph, int iat0, int nat) {
             const std::string f = with_note("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", note, o);
             for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
                 o.add(Slot_Codeword(a, s));
-            rt::write_unit(So_Unit, f, o);
+            Put_Record(f, o);
             if (t::N_t[ia] == 2) {
                 rt::OutList b;
                 for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                     b.add(at.value(a, s));
                 for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                     b.add(Slot_Codeword(a, s));
-                rt::write_unit(So_Unit, "(4x,6f9.5,/,4x,6f9.2)", b);
+                Put_Record("(4x,6f9.5,/,4x,6f9.2)", b);
             }
         } else {
             const char *fmt = nullptr;
@@ -150,7 +148,7 @@ void Write_Rigid_Atoms(int iph, int iat0, int nat) {
                 o.add(static_cast<int>(std::lround(v[static_cast<std::size_t>(s)])));
             o.add(t::Spc[ia]);
             const std::string f = with_note("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", note, o);
-            rt::write_unit(So_Unit, f, o);
+            Put_Record(f, o);
             rt::OutList c;
             for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
                 c.add(Slot_Codeword(a, s));
@@ -158,7 +156,7 @@ void Write_Rigid_Atoms(int iph, int iat0, int nat) {
                 c.add(v[static_cast<std::size_t>(s)]);
             for (int s = Atom_Slot::Dm_In; s <= Atom_Slot::PhiIn; ++s)
                 c.add(Slot_Codeword(a, s));
-            rt::write_unit(So_Unit, fmt, c);
+            Put_Record(fmt, c);
         }
     }
 }

@@ -6,20 +6,31 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "library/runtime/format.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_global_searches::so_detail {
 
 inline constexpr int So_Unit = 50;
 
+// One or more records of the block under fmt, written as the control-file writer writes its
+// records: a value too wide for its field gets a wider one after a blank, so that it neither
+// runs into the field before it nor turns to asterisks, and the next run reads it back. The
+// items at the places given (from 0) are codewords, written with the digits that read them
+// back. A record that no field can hold (NaN, an infinity) is written as the layout gives it.
+void Put_Record(std::string_view fmt, const lkrn_runtime::OutList &items,
+                const std::vector<int> &codewords = {});
+
 // The codeword of atom slot s as written: parameter number and multiplier
 // of the tables, which stay as they are.
 float Slot_Codeword(int atom, int slot);
 
 // A MAGDOM command line with the populations of domain d of the phase's
-// domain set written from the column after its ":" (132 characters).
-std::string Magdom_Line(const std::string &line, int phase, int d);
+// domain set and their codewords written after its ":".
+void Write_Magdom_Line(const std::string &line, int phase, int d);
 // "COMMANDS", the command lines (MAGDOM lines rewritten) and "END COMMANDS";
 // nothing when the phase has none.
 void Write_Command_Lines(int phase);

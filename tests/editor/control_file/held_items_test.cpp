@@ -89,11 +89,13 @@ TEST(Held_Items_Test, EveryDeclaredItemIsHeldByTheReadBack) {
     struct Case {
         const char *headers;
         const char *holder;
-        std::size_t at_least; // the folder declares that many at the least
+        std::size_t at_least; // the folder (or header) declares that many at the least
     };
     const Case cases[] = {
         {"engine/model", "engine/model/model_copy.cpp", 300},
-        {"engine/control_file", "editor/control_file/editor_save.cpp", 6},
+        {"engine/control_file", "editor/control_file/editor_save.cpp", 5},
+        // The control file's record writer, shared with the search's writer below it.
+        {"library/runtime/control_records.h", "editor/control_file/editor_save.cpp", 2},
         {"engine/codes", "editor/control_file/editor_save.cpp", 8},
     };
     for (const Case &c : cases) {
@@ -101,10 +103,16 @@ TEST(Held_Items_Test, EveryDeclaredItemIsHeldByTheReadBack) {
         const std::string holder = text_of(Root / c.holder);
         ASSERT_FALSE(holder.empty());
         std::map<std::string, int> declared;
-        for (const auto &f : fs::directory_iterator(Root / c.headers))
-            if (f.path().extension() == ".h")
-                for (const std::string &name : declared_items(text_of(f.path())))
-                    ++declared[name];
+        std::vector<fs::path> headers;
+        if (fs::is_regular_file(Root / c.headers))
+            headers.push_back(Root / c.headers);
+        else
+            for (const auto &f : fs::directory_iterator(Root / c.headers))
+                if (f.path().extension() == ".h")
+                    headers.push_back(f.path());
+        for (const fs::path &h : headers)
+            for (const std::string &name : declared_items(text_of(h)))
+                ++declared[name];
         for (const auto &[name, times] : declared)
             EXPECT_GE(times_named(holder, name), times) << name << " is not held";
         EXPECT_GE(declared.size(), c.at_least);

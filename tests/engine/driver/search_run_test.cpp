@@ -561,3 +561,30 @@ TEST(Search_Run, ViewerFileOfAnAnnealedGroupShowsTheCurrentConfiguration) {
                 << "S" << m + 2 << " " << i;
     }
 }
+
+// The best configuration written by a search is a phase block that the next run reads: a value
+// wider than its field (a Biso of 100 filling f9.5) stands after a blank, not against the
+// coordinate before it. Its atom lines, put in place of the control file's, start a second run.
+TEST(Search_Run, WideValuesOfTheBestConfigurationReadBack) {
+    lkrn_test::Scratch_Dir dir;
+    write_inputs("wide", "   1   0   0   4   3   0   0", "");
+    std::string text = search_text_of("wide.pcr");
+    text.replace(text.find("0.80844  1.38964"), 16, "0.80844 100.0000");
+    std::ofstream("wide.pcr") << text;
+    ASSERT_EQ(lkrn_test::run_refinement("wide"), 0);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+
+    const std::string so = search_text_of("wide.so1");
+    const auto atoms = so.find('\n', so.find("!Atom")) + 1;
+    ASSERT_NE(so.find("0.80844 100.00000  1.00000"), std::string::npos) << so;
+    const auto from = text.find('\n', text.find("!Atom")) + 1;
+    text.replace(from, text.find("!------->") - from, so.substr(atoms));
+    std::ofstream("again.pcr") << text;
+    lkrn_test::write_search_intensities("wide.int");
+    ASSERT_EQ(lkrn_test::run_refinement("again"), 0) << text;
+    auto &a = lkrn_engine_tables::Atom_Param_Table;
+    EXPECT_FLOAT_EQ(a.value(5, 3), 0.80844f);
+    EXPECT_FLOAT_EQ(a.value(5, 4), 100.0f);
+    EXPECT_FLOAT_EQ(a.value(5, 5), 1.0f);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}

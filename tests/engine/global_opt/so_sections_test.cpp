@@ -215,14 +215,23 @@ TEST(SoSections, ListedOperatorsWithMagneticMatrices) {
 TEST(SoSections, MagdomLinesCarryTheDomainPopulations) {
     struct Case {
         bool chirality, twin;
+        float first_number, second_number;
         const char *first, *second;
     };
+    // A codeword of parameter 100 or more fills its f8.2 field (-1001.00, 10011.00): it stands
+    // after a blank, not against the population before it.
     const Case cases[] = {
-        {false, false, "MAGDOM -u,-v,-w :   0.25000  -51.00",
+        {false, false, 5, 6, "MAGDOM -u,-v,-w :   0.25000  -51.00",
          "MAGDOM u,v,w    :   0.75000    0.00"},
-        {true, false, "MAGDOM -u,-v,-w :   0.25000   0.60000   51.00   61.00",
+        {true, false, 5, 6, "MAGDOM -u,-v,-w :   0.25000   0.60000   51.00   61.00",
          "MAGDOM u,v,w    :   0.75000   0.40000    0.00    0.00"},
-        {false, true, "MAGDOM -u,-v,-w :   0.25000  -51.00    TWIN",
+        {false, true, 5, 6, "MAGDOM -u,-v,-w :   0.25000  -51.00    TWIN",
+         "MAGDOM u,v,w    :   0.75000    0.00    TWIN"},
+        {false, false, 100, 6, "MAGDOM -u,-v,-w :   0.25000 -1001.00",
+         "MAGDOM u,v,w    :   0.75000    0.00"},
+        {true, false, 1001, 100, "MAGDOM -u,-v,-w :   0.25000   0.60000 10011.00 1001.00",
+         "MAGDOM u,v,w    :   0.75000   0.40000    0.00    0.00"},
+        {false, true, 1234, 6, "MAGDOM -u,-v,-w :   0.25000 -12341.00    TWIN",
          "MAGDOM u,v,w    :   0.75000    0.00    TWIN"},
     };
     for (const auto &c : cases) {
@@ -241,16 +250,17 @@ TEST(SoSections, MagdomLinesCarryTheDomainPopulations) {
         set.Pop[1] = {0.75f, 0.4f};
         set.Pop_Code[0] = {c.chirality ? 1.0f : -1.0f, 1.0f};
         set.Pop_Code[1] = {0.0f, 0.0f};
-        t::Domain_Population_Numbers[0][0] = {5.0f, 6.0f};
+        t::Domain_Population_Numbers[0][0] = {c.first_number, c.second_number};
         rt::open_unit(gs::so_detail::So_Unit, "cmd.txt");
         gs::so_detail::Write_Command_Lines(1);
         rt::close_unit(gs::so_detail::So_Unit);
         const auto l = section_file_lines("cmd.txt");
         ASSERT_EQ(l.size(), 6u);
         EXPECT_EQ(l[0], "COMMANDS");
-        EXPECT_EQ(l[1], lkrn_text::fit(c.first, 132));
+        // A MAGDOM line is a record of values, unpadded as the control-file writer writes it.
+        EXPECT_EQ(l[1], c.first);
         EXPECT_EQ(l[2], lkrn_text::fit("NN_GRID 4 4 4", 132));
-        EXPECT_EQ(l[3], lkrn_text::fit(c.second, 132));
+        EXPECT_EQ(l[3], c.second);
         EXPECT_EQ(l[4], lkrn_text::fit("magdom x without colon", 132));
         EXPECT_EQ(l[5], "END COMMANDS");
     }
@@ -392,77 +402,81 @@ namespace {
 // MAGDOM lines: read back, the operators, the populations and the codeword
 // of a negative multiplier are those written.
 TEST_F(SoReadBack, ListedOperatorsAndDomainsAreReadBack) {
-    std::string block;
-    const int i2 = section_rotation_index("-x,-y,z");
-    const int i1 = section_rotation_index("x,y,z");
-    {
-        one_phase(1, 1);
-        auto &sy = t::Phase_Symmetry[0];
-        sy.Nsym = 2;
-        sy.Cen = 1;
-        sy.Laue = 1;
-        sy.MagMat = 1;
-        sy.Rot_Index = {i1, i2};
-        sy.Translation = {{0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.0f}};
-        sy.Mag_Matrix.assign(2, {});
-        sy.Mag_Matrix[0][0] = {i1, 0.0f};
-        sy.Mag_Matrix[1][0] = {-i2, 0.5f};
-        auto &cmd = t::Phase_Commands[0];
-        cmd.Command_Lines = {"MAGDOM -u,-v,-w : 0.3 0.0", "MAGDOM u,v,w : 0.7 0.0"};
-        cmd.Domain_Set_Slot = 1;
-        auto &set = t::Magnetic_Domain_Set[0];
-        set = {};
-        set.Num_Domains = 2;
-        set.Pop[0] = {0.25f, 0.0f};
-        set.Pop[1] = {0.75f, 0.0f};
-        set.Pop_Code[0] = {-1.0f, 0.0f};
-        t::Domain_Population_Numbers[0][0] = {5.0f, 0.0f};
-        t::Atom[0] = "Fe1";
-        t::Typ[0] = "MFE3";
-        t::Mag[0] = 1;
-        t::Vek[0] = 1;
-        t::N_t[0] = 0;
-        for (int s = 1; s <= 18; ++s)
-            t::Atom_Param_Table.value(1, s) = 0.0f;
-        t::Atom_Param_Table.value(1, 1) = -0.125f;
-        t::Atom_Param_Table.value(1, 2) = -0.25f;
-        t::Atom_Param_Table.value(1, 5) = 1.0f;
-        t::Atom_Param_Table.value(1, 6) = 2.5f;
-        gs::Write_So_File(1);
-        block = text_of("x.so1");
+    // Population codewords of parameters 5, 100 (-1001.00 fills its f8.2 field) and 1234.
+    for (const float number : {5.0f, 100.0f, 1234.0f}) {
+        SCOPED_TRACE(number);
+        std::string block;
+        const int i2 = section_rotation_index("-x,-y,z");
+        const int i1 = section_rotation_index("x,y,z");
+        {
+            one_phase(1, 1);
+            auto &sy = t::Phase_Symmetry[0];
+            sy.Nsym = 2;
+            sy.Cen = 1;
+            sy.Laue = 1;
+            sy.MagMat = 1;
+            sy.Rot_Index = {i1, i2};
+            sy.Translation = {{0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.0f}};
+            sy.Mag_Matrix.assign(2, {});
+            sy.Mag_Matrix[0][0] = {i1, 0.0f};
+            sy.Mag_Matrix[1][0] = {-i2, 0.5f};
+            auto &cmd = t::Phase_Commands[0];
+            cmd.Command_Lines = {"MAGDOM -u,-v,-w : 0.3 0.0", "MAGDOM u,v,w : 0.7 0.0"};
+            cmd.Domain_Set_Slot = 1;
+            auto &set = t::Magnetic_Domain_Set[0];
+            set = {};
+            set.Num_Domains = 2;
+            set.Pop[0] = {0.25f, 0.0f};
+            set.Pop[1] = {0.75f, 0.0f};
+            set.Pop_Code[0] = {-1.0f, 0.0f};
+            t::Domain_Population_Numbers[0][0] = {number, 0.0f};
+            t::Atom[0] = "Fe1";
+            t::Typ[0] = "MFE3";
+            t::Mag[0] = 1;
+            t::Vek[0] = 1;
+            t::N_t[0] = 0;
+            for (int s = 1; s <= 18; ++s)
+                t::Atom_Param_Table.value(1, s) = 0.0f;
+            t::Atom_Param_Table.value(1, 1) = -0.125f;
+            t::Atom_Param_Table.value(1, 2) = -0.25f;
+            t::Atom_Param_Table.value(1, 5) = 1.0f;
+            t::Atom_Param_Table.value(1, 6) = 2.5f;
+            gs::Write_So_File(1);
+            block = text_of("x.so1");
+        }
+        const std::string head =
+            "so block\n" +
+            rt::write_fmt("(19i4)", {0, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+            "\n" + lkrn_test::Single_Flags;
+        const std::string profile = " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
+                                    " 0.1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                                    " 5 5 5 90 90 90\n 0 0 0 0 0 0\n"
+                                    " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
+        t::Phase_Symmetry[0] = {};
+        t::Phase_Commands[0] = {};
+        t::Magnetic_Domain_Set.fill({});
+        t::Domain_Sets_Used = 0;
+        EXPECT_EQ(read(head + block + profile), 0) << last_message() << "\n" << block;
+        const auto &sy = t::Phase_Symmetry[0];
+        ASSERT_EQ(sy.Rot_Index.size(), 2u);
+        EXPECT_EQ(sy.Rot_Index[1], i2);
+        EXPECT_FLOAT_EQ(sy.Translation[1][1], 0.5f);
+        ASSERT_EQ(sy.Mag_Matrix.size(), 2u);
+        EXPECT_EQ(sy.Mag_Matrix[1][0].index, -i2);
+        EXPECT_FLOAT_EQ(sy.Mag_Matrix[1][0].phase, 0.5f);
+        const int slot = t::Phase_Commands[0].Domain_Set_Slot;
+        ASSERT_GE(slot, 1);
+        const auto &set = t::Magnetic_Domain_Set[static_cast<std::size_t>(slot - 1)];
+        ASSERT_EQ(set.Num_Domains, 2);
+        EXPECT_FLOAT_EQ(set.Pop[0][0], 0.25f);
+        EXPECT_FLOAT_EQ(set.Pop[1][0], 0.75f);
+        // The codeword as read: the parameter, multiplier -1.
+        EXPECT_FLOAT_EQ(set.Pop_Code[0][0], -(10.0f * number + 1.0f));
+        // Negative values fill their fields and touch the one before.
+        EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 1), -0.125f);
+        EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 2), -0.25f);
+        EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 6), 2.5f);
     }
-    const std::string head =
-        "so block\n" +
-        rt::write_fmt("(19i4)", {0, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "\n" +
-        lkrn_test::Single_Flags;
-    const std::string profile = " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
-                                " 0.1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
-                                " 5 5 5 90 90 90\n 0 0 0 0 0 0\n"
-                                " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
-    t::Phase_Symmetry[0] = {};
-    t::Phase_Commands[0] = {};
-    t::Magnetic_Domain_Set.fill({});
-    t::Domain_Sets_Used = 0;
-    EXPECT_EQ(read(head + block + profile), 0) << last_message() << "\n" << block;
-    const auto &sy = t::Phase_Symmetry[0];
-    ASSERT_EQ(sy.Rot_Index.size(), 2u);
-    EXPECT_EQ(sy.Rot_Index[1], i2);
-    EXPECT_FLOAT_EQ(sy.Translation[1][1], 0.5f);
-    ASSERT_EQ(sy.Mag_Matrix.size(), 2u);
-    EXPECT_EQ(sy.Mag_Matrix[1][0].index, -i2);
-    EXPECT_FLOAT_EQ(sy.Mag_Matrix[1][0].phase, 0.5f);
-    const int slot = t::Phase_Commands[0].Domain_Set_Slot;
-    ASSERT_GE(slot, 1);
-    const auto &set = t::Magnetic_Domain_Set[static_cast<std::size_t>(slot - 1)];
-    ASSERT_EQ(set.Num_Domains, 2);
-    EXPECT_FLOAT_EQ(set.Pop[0][0], 0.25f);
-    EXPECT_FLOAT_EQ(set.Pop[1][0], 0.75f);
-    // The codeword as read: parameter 5, multiplier -1.
-    EXPECT_FLOAT_EQ(set.Pop_Code[0][0], -51.0f);
-    // Negative values fill their fields and touch the one before.
-    EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 1), -0.125f);
-    EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 2), -0.25f);
-    EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 6), 2.5f);
 }
 
 } // namespace
