@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/driver/cycle_background.h"
+#include "engine/model/engine_tables.h"
 #include "engine/model/work_arrays.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -244,6 +246,27 @@ TEST(Many_Runs, EachKindOfRunAfterAnotherWritesWhatItWritesAlone) {
         ASSERT_EQ(names_in(dir.path() / "alone"), names_in(dir.path() / "after"));
         for (const std::string &name : names_in(dir.path() / "alone"))
             expect_same_file(dir.path() / "alone" / name, dir.path() / "after" / name);
+    }
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}
+
+// The sign of Nba is kept apart from its count during a run (Background_Sign); the write-back
+// gives Nba the sign of the file again. What reads the background kind after it (the final
+// listings, the window) sees the kind the run refined, not the points of a positive Nba.
+TEST(Many_Runs, TheWriteBackLeavesTheBackgroundKindOfEachPattern) {
+    for (const char *code : {"pbso4x", "lab6tof", "lamno3n"}) {
+        SCOPED_TRACE(code);
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Many_Run_Examples / code, dir.path());
+        ASSERT_EQ(lkrn_test::run_refinement(code), 0);
+        EXPECT_EQ(lkrn_cycle_background::Signed_Nba(1), -5);
+        const std::string pcr = lkrn_test::read_file(dir.path() / (std::string(code) + ".pcr"));
+        const std::size_t job = pcr.find("!Job Npr Nba");
+        ASSERT_NE(job, std::string::npos);
+        const std::vector<std::string> w =
+            lkrn_test::words_of(pcr.substr(pcr.find('\n', job) + 1, 30));
+        ASSERT_GE(w.size(), 3u);
+        EXPECT_EQ(w[2], "-5");
     }
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
