@@ -159,7 +159,7 @@ struct Run_Files_Of {
 
 const fs::path Data_Dir = fs::path(LATKERN_TEST_DATA);
 
-Run_Files_Of example(const char *code) {
+Run_Files_Of shipped_run(const char *code) {
     return {Many_Run_Examples / code, code};
 }
 
@@ -207,14 +207,15 @@ TEST(Many_Runs, EachKindOfRunAfterAnotherWritesWhatItWritesAlone) {
     const struct {
         Run_Files_Of before, after;
     } cases[] = {
-        {example("pbso4x"), example("pbso4x")},
-        {example("lab6tof"), example("pbso4n")},
-        {example("pbso4nx"), example("lab6tof")},
-        {{Data_Dir / "magnetic", "lcmo"}, example("pbso4x")},
+        {shipped_run("pbso4x"), shipped_run("pbso4x")},
+        {shipped_run("lab6tof"), shipped_run("pbso4n")},
+        {shipped_run("pbso4nx"), shipped_run("lab6tof")},
+        {{Data_Dir / "magnetic", "lcmo"}, shipped_run("pbso4x")},
         {{Data_Dir / "single_crystal", "nacl"}, {Data_Dir / "magnetic", "lcmo"}},
-        {example("lamno3n"), {Data_Dir / "single_crystal", "nacl"}},
-        {{Data_Dir / "single_crystal", "nacl"}, example("pbso4nx")},
-        {example("pbso4nx"), example("pbso4x")},
+        {shipped_run("lamno3n"), {Data_Dir / "single_crystal", "nacl"}},
+        {{Data_Dir / "single_crystal", "nacl"}, shipped_run("pbso4nx")},
+        {shipped_run("pbso4nx"), shipped_run("pbso4x")},
+        {{Data_Dir / "single_crystal", "rutile_sx"}, {Data_Dir / "single_crystal", "twin_p4"}},
         {{Many_Run_Examples / "pbso4x", "pbso4x", matching_from_fallback_list},
          {Many_Run_Examples / "pbso4n", "pbso4n", neutron_matching}},
     };
