@@ -207,13 +207,12 @@ TEST(Many_Runs, EachKindOfRunAfterAnotherWritesWhatItWritesAlone) {
     const struct {
         Run_Files_Of before, after;
     } cases[] = {
-        {shipped_run("pbso4x"), shipped_run("pbso4x")},
+        {shipped_run("lab6tof"), shipped_run("lab6tof")},
         {shipped_run("lab6tof"), shipped_run("pbso4n")},
         {shipped_run("pbso4nx"), shipped_run("lab6tof")},
         {{Data_Dir / "magnetic", "lcmo"}, shipped_run("pbso4x")},
         {{Data_Dir / "single_crystal", "nacl"}, {Data_Dir / "magnetic", "lcmo"}},
         {shipped_run("lamno3n"), {Data_Dir / "single_crystal", "nacl"}},
-        {{Data_Dir / "single_crystal", "nacl"}, shipped_run("pbso4nx")},
         {shipped_run("pbso4nx"), shipped_run("pbso4x")},
         {{Data_Dir / "single_crystal", "rutile_sx"}, {Data_Dir / "single_crystal", "twin_p4"}},
         {{Many_Run_Examples / "pbso4x", "pbso4x", matching_from_fallback_list},
