@@ -711,7 +711,7 @@ std::vector<std::string> All_Param_Names() {
     const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 0, t::Max_Patterns);
     const bool single = t::Cry >= 1;
     auto global_count = [](int p) {
-        const int nba = t::Nba(p) * (t::Background_Sign(p) < 0 ? -1 : 1);
+        const int nba = std::abs(t::Nba(p)) * (t::Background_Sign(p) < 0 ? -1 : 1);
         const int n = nba >= 2                   ? nba
                       : nba == 0                 ? 6
                       : (nba == -1 || nba == -4) ? 18

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <span>
 
 #include "engine/model/cycle_state.h"
@@ -135,7 +136,7 @@ void chebyshev(int pattern, const Column &c) {
 void interpolation(int pattern, const Column &c) {
     const std::size_t q = idx(pattern);
     auto &pos = t::Background_Position[q];
-    const int nb = t::Nba[q];
+    const int nb = std::abs(t::Nba[q]);
     auto h = [&](int k) { return slot(pattern, 13 + k); };
     int s = 1;
     if (!(pos[0] - t::Thmin[q] < 0.0f)) {
@@ -196,7 +197,9 @@ void interpolation(int pattern, const Column &c) {
 
 int Signed_Nba(int pattern) {
     const std::size_t q = idx(pattern);
-    return t::Background_Sign[q] < 0 ? -t::Nba[q] : t::Nba[q];
+    // The write-back gives Nba the sign of the file (the sign word keeps it too).
+    const int n = std::abs(t::Nba[q]);
+    return t::Background_Sign[q] < 0 ? -n : n;
 }
 
 bool Bkg_Points_Refined(int pattern) {

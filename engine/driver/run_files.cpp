@@ -31,6 +31,7 @@
 
 #include "engine/control_file/pcr_openings.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -77,6 +78,11 @@ std::string phase_text(int q) {
 
 // The status of the last open tried, for the system's reason in a failure.
 int last_open_status = 0;
+
+// A fallback list of one run names the reflection file of that run only: a run that reads
+// no list writes its own name.
+[[maybe_unused]] const bool reset_registered =
+    lkrn_run_state::Register_Run_Reset([] { Hkl_Fallback_Used = 0; });
 
 bool try_open(int unit, const std::string &name, const Open_Options &opt) {
     Current_File_Name = name;

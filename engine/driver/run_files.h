@@ -23,7 +23,8 @@ inline bool Starting_Code_Created = false;
 // The last name tried and its channel.
 inline std::string Current_File_Name;
 inline int Current_File_Unit = 0;
-// Set by option 6 before its fallback names; option 10 then writes "hkl_out".
+// Set by option 6 before its fallback names; option 10 then writes "hkl_out". The reset of
+// the run state clears it.
 inline int Hkl_Fallback_Used = 0;
 
 // Opens the file of option nopf for pattern and phase (see the option table in

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 
 #include "engine/front_end/front_end.h"
@@ -116,7 +117,8 @@ void transforming_guard(const Slots &g) {
 void Write_Background_Results(int pattern, bool listing, bool full) {
     const Slots g{pattern};
     const size_t pi = static_cast<size_t>(pattern - 1);
-    const int nba = t::Nba[pi];
+    // After the write-back Nba holds the sign of the file as well as the sign word.
+    const int nba = std::abs(t::Nba[pi]);
     const int signed_nba = nba * (t::Background_Sign[pi] < 0 ? -1 : 1);
     const bool records = full && t::Rpa > 0;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -124,7 +125,7 @@ void Write_Cycle_Totals(int cycle, bool listing, bool full) {
         const size_t pi = static_cast<size_t>(p - 1);
         if (t::Pattern_Flag[pi] == 0 || rg::Integrated_Intensity_Pattern[pi])
             continue;
-        if (t::Nba[pi] != 2 || t::Background_Sign[pi] != -1)
+        if (std::abs(t::Nba[pi]) != 2 || t::Background_Sign[pi] != -1)
             continue;
         const long window = std::lround(t::Fourier_Window[pi]);
         const long npts = lkrn_run_dimensions::Run_Dimensions.NPTS[pi];

@@ -248,7 +248,8 @@ std::string Title_Text() {
 
 int Nba_Written(int p) {
     const std::size_t q = idx(p);
-    return t::Background_Sign[q] < 0 ? -t::Nba[q] : t::Nba[q];
+    const int n = std::abs(t::Nba[q]);
+    return t::Background_Sign[q] < 0 ? -n : n;
 }
 
 void Write_Data_File_Lines() {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/driver/cycle_background.h"
+#include "engine/model/engine_tables.h"
 #include "engine/model/work_arrays.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -143,4 +145,128 @@ TEST(Many_Runs, ARunAfterOneOfTheSamePeaksRefinesAsAlone) {
         for (const std::string &name : names_in(dir.path() / "alone"))
             expect_same_file(dir.path() / "alone" / name, dir.path() / "after" / name);
     }
+}
+
+namespace {
+
+// A control file and the folder it is refined in, with everything beside it.
+struct Run_Files_Of {
+    fs::path folder;
+    std::string code;
+    // Edits of the copied folder before the in-process runs start.
+    void (*prepare)(const fs::path &folder) = nullptr;
+};
+
+const fs::path Data_Dir = fs::path(LATKERN_TEST_DATA);
+
+Run_Files_Of shipped_run(const char *code) {
+    return {Many_Run_Examples / code, code};
+}
+
+void copy_folder(const fs::path &from, const fs::path &to) {
+    fs::create_directories(to);
+    for (const auto &e : fs::directory_iterator(from))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), to / e.path().filename());
+}
+
+void edit_pcr(const fs::path &pcr, const std::string &from, const std::string &to) {
+    std::string text = lkrn_test::read_file(pcr);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    lkrn_test::write_file(pcr, text);
+}
+
+// The PbSO4 X-ray profile matching from a reflection list that only the fallback name
+// "hkl1.hkl" finds: its own list, written by a first run of the matching, renamed.
+void matching_from_fallback_list(const fs::path &folder) {
+    const fs::path pcr = folder / "pbso4x.pcr";
+    edit_pcr(pcr, "   5   0   0   0   0   0   0       1213.0400   0   0",
+             "   5   0   0   2   0   0   0       1213.0400   0   0");
+    edit_pcr(pcr, " 20  0.10", "  3  0.10");
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, folder).status, 0);
+    fs::rename(folder / "pbso4x1.hkl", folder / "hkl1.hkl");
+}
+
+// The PbSO4 neutron profile matching from generated reflections, which writes the phase's
+// reflection list.
+void neutron_matching(const fs::path &folder) {
+    const fs::path pcr = folder / "pbso4n.pcr";
+    edit_pcr(pcr, "   5   0   0   0   0   0   0       1213.0400   0   0",
+             "   5   0   0   2   0   0   0       1213.0400   0   0");
+    edit_pcr(pcr, " 30  0.10", "  3  0.10");
+}
+
+} // namespace
+
+// A run of any kind after a run of another kind (or the same control file again), in one
+// process, writes what the same run writes in a process of its own: whatever the first run
+// set, the second one reads only what it set itself.
+TEST(Many_Runs, EachKindOfRunAfterAnotherWritesWhatItWritesAlone) {
+    const struct {
+        Run_Files_Of before, after;
+    } cases[] = {
+        {shipped_run("lab6tof"), shipped_run("lab6tof")},
+        {shipped_run("lab6tof"), shipped_run("pbso4n")},
+        {shipped_run("pbso4nx"), shipped_run("lab6tof")},
+        {{Data_Dir / "magnetic", "lcmo"}, shipped_run("pbso4x")},
+        {{Data_Dir / "single_crystal", "nacl"}, {Data_Dir / "magnetic", "lcmo"}},
+        {shipped_run("lamno3n"), {Data_Dir / "single_crystal", "nacl"}},
+        {shipped_run("pbso4nx"), shipped_run("pbso4x")},
+        {{Data_Dir / "single_crystal", "rutile_sx"}, {Data_Dir / "single_crystal", "twin_p4"}},
+        {{Many_Run_Examples / "pbso4x", "pbso4x", matching_from_fallback_list},
+         {Many_Run_Examples / "pbso4n", "pbso4n", neutron_matching}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.after.code + " after " + c.before.code);
+        lkrn_test::Scratch_Dir dir;
+        // The same control file again runs in its own folder, on what its first run wrote back.
+        const bool again = c.before.folder == c.after.folder && c.before.code == c.after.code;
+        const fs::path before = dir.path() / (again ? "after" : "before");
+        copy_folder(c.before.folder, before);
+        if (c.before.prepare)
+            c.before.prepare(before);
+        if (!again) {
+            copy_folder(c.after.folder, dir.path() / "after");
+            if (c.after.prepare)
+                c.after.prepare(dir.path() / "after");
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        fs::current_path(before);
+        ASSERT_EQ(lkrn_test::run_refinement(c.before.code), 0);
+        fs::current_path(dir.path());
+        copy_folder(dir.path() / "after", dir.path() / "alone");
+        const lkrn_test::Process_Result r =
+            lkrn_test::run_process(KSTR_PATH, {c.after.code}, dir.path() / "alone");
+        ASSERT_EQ(r.status, 0) << r.out;
+        fs::current_path(dir.path() / "after");
+        ASSERT_EQ(lkrn_test::run_refinement(c.after.code), 0);
+        fs::current_path(dir.path());
+        ASSERT_EQ(names_in(dir.path() / "alone"), names_in(dir.path() / "after"));
+        for (const std::string &name : names_in(dir.path() / "alone"))
+            expect_same_file(dir.path() / "alone" / name, dir.path() / "after" / name);
+    }
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}
+
+// The sign of Nba is kept apart from its count during a run (Background_Sign); the write-back
+// gives Nba the sign of the file again. What reads the background kind after it (the final
+// listings, the window) sees the kind the run refined, not the points of a positive Nba.
+TEST(Many_Runs, TheWriteBackLeavesTheBackgroundKindOfEachPattern) {
+    for (const char *code : {"pbso4x", "lab6tof", "lamno3n"}) {
+        SCOPED_TRACE(code);
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Many_Run_Examples / code, dir.path());
+        ASSERT_EQ(lkrn_test::run_refinement(code), 0);
+        EXPECT_EQ(lkrn_cycle_background::Signed_Nba(1), -5);
+        const std::string pcr = lkrn_test::read_file(dir.path() / (std::string(code) + ".pcr"));
+        const std::size_t job = pcr.find("!Job Npr Nba");
+        ASSERT_NE(job, std::string::npos);
+        const std::vector<std::string> w =
+            lkrn_test::words_of(pcr.substr(pcr.find('\n', job) + 1, 30));
+        ASSERT_GE(w.size(), 3u);
+        EXPECT_EQ(w[2], "-5");
+    }
+    lkrn_work_arrays::Deallocate_Work_Arrays();
 }
