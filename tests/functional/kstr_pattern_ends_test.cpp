@@ -202,3 +202,77 @@ TEST(KstrPatternEnds, APeakJustBeyondAnEndIsCalculated) {
         }
     }
 }
+
+// A point sums exactly the peaks whose range holds it, whatever points lie around it: with x
+// per point, the points of a peak's range taken out of the data leave the calculated pattern of
+// every point kept as it was, the point below the gap carrying no tail of the peaks inside it.
+// Narrow ranges (Wdt 2) around peaks from short to long time of flight.
+TEST(KstrPatternEnds, APeakInsideAGapReachesNoPoint) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path whole = dir.path() / "whole";
+    fs::create_directories(whole);
+    fs::copy_file(Ends_Examples / "lab6tof" / "lab6tof.pcr", whole / "job.pcr");
+    fs::copy_file(Ends_Examples / "lab6tof" / "PG3_17541.xye", whole / "PG3_17541.xye");
+    ASSERT_TRUE(
+        ends_edit(whole / "job.pcr", {{" 20  0.10", "  0  0.10  1.00  1.00  1.00  1.00"},
+                                      {Ins_10.substr(0, 28), Prf_3_Ins_10},
+                                      {"   50000.000    8.00", "   50000.000    2.00     0"}}));
+    fs::copy_file(whole / "job.pcr", dir.path() / "job.pcr");
+    const auto run = run_process(KSTR_PATH, {"job"}, whole);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto all = profile_points(whole / "job.prf");
+    ASSERT_GT(all.size(), 1000u);
+    // The flat background of the job: the lowest calculated value.
+    double bottom = all[0].ycal;
+    for (const Point &p : all)
+        bottom = std::min(bottom, p.ycal);
+    auto net = [&](std::size_t i) { return all[i].ycal - bottom; };
+
+    for (const double near : {16000.0, 31000.0, 42000.0, 66000.0}) {
+        SCOPED_TRACE(near);
+        // The strongest peak top within 4000 us of `near`, and the points its net reaches.
+        std::size_t k = 0;
+        for (std::size_t i = 1; i + 1 < all.size(); ++i)
+            if (std::abs(all[i].x - near) < 4000.0 && (k == 0 || net(i) > net(k)))
+                k = i;
+        ASSERT_GT(net(k), 50.0);
+        std::size_t f = k, h = k;
+        while (f > 3 && net(f - 1) > 0.0)
+            --f;
+        while (h + 3 < all.size() && net(h + 1) > 0.0)
+            ++h;
+        ASSERT_LT(all[h].x - all[f].x, 2000.0) << "the peak must stand apart";
+        // The gap: the peak's points and one more on each side.
+        // The data file's own six comment lines, as in the whole run.
+        std::string xye;
+        for (int c = 0; c < 6; ++c)
+            xye += "# the whole pattern with a gap\n";
+        char line[96];
+        std::vector<double> kept;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i + 1 >= f && i <= h + 1)
+                continue;
+            std::snprintf(line, sizeof line, "%14.5f %12.3f %10.3f\n", all[i].x, all[i].yobs,
+                          std::sqrt(std::max(all[i].yobs, 1.0)));
+            xye += line;
+            kept.push_back(all[i].ycal);
+        }
+        const fs::path cut = dir.path() / ("gap" + std::to_string(static_cast<int>(near)));
+        fs::create_directories(cut);
+        fs::copy_file(dir.path() / "job.pcr", cut / "job.pcr");
+        write_file(cut / "gap.xye", xye);
+        ASSERT_TRUE(ends_edit(cut / "job.pcr", {{"PG3_17541.xye", "gap.xye"}}));
+        const auto second = run_process(KSTR_PATH, {"job"}, cut);
+        ASSERT_EQ(second.status, 0) << second.out;
+        const auto part = profile_points(cut / "job.prf");
+        ASSERT_EQ(part.size(), kept.size());
+        // Within the rounding of the files: two decimals for the whole run, three for the gap.
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            SCOPED_TRACE(part[i].x);
+            EXPECT_NEAR(part[i].ycal, kept[i], 1e-4 * std::abs(kept[i]) + 6e-3);
+        }
+        // Below and above the gap: the background alone.
+        EXPECT_NEAR(part[f - 2].ycal, bottom, 6e-3);
+        EXPECT_NEAR(part[f - 1].ycal, bottom, 6e-3);
+    }
+}

@@ -456,7 +456,7 @@ TEST(Phase_Start_Run, TofCylinderAbsorptionBeyondItsFormulaStops) {
     for (const Walk &c : std::vector<Walk>{
              {"refined ABSCOR1 under a B overall of 2", pushed,
               "The refinement diverged at cycle 2: TOF_Abs1_ph1_pat1 moved from 0.500000 to "
-              "4.42802"},
+              "4.42948"},
              {"fixed ABSCOR1 1.029, the cell refined", lab6("1.02900", "  0.00"),
               "The refinement diverged at cycle 2: Cell_A_ph1_pat1 moved from 4.15000 to"},
          }) {

@@ -154,11 +154,12 @@ TEST(Tof_Start_Run, PeaksWithoutAFiniteShapeStopNamingTheirTerms) {
                   Refine_Exponentials),
          "the time-of-flight beta is", "Beta0_ph1_pat1"},
         // A scale a thousand times short: the first shifts take the cubic metric below 0.
-        // (The first point above the excluded region sums only the reflections that reach
-        // it: with those below it, -6.71656 and -0.799591E-01.)
+        // (Every point sums only the reflections whose peak range holds it: with those below
+        // it at the first point above the excluded region, -6.71656 and -0.799591E-01; with
+        // those whose range starts just above the point, -6.71654 and -0.799588E-01.)
         {"scale a thousandth",
          {{"   100.00000  0.0000", "     0.10000  0.0000"}},
-         "1/d^2 of reflection   8.0   4.0   2.0 is -6.71654: Cell_A = -0.799588E-01",
+         "1/d^2 of reflection   8.0   4.0   2.0 is -6.71556: Cell_A = -0.799472E-01",
          "Cell_A_ph1_pat1"},
     };
     for (const Case &c : cases) {
