@@ -145,7 +145,8 @@ const std::vector<Hand_Edit> Hand_Edits = {
      nullptr},
 };
 
-class Hand_Edited : public testing::TestWithParam<Hand_Edit> {
+// The editor's limits and roles, and the engine's state given back after each case.
+class Editor_Session : public testing::Test {
 protected:
     void SetUp() override {
         lkrn_editor_model::Set_Editor_Limits();
@@ -158,6 +159,10 @@ protected:
             lkrn_run_dimensions::Dimension_Folder::Kestrand;
         lkrn_run_globals::Run_File_Names = {};
     }
+};
+
+class Hand_Edited : public Editor_Session, public testing::WithParamInterface<Hand_Edit> {
+protected:
     fs::path edited_example(const std::string &name) const {
         const Hand_Edit &c = GetParam();
         const fs::path d = dir.path() / name;
@@ -207,19 +212,8 @@ TEST_P(Hand_Edited, TheEditorRefusesWhatKstrRefusesAndSavesWhatKstrRefines) {
 INSTANTIATE_TEST_SUITE_P(Cases, Hand_Edited, testing::ValuesIn(Hand_Edits),
                          [](const testing::TestParamInfo<Hand_Edit> &i) { return i.param.name; });
 
-class Hand_Edited_Domains : public testing::Test {
+class Hand_Edited_Domains : public Editor_Session {
 protected:
-    void SetUp() override {
-        lkrn_editor_model::Set_Editor_Limits();
-        lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
-    }
-    void TearDown() override {
-        lkrn_work_arrays::Deallocate_Work_Arrays();
-        lkrn_engine_tables::Pattern_Limit = lkrn_engine_tables::Max_Patterns;
-        lkrn_run_dimensions::Dimension_File_Folder =
-            lkrn_run_dimensions::Dimension_Folder::Kestrand;
-        lkrn_run_globals::Run_File_Names = {};
-    }
     lkrn_test::Scratch_Dir dir;
 };
 

@@ -46,16 +46,9 @@ int count(const std::string &text, const std::string &what) {
 
 std::vector<std::string> lines_with(const std::string &text, const std::string &what) {
     std::vector<std::string> out;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(from, end - from);
+    for (const std::string &line : lkrn_test::lines_of(text))
         if (line.find(what) != std::string::npos)
             out.push_back(line);
-        from = end + 1;
-    }
     return out;
 }
 
