@@ -6,6 +6,7 @@
 // ended (the angles go out in degrees and come back in radians).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -233,44 +234,74 @@ TEST(Rigid_Body_Run, FramePointGroupStartsTheNextRunWhereItEnded) {
     const auto from = fixture.find("S1     S"), to = fixture.find("!-------> Profile Parameters");
     ASSERT_NE(from, std::string::npos);
     ASSERT_NE(to, std::string::npos);
-    for (const char *kind : {"0", "1", "2"})
-        for (const char *deg : {"0", "1"}) {
-            SCOPED_TRACE(std::string("KIND ") + kind + " DEG " + deg);
-            lkrn_test::Scratch_Dir dir;
-            std::string block = frame;
-            block.replace(block.find("DEG"), 3, deg);
-            block.replace(block.find("KIND"), 4, kind);
-            // The angle about b no longer refined: its number goes to the cell's c.
-            std::string text = fixture.substr(0, from) + block + fixture.substr(to);
-            for (const auto &[old, now] :
-                 {std::pair<std::string, std::string>{"      25    !Number", "      24    !Number"},
-                  {"  231.00000  241.00000  251.00000", "  231.00000  241.00000  131.00000"}}) {
-                const auto at = text.find(old);
-                ASSERT_NE(at, std::string::npos) << old;
-                text.replace(at, old.size(), now);
-            }
-            std::ofstream("fp.pcr") << text;
-            fs::copy_file(Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN", "PBSO4.CWN");
-            ASSERT_EQ(lkrn_test::run_refinement("fp"), 0);
-            EXPECT_EQ(lkrn_test::count_lines("fp.out", "Convergence reached at this CYCLE"), 1);
-            const std::vector<float> chi2 = lkrn_test::listed_chi2("fp.out");
-            ASSERT_GE(chi2.size(), 2u);
-            EXPECT_LT(chi2.back(), 6.0f);
-            std::array<float, 12> kept{};
-            for (int a = 2; a <= 5; ++a)
-                for (int c = 1; c <= 3; ++c)
-                    kept[static_cast<std::size_t>(3 * (a - 2) + c - 1)] = rigid_value(a, c);
-            lkrn_work_arrays::Deallocate_Work_Arrays();
-
-            ASSERT_EQ(lkrn_test::run_refinement("fp"), 0);
-            const std::vector<float> again = lkrn_test::listed_chi2("fp.out");
-            ASSERT_GE(again.size(), 1u);
-            EXPECT_NEAR(again.front(), chi2.back(), 3.0e-3f * chi2.back() + 0.005f);
-            for (int a = 2; a <= 5; ++a)
-                for (int c = 1; c <= 3; ++c)
-                    EXPECT_NEAR(rigid_value(a, c),
-                                kept[static_cast<std::size_t>(3 * (a - 2) + c - 1)], 2.0e-4f)
-                        << "atom " << a << " " << c;
-            lkrn_work_arrays::Deallocate_Work_Arrays();
+    // Kinds and angle units as the head gives them; a negative kind asks for a conversion
+    // at reading, a negative unit for radians read and degrees kept.
+    const std::pair<const char *, const char *> heads[] = {{"0", "0"},  {"0", "1"},   {"1", "0"},
+                                                           {"1", "1"},  {"2", "0"},   {"2", "1"},
+                                                           {"0", "-1"}, {"-10", "0"}, {"-21", "1"}};
+    for (const auto &[kind, deg] : heads) {
+        SCOPED_TRACE(std::string("KIND ") + kind + " DEG " + deg);
+        lkrn_test::Scratch_Dir dir;
+        std::string block = frame;
+        block.replace(block.find("DEG"), 3, deg);
+        block.replace(block.find("KIND"), 4, kind);
+        // The angle about b no longer refined: its number goes to the cell's c.
+        std::string text = fixture.substr(0, from) + block + fixture.substr(to);
+        for (const auto &[old, now] :
+             {std::pair<std::string, std::string>{"      25    !Number", "      24    !Number"},
+              {"  231.00000  241.00000  251.00000", "  231.00000  241.00000  131.00000"}}) {
+            const auto at = text.find(old);
+            ASSERT_NE(at, std::string::npos) << old;
+            text.replace(at, old.size(), now);
         }
+        std::ofstream("fp.pcr") << text;
+        fs::copy_file(Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN", "PBSO4.CWN");
+        ASSERT_EQ(lkrn_test::run_refinement("fp"), 0);
+        EXPECT_EQ(lkrn_test::count_lines("fp.out", "Convergence reached at this CYCLE"), 1);
+        const std::vector<float> chi2 = lkrn_test::listed_chi2("fp.out");
+        ASSERT_GE(chi2.size(), 2u);
+        EXPECT_LT(chi2.back(), 6.0f);
+        // The frame of the three points (scipy's ZYZ angles of its axes): its third axis
+        // along b, the first from O1 to S; written in the unit the head asks for.
+        {
+            const std::vector<std::string> lines = lkrn_test::lines_of(fs::path("fp.pcr"));
+            const auto h = std::find_if(lines.begin(), lines.end(), [](const std::string &l) {
+                return l.rfind("S1 ", 0) == 0;
+            });
+            ASSERT_TRUE(h != lines.end() && lines.end() - h > 2);
+            auto fields = [](const std::string &l) {
+                std::istringstream f(l);
+                std::vector<std::string> w;
+                for (std::string x; f >> x;)
+                    w.push_back(x);
+                return w;
+            };
+            const std::vector<std::string> top = fields(*h), frame_line = fields(h[2]);
+            ASSERT_GE(top.size(), 10u);
+            ASSERT_GE(frame_line.size(), 10u);
+            const bool degrees = std::string(deg) != "0";
+            const double unit = degrees ? 1.0 : 3.14159265358979 / 180.0;
+            EXPECT_NEAR(std::stod(top[8]), 90.0 * unit, 2e-3 * unit) << *h;
+            EXPECT_NEAR(std::stod(top[9]), 90.0 * unit, 2e-3 * unit) << *h;
+            EXPECT_NEAR(std::stod(frame_line[6]), -114.79843 * unit, 2e-3 * unit) << h[2];
+            EXPECT_EQ(frame_line[8], degrees ? "1" : "0") << h[2];
+            EXPECT_EQ(frame_line[9], "0") << h[2];
+        }
+        std::array<float, 12> kept{};
+        for (int a = 2; a <= 5; ++a)
+            for (int c = 1; c <= 3; ++c)
+                kept[static_cast<std::size_t>(3 * (a - 2) + c - 1)] = rigid_value(a, c);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+
+        ASSERT_EQ(lkrn_test::run_refinement("fp"), 0);
+        const std::vector<float> again = lkrn_test::listed_chi2("fp.out");
+        ASSERT_GE(again.size(), 1u);
+        EXPECT_NEAR(again.front(), chi2.back(), 3.0e-3f * chi2.back() + 0.005f);
+        for (int a = 2; a <= 5; ++a)
+            for (int c = 1; c <= 3; ++c)
+                EXPECT_NEAR(rigid_value(a, c), kept[static_cast<std::size_t>(3 * (a - 2) + c - 1)],
+                            2.0e-4f)
+                    << "atom " << a << " " << c;
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
 }
