@@ -173,6 +173,8 @@ void angles_to_degrees(int a, bool head, int kind) {
     if (head)
         for (int s : {Atom_Slot::ThRGB, Atom_Slot::PhRGB, Atom_Slot::ChRGB})
             at.value(a, s) *= To_Degrees;
+    if (labels::Frame_Point_Head(a))
+        return;
     if (kind == -20 || kind == -10 || kind == 0 || kind == 3) {
         at.value(a, Atom_Slot::TheIn) *= To_Degrees;
         at.value(a, Atom_Slot::PhiIn) *= To_Degrees;
@@ -311,7 +313,7 @@ bool read_atom(int j, int a, Group &group) {
     Check_Atom_Line(a, t::Phase_Commands[ix(j)].Layer_Kind == 0, "coordidate");
     if (what == Rigid_Kind::Ordinary)
         return true;
-    if (kind < 0)
+    if (kind < 0 && !labels::Frame_Point_Head(a))
         convert_internal(a, kind, deg);
     if (deg < 0)
         angles_to_degrees(a, what == Rigid_Kind::Head, kind);
@@ -366,7 +368,7 @@ void Write_Rigid_Atoms(int unit, int j) {
             if (what == Rigid_Kind::Head)
                 for (int s : {Atom_Slot::ThRGB, Atom_Slot::PhRGB, Atom_Slot::ChRGB})
                     v[static_cast<std::size_t>(s)] *= To_Degrees;
-            if (what != Rigid_Kind::Ordinary) {
+            if (what != Rigid_Kind::Ordinary && !labels::Frame_Point_Head(a)) {
                 if (kind == 0 || kind == 3) {
                     v[10] *= To_Degrees;
                     v[11] *= To_Degrees;

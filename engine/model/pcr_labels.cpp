@@ -1,6 +1,9 @@
 #include "engine/model/pcr_labels.h"
 
+#include <cmath>
+
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -59,6 +62,13 @@ Rigid_Atom_Kind Rigid_Kind_Of_Atom(int a) {
     default:
         return Rigid_Kind_Of_Label(t::Atom[i]);
     }
+}
+
+bool Frame_Point_Head(int a) {
+    namespace t = lkrn_engine_tables;
+    return Rigid_Kind_Of_Atom(a) == Rigid_Atom_Kind::Head &&
+           std::lround(std::abs(
+               t::Atom_Param_Table.value(a, lkrn_model_slots::Atom_Slot::RGB_Option))) == 3;
 }
 
 void Integer_Format(int n, std::string &format, int *width) {

@@ -21,6 +21,9 @@ inline constexpr int Rigid_Role_By_Label = 0, Rigid_Role_Ordinary = 1, Rigid_Rol
 Rigid_Atom_Kind Rigid_Kind_Of_Label(std::string_view label);
 // Atom a (1-based) as the control-file reader found it, else by its label.
 Rigid_Atom_Kind Rigid_Kind_Of_Atom(int a);
+// True for the head of a group built on three points (option 3), whose columns 9-11 hold
+// the second point (fractional), not internal coordinates.
+bool Frame_Point_Head(int a);
 
 // "(a,iK)" with K the digits of n; a number below 1 takes its digits plus the
 // sign (0: one digit), so that the text and the number join without blanks.

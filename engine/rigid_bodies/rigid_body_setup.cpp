@@ -411,6 +411,9 @@ void place_member(Setup_Context &c, int a) {
         t::Atom_Param_Table.value(a, Atom_Slot::Dm_In) = sph[0];
         t::Atom_Param_Table.value(a, Atom_Slot::TheIn) = sph[1];
         t::Atom_Param_Table.value(a, Atom_Slot::PhiIn) = sph[2];
+        // What the columns hold now is spherical: read in the atom's own kind, the next
+        // cycle and the control file written back would take them for other numbers.
+        t::KIND(a) = 0;
         v = c.F * m3::get_cart_from_spher_sp(sph[0], sph[1], sph[2]);
     } else {
         const Vec3 sph = internal_spherical(a);

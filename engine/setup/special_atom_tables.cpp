@@ -146,6 +146,8 @@ std::vector<int> angular_slots(int k) {
     if (lkrn_pcr_labels::Rigid_Kind_Of_Atom(k) == lkrn_pcr_labels::Rigid_Atom_Kind::Head)
         s = {7, 8, 15};
     const int kind = t::KIND[ix(k)];
+    if (lkrn_pcr_labels::Frame_Point_Head(k))
+        return s;
     if (kind == 0 || kind == 3) {
         s.push_back(10);
         s.push_back(11);

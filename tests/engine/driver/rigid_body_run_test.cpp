@@ -6,6 +6,7 @@
 // ended (the angles go out in degrees and come back in radians).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -199,5 +200,108 @@ TEST(Rigid_Body_Run, MemberLineCutShortStopsTheRunNamingTheLine) {
         std::stringstream after;
         after << std::ifstream("cut.pcr").rdbuf();
         EXPECT_EQ(after.str(), text);
+    }
+}
+
+// The sulphate as a group of three frame points (S, O1, O2 at their GSAS-II positions, O3
+// beside them), its atoms given in each coordinate kind, the angles in radians or degrees:
+// the set-up turns the positions into spherical internal coordinates, and the cycles after
+// it and the control file written back must read them so. The next run starts where this
+// one ended, from the same structure.
+TEST(Rigid_Body_Run, FramePointGroupStartsTheNextRunWhereItEnded) {
+    const std::string frame =
+        "S1     S        0.06600  0.25000  0.68430  0.78957  0.50000  3.00000  0.00000  0.00000  "
+        "0\n"
+        "                   0.00     0.00     0.00   141.00     0.00     0.00     0.00     0.00\n"
+        "   -0.09209  0.25000  0.59528  0.19396  0.25000  0.54336  0.00000  0.00000     DEG     "
+        "KIND\n"
+        "                   0.00     0.00     0.00   111.00     0.00   121.00     0.00\n"
+        "S2     O       -0.09209  0.25000  0.59528  0.78957  0.50000   0   0   0    0\n"
+        "                   0.00     0.00     0.00   151.00     0.00\n"
+        "    0.000000  0.000000  0.000000\n"
+        "                   0.00     0.00     0.00\n"
+        "S3     O        0.19396  0.25000  0.54336  0.78957  0.50000   0   0   0    0\n"
+        "                   0.00     0.00     0.00   161.00     0.00\n"
+        "    0.000000  0.000000  0.000000\n"
+        "                   0.00     0.00     0.00\n"
+        "S4     O        0.08098  0.02715  0.80844  0.78957  1.00000   0   0   0    0\n"
+        "                   0.00     0.00     0.00   171.00     0.00\n"
+        "    0.000000  0.000000  0.000000\n"
+        "                   0.00     0.00     0.00\n";
+    std::stringstream in;
+    in << std::ifstream(Data / "rigid_bodies" / "pbso4n_rigid.pcr").rdbuf();
+    const std::string fixture = in.str();
+    const auto from = fixture.find("S1     S"), to = fixture.find("!-------> Profile Parameters");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    // Kinds and angle units as the head gives them; a negative kind asks for a conversion
+    // at reading, a negative unit for radians read and degrees kept.
+    const std::pair<const char *, const char *> heads[] = {{"0", "0"},  {"0", "1"},   {"1", "0"},
+                                                           {"1", "1"},  {"2", "0"},   {"2", "1"},
+                                                           {"0", "-1"}, {"-10", "0"}, {"-21", "1"}};
+    for (const auto &[kind, deg] : heads) {
+        SCOPED_TRACE(std::string("KIND ") + kind + " DEG " + deg);
+        lkrn_test::Scratch_Dir dir;
+        std::string block = frame;
+        block.replace(block.find("DEG"), 3, deg);
+        block.replace(block.find("KIND"), 4, kind);
+        // The angle about b no longer refined: its number goes to the cell's c.
+        std::string text = fixture.substr(0, from) + block + fixture.substr(to);
+        for (const auto &[old, now] :
+             {std::pair<std::string, std::string>{"      25    !Number", "      24    !Number"},
+              {"  231.00000  241.00000  251.00000", "  231.00000  241.00000  131.00000"}}) {
+            const auto at = text.find(old);
+            ASSERT_NE(at, std::string::npos) << old;
+            text.replace(at, old.size(), now);
+        }
+        std::ofstream("fp.pcr") << text;
+        fs::copy_file(Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN", "PBSO4.CWN");
+        ASSERT_EQ(lkrn_test::run_refinement("fp"), 0);
+        EXPECT_EQ(lkrn_test::count_lines("fp.out", "Convergence reached at this CYCLE"), 1);
+        const std::vector<float> chi2 = lkrn_test::listed_chi2("fp.out");
+        ASSERT_GE(chi2.size(), 2u);
+        EXPECT_LT(chi2.back(), 6.0f);
+        // The frame of the three points (scipy's ZYZ angles of its axes): its third axis
+        // along b, the first from O1 to S; written in the unit the head asks for.
+        {
+            const std::vector<std::string> lines = lkrn_test::lines_of(fs::path("fp.pcr"));
+            const auto h = std::find_if(lines.begin(), lines.end(), [](const std::string &l) {
+                return l.rfind("S1 ", 0) == 0;
+            });
+            ASSERT_TRUE(h != lines.end() && lines.end() - h > 2);
+            auto fields = [](const std::string &l) {
+                std::istringstream f(l);
+                std::vector<std::string> w;
+                for (std::string x; f >> x;)
+                    w.push_back(x);
+                return w;
+            };
+            const std::vector<std::string> top = fields(*h), frame_line = fields(h[2]);
+            ASSERT_GE(top.size(), 10u);
+            ASSERT_GE(frame_line.size(), 10u);
+            const bool degrees = std::string(deg) != "0";
+            const double unit = degrees ? 1.0 : 3.14159265358979 / 180.0;
+            EXPECT_NEAR(std::stod(top[8]), 90.0 * unit, 2e-3 * unit) << *h;
+            EXPECT_NEAR(std::stod(top[9]), 90.0 * unit, 2e-3 * unit) << *h;
+            EXPECT_NEAR(std::stod(frame_line[6]), -114.79843 * unit, 2e-3 * unit) << h[2];
+            EXPECT_EQ(frame_line[8], degrees ? "1" : "0") << h[2];
+            EXPECT_EQ(frame_line[9], "0") << h[2];
+        }
+        std::array<float, 12> kept{};
+        for (int a = 2; a <= 5; ++a)
+            for (int c = 1; c <= 3; ++c)
+                kept[static_cast<std::size_t>(3 * (a - 2) + c - 1)] = rigid_value(a, c);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+
+        ASSERT_EQ(lkrn_test::run_refinement("fp"), 0);
+        const std::vector<float> again = lkrn_test::listed_chi2("fp.out");
+        ASSERT_GE(again.size(), 1u);
+        EXPECT_NEAR(again.front(), chi2.back(), 3.0e-3f * chi2.back() + 0.005f);
+        for (int a = 2; a <= 5; ++a)
+            for (int c = 1; c <= 3; ++c)
+                EXPECT_NEAR(rigid_value(a, c), kept[static_cast<std::size_t>(3 * (a - 2) + c - 1)],
+                            2.0e-4f)
+                    << "atom " << a << " " << c;
+        lkrn_work_arrays::Deallocate_Work_Arrays();
     }
 }

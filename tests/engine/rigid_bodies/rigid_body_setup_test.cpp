@@ -195,6 +195,39 @@ TEST_F(Setup, FramePointsKeepPositionsAndBecomeOptionOne) {
                            "collinear or coincide");
 }
 
+// The internal coordinates a frame-point group generates are spherical, whatever kind its
+// atoms were given in: the atoms take kind 0, so that the next cycles (and the control file
+// written back) place them where they stood, in either cell.
+TEST_F(Setup, FramePointGroupsOfEveryKindKeepTheirPlaceNextCycle) {
+    for (const auto &cell : {Mono, Ortho})
+        for (int kind : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " beta " << cell[4]);
+            fresh_run();
+            Atom_Line h = head("C1", 3.0f, {0.2f, 0.2f, 0.2f}, 0, 0, 0, kind);
+            h.cols.insert({{1, 0.30f}, {2, 0.2f}, {3, 0.1f}, {9, 0.1f}, {10, 0.35f}, {11, 0.2f}});
+            Atom_Line m2 = member("C2", {1.2f, 0.4f, 0.7f}, kind),
+                      m3 = member("C3", {0.9f, -0.3f, 0.5f}, kind);
+            m2.cols.insert({{1, 0.25f}, {2, 0.4f}, {3, 0.33f}});
+            m3.cols.insert({{1, 0.05f}, {2, 0.1f}, {3, 0.27f}});
+            set_phase(1, 0, cell, "P 1", {h, m2, m3});
+            std::array<Vec3, 3> before{};
+            for (int a = 1; a <= 3; ++a)
+                before[static_cast<std::size_t>(a - 1)] = {col(a, 1), col(a, 2), col(a, 3)};
+            setup();
+            for (int a = 1; a <= 3; ++a)
+                EXPECT_EQ(t::KIND[static_cast<std::size_t>(a - 1)], 0) << a;
+            g_::Cycle_Number = 2;
+            setup();
+            EXPECT_EQ(rb::Rigid_Body_Groups[0].option, 1);
+            for (int a = 1; a <= 3; ++a)
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(
+                        col(a, i + 1),
+                        before[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(i)], 5e-6f)
+                        << a << " " << i;
+        }
+}
+
 TEST_F(Setup, SatelliteReferencesAndTheirMend) {
     std::vector<Atom_Line> atoms{head("A1", 1), head("B1", 1), head("C1", 1), head("D1", 1)};
     for (int i = 0; i < 5; ++i)
