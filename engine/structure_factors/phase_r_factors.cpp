@@ -179,7 +179,10 @@ void reflection_pass(int ipat, int iph, int Output_Mode, const Phase_Scales &sc,
             s = icod == 0 ? scale[static_cast<std::size_t>(
                                 std::clamp(std::abs(pa.IWW(ri, ps)), 1, 24) - 1)]
                           : sc.of(icod);
-            if (lambda2) {
+            // A companion exactly where the least-squares pass made one (IWW 0: code 0, or
+            // 2h forbidden): counting the others took each later reflection's L2 from the
+            // companion of another.
+            if (lambda2 && pa.IWW(ri, ps) != 0) {
                 ++tcount;
                 const int j = companion_base - tcount;
                 if (j >= 1) {
