@@ -1,9 +1,10 @@
 // kstr on single-crystal F^2 contaminated by lambda/2 (the reflection 2h seen at the angle of
 // h), made with cctbx's structure factors (scripts/fixtures/make_lambda_half_fixtures.py) from
 // known values and without noise: a diamond-type crystal at the generating model, a
-// monoclinic one and a twin refined from a start away from them. Every list holds records
+// monoclinic one and two twins refined from a start away from them. Every list holds records
 // whose code excludes them (and the Si list an absent reflection whose double is absent too),
 // which have no lambda/2 companion: the reflections after them must still be given their own.
+// In one twin, absent reflections are seen through their doubles alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,8 +82,9 @@ double listed(const std::string &listing, const std::string &head) {
 } // namespace
 
 // Rule: the agreement factors, the reflection list and the Chi2 that steers the cycles give each
-// observation the lambda/2 contribution the least squares gave it, from its own companion; a
-// reflection without one (code 0, or its double forbidden) takes no companion's place.
+// observation the lambda/2 contribution the least squares gave it, from its own companion and
+// with its scale; a reflection without one (code 0, or its double forbidden) takes no
+// companion's place.
 TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
     const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
     struct Case {
@@ -101,6 +103,13 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
          {{"Scale_ph1_pat1", {250.0, 0.33787944}},
           {"Dom_x1_ph1_pat1", {0.7, 0.0011270254}},
           {"x-Lamb1_2_ph1_pat1", {0.05, 0.00035013686}}}},
+        // h 0 0 of odd h, which the screw axis forbids, is seen through the other domain's
+        // 0 h 0 and through its double, with the overall scale times its domain's fraction.
+        {"twin_screw_l2",
+         99,
+         {{"Scale_ph1_pat1", {250.0, 0.30573186}},
+          {"Dom_x1_ph1_pat1", {0.7, 0.00075846757}},
+          {"x-Lamb1_2_ph1_pat1", {0.05, 0.00049567818}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
