@@ -92,6 +92,8 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
         std::size_t observations;
         // Refined values and their standard deviations (the script's least squares).
         std::map<std::string, Refined> refined;
+        // The Chi2 of noisy data; 0: the data are the model's.
+        double chi2 = 0;
     };
     const std::vector<Case> cases{
         {"si_l2", 21, {}},
@@ -110,6 +112,14 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
          {{"Scale_ph1_pat1", {250.0, 0.30573186}},
           {"Dom_x1_ph1_pat1", {0.7, 0.00075846757}},
           {"x-Lamb1_2_ph1_pat1", {0.05, 0.00049567818}}}},
+        // With noise, and the reflections the group forbids seen through their doubles alone:
+        // the scale their doubles take has its derivative, or the cycles stop short of the
+        // least-squares minimum.
+        {"absent_l2",
+         267,
+         {{"Scale1_ph1_pat1", {300.342607, 0.60942864}},
+          {"x-Lamb1_2_ph1_pat1", {0.0495944966, 0.00061961962}}},
+         1.03042},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -127,9 +137,13 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
             EXPECT_NEAR(v.at(name).value, ref.value, 1e-6 * ref.value + 1e-4 * ref.sigma) << name;
             EXPECT_NEAR(v.at(name).sigma, ref.sigma, 2e-3 * ref.sigma) << name;
         }
-        // The data are the model's: every observation comes back, and the factors are 0.
         const auto obs = listed_observations(out);
         EXPECT_EQ(obs.size(), c.observations);
+        if (c.chi2 > 0) {
+            EXPECT_NEAR(listed(out, " =>    Chi2(Intens): "), c.chi2, 0.005);
+            continue;
+        }
+        // The data are the model's: every observation comes back, and the factors are 0.
         for (const auto &[o, cal] : obs)
             EXPECT_NEAR(cal, o, 1e-4 * o + 0.01) << o;
         EXPECT_LT(listed(out, " =>    RF2 -factor : "), 0.01);
