@@ -19,7 +19,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+// Named apart: the test files of a folder share units.
+namespace lambda_half_run {
 
 struct Refined {
     double value = 0, sigma = 0;
@@ -78,8 +79,6 @@ double listed(const std::string &listing, const std::string &head) {
     const std::size_t at = listing.rfind(head);
     return at == std::string::npos ? -1.0 : std::stod(listing.substr(at + head.size()));
 }
-
-} // namespace
 
 // Rule: the agreement factors, the reflection list and the Chi2 that steers the cycles give each
 // observation the lambda/2 contribution the least squares gave it, from its own companion and
@@ -151,3 +150,5 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
         EXPECT_LT(listed(out, " => Global user-weigthed Chi2 (Bragg contrib.): "), 1e-4);
     }
 }
+
+} // namespace lambda_half_run
