@@ -477,10 +477,11 @@ void integrated_pass(int ipat, int n, bool twin) {
                 const float yc = ra.CORR(ji, ps);
                 for (std::size_t i = 0; i < nn; ++i)
                     DERIV(i) *= s;
-                if (twin)
+                // The scale that multiplies the companion, also for a reflection of code 0
+                // seen through its double alone: without its derivative the cycles stopped
+                // short of the least-squares minimum.
+                if (s_code >= 1)
                     scale_derivs(s_code, F2c);
-                else if (icod != 0)
-                    scale_derivs(std::abs(icod), F2c);
                 for (std::size_t i = 0; i < nn; ++i)
                     group_deriv[i] += x.value * yc * DERIV(i);
                 if (x.number > 0 && static_cast<std::size_t>(x.number) <= nn)

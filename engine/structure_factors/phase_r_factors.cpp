@@ -121,7 +121,6 @@ void reflection_pass(int ipat, int iph, int Output_Mode, const Phase_Scales &sc,
     const int nvk = t::Phase_Header(iph).Nvk;
     const int ityp = t::Itypdata(ipat, iph);
     const int ipow = it::int_file(ipat, iph).iPow;
-    const auto &scale = sc.scale;
     int s_before = 0, n_all = 0;
     for (int c = 1; c <= t::Nph; ++c) {
         n_all += t::Nref_Int(ipat, c);
@@ -176,10 +175,14 @@ void reflection_pass(int ipat, int iph, int Output_Mode, const Phase_Scales &sc,
         const int icod = ra.ICOD(ri, ps);
         float F2cal = 0, s = 0, L2 = 0;
         if (icod != 0 || lambda2) {
-            s = icod == 0 ? scale[static_cast<std::size_t>(
-                                std::clamp(std::abs(pa.IWW(ri, ps)), 1, 24) - 1)]
-                          : sc.of(icod);
-            if (lambda2) {
+            // A reflection of code 0 is seen only through its double, with the scale its IWW
+            // chooses as the least squares take it: a twin's overall scale times that
+            // domain's fraction, not the fraction alone.
+            s = sc.of(icod != 0 ? icod : pa.IWW(ri, ps));
+            // A companion exactly where the least-squares pass made one (IWW 0: code 0, or
+            // 2h forbidden): counting the others took each later reflection's L2 from the
+            // companion of another.
+            if (lambda2 && pa.IWW(ri, ps) != 0) {
                 ++tcount;
                 const int j = companion_base - tcount;
                 if (j >= 1) {

@@ -1,0 +1,154 @@
+// kstr on single-crystal F^2 contaminated by lambda/2 (the reflection 2h seen at the angle of
+// h), made with cctbx's structure factors (scripts/fixtures/make_lambda_half_fixtures.py) from
+// known values and without noise: a diamond-type crystal at the generating model, a
+// monoclinic one and two twins refined from a start away from them. Every list holds records
+// whose code excludes them (and the Si list an absent reflection whose double is absent too),
+// which have no lambda/2 companion: the reflections after them must still be given their own.
+// In one twin, absent reflections are seen through their doubles alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+// Named apart: the test files of a folder share units.
+namespace lambda_half_run {
+
+struct Refined {
+    double value = 0, sigma = 0;
+};
+
+// The final values of the listing by parameter name: "->  Parameter number    n : NAME
+// value( +/-    sigma )".
+std::map<std::string, Refined> final_values(const std::string &listing) {
+    std::map<std::string, Refined> out;
+    for (const std::string &l : lkrn_test::lines_of(listing)) {
+        const std::size_t colon = l.find(" : "), pm = l.find("( +/-");
+        if (l.find("->  Parameter number") == std::string::npos || colon == std::string::npos ||
+            pm == std::string::npos)
+            continue;
+        std::istringstream name(l.substr(colon + 3)), value(l.substr(colon + 3 + 20)),
+            sigma(l.substr(pm + 5));
+        std::string n;
+        Refined r;
+        name >> n;
+        value >> r.value;
+        sigma >> r.sigma;
+        out[n] = r;
+    }
+    return out;
+}
+
+// The observed and calculated values of every counted observation of the final reflection
+// list, by columns: a single-crystal row holds both after its indices and code; a group's
+// observation line holds them under the same columns, below its own row. The mark " Excl" of
+// the row (after the extinction column) says the observation is not counted.
+std::vector<std::pair<double, double>> listed_observations(const std::string &listing) {
+    const std::size_t from = listing.rfind("=> F2cal= scale*Corr*F2");
+    const std::size_t to = listing.find("R-Factors and Chi2 for Integrated", from);
+    std::vector<std::pair<double, double>> out;
+    if (from == std::string::npos)
+        return out;
+    auto blank = [](const std::string &l, std::size_t at, std::size_t n) {
+        return l.size() <= at || l.substr(at, n).find_first_not_of(' ') == std::string::npos;
+    };
+    auto excluded = [](const std::string &l) {
+        return l.size() < 93 || l.substr(88, 5) == " Excl";
+    };
+    bool counted = false;
+    for (const std::string &l : lkrn_test::lines_of(listing.substr(from, to - from))) {
+        if (l.find("F2obs") != std::string::npos || l.size() < 48)
+            continue; // the column heads, blank lines
+        if (blank(l, 22, 13) || blank(l, 35, 13))
+            counted = !excluded(l); // a row of a group, its observation below
+        else if (blank(l, 0, 22) ? counted : !excluded(l))
+            out.emplace_back(std::stod(l.substr(22, 13)), std::stod(l.substr(35, 13)));
+    }
+    return out;
+}
+
+double listed(const std::string &listing, const std::string &head) {
+    const std::size_t at = listing.rfind(head);
+    return at == std::string::npos ? -1.0 : std::stod(listing.substr(at + head.size()));
+}
+
+// Rule: the agreement factors, the reflection list and the Chi2 that steers the cycles give each
+// observation the lambda/2 contribution the least squares gave it, from its own companion and
+// with its scale; a reflection without one (code 0, or its double forbidden) takes no
+// companion's place.
+TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
+    struct Case {
+        std::string code;
+        std::size_t observations;
+        // Refined values and their standard deviations (the script's least squares).
+        std::map<std::string, Refined> refined;
+        // The Chi2 of noisy data; 0: the data are the model's.
+        double chi2 = 0;
+    };
+    const std::vector<Case> cases{
+        {"si_l2", 21, {}},
+        {"mono_l2",
+         267,
+         {{"Scale1_ph1_pat1", {300.0, 0.20488572}}, {"x-Lamb1_2_ph1_pat1", {0.05, 0.00016062913}}}},
+        {"twin_l2",
+         79,
+         {{"Scale_ph1_pat1", {250.0, 0.33787944}},
+          {"Dom_x1_ph1_pat1", {0.7, 0.0011270254}},
+          {"x-Lamb1_2_ph1_pat1", {0.05, 0.00035013686}}}},
+        // h 0 0 of odd h, which the screw axis forbids, is seen through the other domain's
+        // 0 h 0 and through its double, with the overall scale times its domain's fraction.
+        {"twin_screw_l2",
+         99,
+         {{"Scale_ph1_pat1", {250.0, 0.30573186}},
+          {"Dom_x1_ph1_pat1", {0.7, 0.00075846757}},
+          {"x-Lamb1_2_ph1_pat1", {0.05, 0.00049567818}}}},
+        // With noise, and the reflections the group forbids seen through their doubles alone:
+        // the scale their doubles take has its derivative, or the cycles stop short of the
+        // least-squares minimum.
+        {"absent_l2",
+         267,
+         {{"Scale1_ph1_pat1", {300.342607, 0.60942864}},
+          {"x-Lamb1_2_ph1_pat1", {0.0495944966, 0.00061961962}}},
+         1.03042},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        lkrn_test::Scratch_Dir dir;
+        for (const char *ext : {".pcr", ".int"})
+            fs::copy_file(data / (c.code + ext), c.code + ext);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string out = lkrn_test::read_file(c.code + ".out");
+        EXPECT_NE(out.find("Convergence reached at this CYCLE"), std::string::npos);
+        const auto v = final_values(out);
+        EXPECT_EQ(v.size(), c.refined.size());
+        for (const auto &[name, ref] : c.refined) {
+            ASSERT_EQ(v.count(name), 1u) << name;
+            EXPECT_NEAR(v.at(name).value, ref.value, 1e-6 * ref.value + 1e-4 * ref.sigma) << name;
+            EXPECT_NEAR(v.at(name).sigma, ref.sigma, 2e-3 * ref.sigma) << name;
+        }
+        const auto obs = listed_observations(out);
+        EXPECT_EQ(obs.size(), c.observations);
+        if (c.chi2 > 0) {
+            EXPECT_NEAR(listed(out, " =>    Chi2(Intens): "), c.chi2, 0.005);
+            continue;
+        }
+        // The data are the model's: every observation comes back, and the factors are 0.
+        for (const auto &[o, cal] : obs)
+            EXPECT_NEAR(cal, o, 1e-4 * o + 0.01) << o;
+        EXPECT_LT(listed(out, " =>    RF2 -factor : "), 0.01);
+        EXPECT_LT(listed(out, " =>    Chi2(Intens): "), 1e-4);
+        EXPECT_LT(listed(out, " => Global user-weigthed Chi2 (Bragg contrib.): "), 1e-4);
+    }
+}
+
+} // namespace lambda_half_run
