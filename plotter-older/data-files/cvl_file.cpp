@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -685,9 +686,12 @@ void lecture_fichier_tampon() {
             if (l.empty() || l[0] == '-')
                 break;
             std::string item;
-            if (rt::read_list(l, {item}) > 0 || trim(item).empty())
+            if (rt::read_list(macros::quoted_paths(l), {item}) > 0 || trim(item).empty())
                 break;
-            std::string path = dir;
+            // A name with its whole path stands as given; put under the folder, /data/a.xy
+            // became <folder>//data/a.xy, which no file is.
+            std::string path =
+                std::filesystem::path(std::string(trim(item))).is_absolute() ? std::string() : dir;
             if (!path.empty() && path.back() != '/')
                 path += '/';
             cp::data_file(i).full_name = path + std::string(trim(item));

@@ -153,6 +153,42 @@ TEST_F(Command_File, FileArgumentsInEitherOrderAndNamesAsTyped) {
               (std::vector<std::string>{" ! Error reading 'FILE' arguments in job.cmd !"}));
 }
 
+// Rule: a file name is read whole, its folders with it, relative or from the root, in either
+// order of the arguments and quoted or not; a "/" does not end it.
+TEST_F(Command_File, FileAndSubstractNamesWithTheirFolders) {
+    fs::create_directories(root / "sub" / "run 2");
+    for (const char *copy : {"sub/a.xye", "sub/run 2/b.xye"})
+        fs::copy_file(root / "a.xye", root / copy);
+    const std::string whole = (root / "sub" / "a.xye").string();
+    struct Case {
+        std::string line, read;
+    };
+    const Case cases[] = {
+        {"FILE sub/a.xye 1", "sub/a.xye"},
+        {"FILE 1 sub/a.xye", "sub/a.xye"},
+        {"FILE sub/a.xye,1", "sub/a.xye"},
+        {"FILE " + whole + " 1", whole},
+        {"FILE 1 " + whole, whole},
+        {"FILE './sub/a.xye' 1", "./sub/a.xye"},
+        {"FILE \"sub/run 2/b.xye\" 1", "sub/run 2/b.xye"},
+    };
+    for (const Case &c : cases) {
+        curvista_defaults::init_param();
+        const std::size_t from = asked().size();
+        run(c.line + "\n");
+        EXPECT_EQ(reads(), (std::vector<std::string>{c.read})) << c.line;
+        EXPECT_EQ(cp::NPAT >= 1 ? cp::nombre_de_points(1) : 0, 6000) << c.line;
+        EXPECT_EQ(asked().size(), from) << c.line;
+    }
+    curvista_defaults::init_param();
+    run("SUBSTRACT sub/a.xye " + whole + " 1 0.5\n");
+    const auto diff = data_lines(root / "a-a.xy");
+    ASSERT_EQ(diff.size(), 6000u);
+    float x = 0, y = 1;
+    ASSERT_EQ(std::sscanf(diff[2999].c_str(), "%f %f", &x, &y), 2) << diff[2999];
+    EXPECT_EQ(y, 0.0f);
+}
+
 // Two copies of one pattern: half their difference is zero at each of its points.
 TEST_F(Command_File, SubstractReadsBothSavesTheDifferenceAndClearsThePlot) {
     run("SUBSTRACT a.xye b.xye 1 0.5\n");

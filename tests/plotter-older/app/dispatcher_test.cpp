@@ -299,6 +299,32 @@ TEST_F(Dispatcher, ABufferWhoseThirdFileFailsEndsWithNothingHeld) {
     }
 }
 
+// A name given with its whole path (a list made by ls or find) is read where it says; only a
+// name relative to the list lies in the list's folder.
+TEST_F(Dispatcher, ABufferNamesWholePathsAsTheyStand) {
+    const std::string elsewhere = folder + "/elsewhere";
+    std::filesystem::create_directories(elsewhere + "/run 2");
+    std::filesystem::create_directories(folder + "/sub");
+    std::ofstream(elsewhere + "/far.dat") << "10 1\n11 2\n";
+    std::ofstream(elsewhere + "/run 2/blank.dat") << "10 1\n11 4\n";
+    put("near.dat", "10 1\n11 6\n");
+    put("sub/inner.dat", "10 1\n11 8\n");
+    const std::string list = put("list.buf", elsewhere + "/far.dat\n" + folder +
+                                                 "/near.dat\nnear.dat\nsub/inner.dat\n\"" +
+                                                 elsewhere + "/run 2/blank.dat\"\n");
+    formats_offered = {1};
+    choose_file(list);
+    EXPECT_EQ(send(110), 1);
+    ASSERT_EQ(cp::NPAT, 5) << (boxes().empty() ? "" : boxes().back());
+    const std::string want[] = {elsewhere + "/far.dat", folder + "/near.dat", folder + "/near.dat",
+                                folder + "/sub/inner.dat", elsewhere + "/run 2/blank.dat"};
+    const float second[] = {2, 6, 6, 8, 4};
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_EQ(cp::data_file(k).full_name, want[k - 1]) << k;
+        EXPECT_FLOAT_EQ(cp::Y(2, k), second[k - 1]) << k;
+    }
+}
+
 // A layout saved from the menu with its X shift written by hand: the shift stacks pattern 2
 // only above 1.0E-6.
 TEST_F(Dispatcher, ALayoutFileShiftsOnlyAboveTheThreshold) {

@@ -271,6 +271,26 @@ TEST_F(Data_Files, BufferFileAndSavedPatternOne) {
     EXPECT_EQ(cp::data_file(1).legend, "a.xy");
 }
 
+// Whole paths stand as given, with the working folder or without one; relative names go under it.
+TEST_F(Data_Files, BufferFileNamesWithTheirWholePath) {
+    const std::string dir = root.string();
+    for (const std::string &working : {dir + "/", dir, std::string()}) {
+        SCOPED_TRACE("working folder [" + working + "]");
+        cp::working_directory = working;
+        cp::data_file_name = file("list.buf", "/data/run1.xy\n\"/data/run 2.xy\"\nsub/run3.xy\n"
+                                              "run4.xy\n" +
+                                                  dir + "/run5.xy\n");
+        df::lecture_fichier_tampon();
+        ASSERT_TRUE(cp::success_flag);
+        ASSERT_EQ(cp::nb_data_files, 5);
+        const std::string under = working.empty() ? "" : dir + "/";
+        const std::string want[] = {"/data/run1.xy", "/data/run 2.xy", under + "sub/run3.xy",
+                                    under + "run4.xy", dir + "/run5.xy"};
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(cp::data_file(i).full_name, want[i - 1]) << i;
+    }
+}
+
 // The real pattern: every point against the library's reader of the same file.
 TEST_F(Data_Files, RealPbSO4AgreesWithTheLibrary) {
     store(15, 50000, false);
