@@ -267,6 +267,58 @@ void reset_read_state() {
     gsas_x_unit = 0;
 }
 
+namespace {
+
+// Only the readers that write column 1 have their sigmas moved: the Bruker, GSAS, PANalytical,
+// bank and scan readers write each pattern's own column already, which column 1 (pattern 1's)
+// would overwrite.
+bool column_1_read(int format) {
+    return format <= 16 && format != 9 && format != 11 && format != 13 && format != 14;
+}
+
+// The value as the run-time writes a real that is no finite number.
+std::string not_finite_text(float v) {
+    return std::isnan(v) ? "NaN" : v > 0 ? "Infinity" : "-Infinity";
+}
+
+// Whether every abscissa, intensity and standard deviation that the read put into patterns
+// first..last is a finite number; the first that is not is named with its point, and with its
+// pattern when the file gave several. A "nan" or a count past the range of a real was loaded,
+// and the plot scaled to an undefined or infinite maximum. The sigmas are in column 1 for the
+// last pattern when its reader writes there (column_1_read), else in each pattern's own.
+bool values_measured(std::string_view name, int first, int last, bool column_1_read) {
+    const bool shared_sigma = column_1_read || !cp::sigma_arrays || cp::sigY.extent2() < last;
+    for (int k = first; k <= last; ++k) {
+        const int n = std::min({cp::nombre_de_points(k), cp::X.extent1(), cp::Y.extent1()});
+        const int column = shared_sigma ? 1 : k;
+        // One sigma column holds the last pattern's sigmas only.
+        const bool sigmas = cp::sigY.allocated() && (!shared_sigma || k == last);
+        const int ns = sigmas ? std::min(n, cp::sigY.extent1()) : 0;
+        for (int i = 1; i <= n; ++i) {
+            const std::pair<const char *, float> values[] = {
+                {"abscissa", cp::X(i, k)},
+                {"intensity", cp::Y(i, k)},
+                {"standard deviation", i <= ns ? cp::sigY(i, column) : 0.0f}};
+            for (const auto &[what, v] : values) {
+                if (std::isfinite(v))
+                    continue;
+                std::string where = " of point " + detail::int_text(i);
+                if (last > first)
+                    where += " of pattern " + detail::int_text(k);
+                const std::string text = "! the " + std::string(what) + " " + not_finite_text(v) +
+                                         where + " in " + std::string(name) +
+                                         " is not a finite number: no measurement gives it !";
+                detail::message(text, "Curvista message: " + std::string(name));
+                detail::log_line(text);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void lecture_fichier() {
     cp::data_file_name = std::string(trim(cp::data_file_name));
     const std::string name = cp::data_file_name;
@@ -536,6 +588,13 @@ void lecture_fichier() {
     }
     rt::close_unit(Unit);
 
+    // The readers that give a set of patterns replace the ones held.
+    const bool whole_set = is_multi_column_file || several_patterns_read || format == 14 ||
+                           (format >= 51 && format <= 53) || format == 56 || format == 58;
+    if (cp::success_flag && cp::NPAT >= 1 &&
+        !values_measured(name, whole_set ? 1 : std::min(slot, cp::NPAT), cp::NPAT,
+                         column_1_read(format)))
+        cp::success_flag = 0;
     if (!cp::success_flag) {
         restore();
         is_xkd_file = is_4h9_file = false;
@@ -608,12 +667,7 @@ void lecture_fichier() {
             }
             pattern1_file_name = short_name(cp::recent_file_name);
         }
-        // Only the readers that write column 1 have their sigmas moved: the Bruker, GSAS,
-        // PANalytical, bank and scan readers write each pattern's own column already, which
-        // column 1 (pattern 1's) would overwrite.
-        const bool column_1_read =
-            format <= 16 && format != 9 && format != 11 && format != 13 && format != 14;
-        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && column_1_read &&
+        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && column_1_read(format) &&
             cp::sigY.extent2() >= now) {
             const int n = cp::nombre_de_points(now);
             for (int i = 1; i <= n; ++i)

@@ -250,6 +250,42 @@ TEST_F(Dispatcher, AFailedReadInQLeavesThePatternsInQ) {
     EXPECT_EQ(cp::data_file_short_name, "broken.dat");
 }
 
+// A file holding a value no measurement gives opens no pattern from the File menu, in any of
+// the formats that take one: the box names the value, its point and the file.
+TEST_F(Dispatcher, AValueNoMeasurementGivesOpensNoPattern) {
+    // Counts, as the settings say: the counts question of the UXD file is not asked.
+    cp::data_cps_given = true;
+    cp::data_cps = false;
+    put("first.dat", "10 100\n11 200\n");
+    formats_offered = {1};
+    choose_file(folder + "/first.dat");
+    ASSERT_EQ(send(101), 1);
+    ASSERT_EQ(cp::NPAT, 1);
+    struct Case {
+        const char *name, *text, *why;
+        int format;
+    };
+    const Case cases[] = {
+        {"nan.dat", "10 100\n11 nan\n12 300\n", "the intensity NaN of point 2", 1},
+        {"inf.xye", "10 100 10\n11 200 1e39\n", "the standard deviation Infinity of point 2", 1},
+        {"nan.uxd", "_START=10\n_STEPSIZE=1\n_2THETACOUNTS\n10 100\n11 NaN\n",
+         "the intensity NaN of point 2", 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        formats_offered = {c.format};
+        choose_file(put(c.name, c.text));
+        answer(1);
+        EXPECT_EQ(send(101), 1);
+        ASSERT_FALSE(boxes().empty()) << "the file was taken";
+        EXPECT_EQ(boxes().back(), "! " + std::string(c.why) + " in " + folder + "/" + c.name +
+                                      " is not a finite number: no measurement gives it !");
+        EXPECT_EQ(cp::NPAT, 1);
+        EXPECT_FLOAT_EQ(cp::Y(2, 1), 200.0f);
+    }
+    cp::data_cps_given = false;
+}
+
 TEST_F(Dispatcher, TheFirstFileTakesTheSettingsScaleALaterOneKeepsTheScale) {
     cp::set_y_scale_log = true;
     formats_offered = {1};

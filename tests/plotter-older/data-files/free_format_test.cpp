@@ -213,6 +213,59 @@ TEST_F(Data_Files, DispatcherRefusals) {
     EXPECT_EQ(cp::nb_data_files, 1);
 }
 
+// Rule: a value no measurement gives (an abscissa, an intensity or a standard deviation that is
+// not a finite number, "nan", "Infinity" or a number past the range of a real) refuses the file,
+// naming the value, its point and the file, whatever reader took it; the patterns held stay.
+// They were loaded, and a plot scaled to an infinite or undefined maximum.
+TEST_F(Data_Files, ValuesNoMeasurementGivesAreRefused) {
+    struct Case {
+        const char *name, *text;
+        int format;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"y.xy", "10.0 100\n10.5 nan\n11.0 144\n", 1, "the intensity NaN of point 2"},
+        {"s.xye", "10.0 100 10\n10.5 121 Infinity\n11.0 144 12\n", 1,
+         "the standard deviation Infinity of point 2"},
+        {"x.xye", "10.0 100 10\n10.5 121 11\n1e39 144 12\n", 1, "the abscissa Infinity of point 3"},
+        {"one.xy", "100\n-1e40\n144\n", 1, "the intensity -Infinity of point 2"},
+        {"columns.xy", "10 1 2 3 4\n11 1 2 NaN 4\n12 1 2 3 4\n", 1,
+         "the intensity NaN of point 2 of pattern 3"},
+        {"fxye.gsa", "t\nBANK 1 3 3 CONS 1000 5 0 0 FXYE\n1000 100 10\n1005 nan 11\n1010 144 12\n",
+         11, "the intensity NaN of point 2"},
+        {"esd.gsa",
+         "t\nBANK 1 3 1 CONST 1000 5 0 0 ESD\n    100.     10.     NaN     11.    144.  "
+         "   12.\n",
+         11, "the intensity NaN of point 2"},
+        {"scan.uxd",
+         "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_2THETACOUNTS\n10 100\n10.5 nan\n11 144\n", 9,
+         "the intensity NaN of point 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store(15, 200, true);
+        // A multi-column file replaces the patterns held: none is held before it.
+        const bool held = c.format != 1 || std::string(c.name) != "columns.xy";
+        if (held)
+            ASSERT_TRUE(read(file("held.xy", xy(3)), 1)) << last_box();
+        stub.boxes.clear();
+        const std::string path = file(c.name, c.text);
+        EXPECT_FALSE(read(path, c.format));
+        EXPECT_EQ(last_box(), "! " + std::string(c.why) + " in " + path +
+                                  " is not a finite number: no measurement gives it !");
+        EXPECT_EQ(cp::NPAT, held ? 1 : 0);
+        if (held) {
+            EXPECT_EQ(cp::nombre_de_points(1), 3);
+            EXPECT_FLOAT_EQ(cp::Y(2, 1), 102.0f);
+        }
+    }
+    // Large finite values and negative intensities are measurements.
+    store(15, 200, true);
+    ASSERT_TRUE(read(file("big.xye", "10.0 -5 1e30\n10.5 3e38 11\n11.0 144 12\n"), 1))
+        << last_box();
+    EXPECT_EQ(cp::nombre_de_points(1), 3);
+}
+
 TEST_F(Data_Files, SigmaColumnsAndWavelengths) {
     store(15, 200, true);
     const auto three = [&](const char *name, int base) {
