@@ -332,8 +332,37 @@ void lecture_fichier() {
     // The readers write their sigmas into column 1, which holds a held pattern's: a read that
     // fails part-way gives them back.
     std::vector<float> kept_sigmas;
+    // A multi-column file writes over the patterns held from pattern 1 on: one that fails
+    // part-way gives them back, with their sigmas. Its first lines replaced them while the
+    // counters said they were still held.
+    struct Held {
+        int n = 0;
+        bool sigma = false, raw_sigma = false;
+        std::vector<float> x, y, s;
+    };
+    std::vector<Held> held;
     const auto restore = [&] {
         rt::close_unit(Unit);
+        for (std::size_t j = 0; j < held.size(); ++j) {
+            const int k = static_cast<int>(j) + 1;
+            if (k > cp::X.extent2() || k > cp::Y.extent2() || k > cp::nombre_de_points.size())
+                break;
+            const Held &h = held[j];
+            const int n = std::min({h.n, cp::X.extent1(), cp::Y.extent1()});
+            cp::nombre_de_points(k) = h.n;
+            if (k <= cp::sigma.size())
+                cp::sigma(k) = h.sigma;
+            if (k <= cp::raw_sigma.size())
+                cp::raw_sigma(k) = h.raw_sigma;
+            for (int i = 1; i <= n; ++i) {
+                cp::X(i, k) = h.x[static_cast<std::size_t>(i - 1)];
+                cp::Y(i, k) = h.y[static_cast<std::size_t>(i - 1)];
+            }
+            if (cp::sigY.allocated() && k <= cp::sigY.extent2())
+                for (int i = 1; i <= std::min(static_cast<int>(h.s.size()), cp::sigY.extent1());
+                     ++i)
+                    cp::sigY(i, k) = h.s[static_cast<std::size_t>(i - 1)];
+        }
         if (cp::sigY.allocated()) {
             const int n = std::min(static_cast<int>(kept_sigmas.size()), cp::sigY.extent1());
             for (int i = 1; i <= n; ++i)
@@ -398,6 +427,21 @@ void lecture_fichier() {
     if (kept_npat >= 1 && cp::sigY.allocated()) {
         const auto column = cp::sigY.column(1);
         kept_sigmas.assign(column.begin(), column.end());
+    }
+    for (int k = 1; k <= std::min({kept_npat, cp::X.extent2(), cp::Y.extent2()}); ++k) {
+        Held h;
+        h.n = cp::nombre_de_points(k);
+        h.sigma = k <= cp::sigma.size() && cp::sigma(k);
+        h.raw_sigma = k <= cp::raw_sigma.size() && cp::raw_sigma(k);
+        const auto n = static_cast<std::size_t>(std::clamp(h.n, 0, cp::X.extent1()));
+        h.x.assign(cp::X.column(k).begin(), cp::X.column(k).begin() + n);
+        h.y.assign(cp::Y.column(k).begin(), cp::Y.column(k).begin() + n);
+        // Column 1 comes back whole from kept_sigmas.
+        if (k > 1 && cp::sigY.allocated() && k <= cp::sigY.extent2())
+            h.s.assign(cp::sigY.column(k).begin(),
+                       cp::sigY.column(k).begin() +
+                           static_cast<std::ptrdiff_t>(std::min(n, cp::sigY.column(k).size())));
+        held.push_back(std::move(h));
     }
 
     switch (format) {

@@ -307,9 +307,12 @@ TEST_F(Command_File, AFailedReadLeavesTheHeldSigmas) {
             if (l[0] != '#' && std::sscanf(l.c_str(), "%f %f %f", &x, &y, &s) == 3)
                 want.push_back(s);
     }
-    const char *cases[] = {"10.00 220 14.8324\n10.05 214 14.6287\n10.10 219 14.7986\n"
-                           "10.15 224 14.9666\n10.20 198 14.0712\n10.25 abc 12\n",
-                           "10.00 220\n10.05 214\n10.10 219\n10.15 224\n10.20 198\n10.25 abc\n"};
+    const char *cases[] = {("10.00 220 14.8324\n10.05 214 14.6287\n10.10 219 14.7986\n"
+                            "10.15 224 14.9666\n10.20 198 14.0712\n10.25 abc 12\n"),
+                           "10.00 220\n10.05 214\n10.10 219\n10.15 224\n10.20 198\n10.25 abc\n",
+                           // A multi-column file writes from pattern 1 on: its first lines
+                           // stood in the pattern held, which was saved so.
+                           "10.00 220 14 3\n10.05 214 14 3\n10.10 abc 14 3\n"};
     for (const char *bad : cases) {
         SCOPED_TRACE(bad);
         std::ofstream(root / "bad.xye") << bad;

@@ -286,6 +286,30 @@ TEST_F(Dispatcher, AValueNoMeasurementGivesOpensNoPattern) {
     cp::data_cps_given = false;
 }
 
+// A multi-column file that fails on a later line, opened from the File menu, leaves the two
+// patterns held as they were drawn.
+TEST_F(Dispatcher, AFailedMultiColumnFileLeavesTheHeldPatterns) {
+    formats_offered = {1};
+    choose_file(put("first.dat", "10 100\n11 200\n12 300\n"));
+    ASSERT_EQ(send(101), 1);
+    formats_offered = {1};
+    choose_file(put("second.dat", "10 400\n11 500\n12 600\n"));
+    ASSERT_EQ(send(101), 1);
+    ASSERT_EQ(cp::NPAT, 2);
+    formats_offered = {1};
+    choose_file(put("columns.dat", "10 1 2 3\n11 4 5 6\n12 seven 8 9\n"));
+    answer(1);
+    EXPECT_EQ(send(101), 1);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back(), "Error reading X and Y data");
+    ASSERT_EQ(cp::NPAT, 2);
+    for (int k = 1; k <= 2; ++k) {
+        ASSERT_EQ(cp::nombre_de_points(k), 3) << k;
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_FLOAT_EQ(cp::Y(i, k), 100.0f * (3 * (k - 1) + i)) << k << " " << i;
+    }
+}
+
 TEST_F(Dispatcher, TheFirstFileTakesTheSettingsScaleALaterOneKeepsTheScale) {
     cp::set_y_scale_log = true;
     formats_offered = {1};

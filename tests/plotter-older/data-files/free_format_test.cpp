@@ -266,6 +266,50 @@ TEST_F(Data_Files, ValuesNoMeasurementGivesAreRefused) {
     EXPECT_EQ(cp::nombre_de_points(1), 3);
 }
 
+// Rule: a read that fails leaves the patterns held as they were, points and sigmas, also when
+// the file was one that replaces them (a multi-column file writes from pattern 1 on): its
+// first lines stood in patterns 1 and 2 while the counters said these were still held.
+TEST_F(Data_Files, AFailedReadLeavesTheHeldPatterns) {
+    struct Case {
+        const char *name, *text;
+    };
+    const Case cases[] = {
+        {"cols.xy", "10 1 2 3\n11 5 6 7\n12 x 2 3\n"},
+        {"cols_nan.xy", "10 1 2 3\n11 5 NaN 7\n12 1 2 3\n"},
+        {"two.xy", "10 1\n11 5\n12 x\n"},
+        {"three.xye", "10 1 1\n11 5 1\n12 x 1\n"},
+    };
+    for (bool sigma_arrays : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (sigma_arrays ? " sigma columns" : " one column"));
+            store(15, 200, sigma_arrays);
+            ASSERT_TRUE(read(file("a.xye", "10 101 7\n10.05 102 8\n10.1 103 9\n"), 1));
+            ASSERT_TRUE(read(file("b.xye", "10 201 4\n10.05 202 5\n"), 1));
+            const std::vector<float> sigmas_1(cp::sigY.column(1).begin(),
+                                              cp::sigY.column(1).begin() + 3);
+            const bool sigma_1 = cp::sigma(1), raw_1 = cp::raw_sigma(1);
+            ASSERT_TRUE(sigma_1 && raw_1);
+            EXPECT_FALSE(read(file(c.name, c.text), 1));
+            ASSERT_EQ(cp::NPAT, 2);
+            // Pattern 1 keeps its own sigmas to be drawn and saved with.
+            EXPECT_EQ(cp::sigma(1), sigma_1);
+            EXPECT_EQ(cp::raw_sigma(1), raw_1);
+            ASSERT_EQ(cp::nombre_de_points(1), 3);
+            ASSERT_EQ(cp::nombre_de_points(2), 2);
+            for (int i = 1; i <= 3; ++i) {
+                EXPECT_FLOAT_EQ(cp::X(i, 1), 10.0f + 0.05f * (i - 1)) << i;
+                EXPECT_FLOAT_EQ(cp::Y(i, 1), 100.0f + i) << i;
+                EXPECT_FLOAT_EQ(cp::sigY(i, 1), sigmas_1[static_cast<std::size_t>(i - 1)]) << i;
+            }
+            for (int i = 1; i <= 2; ++i) {
+                EXPECT_FLOAT_EQ(cp::Y(i, 2), 200.0f + i) << i;
+                if (sigma_arrays)
+                    EXPECT_FLOAT_EQ(cp::sigY(i, 2), 3.0f + i) << i;
+            }
+        }
+    }
+}
+
 TEST_F(Data_Files, SigmaColumnsAndWavelengths) {
     store(15, 200, true);
     const auto three = [&](const char *name, int base) {
