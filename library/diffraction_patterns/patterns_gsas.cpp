@@ -47,6 +47,9 @@ bool bank_values(int unit, const std::array<std::string, 12> &w, int nw, Bank_Li
         ok = ok && rt::read_list(w[2], {b.records}) == 0;
     if (nw >= 4)
         b.bintyp = w[3];
+    // GSAS reads four characters of BINTYP: APS 11-BM writes CONS for CONST.
+    if (b.bintyp == "CONS")
+        b.bintyp = "CONST";
     for (int k = 0; k < 4 && 4 + k < nw; ++k)
         ok = ok && rt::read_list(w[4 + k], {b.bcoef[k]}) == 0;
     if (nw >= 9)

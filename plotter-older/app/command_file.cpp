@@ -295,9 +295,10 @@ bool Run::line(const std::string &text) {
 bool Run::file(const std::string &rest) {
     std::string name;
     int format = 0;
-    if (rt::read_list(rest, {name, format}) != 0) {
+    const std::string words = macros::quoted_paths(rest);
+    if (rt::read_list(words, {name, format}) != 0) {
         name.clear();
-        if (rt::read_list(rest, {format, name}) != 0)
+        if (rt::read_list(words, {format, name}) != 0)
             return stop(" ! Error reading 'FILE' arguments in " + name_ + " !");
     }
     int valid = 0;
@@ -336,8 +337,9 @@ bool Run::substract(const std::string &rest, int nb_words) {
     std::string first, second;
     int format = 0;
     float factor = 1.0f;
-    const int status = nb_words == 4 ? rt::read_list(rest, {first, second, format, factor})
-                                     : rt::read_list(rest, {first, second, format});
+    const std::string words = macros::quoted_paths(rest);
+    const int status = nb_words == 4 ? rt::read_list(words, {first, second, format, factor})
+                                     : rt::read_list(words, {first, second, format});
     if (status != 0)
         return stop(" ! Error reading 'SUBSTRACT' arguments in " + name_ + " !");
     int valid = 0;

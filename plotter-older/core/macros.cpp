@@ -240,6 +240,44 @@ std::string remove_car(std::string_view string, std::string_view substring) {
     return work;
 }
 
+std::string quoted_paths(std::string_view text) {
+    const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (separator(text[i])) {
+            out += text[i++];
+            continue;
+        }
+        const char q = text[i];
+        std::size_t j = i + 1;
+        if (q == '\'' || q == '"') {
+            // A delimited word runs to its closing quote; a doubled quote is one quote.
+            while (j < text.size()) {
+                if (text[j] == q && j + 1 < text.size() && text[j + 1] == q)
+                    j += 2;
+                else if (text[j++] == q)
+                    break;
+            }
+            out += text.substr(i, j - i);
+        } else {
+            while (j < text.size() && !separator(text[j]))
+                ++j;
+            const std::string_view word = text.substr(i, j - i);
+            if (word.find('/') == std::string_view::npos) {
+                out += word;
+            } else {
+                out += '"';
+                for (char c : word)
+                    out.append(c == '"' ? 2 : 1, c);
+                out += '"';
+            }
+        }
+        i = j;
+    }
+    return out;
+}
+
 void replace_car(std::string &string, std::string_view old_text, std::string_view new_text) {
     const std::size_t l = len_trim(old_text) ? len_trim(old_text) : old_text.size();
     const std::string_view key = old_text.substr(0, l);

@@ -45,6 +45,10 @@ void without_car(std::string &string, std::string_view substring);
 std::string remove_car(std::string_view string, std::string_view substring);
 // Every occurrence of old replaced by new.
 void replace_car(std::string &string, std::string_view old_text, std::string_view new_text);
+// The text with each undelimited word that holds a "/" put in double quotes, so that a
+// free-format read takes a path (sub/a.xy, /data/a.xy) as one name: unquoted, the "/" ends the
+// read, and the name was cut at its first folder or came back blank.
+std::string quoted_paths(std::string_view text);
 // A busy wait.
 void wait(float seconds);
 // The extension appended when the name holds no ".".

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,58 @@ void reset_read_state() {
     gsas_x_unit = 0;
 }
 
+namespace {
+
+// Only the readers that write column 1 have their sigmas moved: the Bruker, GSAS, PANalytical,
+// bank and scan readers write each pattern's own column already, which column 1 (pattern 1's)
+// would overwrite.
+bool column_1_read(int format) {
+    return format <= 16 && format != 9 && format != 11 && format != 13 && format != 14;
+}
+
+// The value as the run-time writes a real that is no finite number.
+std::string not_finite_text(float v) {
+    return std::isnan(v) ? "NaN" : v > 0 ? "Infinity" : "-Infinity";
+}
+
+// Whether every abscissa, intensity and standard deviation that the read put into patterns
+// first..last is a finite number; the first that is not is named with its point, and with its
+// pattern when the file gave several. A "nan" or a count past the range of a real was loaded,
+// and the plot scaled to an undefined or infinite maximum. The sigmas are in column 1 for the
+// last pattern when its reader writes there (column_1_read), else in each pattern's own.
+bool values_measured(std::string_view name, int first, int last, bool column_1_read) {
+    const bool shared_sigma = column_1_read || !cp::sigma_arrays || cp::sigY.extent2() < last;
+    for (int k = first; k <= last; ++k) {
+        const int n = std::min({cp::nombre_de_points(k), cp::X.extent1(), cp::Y.extent1()});
+        const int column = shared_sigma ? 1 : k;
+        // One sigma column holds the last pattern's sigmas only.
+        const bool sigmas = cp::sigY.allocated() && (!shared_sigma || k == last);
+        const int ns = sigmas ? std::min(n, cp::sigY.extent1()) : 0;
+        for (int i = 1; i <= n; ++i) {
+            const std::pair<const char *, float> values[] = {
+                {"abscissa", cp::X(i, k)},
+                {"intensity", cp::Y(i, k)},
+                {"standard deviation", i <= ns ? cp::sigY(i, column) : 0.0f}};
+            for (const auto &[what, v] : values) {
+                if (std::isfinite(v))
+                    continue;
+                std::string where = " of point " + detail::int_text(i);
+                if (last > first)
+                    where += " of pattern " + detail::int_text(k);
+                const std::string text = "! the " + std::string(what) + " " + not_finite_text(v) +
+                                         where + " in " + std::string(name) +
+                                         " is not a finite number: no measurement gives it !";
+                detail::message(text, "Curvista message: " + std::string(name));
+                detail::log_line(text);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void lecture_fichier() {
     cp::data_file_name = std::string(trim(cp::data_file_name));
     const std::string name = cp::data_file_name;
@@ -279,8 +332,37 @@ void lecture_fichier() {
     // The readers write their sigmas into column 1, which holds a held pattern's: a read that
     // fails part-way gives them back.
     std::vector<float> kept_sigmas;
+    // A multi-column file writes over the patterns held from pattern 1 on: one that fails
+    // part-way gives them back, with their sigmas. Its first lines replaced them while the
+    // counters said they were still held.
+    struct Held {
+        int n = 0;
+        bool sigma = false, raw_sigma = false;
+        std::vector<float> x, y, s;
+    };
+    std::vector<Held> held;
     const auto restore = [&] {
         rt::close_unit(Unit);
+        for (std::size_t j = 0; j < held.size(); ++j) {
+            const int k = static_cast<int>(j) + 1;
+            if (k > cp::X.extent2() || k > cp::Y.extent2() || k > cp::nombre_de_points.size())
+                break;
+            const Held &h = held[j];
+            const int n = std::min({h.n, cp::X.extent1(), cp::Y.extent1()});
+            cp::nombre_de_points(k) = h.n;
+            if (k <= cp::sigma.size())
+                cp::sigma(k) = h.sigma;
+            if (k <= cp::raw_sigma.size())
+                cp::raw_sigma(k) = h.raw_sigma;
+            for (int i = 1; i <= n; ++i) {
+                cp::X(i, k) = h.x[static_cast<std::size_t>(i - 1)];
+                cp::Y(i, k) = h.y[static_cast<std::size_t>(i - 1)];
+            }
+            if (cp::sigY.allocated() && k <= cp::sigY.extent2())
+                for (int i = 1; i <= std::min(static_cast<int>(h.s.size()), cp::sigY.extent1());
+                     ++i)
+                    cp::sigY(i, k) = h.s[static_cast<std::size_t>(i - 1)];
+        }
         if (cp::sigY.allocated()) {
             const int n = std::min(static_cast<int>(kept_sigmas.size()), cp::sigY.extent1());
             for (int i = 1; i <= n; ++i)
@@ -345,6 +427,21 @@ void lecture_fichier() {
     if (kept_npat >= 1 && cp::sigY.allocated()) {
         const auto column = cp::sigY.column(1);
         kept_sigmas.assign(column.begin(), column.end());
+    }
+    for (int k = 1; k <= std::min({kept_npat, cp::X.extent2(), cp::Y.extent2()}); ++k) {
+        Held h;
+        h.n = cp::nombre_de_points(k);
+        h.sigma = k <= cp::sigma.size() && cp::sigma(k);
+        h.raw_sigma = k <= cp::raw_sigma.size() && cp::raw_sigma(k);
+        const auto n = static_cast<std::size_t>(std::clamp(h.n, 0, cp::X.extent1()));
+        h.x.assign(cp::X.column(k).begin(), cp::X.column(k).begin() + n);
+        h.y.assign(cp::Y.column(k).begin(), cp::Y.column(k).begin() + n);
+        // Column 1 comes back whole from kept_sigmas.
+        if (k > 1 && cp::sigY.allocated() && k <= cp::sigY.extent2())
+            h.s.assign(cp::sigY.column(k).begin(),
+                       cp::sigY.column(k).begin() +
+                           static_cast<std::ptrdiff_t>(std::min(n, cp::sigY.column(k).size())));
+        held.push_back(std::move(h));
     }
 
     switch (format) {
@@ -535,6 +632,13 @@ void lecture_fichier() {
     }
     rt::close_unit(Unit);
 
+    // The readers that give a set of patterns replace the ones held.
+    const bool whole_set = is_multi_column_file || several_patterns_read || format == 14 ||
+                           (format >= 51 && format <= 53) || format == 56 || format == 58;
+    if (cp::success_flag && cp::NPAT >= 1 &&
+        !values_measured(name, whole_set ? 1 : std::min(slot, cp::NPAT), cp::NPAT,
+                         column_1_read(format)))
+        cp::success_flag = 0;
     if (!cp::success_flag) {
         restore();
         is_xkd_file = is_4h9_file = false;
@@ -607,12 +711,7 @@ void lecture_fichier() {
             }
             pattern1_file_name = short_name(cp::recent_file_name);
         }
-        // Only the readers that write column 1 have their sigmas moved: the Bruker, GSAS,
-        // PANalytical, bank and scan readers write each pattern's own column already, which
-        // column 1 (pattern 1's) would overwrite.
-        const bool column_1_read =
-            format <= 16 && format != 9 && format != 11 && format != 13 && format != 14;
-        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && column_1_read &&
+        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && column_1_read(format) &&
             cp::sigY.extent2() >= now) {
             const int n = cp::nombre_de_points(now);
             for (int i = 1; i <= n; ++i)
@@ -685,9 +784,12 @@ void lecture_fichier_tampon() {
             if (l.empty() || l[0] == '-')
                 break;
             std::string item;
-            if (rt::read_list(l, {item}) > 0 || trim(item).empty())
+            if (rt::read_list(macros::quoted_paths(l), {item}) > 0 || trim(item).empty())
                 break;
-            std::string path = dir;
+            // A name with its whole path stands as given; put under the folder, /data/a.xy
+            // became <folder>//data/a.xy, which no file is.
+            std::string path =
+                std::filesystem::path(std::string(trim(item))).is_absolute() ? std::string() : dir;
             if (!path.empty() && path.back() != '/')
                 path += '/';
             cp::data_file(i).full_name = path + std::string(trim(item));

@@ -178,6 +178,37 @@ TEST_F(Data_Files, RealFilesOpenThroughTheFileMenuAsTheLibraryReadsThem) {
     }
 }
 
+// A GSAS bank binned CONS (as APS 11-BM writes it) opens from the File menu with the points of
+// the same bank binned CONST, STD and ESD alike.
+TEST_F(Data_Files, GsasBanksBinnedConsOpenAsConst) {
+    for (const char *name : {"PBSO4.XRA", "LaMnO3_50k.gsas"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(data(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        const auto at = text.find("CONST", text.find("BANK"));
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 5, "CONS ");
+        const fs::path cons = folder() / (std::string("cons_") + name);
+        write_file(cons, text);
+        p::Close_All_Profiles();
+        open({data(name)}, 10);
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        const lkrn_patterns::Diffraction_Pattern want = prof(1);
+        p::Close_All_Profiles();
+        open({cons}, 10);
+        ASSERT_EQ(p::Profile_List.nperfiles, 1) << "no profile: the file was refused";
+        EXPECT_EQ(info(1).format_name, "GSAS");
+        ASSERT_EQ(prof(1).npts, want.npts);
+        for (int i = 0; i < want.npts; ++i) {
+            ASSERT_EQ(prof(1).x[i], want.x[i]) << i;
+            ASSERT_EQ(prof(1).y[i], want.y[i]) << i;
+            ASSERT_EQ(prof(1).sigma[i], want.sigma[i]) << i;
+        }
+    }
+}
+
 // Values no measurement gives refuse a GSAS file at their line, whatever the record's kind: a
 // counter and its count that do not read ("NaN10"; the points after it were dropped without a
 // word), an intensity or a standard deviation that is not a number, a negative standard

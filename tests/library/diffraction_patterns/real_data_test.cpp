@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +78,68 @@ TEST(ReadPatternGsas, RealFilesAgreeWithTheirConversions) {
     lp::Diffraction_Pattern m;
     lp::Read_Pattern(data("LaMnO3_50k.gsas"), m, "GSAS");
     EXPECT_NE(m.title.find('\xf0'), std::string::npos); // non-ASCII bytes kept as bytes
+}
+
+// GSAS takes BINTYP by its first four characters, and APS 11-BM writes CONS: each real bank
+// with CONS on its BANK line reads as with CONST (STD with counters, STD without a TYPE, ESD),
+// and so does a small ALT bank; another binning is still refused.
+TEST(ReadPatternGsas, ConsIsConstAsGsasReadsIt) {
+    const std::string dir = testing::TempDir() + "/gsas_cons/";
+    std::filesystem::create_directories(dir);
+    const auto with_bintyp = [&](const std::string &text, const std::string &from,
+                                 const std::string &to, const std::string &name) {
+        std::string t = text;
+        const auto bank = t.find("BANK");
+        const auto at = t.find(from, bank);
+        EXPECT_NE(at, std::string::npos) << name;
+        t.replace(at, from.size(), to);
+        std::ofstream(dir + name, std::ios::binary) << t;
+        return dir + name;
+    };
+    const auto slurp = [](const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string alt = "alt\nBANK 1 4 1 CONST 1000 64 0 0 ALT\n"
+                            "   32000    100    10   32064    400    20"
+                            "   32128    900    30   32192   1600    40\n";
+    std::ofstream(dir + "alt.gsa") << alt;
+    std::vector<std::string> files;
+    for (const auto &c : gsas_cases)
+        files.push_back(data(c.gsas));
+    files.push_back(dir + "alt.gsa");
+    for (const std::string &orig : files) {
+        SCOPED_TRACE(orig);
+        lp::Diffraction_Pattern want;
+        lp::Read_Pattern(orig, want, "GSAS");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        const std::string cons = with_bintyp(slurp(orig), "CONST", "CONS ", "cons.gsa");
+        lp::Diffraction_Pattern got;
+        lp::Read_Pattern(cons, got, "GSAS");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        ASSERT_EQ(got.npts, want.npts);
+        EXPECT_EQ(got.constant_step, want.constant_step);
+        EXPECT_EQ(got.x_min, want.x_min);
+        EXPECT_EQ(got.step, want.step);
+        EXPECT_EQ(got.x_max, want.x_max);
+        for (int i = 0; i < want.npts; ++i) {
+            ASSERT_EQ(got.x[i], want.x[i]) << i;
+            ASSERT_EQ(got.y[i], want.y[i]) << i;
+            ASSERT_EQ(got.sigma[i], want.sigma[i]) << i;
+        }
+        for (const char *other : {"SLOG ", "CON  ", "RALF "}) {
+            if (orig.ends_with("alt.gsa") && std::string(other) == "RALF ")
+                continue;
+            lp::Diffraction_Pattern refused;
+            lp::Read_Pattern(with_bintyp(slurp(orig), "CONST", other, "other.gsa"), refused,
+                             "GSAS");
+            EXPECT_TRUE(lp::ERR_Patterns) << other;
+            EXPECT_NE(lp::ERR_Patterns_Mess.find("Only BINTYP="), std::string::npos)
+                << lp::ERR_Patterns_Mess;
+        }
+    }
 }
 
 TEST(ReadPatternGsas, UnreadableTypeFailsNamingIt) {

@@ -153,6 +153,42 @@ TEST_F(Command_File, FileArgumentsInEitherOrderAndNamesAsTyped) {
               (std::vector<std::string>{" ! Error reading 'FILE' arguments in job.cmd !"}));
 }
 
+// Rule: a file name is read whole, its folders with it, relative or from the root, in either
+// order of the arguments and quoted or not; a "/" does not end it.
+TEST_F(Command_File, FileAndSubstractNamesWithTheirFolders) {
+    fs::create_directories(root / "sub" / "run 2");
+    for (const char *copy : {"sub/a.xye", "sub/run 2/b.xye"})
+        fs::copy_file(root / "a.xye", root / copy);
+    const std::string whole = (root / "sub" / "a.xye").string();
+    struct Case {
+        std::string line, read;
+    };
+    const Case cases[] = {
+        {"FILE sub/a.xye 1", "sub/a.xye"},
+        {"FILE 1 sub/a.xye", "sub/a.xye"},
+        {"FILE sub/a.xye,1", "sub/a.xye"},
+        {"FILE " + whole + " 1", whole},
+        {"FILE 1 " + whole, whole},
+        {"FILE './sub/a.xye' 1", "./sub/a.xye"},
+        {"FILE \"sub/run 2/b.xye\" 1", "sub/run 2/b.xye"},
+    };
+    for (const Case &c : cases) {
+        curvista_defaults::init_param();
+        const std::size_t from = asked().size();
+        run(c.line + "\n");
+        EXPECT_EQ(reads(), (std::vector<std::string>{c.read})) << c.line;
+        EXPECT_EQ(cp::NPAT >= 1 ? cp::nombre_de_points(1) : 0, 6000) << c.line;
+        EXPECT_EQ(asked().size(), from) << c.line;
+    }
+    curvista_defaults::init_param();
+    run("SUBSTRACT sub/a.xye " + whole + " 1 0.5\n");
+    const auto diff = data_lines(root / "a-a.xy");
+    ASSERT_EQ(diff.size(), 6000u);
+    float x = 0, y = 1;
+    ASSERT_EQ(std::sscanf(diff[2999].c_str(), "%f %f", &x, &y), 2) << diff[2999];
+    EXPECT_EQ(y, 0.0f);
+}
+
 // Two copies of one pattern: half their difference is zero at each of its points.
 TEST_F(Command_File, SubstractReadsBothSavesTheDifferenceAndClearsThePlot) {
     run("SUBSTRACT a.xye b.xye 1 0.5\n");
@@ -271,9 +307,12 @@ TEST_F(Command_File, AFailedReadLeavesTheHeldSigmas) {
             if (l[0] != '#' && std::sscanf(l.c_str(), "%f %f %f", &x, &y, &s) == 3)
                 want.push_back(s);
     }
-    const char *cases[] = {"10.00 220 14.8324\n10.05 214 14.6287\n10.10 219 14.7986\n"
-                           "10.15 224 14.9666\n10.20 198 14.0712\n10.25 abc 12\n",
-                           "10.00 220\n10.05 214\n10.10 219\n10.15 224\n10.20 198\n10.25 abc\n"};
+    const char *cases[] = {("10.00 220 14.8324\n10.05 214 14.6287\n10.10 219 14.7986\n"
+                            "10.15 224 14.9666\n10.20 198 14.0712\n10.25 abc 12\n"),
+                           "10.00 220\n10.05 214\n10.10 219\n10.15 224\n10.20 198\n10.25 abc\n",
+                           // A multi-column file writes from pattern 1 on: its first lines
+                           // stood in the pattern held, which was saved so.
+                           "10.00 220 14 3\n10.05 214 14 3\n10.10 abc 14 3\n"};
     for (const char *bad : cases) {
         SCOPED_TRACE(bad);
         std::ofstream(root / "bad.xye") << bad;

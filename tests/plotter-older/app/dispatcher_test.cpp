@@ -250,6 +250,66 @@ TEST_F(Dispatcher, AFailedReadInQLeavesThePatternsInQ) {
     EXPECT_EQ(cp::data_file_short_name, "broken.dat");
 }
 
+// A file holding a value no measurement gives opens no pattern from the File menu, in any of
+// the formats that take one: the box names the value, its point and the file.
+TEST_F(Dispatcher, AValueNoMeasurementGivesOpensNoPattern) {
+    // Counts, as the settings say: the counts question of the UXD file is not asked.
+    cp::data_cps_given = true;
+    cp::data_cps = false;
+    put("first.dat", "10 100\n11 200\n");
+    formats_offered = {1};
+    choose_file(folder + "/first.dat");
+    ASSERT_EQ(send(101), 1);
+    ASSERT_EQ(cp::NPAT, 1);
+    struct Case {
+        const char *name, *text, *why;
+        int format;
+    };
+    const Case cases[] = {
+        {"nan.dat", "10 100\n11 nan\n12 300\n", "the intensity NaN of point 2", 1},
+        {"inf.xye", "10 100 10\n11 200 1e39\n", "the standard deviation Infinity of point 2", 1},
+        {"nan.uxd", "_START=10\n_STEPSIZE=1\n_2THETACOUNTS\n10 100\n11 NaN\n",
+         "the intensity NaN of point 2", 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        formats_offered = {c.format};
+        choose_file(put(c.name, c.text));
+        answer(1);
+        EXPECT_EQ(send(101), 1);
+        ASSERT_FALSE(boxes().empty()) << "the file was taken";
+        EXPECT_EQ(boxes().back(), "! " + std::string(c.why) + " in " + folder + "/" + c.name +
+                                      " is not a finite number: no measurement gives it !");
+        EXPECT_EQ(cp::NPAT, 1);
+        EXPECT_FLOAT_EQ(cp::Y(2, 1), 200.0f);
+    }
+    cp::data_cps_given = false;
+}
+
+// A multi-column file that fails on a later line, opened from the File menu, leaves the two
+// patterns held as they were drawn.
+TEST_F(Dispatcher, AFailedMultiColumnFileLeavesTheHeldPatterns) {
+    formats_offered = {1};
+    choose_file(put("first.dat", "10 100\n11 200\n12 300\n"));
+    ASSERT_EQ(send(101), 1);
+    formats_offered = {1};
+    choose_file(put("second.dat", "10 400\n11 500\n12 600\n"));
+    ASSERT_EQ(send(101), 1);
+    ASSERT_EQ(cp::NPAT, 2);
+    formats_offered = {1};
+    choose_file(put("columns.dat", "10 1 2 3\n11 4 5 6\n12 seven 8 9\n"));
+    answer(1);
+    EXPECT_EQ(send(101), 1);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back(), "Error reading X and Y data");
+    ASSERT_EQ(cp::NPAT, 2);
+    for (int k = 1; k <= 2; ++k) {
+        ASSERT_EQ(cp::nombre_de_points(k), 3) << k;
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_FLOAT_EQ(cp::Y(i, k), 100.0f * (3 * (k - 1) + i)) << k << " " << i;
+    }
+}
+
 TEST_F(Dispatcher, TheFirstFileTakesTheSettingsScaleALaterOneKeepsTheScale) {
     cp::set_y_scale_log = true;
     formats_offered = {1};
@@ -296,6 +356,32 @@ TEST_F(Dispatcher, ABufferWhoseThirdFileFailsEndsWithNothingHeld) {
     for (int k = 1; k <= 3; ++k) {
         EXPECT_EQ(cp::data_file(k).full_name, folder + "/scan" + std::to_string(k) + ".dat");
         EXPECT_FLOAT_EQ(cp::Y(2, k), 2.0f * k);
+    }
+}
+
+// A name given with its whole path (a list made by ls or find) is read where it says; only a
+// name relative to the list lies in the list's folder.
+TEST_F(Dispatcher, ABufferNamesWholePathsAsTheyStand) {
+    const std::string elsewhere = folder + "/elsewhere";
+    std::filesystem::create_directories(elsewhere + "/run 2");
+    std::filesystem::create_directories(folder + "/sub");
+    std::ofstream(elsewhere + "/far.dat") << "10 1\n11 2\n";
+    std::ofstream(elsewhere + "/run 2/blank.dat") << "10 1\n11 4\n";
+    put("near.dat", "10 1\n11 6\n");
+    put("sub/inner.dat", "10 1\n11 8\n");
+    const std::string list = put("list.buf", elsewhere + "/far.dat\n" + folder +
+                                                 "/near.dat\nnear.dat\nsub/inner.dat\n\"" +
+                                                 elsewhere + "/run 2/blank.dat\"\n");
+    formats_offered = {1};
+    choose_file(list);
+    EXPECT_EQ(send(110), 1);
+    ASSERT_EQ(cp::NPAT, 5) << (boxes().empty() ? "" : boxes().back());
+    const std::string want[] = {elsewhere + "/far.dat", folder + "/near.dat", folder + "/near.dat",
+                                folder + "/sub/inner.dat", elsewhere + "/run 2/blank.dat"};
+    const float second[] = {2, 6, 6, 8, 4};
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_EQ(cp::data_file(k).full_name, want[k - 1]) << k;
+        EXPECT_FLOAT_EQ(cp::Y(2, k), second[k - 1]) << k;
     }
 }
 

@@ -213,6 +213,103 @@ TEST_F(Data_Files, DispatcherRefusals) {
     EXPECT_EQ(cp::nb_data_files, 1);
 }
 
+// Rule: a value no measurement gives (an abscissa, an intensity or a standard deviation that is
+// not a finite number, "nan", "Infinity" or a number past the range of a real) refuses the file,
+// naming the value, its point and the file, whatever reader took it; the patterns held stay.
+// They were loaded, and a plot scaled to an infinite or undefined maximum.
+TEST_F(Data_Files, ValuesNoMeasurementGivesAreRefused) {
+    struct Case {
+        const char *name, *text;
+        int format;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"y.xy", "10.0 100\n10.5 nan\n11.0 144\n", 1, "the intensity NaN of point 2"},
+        {"s.xye", "10.0 100 10\n10.5 121 Infinity\n11.0 144 12\n", 1,
+         "the standard deviation Infinity of point 2"},
+        {"x.xye", "10.0 100 10\n10.5 121 11\n1e39 144 12\n", 1, "the abscissa Infinity of point 3"},
+        {"one.xy", "100\n-1e40\n144\n", 1, "the intensity -Infinity of point 2"},
+        {"columns.xy", "10 1 2 3 4\n11 1 2 NaN 4\n12 1 2 3 4\n", 1,
+         "the intensity NaN of point 2 of pattern 3"},
+        {"fxye.gsa", "t\nBANK 1 3 3 CONS 1000 5 0 0 FXYE\n1000 100 10\n1005 nan 11\n1010 144 12\n",
+         11, "the intensity NaN of point 2"},
+        {"esd.gsa",
+         "t\nBANK 1 3 1 CONST 1000 5 0 0 ESD\n    100.     10.     NaN     11.    144.  "
+         "   12.\n",
+         11, "the intensity NaN of point 2"},
+        {"scan.uxd",
+         "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_2THETACOUNTS\n10 100\n10.5 nan\n11 144\n", 9,
+         "the intensity NaN of point 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store(15, 200, true);
+        // A multi-column file replaces the patterns held: none is held before it.
+        const bool held = c.format != 1 || std::string(c.name) != "columns.xy";
+        if (held)
+            ASSERT_TRUE(read(file("held.xy", xy(3)), 1)) << last_box();
+        stub.boxes.clear();
+        const std::string path = file(c.name, c.text);
+        EXPECT_FALSE(read(path, c.format));
+        EXPECT_EQ(last_box(), "! " + std::string(c.why) + " in " + path +
+                                  " is not a finite number: no measurement gives it !");
+        EXPECT_EQ(cp::NPAT, held ? 1 : 0);
+        if (held) {
+            EXPECT_EQ(cp::nombre_de_points(1), 3);
+            EXPECT_FLOAT_EQ(cp::Y(2, 1), 102.0f);
+        }
+    }
+    // Large finite values and negative intensities are measurements.
+    store(15, 200, true);
+    ASSERT_TRUE(read(file("big.xye", "10.0 -5 1e30\n10.5 3e38 11\n11.0 144 12\n"), 1))
+        << last_box();
+    EXPECT_EQ(cp::nombre_de_points(1), 3);
+}
+
+// Rule: a read that fails leaves the patterns held as they were, points and sigmas, also when
+// the file was one that replaces them (a multi-column file writes from pattern 1 on): its
+// first lines stood in patterns 1 and 2 while the counters said these were still held.
+TEST_F(Data_Files, AFailedReadLeavesTheHeldPatterns) {
+    struct Case {
+        const char *name, *text;
+    };
+    const Case cases[] = {
+        {"cols.xy", "10 1 2 3\n11 5 6 7\n12 x 2 3\n"},
+        {"cols_nan.xy", "10 1 2 3\n11 5 NaN 7\n12 1 2 3\n"},
+        {"two.xy", "10 1\n11 5\n12 x\n"},
+        {"three.xye", "10 1 1\n11 5 1\n12 x 1\n"},
+    };
+    for (bool sigma_arrays : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (sigma_arrays ? " sigma columns" : " one column"));
+            store(15, 200, sigma_arrays);
+            ASSERT_TRUE(read(file("a.xye", "10 101 7\n10.05 102 8\n10.1 103 9\n"), 1));
+            ASSERT_TRUE(read(file("b.xye", "10 201 4\n10.05 202 5\n"), 1));
+            const std::vector<float> sigmas_1(cp::sigY.column(1).begin(),
+                                              cp::sigY.column(1).begin() + 3);
+            const bool sigma_1 = cp::sigma(1), raw_1 = cp::raw_sigma(1);
+            ASSERT_TRUE(sigma_1 && raw_1);
+            EXPECT_FALSE(read(file(c.name, c.text), 1));
+            ASSERT_EQ(cp::NPAT, 2);
+            // Pattern 1 keeps its own sigmas to be drawn and saved with.
+            EXPECT_EQ(cp::sigma(1), sigma_1);
+            EXPECT_EQ(cp::raw_sigma(1), raw_1);
+            ASSERT_EQ(cp::nombre_de_points(1), 3);
+            ASSERT_EQ(cp::nombre_de_points(2), 2);
+            for (int i = 1; i <= 3; ++i) {
+                EXPECT_FLOAT_EQ(cp::X(i, 1), 10.0f + 0.05f * (i - 1)) << i;
+                EXPECT_FLOAT_EQ(cp::Y(i, 1), 100.0f + i) << i;
+                EXPECT_FLOAT_EQ(cp::sigY(i, 1), sigmas_1[static_cast<std::size_t>(i - 1)]) << i;
+            }
+            for (int i = 1; i <= 2; ++i) {
+                EXPECT_FLOAT_EQ(cp::Y(i, 2), 200.0f + i) << i;
+                if (sigma_arrays)
+                    EXPECT_FLOAT_EQ(cp::sigY(i, 2), 3.0f + i) << i;
+            }
+        }
+    }
+}
+
 TEST_F(Data_Files, SigmaColumnsAndWavelengths) {
     store(15, 200, true);
     const auto three = [&](const char *name, int base) {
@@ -269,6 +366,26 @@ TEST_F(Data_Files, BufferFileAndSavedPatternOne) {
     EXPECT_EQ(cp::nombre_de_points(1), 7);
     EXPECT_FLOAT_EQ(cp::Y(1, 1), 101.0f);
     EXPECT_EQ(cp::data_file(1).legend, "a.xy");
+}
+
+// Whole paths stand as given, with the working folder or without one; relative names go under it.
+TEST_F(Data_Files, BufferFileNamesWithTheirWholePath) {
+    const std::string dir = root.string();
+    for (const std::string &working : {dir + "/", dir, std::string()}) {
+        SCOPED_TRACE("working folder [" + working + "]");
+        cp::working_directory = working;
+        cp::data_file_name = file("list.buf", "/data/run1.xy\n\"/data/run 2.xy\"\nsub/run3.xy\n"
+                                              "run4.xy\n" +
+                                                  dir + "/run5.xy\n");
+        df::lecture_fichier_tampon();
+        ASSERT_TRUE(cp::success_flag);
+        ASSERT_EQ(cp::nb_data_files, 5);
+        const std::string under = working.empty() ? "" : dir + "/";
+        const std::string want[] = {"/data/run1.xy", "/data/run 2.xy", under + "sub/run3.xy",
+                                    under + "run4.xy", dir + "/run5.xy"};
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(cp::data_file(i).full_name, want[i - 1]) << i;
+    }
 }
 
 // The real pattern: every point against the library's reader of the same file.
