@@ -17,6 +17,7 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -252,6 +253,47 @@ TEST_F(SprFile, TimeOfFlightWithoutAShapeWritesZero) {
     float c = -1.0f;
     lkrn_spr_file::Tof_Reflection_Contribution(11, 1, 1, c);
     EXPECT_EQ(c, 0.0f);
+}
+
+// The points of time-of-flight peaks are those at their calculated positions: the stored
+// time with the pattern's zero, the resolution file's zero and the quadratic term, or the
+// stored time alone for the crossover code, whose position holds its zero.
+TEST_F(SprFile, TimeOfFlightPeakPointsLieAtTheCalculatedPositions) {
+    t::Uni[0] = 1;
+    t::Wdt[0] = 4.0f;
+    t::Pattern_Globals.value(1, 1) = 0.2f;
+    lkrn_resolution_tables::Irf_Parameters[0].Zero_i = -0.52f;
+    t::Dtt2_Effective[0] = 0.01f;
+    struct Case {
+        int code;
+        int points[2]; // int((x - 10)/0.1 + 1.5) of the first two positions
+    };
+    // d = 1: 0.2 - 0.52 + 0.01 = -0.31 on 12.0 and 13.0.
+    for (const Case &c : {Case{9, {18, 28}}, Case{13, {18, 28}}, Case{10, {21, 31}}}) {
+        SCOPED_TRACE(c.code);
+        lkrn_test::Scratch_Dir dir;
+        t::Phase_Pattern[0][0].Npr = c.code;
+        lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH = 0;
+        reflections({{12.0f}, {13.0f}, {17.0f}});
+        auto &ra = wa::Reflection_Arrays;
+        for (std::size_t j = 0; j < 3; ++j) {
+            ra.REFS(j, 3, 0) = 1.0f;
+            ra.REFS(j, 4, 0) = ra.REFS(j, 5, 0) = 5.0f;
+        }
+        for (int i = 1; i <= Npts; ++i)
+            range(i, 1, 3);
+        lkrn_spr_file::Write_Spr_File(1, Npts);
+        const Lines l = file("run1.spr");
+        ASSERT_GE(l.size(), 6u);
+        for (int k = 0; k < 2; ++k) {
+            int n = 0, i = 0;
+            ASSERT_EQ(std::sscanf(l[4 + 2 * static_cast<std::size_t>(k)].c_str(), "%d %d", &n, &i),
+                      2);
+            EXPECT_EQ(i, c.points[k]);
+        }
+    }
+    lkrn_resolution_tables::Reset_Resolution_Tables();
+    t::Wdt[0] = 0.0f;
 }
 
 // S at every written point is the profile pass's value of the peaks there.
