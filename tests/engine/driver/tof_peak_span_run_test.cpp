@@ -203,6 +203,11 @@ std::vector<Listed> listed_reflections(const std::string &out, double &rb) {
             rb = std::atof(line.c_str() + 23);
         if (!in_list || line.empty())
             continue;
+        // A field of asterisks (a sigma that does not fit) reads as 0.
+        for (std::size_t a = line.find('*'); a != std::string::npos; a = line.find('*')) {
+            const std::size_t b = line.find_first_not_of('*', a);
+            line.replace(a, (b == std::string::npos ? line.size() : b) - a, " 0 ");
+        }
         int no, code, h, k, l, mult;
         Listed e{};
         double sigma, hg, hl, eta;
@@ -327,6 +332,91 @@ TEST(Tof_Peak_Span_Run, EveryConsumerPlacesAndReachesAPeakAlike) {
                 << "the share at " << x;
         }
         EXPECT_EQ(i, prf.points.size());
+    }
+}
+
+// The .spr file of a profile-matching run: each listed point lies at the calculated position
+// of one of its reflections (the zero of the resolution file included), and the first and last
+// reflection of a line (known by the positions the line gives) have a share there exactly
+// when their reach holds the point.
+TEST(Tof_Peak_Span_Run, TheSprFileListsPeaksWhereTheyLie) {
+    const Case cases[] = {{"9", 0.0, 0.0, 3.0},
+                          {"13", 0.0, 0.0, 3.0},
+                          {"10", 300.0, 0.0, 3.0},
+                          {"9", 300.0, 0.0, 1.0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("code ") + c.code + " shift " + std::to_string(c.shift) +
+                     (c.irf ? " from a resolution file" : ""));
+        lkrn_test::Scratch_Dir dir;
+        std::string pcr = control_file(c);
+        EXPECT_TRUE(
+            replace(pcr, "   2   0   1   0   0   0   1  10", "  -1   0   1   0   0   0   1  10"));
+        EXPECT_TRUE(replace(pcr, "   2   0   0   0   0   0   0       203.7650",
+                            "   2   0   0   2   0   0   0       203.7650"));
+        std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        if (c.irf)
+            std::ofstream(dir.path() / "lab6tof.irf")
+                << "LaB6 POWGEN bank 1\nZD2TOF " << fixed(Zero + c.shift, 0, 3)
+                << " 22591.860 0.0\nTWOTH 90.0\nSIGMA 0.0 0.0 0.0\nEND\n";
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        double rb = 0;
+        const auto refl = listed_reflections(text_of(dir.path() / "lab6tof.out"), rb);
+        const Profile prf = profile_of(dir.path() / "lab6tof.prf");
+        ASSERT_GT(refl.size(), 50u);
+        const bool crossover = std::string(c.code) == "10";
+        const double zero = Zero + c.shift;
+        // A listed reflection by its stored position.
+        auto find = [&](double stored) -> const Listed * {
+            for (const Listed &e : refl)
+                if (std::abs(e.tof - stored) < 0.002)
+                    return &e;
+            return nullptr;
+        };
+        std::istringstream spr(text_of(dir.path() / "lab6tof.spr"));
+        std::string line;
+        for (int h = 0; h < 4; ++h)
+            std::getline(spr, line);
+        int lines = 0;
+        while (std::getline(spr, line)) {
+            int k = 0, i = 0, n1 = 0, n2 = 0;
+            double f5, f6, f7, f8, x, t1, t2;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %d %lf %lf %lf %lf %lf %lf %lf", &k, &i,
+                                  &n1, &n2, &f5, &f6, &f7, &f8, &x, &t1, &t2),
+                      11)
+                << line;
+            std::vector<double> share;
+            while (static_cast<int>(share.size()) < n2 - n1 + 1) {
+                ASSERT_TRUE(std::getline(spr, line));
+                std::istringstream row(line);
+                for (double v; row >> v;)
+                    share.push_back(v);
+            }
+            ++lines;
+            const Listed *first = find(t1), *last = find(t2);
+            if (first == nullptr || last == nullptr || i >= static_cast<int>(prf.points.size()))
+                continue; // a reflection of the excluded regions: not listed
+            ASSERT_NEAR(x, prf.points[static_cast<std::size_t>(i - 1)].x, 0.002);
+            const double next = prf.points[static_cast<std::size_t>(i)].x;
+            auto centre = [&](const Listed &e) { return e.tof + (crossover ? 0.0 : zero); };
+            // The point at or below the peak of one of its reflections.
+            bool at_peak = false;
+            for (const Listed *e : {first, last})
+                at_peak = at_peak || (x <= centre(*e) + 0.002 && centre(*e) < next + 0.002);
+            EXPECT_TRUE(at_peak || n2 - n1 > 1) << "point " << i << " at " << x;
+            for (const auto &[e, v] : {std::pair{first, share.front()}, {last, share.back()}}) {
+                const double left = c.wdt * (e->Hw + 1.3862944 / e->alpha);
+                const double right = c.wdt * (e->Hw + 1.3862944 / e->beta);
+                const double dx = x - centre(*e);
+                if (dx < -left - 0.01 || dx > right + 0.01) {
+                    EXPECT_EQ(v, 0.0) << "a share beyond the reach at " << x;
+                } else if (dx > -left + 0.01 && dx < right - 0.01) {
+                    EXPECT_GT(v, 0.0) << "no share within the reach at " << x;
+                }
+            }
+        }
+        EXPECT_GT(lines, 30);
     }
 }
 
