@@ -104,6 +104,9 @@ float cw_contribution(int p, int ph, size_t kk, int i) {
     const float xh = peak_position(p, ph, kk);
     const float delta = xi - xh;
     const float u = delta * delta / (H * H);
+    // Beyond Wdt FWHM the calculated profile leaves the peak out, and so does its share here.
+    if (u > t::Wdt[qq] * t::Wdt[qq])
+        return 0.0f;
     const bool asym = tt <= t::AsyLim[qq];
     float A = 1.0f;
     if (asym) {

@@ -75,6 +75,10 @@ protected:
         t::Thmax[0] = 20.0f;
         t::Constant_Step[0] = 1;
         t::Dtt2_Effective[0] = 0.0f;
+        // A window of 40 FWHM holds every peak of these tests.
+        t::Wdt[0] = 40.0f;
+        // The resolution file's zero moves time-of-flight peaks: none here.
+        lkrn_resolution_tables::Reset_Resolution_Tables();
         t::Nex[0] = 1;
         t::Excluded_Low[0][0] = 15.0f;
         t::Excluded_High[0][0] = 16.0f;
@@ -112,6 +116,7 @@ protected:
             a->release();
         t::Nph = 0;
         t::Nex[0] = 0;
+        t::Wdt[0] = 0.0f;
         t::Spr_File_Name[0].clear();
     }
     static void reflections(const std::vector<Refl> &refs) {
@@ -133,6 +138,7 @@ protected:
         wa::Point_Arrays.KR(static_cast<std::size_t>(i - 1), 0) =
             first + lkrn_run_dimensions::Run_Dimensions.MaxREFLX * last;
     }
+    void sums_agree_with_the_profile_pass(float wdt);
     static Lines file(const std::string &name) {
         std::ifstream in(name);
         Lines l;
@@ -293,14 +299,22 @@ TEST_F(SprFile, TimeOfFlightPeakPointsLieAtTheCalculatedPositions) {
         }
     }
     lkrn_resolution_tables::Reset_Resolution_Tables();
-    t::Wdt[0] = 0.0f;
 }
 
-// S at every written point is the profile pass's value of the peaks there.
+// S at every written point is the profile pass's value of the peaks there, with windows that
+// hold every peak and with windows that leave the neighbours out.
 TEST_F(SprFile, SumsAgreeWithTheProfilePass) {
+    for (const float wdt : {40.0f, 1.5f}) {
+        SCOPED_TRACE(wdt);
+        sums_agree_with_the_profile_pass(wdt);
+    }
+}
+
+void SprFile::sums_agree_with_the_profile_pass(float wdt) {
     lkrn_test::Scratch_Dir dir;
+    lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH = 0;
     t::AsyLim[0] = 90.0f;
-    t::Wdt[0] = 40.0f;
+    t::Wdt[0] = wdt;
     t::Job[0] = 2; // no derivatives
     t::Pattern_Globals.value(1, 1) = 0.02f;
     t::Pattern_Globals.value(1, 2) = 0.01f;
