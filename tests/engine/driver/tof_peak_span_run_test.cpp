@@ -420,4 +420,66 @@ TEST(Tof_Peak_Span_Run, TheSprFileListsPeaksWhereTheyLie) {
     }
 }
 
+// The crossover code places its peaks by its own calibration, without the quadratic term:
+// a refinement with the analysis of the refinement gives the same files with Dtt2 0 and 400,
+// but for the lines that give Dtt2 and the times of the run.
+TEST(Tof_Peak_Span_Run, TheCrossoverCodeHasNoUseForTheQuadraticTerm) {
+    lkrn_test::Scratch_Dir dir;
+    auto run_with = [&](const std::string &dtt2) {
+        const fs::path folder = dir.path() / ("dtt2_" + dtt2.substr(dtt2.find_first_not_of(' ')));
+        fs::create_directories(folder);
+        std::string t = text_of(Lab6_Tof / "lab6tof.pcr");
+        const std::string zero =
+            "     1.200    0.00 22591.860    0.00     0.000    0.00    90.000   0\n";
+        const std::string ab = "    0.000000    0.000000    0.000000    1.053870    0.306885    "
+                               "0.051006\n        0.00        0.00        0.00        0.00       "
+                               " 0.00        0.00";
+        for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+                 {"  -1   9  -5   2", "  -1  10  -5   2"},
+                 {"   0   9   -1      0", "   0  10   -1      0"},
+                 {zero, "     1.200    0.00 22591.860    0.00" + dtt2 +
+                            "    0.00    90.000   0\n"
+                            "!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   "
+                            "Width/Code\n"
+                            "        1.2000    22591.8600        0.0000        0.0000        "
+                            "0.0000\n"
+                            "          0.00          0.00          0.00          0.00          "
+                            "0.00\n"},
+                 {ab, ab + "\n    0.000000    0.000000    0.000000    0.000000   0.000000   "
+                           "0.000000\n        0.00        0.00        0.00        0.00        "
+                           "0.00        0.00"},
+                 // The analysis of the refinement (Ana 1).
+                 {"   0   0   1   0   0   0   1  10   0   0   0",
+                  "   0   0   1   0   0   0   1  10   0   0   1"}})
+            EXPECT_TRUE(replace(t, from, to)) << from;
+        std::ofstream(folder / "lab6tof.pcr") << t;
+        fs::copy_file(Lab6_Tof / "PG3_17541.xye", folder / "PG3_17541.xye");
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, folder);
+        EXPECT_EQ(run.status, 0) << run.out;
+        std::vector<std::vector<std::string>> files;
+        for (const char *f : {"lab6tof.sum", "lab6tof.prf"}) {
+            std::istringstream in(text_of(folder / f));
+            std::vector<std::string> kept;
+            for (std::string line; std::getline(in, line);)
+                if (line.find("Date:") == std::string::npos &&
+                    line.find("CPU Time:") == std::string::npos &&
+                    line.find("dtt2 (TOF=TOFo+dtt2*dsp*dsp)") == std::string::npos &&
+                    line.find("22591.85938") == std::string::npos)
+                    kept.push_back(line);
+            files.push_back(kept);
+        }
+        return files;
+    };
+    const auto plain = run_with("     0.000");
+    const auto quadratic = run_with("   400.000");
+    ASSERT_EQ(plain.size(), 2u);
+    ASSERT_NE(plain[0].size(), 0u);
+    EXPECT_NE(std::find_if(plain[0].begin(), plain[0].end(),
+                           [](const std::string &l) {
+                               return l.find("ANALYSIS OF THE REFINEMENT") != std::string::npos;
+                           }),
+              plain[0].end());
+    EXPECT_EQ(plain, quadratic);
+}
+
 } // namespace tof_peak_span_run
