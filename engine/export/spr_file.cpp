@@ -22,6 +22,7 @@
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
+#include "engine/profiles/tof_peak_span.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -68,12 +69,11 @@ float peak_position(int p, int e, size_t kk) {
                 mg::sind_sp(tt);
         break;
     }
-    case 1: {
-        const float d = ra.REFS(kk, 3, qq);
-        s = t::Phase_Pattern[ix(e)][qq].Npr == 10 ? -pattern_table.value(p, Pattern_Slot::Zero)
-                                                  : t::Dtt2_Effective[qq] * d * d;
-        break;
-    }
+    case 1:
+        // Where the point sum places the peak, the resolution file's zero included.
+        return lkrn_tof_peak_span::Tof_Peak_Span(p, static_cast<int>(kk) + 1,
+                                                 t::Phase_Pattern[ix(e)][qq].Npr)
+            .centre;
     default:
         break;
     }
@@ -104,6 +104,9 @@ float cw_contribution(int p, int ph, size_t kk, int i) {
     const float xh = peak_position(p, ph, kk);
     const float delta = xi - xh;
     const float u = delta * delta / (H * H);
+    // Beyond Wdt FWHM the calculated profile leaves the peak out, and so does its share here.
+    if (u > t::Wdt[qq] * t::Wdt[qq])
+        return 0.0f;
     const bool asym = tt <= t::AsyLim[qq];
     float A = 1.0f;
     if (asym) {
@@ -146,8 +149,13 @@ float tof_contribution(int p, int ph, size_t kk, int i, bool &unknown_code) {
                      t::Dtt2_Effective[qq] * d * d - ip.Zero_i - ra.REFS(kk, 1, qq);
     const float alpha = ra.REFS(kk, 4, qq), beta = ra.REFS(kk, 5, qq), H = ra.REFS(kk, 0, qq);
     const float eta = ra.GAM(kk, qq);
+    const int code = t::Phase_Pattern[ix(ph)][qq].Npr;
+    // A peak adds to the points its range holds, as in the calculated profile, and to no other.
+    if ((code == 9 || code == 10 || code == 13) &&
+        !lkrn_tof_peak_span::Tof_Peak_Span(p, static_cast<int>(kk) + 1, code).holds(xi))
+        return 0.0f;
     float omega = 0.0f;
-    switch (t::Phase_Pattern[ix(ph)][qq].Npr) {
+    switch (code) {
     case 9:
         omega = tp::tof_jorgensen_vondreele(dt, alpha, beta, H, eta, nullptr);
         break;

@@ -13,6 +13,7 @@
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
+#include "engine/profiles/tof_peak_span.h"
 
 namespace lkrn_phase_profile {
 
@@ -148,8 +149,14 @@ float reflection_contribution(int p, int ph, int k, float x, float f2, Rules rul
     const float side = code == 11 && delta > 0.0f ? cp.FWHM_R : H;
     const float D = delta * delta / (side * side);
     const float R = t::Wdt[q];
-    if (!(D <= R * R))
+    if (uni == 1 && rules == Rules::Contributions) {
+        // A phase's share of the calculated profile: the peak reaches the points the point
+        // sum has it reach, its exponential tails included.
+        if (!lkrn_tof_peak_span::Tof_Peak_Span(p, k, code).holds(x))
+            return 0.0f;
+    } else if (!(D <= R * R)) {
         return 0.0f;
+    }
     const float tan_2t = std::fabs(T0 - 90.0f) < 1.0E-5f ? 1.0E37f : std::tan(2.0f * theta);
     float a = 1.0f;
     if (asym) {

@@ -19,6 +19,7 @@
 #include "engine/profiles/profile_pass.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
+#include "engine/profiles/tof_peak_span.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/units.h"
 
@@ -33,7 +34,6 @@ namespace rt = lkrn_runtime;
 using std::size_t;
 
 constexpr float Tiny = 1.0e-8f;
-constexpr float Ln4 = 1.3862944f;
 constexpr float Rad = 0.017453292f;
 
 size_t ix(int one_based) {
@@ -123,10 +123,10 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
     const float zmix = phase_table.value(ph, Phase_Slot::LorStr, q),
                 SL = phase_table.value(ph, Phase_Slot::SL_Asym, q),
                 DL = phase_table.value(ph, Phase_Slot::DL_Asym, q);
-    // Time of flight: the resolution file's zero and kappa (0 without one).
-    const float zero_i = lkrn_resolution_tables::Irf_Parameters[qq].Zero_i;
+    // Time of flight: the resolution file's kappa (0 without one). Energy: the effective
+    // quadratic term, the refined value plus the resolution file's, as the point sum has it.
+    const float dtt2 = et::Dtt2_Effective(q);
     const float beta1_i = lkrn_resolution_tables::Irf_Parameters[qq].Beta1_i;
-    const float dtt2 = pattern_table.value(q, Pattern_Slot::Dtt2);
     ps::Shape_Values &sv = ps::shape_of(q, ph);
     const float *txv = pa.TXV.data() + pa.TXV.extent(0) * qq;
     const float *y = pa.Y.data() + pa.Y.extent(0) * qq;
@@ -206,11 +206,11 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
             // As in the point routine: the Lorentzian part only where gamma > 0.001.
             tof_profiles::tof_lorentzian_on = ra.HALFL(kk, qq) > 0.001f;
             cp.TOF_D = d;
-            xk = code == 10 ? x0 : x0 + zero + dtt2 * d * d + zero_i;
-            if (code != 7) {
-                Ll = wdt * (H + Ln4 / cp.TOF_ALPHA);
-                Lr = wdt * (H + Ln4 / cp.TOF_BETA);
-            }
+            // Placed and reached as the point sum places and reaches it.
+            const auto span = lkrn_tof_peak_span::Tof_Peak_Span(q, k, code);
+            xk = span.centre;
+            Ll = span.left;
+            Lr = span.right;
         } else {
             cp.ASYM_ON = false;
             const float d = ra.REFS(kk, 3, qq);

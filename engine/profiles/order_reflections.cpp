@@ -15,12 +15,12 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
-#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_state.h"
 #include "engine/model/sort_reflections.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
+#include "engine/profiles/tof_peak_span.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -168,7 +168,6 @@ void Order_Reflections(int pattern, int npts) {
     const float zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
     const float sycos = t::Pattern_Globals.value(pattern, Pattern_Slot::SyCos);
     const float sysin = t::Pattern_Globals.value(pattern, Pattern_Slot::SySin);
-    const float tof_zero = zero + lkrn_resolution_tables::Irf_Parameters[q].Zero_i;
     const float quadratic = t::Dtt2_Effective(pattern);
     for (int k = 1; k <= nref; ++k) {
         const std::size_t n = static_cast<std::size_t>(k - 1);
@@ -178,15 +177,15 @@ void Order_Reflections(int pattern, int npts) {
         const float H = r.REFS(n, 0, q);
         float left = wdt * H;
         float right = npr == 11 ? wdt * r.HALFL(n, q) : left;
-        const float x = r.REFS(n, 1, q);
+        float x = r.REFS(n, 1, q);
         float s;
         if (t::Uni(pattern) == 1) {
-            if (npr != 7) {
-                left = wdt * (H + 1.3862944f / r.REFS(n, 4, q));
-                right = wdt * (H + 1.3862944f / r.REFS(n, 5, q));
-            }
-            const float d = r.REFS(n, 3, q);
-            s = tof_zero + quadratic * d * d;
+            // Where the point sum places and reaches the peak.
+            const auto span = lkrn_tof_peak_span::Tof_Peak_Span(pattern, k, npr);
+            x = span.centre;
+            left = span.left;
+            right = span.right;
+            s = 0.0f;
         } else if (t::Uni(pattern) == 2) {
             const float d = r.REFS(n, 3, q);
             s = zero + quadratic / (d * d);

@@ -16,6 +16,7 @@
 #include "engine/profiles/reflection_context.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/tof_profiles.h"
+#include "engine/profiles/tof_peak_span.h"
 #include "engine/profiles/tof_peaks.h"
 #include "engine/profiles/tof_peaks_detail.h"
 
@@ -69,7 +70,6 @@ void Calc_Yi_TOF(int i, int m, float x) {
     const float zero = pattern_table.value(m, Pattern_Slot::Zero) + ip.Zero_i;
     const float dtt2 = et::Dtt2_Effective(m);
     const float twosin = pattern_table.value(m, Pattern_Slot::TOF_2Theta);
-    const float wdt = et::Wdt(m);
     std::array<float, Q_COUNT> S{};
     tp::tof_shape_derivatives sd;
     const auto range = lkrn_cw_profiles::Current_Range;
@@ -94,10 +94,7 @@ void Calc_Yi_TOF(int i, int m, float x) {
             continue;
         // The point sums the reflection only inside its peak range: the ordering's span may
         // reach the point below the range, or the point below a gap the range lies in.
-        const float centre = code == 10 ? T0 : zero + T0 + dtt2 * d * d;
-        const float left = code == 7 ? wdt * H : wdt * (H + 1.3862944f / alpha);
-        const float right = code == 7 ? wdt * H : wdt * (H + 1.3862944f / beta);
-        if (!(x >= centre - left && x <= centre + right))
+        if (!lkrn_tof_peak_span::Tof_Peak_Span(m, k, code).holds(x))
             continue;
         const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
         const bool lor = gam > 0.001f;

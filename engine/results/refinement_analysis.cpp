@@ -17,11 +17,11 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
-#include "engine/model/resolution_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/tof_peak_span.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/random_deviates.h"
 #include "library/runtime/random_source.h"
@@ -148,9 +148,6 @@ Reflection_View reflection(int k, int pattern) {
     const float zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
     float shift = 0.0f;
     switch (data_kind(pattern)) {
-    case 1:
-        shift = t::Dtt2_Effective[q] * d * d + lkrn_resolution_tables::Irf_Parameters[q].Zero_i;
-        break;
     case 2:
         shift = d != 0.0f ? t::Dtt2_Effective[q] / (d * d) : 0.0f;
         break;
@@ -169,6 +166,12 @@ Reflection_View reflection(int k, int pattern) {
         break;
     }
     v.shifted = v.position + zero + shift;
+    // A time-of-flight peak lies where the point sum places it: the crossover code's stored
+    // position already holds its zero.
+    if (data_kind(pattern) == 1)
+        v.shifted =
+            lkrn_tof_peak_span::Tof_Peak_Span(pattern, k, t::Phase_Pattern[ix(v.phase)][q].Npr)
+                .centre;
     return v;
 }
 

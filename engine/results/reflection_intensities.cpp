@@ -19,6 +19,7 @@
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
+#include "engine/profiles/tof_peak_span.h"
 #include "library/foundation/math_gen.h"
 
 namespace lkrn_reflection_intensities {
@@ -177,13 +178,23 @@ bool Reflection_In_Range(int pattern, int k, Reflection_Values &v) {
                     c;
     }
     v.position = v.x + zero + shift;
+    const float wdt = t::Wdt[qq];
+    v.reach_left = wdt * v.H;
+    v.reach_right = wdt * v.H_right;
+    if (tof(pattern)) {
+        // Placed and reached as the point sum places and reaches it.
+        const auto span = lkrn_tof_peak_span::Tof_Peak_Span(pattern, k, code);
+        v.position = span.centre;
+        v.reach_left = span.left;
+        v.reach_right = span.right;
+    }
 
     // Range: beyond Thmax, or inside an excluded region widened by the
     // margin factor times the reflection's extent.
     if (v.position > t::Thmax[qq])
         return false;
-    const float wdt = t::Wdt[qq], m = lkrn_end_of_run_tables::Excluded_Margin[qq];
-    const float left = m * wdt * v.H, right = m * wdt * v.H_right;
+    const float m = lkrn_end_of_run_tables::Excluded_Margin[qq];
+    const float left = m * v.reach_left, right = m * v.reach_right;
     for (int j = 0; j < std::min(t::Nex[qq], t::Max_Excluded_Regions); ++j) {
         const float lo = t::Excluded_Low[qq][static_cast<size_t>(j)];
         const float hi = t::Excluded_High[qq][static_cast<size_t>(j)];
@@ -220,8 +231,8 @@ void Reflection_Intensity(int pattern, int phase, int k, Reflection_Values &v, P
         // The points under the peak.
         const int n = npts(pattern);
         const float wdt = t::Wdt[qq];
-        int first = point_of(v.position - wdt * v.H, pattern, n);
-        int last = point_of(v.position + wdt * v.H_right, pattern, n);
+        int first = point_of(v.position - v.reach_left, pattern, n);
+        int last = point_of(v.position + v.reach_right, pattern, n);
         first = std::max(first, 1);
         first = std::min(first, n);
         last = std::min(last, n);

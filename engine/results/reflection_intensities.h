@@ -15,6 +15,9 @@ struct Reflection_Values {
     // of the split profile.
     float H = 0, x = 0, L = 0, d = 0, F2 = 0, C = 0, H_right = 0;
     float position = 0; // x_k: x with the zero and displacement terms
+    // How far below and above x_k the peak reaches: its points and its margin from the
+    // excluded regions.
+    float reach_left = 0, reach_right = 0;
     float Sp = 0, Iraw = 0, S2 = 0, q = 1, K = 0;
     float Icalc = 0, Iobs = 0, Fcalc = 0, Fobs = 0;
     float sigma_I = 0, sigma_F = 0, sigma_rel = 0, Imag = 0;

@@ -17,6 +17,7 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -74,6 +75,10 @@ protected:
         t::Thmax[0] = 20.0f;
         t::Constant_Step[0] = 1;
         t::Dtt2_Effective[0] = 0.0f;
+        // A window of 40 FWHM holds every peak of these tests.
+        t::Wdt[0] = 40.0f;
+        // The resolution file's zero moves time-of-flight peaks: none here.
+        lkrn_resolution_tables::Reset_Resolution_Tables();
         t::Nex[0] = 1;
         t::Excluded_Low[0][0] = 15.0f;
         t::Excluded_High[0][0] = 16.0f;
@@ -111,6 +116,7 @@ protected:
             a->release();
         t::Nph = 0;
         t::Nex[0] = 0;
+        t::Wdt[0] = 0.0f;
         t::Spr_File_Name[0].clear();
     }
     static void reflections(const std::vector<Refl> &refs) {
@@ -132,6 +138,7 @@ protected:
         wa::Point_Arrays.KR(static_cast<std::size_t>(i - 1), 0) =
             first + lkrn_run_dimensions::Run_Dimensions.MaxREFLX * last;
     }
+    void sums_agree_with_the_profile_pass(float wdt);
     static Lines file(const std::string &name) {
         std::ifstream in(name);
         Lines l;
@@ -254,11 +261,60 @@ TEST_F(SprFile, TimeOfFlightWithoutAShapeWritesZero) {
     EXPECT_EQ(c, 0.0f);
 }
 
-// S at every written point is the profile pass's value of the peaks there.
+// The points of time-of-flight peaks are those at their calculated positions: the stored
+// time with the pattern's zero, the resolution file's zero and the quadratic term, or the
+// stored time alone for the crossover code, whose position holds its zero.
+TEST_F(SprFile, TimeOfFlightPeakPointsLieAtTheCalculatedPositions) {
+    t::Uni[0] = 1;
+    t::Wdt[0] = 4.0f;
+    t::Pattern_Globals.value(1, 1) = 0.2f;
+    lkrn_resolution_tables::Irf_Parameters[0].Zero_i = -0.52f;
+    t::Dtt2_Effective[0] = 0.01f;
+    struct Case {
+        int code;
+        int points[2]; // int((x - 10)/0.1 + 1.5) of the first two positions
+    };
+    // d = 1: 0.2 - 0.52 + 0.01 = -0.31 on 12.0 and 13.0.
+    for (const Case &c : {Case{9, {18, 28}}, Case{13, {18, 28}}, Case{10, {21, 31}}}) {
+        SCOPED_TRACE(c.code);
+        lkrn_test::Scratch_Dir dir;
+        t::Phase_Pattern[0][0].Npr = c.code;
+        lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH = 0;
+        reflections({{12.0f}, {13.0f}, {17.0f}});
+        auto &ra = wa::Reflection_Arrays;
+        for (std::size_t j = 0; j < 3; ++j) {
+            ra.REFS(j, 3, 0) = 1.0f;
+            ra.REFS(j, 4, 0) = ra.REFS(j, 5, 0) = 5.0f;
+        }
+        for (int i = 1; i <= Npts; ++i)
+            range(i, 1, 3);
+        lkrn_spr_file::Write_Spr_File(1, Npts);
+        const Lines l = file("run1.spr");
+        ASSERT_GE(l.size(), 6u);
+        for (int k = 0; k < 2; ++k) {
+            int n = 0, i = 0;
+            ASSERT_EQ(std::sscanf(l[4 + 2 * static_cast<std::size_t>(k)].c_str(), "%d %d", &n, &i),
+                      2);
+            EXPECT_EQ(i, c.points[k]);
+        }
+    }
+    lkrn_resolution_tables::Reset_Resolution_Tables();
+}
+
+// S at every written point is the profile pass's value of the peaks there, with windows that
+// hold every peak and with windows that leave the neighbours out.
 TEST_F(SprFile, SumsAgreeWithTheProfilePass) {
+    for (const float wdt : {40.0f, 1.5f}) {
+        SCOPED_TRACE(wdt);
+        sums_agree_with_the_profile_pass(wdt);
+    }
+}
+
+void SprFile::sums_agree_with_the_profile_pass(float wdt) {
     lkrn_test::Scratch_Dir dir;
+    lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH = 0;
     t::AsyLim[0] = 90.0f;
-    t::Wdt[0] = 40.0f;
+    t::Wdt[0] = wdt;
     t::Job[0] = 2; // no derivatives
     t::Pattern_Globals.value(1, 1) = 0.02f;
     t::Pattern_Globals.value(1, 2) = 0.01f;

@@ -212,7 +212,8 @@ TEST_F(TofPeaks, StoredValuesAndGaussianShape) {
 }
 
 // The per-point reflection contribution of the .spr writer is the profile
-// pass's term of that reflection and point, for every time-of-flight shape.
+// pass's term of that reflection and point, for every time-of-flight shape; with
+// narrow ranges, 0 at the points beyond the peak's range, as there.
 TEST_F(TofPeaks, ReflectionContributionIsTheProfileTerm) {
     struct Case {
         const char *name;
@@ -240,11 +241,31 @@ TEST_F(TofPeaks, ReflectionContributionIsTheProfileTerm) {
              phase(14) = 10.0f;
              phase(35) = 8.0f;
          }},
+        {"9 narrow", 9, [] { et::Wdt[0] = 1.0f; }},
+        {"13 narrow", 13,
+         [] {
+             auto &ip = resol::Irf_Parameters[0];
+             ip.Alpha0_i = ip.Alpha1_i = ip.Beta0_i = ip.Beta1_i = 0.0f;
+             phase(14) = 5.0f;
+             phase(35) = 20.0f;
+             phase(37) = 20.0f;
+             et::Wdt[0] = 1.0f;
+         }},
+        {"10 narrow", 10,
+         [] {
+             glob(4) = 5.0f;
+             et::Dtt1t_Effective[0] = 22000.0f;
+             phase(14) = 10.0f;
+             phase(35) = 8.0f;
+             et::Wdt[0] = 1.0f;
+         }},
     };
+    const float wdt = et::Wdt[0];
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        et::Wdt[0] = wdt;
         set_code(c.code);
         c.set();
         const float T = prepare();
@@ -261,6 +282,7 @@ TEST_F(TofPeaks, ReflectionContributionIsTheProfileTerm) {
             EXPECT_NEAR(phase(1) * ra.FF(0, 0) * share, yc, 1e-4f * std::fabs(yc) + 1e-6f) << dt;
         }
     }
+    et::Wdt[0] = wdt;
 }
 
 TEST_F(TofPeaks, PseudoVoigtShapeWithGamma) {

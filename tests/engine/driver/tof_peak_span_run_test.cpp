@@ -1,0 +1,485 @@
+// kstr as a process on the shipped time-of-flight LaB6 example, each profile code with a zero
+// shift (the data moved with it), a quadratic term (one the crossover code has no use for), or
+// the calibration in a resolution file: where a peak lies and which points it reaches must be
+// one answer for the calculated pattern, the reflection list, the Bragg R-factor, the phase's
+// share (.sub), the reflection contributions (.spr) and the marks of the profile file. The
+// references are worked by hand from what the files list: the position from the calibration,
+// the reach from the listed width and exponentials, and, the peaks standing apart, each
+// reflection's intensities as sums over its points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace tof_peak_span_run {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Lab6_Tof = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lab6tof";
+constexpr double Dtt1 = 22591.860, Zero = 1.2;
+// The example's background before any cycle: the first Chebyshev term alone.
+constexpr double Flat_Background = 40.0;
+
+std::string text_of(const fs::path &file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool replace(std::string &text, const std::string &from, const std::string &to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, from.size(), to);
+    return true;
+}
+
+std::string fixed(double v, int width, int decimals) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%*.*f", width, decimals, v);
+    return b;
+}
+
+struct Case {
+    const char *code;
+    double shift; // added to the zero (and the thermal zero), the data and the regions
+    double dtt2;
+    double wdt;
+    bool irf = false; // the calibration in a resolution file (Res 5) instead
+};
+
+// The control file of the example for the case, nothing refined, so that what is listed is
+// what the calculated pattern was made from.
+std::string control_file(const Case &c) {
+    std::string t = text_of(Lab6_Tof / "lab6tof.pcr");
+    for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"      10    !Number", "       0    !Number"},
+             {"       11.00       21.00       31.00       41.00       51.00       61.00",
+              "        0.00        0.00        0.00        0.00        0.00        0.00"},
+             {"    71.00000     0.00", "     0.00000     0.00"},
+             {"      81.00       0.00", "       0.00       0.00"},
+             {"      0.00     91.00", "      0.00      0.00"},
+             {"  101.00000  101.00000  101.00000", "    0.00000    0.00000    0.00000"}})
+        EXPECT_TRUE(replace(t, from, to)) << from;
+    const std::string code(c.code);
+    const std::string pad = code.size() == 1 ? "   " : "  ";
+    EXPECT_TRUE(replace(t, "  -1   9  -5   2", "  -1" + pad + code + "  -5   2"));
+    EXPECT_TRUE(replace(t, "   0   9   -1      0", "   0" + pad + code + "   -1      0"));
+    EXPECT_TRUE(replace(t, " 20  0.10  1.00", "  0  0.10  1.00"));
+    // The phase's share of the profile without the background (the .sub file).
+    EXPECT_TRUE(replace(t, "   0   0   1   0   0   0   1  10", "   2   0   1   0   0   0   1  10"));
+    EXPECT_TRUE(replace(t, "   50000.000    8.00", "   50000.000" + fixed(c.wdt, 8, 2)));
+    EXPECT_TRUE(replace(t, "        0.00    12000.00\n   100000.00   200000.00",
+                        "        0.00" + fixed(12000.0 + c.shift, 12, 2) + "\n" +
+                            fixed(100000.0 + c.shift, 12, 2) + fixed(200000.0 + c.shift, 12, 2)));
+    const std::string zero =
+        "     1.200    0.00 22591.860    0.00     0.000    0.00    90.000   0\n";
+    std::string zero_line = c.irf ? "     0.000    0.00     0.000    0.00     0.000    0.00    "
+                                    "90.000   0\n"
+                                  : fixed(Zero + c.shift, 10, 3) + "    0.00 22591.860    0.00" +
+                                        fixed(c.dtt2, 10, 3) + "    0.00    90.000   0\n";
+    if (c.irf) {
+        EXPECT_TRUE(
+            replace(t, "-5   2   0   0   0   0   0   0   1", "-5   2   0   0   0   0   5   0   1"));
+        EXPECT_TRUE(
+            replace(t, "PG3_17541.xye\n!\n",
+                    "PG3_17541.xye\n!\n!  Resolution file for Pattern#   1\nlab6tof.irf\n"));
+    }
+    if (code == "10") {
+        // Thermal terms of the position equal to the epithermal ones and a crossover of width
+        // 0: each regime weighs a half, and the peak lies at Zero + Dtt1 d.
+        zero_line += "!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code\n" +
+                     fixed(Zero + c.shift, 14, 4) +
+                     "    22591.8600        0.0000        0.0000        0.0000\n"
+                     "          0.00          0.00          0.00          0.00          0.00\n";
+        const std::string ab = "    0.000000    0.000000    0.000000    1.053870    0.306885    "
+                               "0.051006\n        0.00        0.00        0.00        0.00       "
+                               " 0.00        0.00";
+        EXPECT_TRUE(replace(t, ab,
+                            ab + "\n    0.000000    0.000000    0.000000    0.000000   0.000000"
+                                 "   0.000000\n        0.00        0.00        0.00        0.00"
+                                 "        0.00        0.00"));
+    }
+    if (code == "7") {
+        // No exponentials: the asymmetry and axial-divergence line in their place, and no
+        // further shape line.
+        EXPECT_TRUE(replace(
+            t,
+            "!      Pref1      Pref2        alph0       beta0       alph1       beta1\n"
+            "    0.000000    0.000000    0.000000    1.053870    0.306885    0.051006\n"
+            "        0.00        0.00        0.00        0.00        0.00        0.00\n"
+            "!Additional shape parameters\n"
+            "   0.00000    0.00   0.00000    0.00            Shape: Shp1 CShp1 & Shp2 CShp2\n",
+            "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n"
+            "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+            "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"));
+    }
+    EXPECT_TRUE(replace(t, zero, zero_line));
+    return t;
+}
+
+// The example's points, moved by the shift.
+std::string data_file(double shift) {
+    std::istringstream in(text_of(Lab6_Tof / "PG3_17541.xye"));
+    std::string out, line;
+    while (std::getline(in, line)) {
+        double x = 0, y = 0, e = 0;
+        if (line.empty() || line[0] == '#' ||
+            std::sscanf(line.c_str(), "%lf %lf %lf", &x, &y, &e) != 3) {
+            out += line + "\n";
+            continue;
+        }
+        char b[128];
+        std::snprintf(b, sizeof b, "%14.4f %12.4f %12.4f\n", x + shift, y, e);
+        out += b;
+    }
+    return out;
+}
+
+struct Point {
+    double x, yobs, ycal, back;
+};
+struct Profile {
+    std::vector<Point> points;
+    std::vector<double> marks;
+};
+
+Profile profile_of(const fs::path &prf) {
+    std::istringstream in(text_of(prf));
+    std::string line;
+    Profile p;
+    bool body = false;
+    while (std::getline(in, line)) {
+        if (line.rfind(" T.O.F.", 0) == 0) {
+            body = true;
+            continue;
+        }
+        if (!body)
+            continue;
+        std::vector<std::string> f;
+        std::stringstream s(line);
+        for (std::string c; std::getline(s, c, '\t');)
+            f.push_back(c);
+        if (f.size() == 5)
+            p.points.push_back({std::atof(f[0].c_str()), std::atof(f[1].c_str()),
+                                std::atof(f[2].c_str()), Flat_Background});
+        else if (f.size() >= 7)
+            p.marks.push_back(std::atof(f[0].c_str()));
+    }
+    return p;
+}
+
+struct Listed {
+    double Hw, tof, Icalc, Iobs, d, alpha, beta;
+};
+
+// The reflection list of the run listing (its pages), and the last Bragg R-factor.
+std::vector<Listed> listed_reflections(const std::string &out, double &rb) {
+    std::istringstream in(out);
+    std::string line;
+    std::vector<Listed> r;
+    bool in_list = false;
+    while (std::getline(in, line)) {
+        if (line.find("No.  Code     H   K   L  Mult     Hw     2theta/TOF      Icalc") !=
+            std::string::npos) {
+            in_list = true;
+            continue;
+        }
+        if (line.rfind(" =>    Bragg R-factor:", 0) == 0)
+            rb = std::atof(line.c_str() + 23);
+        if (!in_list || line.empty())
+            continue;
+        // A field of asterisks (a sigma that does not fit) reads as 0.
+        for (std::size_t a = line.find('*'); a != std::string::npos; a = line.find('*')) {
+            const std::size_t b = line.find_first_not_of('*', a);
+            line.replace(a, (b == std::string::npos ? line.size() : b) - a, " 0 ");
+        }
+        int no, code, h, k, l, mult;
+        Listed e{};
+        double sigma, hg, hl, eta;
+        if (std::sscanf(line.c_str(),
+                        "%d %d %d %d %d %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &no, &code,
+                        &h, &k, &l, &mult, &e.Hw, &e.tof, &e.Icalc, &e.Iobs, &sigma, &hg, &hl, &eta,
+                        &e.d, &e.alpha, &e.beta) == 17)
+            r.push_back(e);
+        else
+            in_list = false;
+    }
+    return r;
+}
+
+} // namespace
+
+// Each listed position is Zero + Dtt1 d (+ Dtt2 d^2 but for the crossover code, whose thermal
+// terms here equal the epithermal ones); the profile file marks it there; the calculated
+// pattern and the phase's share of it hold each group of equal positions over exactly the
+// points of its reach, its exponential tails included; the listed Icalc and Iobs of the group
+// are the sums, within Wdt FWHM of it, of the calculated and the observed counts above the
+// background, and the Bragg R-factor follows from them.
+TEST(Tof_Peak_Span_Run, EveryConsumerPlacesAndReachesAPeakAlike) {
+    const Case cases[] = {
+        {"9", 300.0, 0.0, 1.0}, {"9", 0.0, 5.0, 1.5},         {"10", 300.0, 40.0, 1.0},
+        {"10", 0.0, 40.0, 1.5}, {"13", 300.0, 0.0, 1.0},      {"13", 0.0, 5.0, 1.5},
+        {"7", 300.0, 0.0, 1.0}, {"9", 300.0, 5.0, 1.0, true}, {"13", 300.0, 5.0, 1.0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("code ") + c.code + " shift " + std::to_string(c.shift) +
+                     " Dtt2 " + std::to_string(c.dtt2) + " Wdt " + std::to_string(c.wdt) +
+                     (c.irf ? " from a resolution file" : ""));
+        lkrn_test::Scratch_Dir dir;
+        std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        if (c.irf)
+            std::ofstream(dir.path() / "lab6tof.irf")
+                << "LaB6 POWGEN bank 1\nZD2TOF " << fixed(Zero + c.shift, 0, 3) << " 22591.860 "
+                << fixed(c.dtt2, 0, 3) << "\nTWOTH 90.0\nSIGMA 0.0 0.0 0.0\nEND\n";
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        double rb = -1.0;
+        const auto refl = listed_reflections(text_of(dir.path() / "lab6tof.out"), rb);
+        const Profile prf = profile_of(dir.path() / "lab6tof.prf");
+        ASSERT_GT(refl.size(), 50u);
+        ASSERT_GT(prf.points.size(), 6000u);
+        const bool crossover = std::string(c.code) == "10";
+        const double zero = Zero + c.shift;
+
+        // Groups of equal positions, with the hand position and reach.
+        struct Group {
+            double centre, left, right, H, Icalc = 0, Iobs = 0;
+        };
+        std::vector<Group> groups;
+        for (const Listed &e : refl) {
+            const double T = zero + Dtt1 * e.d + (crossover ? 0.0 : c.dtt2 * e.d * e.d);
+            // The list gives the stored position: the whole of it for the crossover code.
+            EXPECT_NEAR(e.tof + (crossover ? 0.0 : zero + c.dtt2 * e.d * e.d), T, 0.02 + 1e-6 * T);
+            if (groups.empty() || std::abs(groups.back().centre - T) > 0.05) {
+                const bool plain = std::string(c.code) == "7";
+                groups.push_back({T, c.wdt * (e.Hw + (plain ? 0.0 : 1.3862944 / e.alpha)),
+                                  c.wdt * (e.Hw + (plain ? 0.0 : 1.3862944 / e.beta)), e.Hw});
+            }
+            groups.back().Icalc += e.Icalc;
+            groups.back().Iobs += e.Iobs;
+        }
+        // The marks: one per listed reflection at least, each at a hand position.
+        std::size_t marked = 0;
+        for (const Group &g : groups)
+            for (double m : prf.marks)
+                if (std::abs(m - g.centre) < 0.02 + 1e-6 * g.centre) {
+                    ++marked;
+                    break;
+                }
+        EXPECT_EQ(marked, groups.size());
+
+        // Below a millionth of the highest count the calculated value stands for the observed.
+        double ymax = 0;
+        for (const Point &p : prf.points)
+            ymax = std::max(ymax, p.yobs);
+        double sum_dI = 0, sum_I = 0;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const Group &G = groups[g];
+            if (g + 1 < groups.size())
+                ASSERT_LT(G.centre + G.right, groups[g + 1].centre - groups[g + 1].left);
+            double Ic = 0, Io = 0;
+            for (std::size_t i = 0; i + 1 < prf.points.size(); ++i) {
+                const Point &p = prf.points[i];
+                const double dx = prf.points[i + 1].x - p.x;
+                // The intensities are apportioned within Wdt FWHM of the peak: the tails
+                // beyond hold next to nothing of it, and any counts there are not its own.
+                if (std::abs(p.x - G.centre) <= c.wdt * G.H) {
+                    Ic += dx * (p.ycal - p.back);
+                    Io += dx * (p.ycal - p.back > 1e-6 * ymax ? p.yobs - p.back : p.ycal - p.back);
+                }
+            }
+            SCOPED_TRACE(G.centre);
+            EXPECT_NEAR(G.Icalc, Ic, 0.003 * std::abs(Ic) + 1.0);
+            EXPECT_NEAR(G.Iobs, std::max(Io, 0.0), 0.003 * std::abs(Io) + 1.0);
+            sum_dI += std::abs(G.Iobs - G.Icalc);
+            sum_I += G.Iobs;
+        }
+        // Between the reaches (away from the regions, whose neighbours reach in), the
+        // background alone.
+        for (const Point &p : prf.points) {
+            bool near = p.x < 12100.0 + c.shift || p.x > 99900.0 + c.shift;
+            for (const Group &G : groups)
+                near = near || (p.x >= G.centre - G.left && p.x <= G.centre + G.right);
+            if (!near)
+                EXPECT_NEAR(p.ycal, p.back, 0.02) << "a peak reaches " << p.x;
+        }
+        EXPECT_NEAR(rb, 100.0 * sum_dI / std::max(sum_I, 1.0), 0.15);
+
+        // The one phase's share is the whole calculated profile above the background.
+        std::istringstream sub(text_of(dir.path() / "lab6tof1.sub"));
+        std::string line;
+        std::getline(sub, line);
+        std::size_t i = 0;
+        for (double x = 0, share = 0; sub >> x >> share; ++i) {
+            ASSERT_LT(i, prf.points.size());
+            EXPECT_NEAR(share, prf.points[i].ycal - prf.points[i].back, 0.011)
+                << "the share at " << x;
+        }
+        EXPECT_EQ(i, prf.points.size());
+    }
+}
+
+// The .spr file of a profile-matching run: each listed point lies at the calculated position
+// of one of its reflections (the zero of the resolution file included), and the first and last
+// reflection of a line (known by the positions the line gives) have a share there exactly
+// when their reach holds the point.
+TEST(Tof_Peak_Span_Run, TheSprFileListsPeaksWhereTheyLie) {
+    const Case cases[] = {{"9", 0.0, 0.0, 3.0},
+                          {"13", 0.0, 0.0, 3.0},
+                          {"10", 300.0, 0.0, 3.0},
+                          {"9", 300.0, 0.0, 1.0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("code ") + c.code + " shift " + std::to_string(c.shift) +
+                     (c.irf ? " from a resolution file" : ""));
+        lkrn_test::Scratch_Dir dir;
+        std::string pcr = control_file(c);
+        EXPECT_TRUE(
+            replace(pcr, "   2   0   1   0   0   0   1  10", "  -1   0   1   0   0   0   1  10"));
+        EXPECT_TRUE(replace(pcr, "   2   0   0   0   0   0   0       203.7650",
+                            "   2   0   0   2   0   0   0       203.7650"));
+        std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        if (c.irf)
+            std::ofstream(dir.path() / "lab6tof.irf")
+                << "LaB6 POWGEN bank 1\nZD2TOF " << fixed(Zero + c.shift, 0, 3)
+                << " 22591.860 0.0\nTWOTH 90.0\nSIGMA 0.0 0.0 0.0\nEND\n";
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        double rb = 0;
+        const auto refl = listed_reflections(text_of(dir.path() / "lab6tof.out"), rb);
+        const Profile prf = profile_of(dir.path() / "lab6tof.prf");
+        ASSERT_GT(refl.size(), 50u);
+        const bool crossover = std::string(c.code) == "10";
+        const double zero = Zero + c.shift;
+        // A listed reflection by its stored position.
+        auto find = [&](double stored) -> const Listed * {
+            for (const Listed &e : refl)
+                if (std::abs(e.tof - stored) < 0.002)
+                    return &e;
+            return nullptr;
+        };
+        std::istringstream spr(text_of(dir.path() / "lab6tof.spr"));
+        std::string line;
+        for (int h = 0; h < 4; ++h)
+            std::getline(spr, line);
+        int lines = 0;
+        while (std::getline(spr, line)) {
+            int k = 0, i = 0, n1 = 0, n2 = 0;
+            double f5, f6, f7, f8, x, t1, t2;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %d %lf %lf %lf %lf %lf %lf %lf", &k, &i,
+                                  &n1, &n2, &f5, &f6, &f7, &f8, &x, &t1, &t2),
+                      11)
+                << line;
+            std::vector<double> share;
+            while (static_cast<int>(share.size()) < n2 - n1 + 1) {
+                ASSERT_TRUE(std::getline(spr, line));
+                std::istringstream row(line);
+                for (double v; row >> v;)
+                    share.push_back(v);
+            }
+            ++lines;
+            const Listed *first = find(t1), *last = find(t2);
+            if (first == nullptr || last == nullptr || i >= static_cast<int>(prf.points.size()))
+                continue; // a reflection of the excluded regions: not listed
+            ASSERT_NEAR(x, prf.points[static_cast<std::size_t>(i - 1)].x, 0.002);
+            const double next = prf.points[static_cast<std::size_t>(i)].x;
+            auto centre = [&](const Listed &e) { return e.tof + (crossover ? 0.0 : zero); };
+            // The point at or below the peak of one of its reflections.
+            bool at_peak = false;
+            for (const Listed *e : {first, last})
+                at_peak = at_peak || (x <= centre(*e) + 0.002 && centre(*e) < next + 0.002);
+            EXPECT_TRUE(at_peak || n2 - n1 > 1) << "point " << i << " at " << x;
+            for (const auto &[e, v] : {std::pair{first, share.front()}, {last, share.back()}}) {
+                const double left = c.wdt * (e->Hw + 1.3862944 / e->alpha);
+                const double right = c.wdt * (e->Hw + 1.3862944 / e->beta);
+                const double dx = x - centre(*e);
+                if (dx < -left - 0.01 || dx > right + 0.01) {
+                    EXPECT_EQ(v, 0.0) << "a share beyond the reach at " << x;
+                } else if (dx > -left + 0.01 && dx < right - 0.01) {
+                    EXPECT_GT(v, 0.0) << "no share within the reach at " << x;
+                }
+            }
+        }
+        EXPECT_GT(lines, 30);
+    }
+}
+
+// The crossover code places its peaks by its own calibration, without the quadratic term:
+// a refinement with the analysis of the refinement gives the same files with Dtt2 0 and 400,
+// but for the lines that give Dtt2 and the times of the run.
+TEST(Tof_Peak_Span_Run, TheCrossoverCodeHasNoUseForTheQuadraticTerm) {
+    lkrn_test::Scratch_Dir dir;
+    auto run_with = [&](const std::string &dtt2) {
+        const fs::path folder = dir.path() / ("dtt2_" + dtt2.substr(dtt2.find_first_not_of(' ')));
+        fs::create_directories(folder);
+        std::string t = text_of(Lab6_Tof / "lab6tof.pcr");
+        const std::string zero =
+            "     1.200    0.00 22591.860    0.00     0.000    0.00    90.000   0\n";
+        const std::string ab = "    0.000000    0.000000    0.000000    1.053870    0.306885    "
+                               "0.051006\n        0.00        0.00        0.00        0.00       "
+                               " 0.00        0.00";
+        for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+                 {"  -1   9  -5   2", "  -1  10  -5   2"},
+                 {"   0   9   -1      0", "   0  10   -1      0"},
+                 {zero, "     1.200    0.00 22591.860    0.00" + dtt2 +
+                            "    0.00    90.000   0\n"
+                            "!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   "
+                            "Width/Code\n"
+                            "        1.2000    22591.8600        0.0000        0.0000        "
+                            "0.0000\n"
+                            "          0.00          0.00          0.00          0.00          "
+                            "0.00\n"},
+                 {ab, ab + "\n    0.000000    0.000000    0.000000    0.000000   0.000000   "
+                           "0.000000\n        0.00        0.00        0.00        0.00        "
+                           "0.00        0.00"},
+                 // The analysis of the refinement (Ana 1).
+                 {"   0   0   1   0   0   0   1  10   0   0   0",
+                  "   0   0   1   0   0   0   1  10   0   0   1"}})
+            EXPECT_TRUE(replace(t, from, to)) << from;
+        std::ofstream(folder / "lab6tof.pcr") << t;
+        fs::copy_file(Lab6_Tof / "PG3_17541.xye", folder / "PG3_17541.xye");
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, folder);
+        EXPECT_EQ(run.status, 0) << run.out;
+        std::vector<std::vector<std::string>> files;
+        for (const char *f : {"lab6tof.sum", "lab6tof.prf"}) {
+            std::istringstream in(text_of(folder / f));
+            std::vector<std::string> kept;
+            for (std::string line; std::getline(in, line);)
+                if (line.find("Date:") == std::string::npos &&
+                    line.find("CPU Time:") == std::string::npos &&
+                    line.find("dtt2 (TOF=TOFo+dtt2*dsp*dsp)") == std::string::npos &&
+                    line.find("22591.85938") == std::string::npos)
+                    kept.push_back(line);
+            files.push_back(kept);
+        }
+        return files;
+    };
+    const auto plain = run_with("     0.000");
+    const auto quadratic = run_with("   400.000");
+    ASSERT_EQ(plain.size(), 2u);
+    ASSERT_NE(plain[0].size(), 0u);
+    EXPECT_NE(std::find_if(plain[0].begin(), plain[0].end(),
+                           [](const std::string &l) {
+                               return l.find("ANALYSIS OF THE REFINEMENT") != std::string::npos;
+                           }),
+              plain[0].end());
+    EXPECT_EQ(plain, quadratic);
+}
+
+} // namespace tof_peak_span_run
