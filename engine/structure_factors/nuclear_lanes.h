@@ -269,7 +269,10 @@ struct Reflection_Sums_Io {
     const float *f = nullptr;   // rows of nref
     const float *mss = nullptr; // -ss per reflection
     float *terms = nullptr;     // term k of atom j at reflection r: [(4 j + k) * nref + r]
-    double *U = nullptr;        // U1 .. U4 of reflection r at r, nref + r ...
+    // Sum k of the atoms j = q mod 4 at reflection r: [(4 k + q) * nref + r]. Those of a
+    // class with no atom redone are the last call's, kept.
+    float *partials = nullptr;
+    double *U = nullptr; // U1 .. U4 of reflection r at r, nref + r ...
 };
 
 template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
@@ -284,8 +287,16 @@ template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
     const int *arow = io.row;
     const unsigned char *redo = io.redo;
     const float *af = io.f, *amss = io.mss;
-    float *T = io.terms;
+    float *T = io.terms, *KP = io.partials;
     double *aU = io.U;
+    // The classes whose partials are formed again: those with an atom redone, and those
+    // with none (zero, whatever an earlier structure left).
+    bool class_redo[4];
+    for (int q = 0; q < 4; ++q) {
+        class_redo[q] = q >= nat;
+        for (int j = q; j < nat && !class_redo[q]; j += 4)
+            class_redo[q] = redo[j] != 0;
+    }
     for (std::size_t o = 0; o < nref; o += L) {
         const V mss = load<V>(amss + o);
         // One exp for each run of atoms of one B, as thermal_weights shares it.
@@ -323,8 +334,9 @@ template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
             store(t + 3 * nref, wf * sn);
         }
         // The partials of each class of atoms, then added in double in class order.
-        float P[4][4][L];
         for (int q = 0; q < 4; ++q) {
+            if (!class_redo[q])
+                continue;
             V s1 = zero, s2 = zero, s3 = zero, s4 = zero;
             for (int j = q; j < nat; j += 4) {
                 const float *t = T + 4 * static_cast<std::size_t>(j) * nref + o;
@@ -333,17 +345,21 @@ template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
                 s3 = s3 + load<V>(t + 2 * nref);
                 s4 = s4 + load<V>(t + 3 * nref);
             }
-            store(P[0][q], s1);
-            store(P[1][q], s2);
-            store(P[2][q], s3);
-            store(P[3][q], s4);
+            const auto qq = static_cast<std::size_t>(q);
+            store(KP + qq * nref + o, s1);
+            store(KP + (4 + qq) * nref + o, s2);
+            store(KP + (8 + qq) * nref + o, s3);
+            store(KP + (12 + qq) * nref + o, s4);
         }
         typedef double vd __attribute__((vector_size(32)));
         for (int i = 0; i < 4; ++i)
             for (int h = 0; h < L; h += 4) {
                 vd u{};
                 for (int q = 0; q < 4; ++q)
-                    u = u + __builtin_convertvector(load<vf>(P[i][q] + h), vd);
+                    u = u + __builtin_convertvector(
+                                load<vf>(KP + static_cast<std::size_t>(4 * i + q) * nref + o +
+                                         static_cast<std::size_t>(h)),
+                                vd);
                 std::memcpy(aU + static_cast<std::size_t>(i) * nref + o +
                                 static_cast<std::size_t>(h),
                             &u, sizeof u);
