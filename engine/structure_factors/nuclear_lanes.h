@@ -51,9 +51,11 @@ template <class V> [[gnu::always_inline]] inline V broadcast(float x) {
 }
 
 // Sums of the lane atoms j0 .. j0 + width - 1 over the whole operator list;
-// with Deriv, their derivative sums too. Aniso is job.aniso, fixed at compile
-// time so that isotropic atoms carry no beta registers through the loop.
-template <class V, bool Deriv, bool Aniso>
+// with Deriv, their derivative sums too. Aniso is job.aniso and Beta_Sums
+// job.beta_sums, fixed at compile time so that isotropic atoms carry no beta
+// registers through the loop (the beta sums then stay zero, and are stored as
+// such without living in a stack array that each group clears).
+template <class V, bool Deriv, bool Aniso, bool Beta_Sums>
 [[gnu::always_inline]] inline void lane_group(const Lane_Sums_Io &io, const Lane_Job &job,
                                               std::size_t o, V &crr_out, V &srr_out) {
     const V zero{};
@@ -63,7 +65,8 @@ template <class V, bool Deriv, bool Aniso>
         for (int k = 0; k < 6; ++k)
             b[k] = load<V>(io.beta[k] + o);
     V crr = zero, srr = zero;
-    V ds[Deriv ? Sum_Slots : 1], dc[Deriv ? Sum_Slots : 1];
+    constexpr int Kept_Slots = !Deriv ? 1 : Beta_Sums ? Sum_Slots : 3;
+    V ds[Kept_Slots], dc[Kept_Slots];
     for (V &d : ds)
         d = zero;
     for (V &d : dc)
@@ -91,7 +94,7 @@ template <class V, bool Deriv, bool Aniso>
             dc[0] = dc[0] + c * a1;
             dc[1] = dc[1] + c * a2;
             dc[2] = dc[2] + c * a3;
-            if (job.beta_sums) {
+            if constexpr (Beta_Sums) {
                 const float qq[6] = {a1 * a1, a2 * a2, a3 * a3, a1 * a2, a1 * a3, a2 * a3};
                 for (int k = 0; k < 6; ++k) {
                     dc[3 + k] = dc[3 + k] + c * qq[k];
@@ -108,8 +111,10 @@ template <class V, bool Deriv, bool Aniso>
         // The sine sums of a centric phase are left out: so are their derivatives.
         for (int k = 0; k < Sum_Slots; ++k) {
             const bool sine_sum = k >= 3; // beta slots: derivatives of srr
-            store(io.ds[k] + o, !job.acentric && sine_sum ? zero : ds[k]);
-            store(io.dc[k] + o, !job.acentric && !sine_sum ? zero : dc[k]);
+            const V dsk = k < Kept_Slots ? ds[k < Kept_Slots ? k : 0] : zero;
+            const V dck = k < Kept_Slots ? dc[k < Kept_Slots ? k : 0] : zero;
+            store(io.ds[k] + o, !job.acentric && sine_sum ? zero : dsk);
+            store(io.dc[k] + o, !job.acentric && !sine_sum ? zero : dck);
         }
     }
 }
@@ -216,7 +221,7 @@ template <class V> Lane_Partials weighted_partials(const Weight_Io &io, int nat,
     return p;
 }
 
-template <class V, bool Deriv, bool Aniso>
+template <class V, bool Deriv, bool Aniso, bool Beta_Sums>
 [[gnu::always_inline]] inline Lane_Partials lane_loop(const Lane_Sums_Io &io, const Lane_Job &job,
                                                       const Weight_Io *weights) {
     constexpr int L = sizeof(V) / sizeof(float);
@@ -226,7 +231,7 @@ template <class V, bool Deriv, bool Aniso>
     for (int j0 = 0; j0 < job.nlane; j0 += L) {
         const auto o = static_cast<std::size_t>(j0);
         V c, sn;
-        lane_group<V, Deriv, Aniso>(io, job, o, c, sn);
+        lane_group<V, Deriv, Aniso, Beta_Sums>(io, job, o, c, sn);
         if (weights)
             weight_group(*weights, o, job.nlane, c, sn, acc);
     }
@@ -241,11 +246,14 @@ Lane_Partials lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weigh
                         float ss) {
     if (weights)
         thermal_weights(*weights, job.nlane, broadcast<V>(-ss));
+    if (job.deriv && job.beta_sums)
+        return job.aniso ? lane_loop<V, true, true, true>(io, job, weights)
+                         : lane_loop<V, true, false, true>(io, job, weights);
     if (job.deriv)
-        return job.aniso ? lane_loop<V, true, true>(io, job, weights)
-                         : lane_loop<V, true, false>(io, job, weights);
-    return job.aniso ? lane_loop<V, false, true>(io, job, weights)
-                     : lane_loop<V, false, false>(io, job, weights);
+        return job.aniso ? lane_loop<V, true, true, false>(io, job, weights)
+                         : lane_loop<V, true, false, false>(io, job, weights);
+    return job.aniso ? lane_loop<V, false, true, false>(io, job, weights)
+                     : lane_loop<V, false, false, false>(io, job, weights);
 }
 
 // The four weighted sums of whole reflections, the lanes over reflections: what
