@@ -921,33 +921,33 @@ void atom_derivatives(Nuclear_Scratch &w, const Special_Scratch &sw, const Nucle
                       const Atom_Order_Sums &o, const Intensity &D_of) {
     auto &deriv_arr = lkrn_work_arrays::Work_Arrays.DERIV;
     slot_derivatives(w, k, o, D_of);
+    auto &at = t::Atom_Param_Table;
     for (int j = 0; j < k.nat; ++j) {
         const auto ja = static_cast<std::size_t>(j);
         if (sw.count > 0 && sw.special[ja])
             continue;
         const int iat = k.iat0 + j + 1;
+        for (int slot = 1; slot <= 5; ++slot) {
+            const int np = at.param_number(iat, slot);
+            if (np != 0)
+                deriv_arr(static_cast<std::size_t>(np - 1)) +=
+                    at.sf_multiplier(iat, slot) * w.d[static_cast<std::size_t>(slot - 1)][ja];
+        }
+        if (t::N_t(iat) <= 1)
+            continue;
         const float w0 = w.w0[ja]; // per unit occupancy
         const float occ = atoms.value(iat, Atom_Slot::Occ);
         const float wf = occ * w0 * w.fa[ja], wfpp = occ * w0 * w.fppa[ja];
-        const int last_slot = t::N_t(iat) > 1 ? 18 : 5;
-        for (int slot = 1; slot <= last_slot; ++slot) {
-            if (slot > 5 && slot < 13)
-                continue;
-            const int np = t::Atom_Param_Table.param_number(iat, slot);
+        for (int slot = 13; slot <= 18; ++slot) {
+            const int np = at.param_number(iat, slot);
             if (np == 0)
                 continue;
-            const float mult = t::Atom_Param_Table.sf_multiplier(iat, slot);
-            float D = 0;
-            if (slot <= 5) {
-                D = w.d[static_cast<std::size_t>(slot - 1)][ja];
-            } else {
-                // dT/dbeta = -g q T
-                const auto n = static_cast<std::size_t>(slot - 13 + 3);
-                const float g = slot >= 16 ? 2.0f : 1.0f;
-                const float dcrr = -g * o.dc[n][ja], dsrr = -g * o.ds[n][ja];
-                D = D_of(wf * dcrr, wfpp * dsrr, wfpp * dcrr, wf * dsrr);
-            }
-            deriv_arr(static_cast<std::size_t>(np - 1)) += mult * D;
+            // dT/dbeta = -g q T
+            const auto n = static_cast<std::size_t>(slot - 13 + 3);
+            const float g = slot >= 16 ? 2.0f : 1.0f;
+            const float dcrr = -g * o.dc[n][ja], dsrr = -g * o.ds[n][ja];
+            const float D = D_of(wf * dcrr, wfpp * dsrr, wfpp * dcrr, wf * dsrr);
+            deriv_arr(static_cast<std::size_t>(np - 1)) += at.sf_multiplier(iat, slot) * D;
         }
     }
 }
