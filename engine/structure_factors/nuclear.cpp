@@ -68,6 +68,8 @@ struct Nuclear_Scratch {
     std::array<float, Pad> w0{};         // exp(-Biso ss) per atom
     std::array<float, Pad> fa{}, fppa{}; // f and f'' per atom
     std::array<std::array<float, Pad>, Sum_Slots> lane_ds{}, lane_dc{};
+    // Per atom: the derivatives by x, y, z, B and occupancy (atom_derivatives).
+    std::array<std::array<float, Pad>, 5> d{};
 };
 
 Nuclear_Scratch &scratch() {
@@ -879,45 +881,73 @@ Atom_Order_Sums atom_order_sums(const Nuclear_Scratch &w, bool all_whole, bool d
     return o;
 }
 
-void atom_derivatives(const Nuclear_Scratch &w, const Special_Scratch &sw, const Nuclear_Call &k,
+// The derivatives of F2 by x, y, z, B and occupancy of every atom into w.d, four atoms at a
+// time by the operations that atom_derivatives took one atom at a time (the lanes past the
+// last atom read the padding of the sums, finite, and are not used).
+void slot_derivatives(Nuclear_Scratch &w, const Nuclear_Call &k, const Atom_Order_Sums &o,
+                      const Intensity &I) {
+    const float *occ = slot_ptr(k.iat0, Atom_Slot::Occ);
+    const vf two_nf = detail::splat(2.0f * I.nf);
+    const vf A = detail::splat(I.A), B = detail::splat(I.B), u1 = detail::splat(I.u1),
+             u2 = detail::splat(I.u2), u3 = detail::splat(I.u3), u4 = detail::splat(I.u4);
+    auto D_of = [&](vf d1, vf d2, vf d3, vf d4) {
+        const vf inner =
+            I.exact ? A * (d1 - d2) + B * (d3 + d4) : (u1 * d1 + u2 * d2) + (u3 * d3 + u4 * d4);
+        return two_nf * inner;
+    };
+    const vf two_pi = detail::splat(Two_Pi), minus_two_pi = detail::splat(-Two_Pi),
+             minus_ss = detail::splat(-k.ss);
+    for (int j0 = 0; j0 < k.nat; j0 += Lanes) {
+        const auto o0 = static_cast<std::size_t>(j0);
+        const vf w0 = detail::load(w.w0.data() + o0), fa = detail::load(w.fa.data() + o0),
+                 fppa = detail::load(w.fppa.data() + o0);
+        const vf wt = detail::load(occ + o0) * w0;
+        const vf wf = wt * fa, wfpp = wt * fppa;
+        const vf crr = detail::load(o.crr + o0), srr = detail::load(o.srr + o0);
+        // x, y, z: d crr = -2 pi sum T s h'_i, d srr = 2 pi sum T c h'_i
+        for (std::size_t n = 0; n < 3; ++n) {
+            const vf dcrr = minus_two_pi * detail::load(o.ds[n] + o0),
+                     dsrr = two_pi * detail::load(o.dc[n] + o0);
+            detail::store(w.d[n].data() + o0, D_of(wf * dcrr, wfpp * dsrr, wfpp * dcrr, wf * dsrr));
+        }
+        detail::store(w.d[3].data() + o0,
+                      minus_ss * D_of(wf * crr, wfpp * srr, wfpp * crr, wf * srr));
+        const vf f0 = w0 * fa, fpp0 = w0 * fppa;
+        detail::store(w.d[4].data() + o0, D_of(f0 * crr, fpp0 * srr, fpp0 * crr, f0 * srr));
+    }
+}
+
+void atom_derivatives(Nuclear_Scratch &w, const Special_Scratch &sw, const Nuclear_Call &k,
                       const Atom_Order_Sums &o, const Intensity &D_of) {
     auto &deriv_arr = lkrn_work_arrays::Work_Arrays.DERIV;
+    slot_derivatives(w, k, o, D_of);
+    auto &at = t::Atom_Param_Table;
     for (int j = 0; j < k.nat; ++j) {
         const auto ja = static_cast<std::size_t>(j);
         if (sw.count > 0 && sw.special[ja])
             continue;
         const int iat = k.iat0 + j + 1;
+        for (int slot = 1; slot <= 5; ++slot) {
+            const int np = at.param_number(iat, slot);
+            if (np != 0)
+                deriv_arr(static_cast<std::size_t>(np - 1)) +=
+                    at.sf_multiplier(iat, slot) * w.d[static_cast<std::size_t>(slot - 1)][ja];
+        }
+        if (t::N_t(iat) <= 1)
+            continue;
         const float w0 = w.w0[ja]; // per unit occupancy
         const float occ = atoms.value(iat, Atom_Slot::Occ);
         const float wf = occ * w0 * w.fa[ja], wfpp = occ * w0 * w.fppa[ja];
-        const float crr = o.crr[ja], srr = o.srr[ja];
-        const int last_slot = t::N_t(iat) > 1 ? 18 : 5;
-        for (int slot = 1; slot <= last_slot; ++slot) {
-            if (slot > 5 && slot < 13)
-                continue;
-            const int np = t::Atom_Param_Table.param_number(iat, slot);
+        for (int slot = 13; slot <= 18; ++slot) {
+            const int np = at.param_number(iat, slot);
             if (np == 0)
                 continue;
-            const float mult = t::Atom_Param_Table.sf_multiplier(iat, slot);
-            float D = 0;
-            if (slot <= 3) {
-                // d crr = -2 pi sum T s h'_i, d srr = 2 pi sum T c h'_i
-                const auto n = static_cast<std::size_t>(slot - 1);
-                const float dcrr = -Two_Pi * o.ds[n][ja], dsrr = Two_Pi * o.dc[n][ja];
-                D = D_of(wf * dcrr, wfpp * dsrr, wfpp * dcrr, wf * dsrr);
-            } else if (slot == 4) {
-                D = -k.ss * D_of(wf * crr, wfpp * srr, wfpp * crr, wf * srr);
-            } else if (slot == 5) {
-                const float f0 = w0 * w.fa[ja], fpp0 = w0 * w.fppa[ja];
-                D = D_of(f0 * crr, fpp0 * srr, fpp0 * crr, f0 * srr);
-            } else {
-                // dT/dbeta = -g q T
-                const auto n = static_cast<std::size_t>(slot - 13 + 3);
-                const float g = slot >= 16 ? 2.0f : 1.0f;
-                const float dcrr = -g * o.dc[n][ja], dsrr = -g * o.ds[n][ja];
-                D = D_of(wf * dcrr, wfpp * dsrr, wfpp * dcrr, wf * dsrr);
-            }
-            deriv_arr(static_cast<std::size_t>(np - 1)) += mult * D;
+            // dT/dbeta = -g q T
+            const auto n = static_cast<std::size_t>(slot - 13 + 3);
+            const float g = slot >= 16 ? 2.0f : 1.0f;
+            const float dcrr = -g * o.dc[n][ja], dsrr = -g * o.ds[n][ja];
+            const float D = D_of(wf * dcrr, wfpp * dsrr, wfpp * dcrr, wf * dsrr);
+            deriv_arr(static_cast<std::size_t>(np - 1)) += at.sf_multiplier(iat, slot) * D;
         }
     }
 }
@@ -1349,7 +1379,7 @@ struct Result_Cache {
     // terms, and whether they hold for the reflections seen, the factors and
     // the operators (the atoms whose words are those of the last pass keep
     // theirs).
-    std::vector<float> h1, h2, h3, tau, mss, f, fpp, terms;
+    std::vector<float> h1, h2, h3, tau, mss, f, fpp, terms, partials;
     std::vector<int> row;
     std::vector<unsigned char> redo;
     std::vector<double> U;
@@ -1524,6 +1554,7 @@ void result_pass(Result_Cache &c, const Nuclear_Call &k) {
     io.mss = mss;
     io.redo = c.redo.data();
     io.terms = grown(c.terms, 4 * nat * nrp);
+    io.partials = grown(c.partials, 16 * nrp);
     io.U = grown(c.U, 4 * nrp);
     if (detail::wide_lanes_in_use())
         detail::wide_reflection_sums(io);

@@ -51,9 +51,11 @@ template <class V> [[gnu::always_inline]] inline V broadcast(float x) {
 }
 
 // Sums of the lane atoms j0 .. j0 + width - 1 over the whole operator list;
-// with Deriv, their derivative sums too. Aniso is job.aniso, fixed at compile
-// time so that isotropic atoms carry no beta registers through the loop.
-template <class V, bool Deriv, bool Aniso>
+// with Deriv, their derivative sums too. Aniso is job.aniso and Beta_Sums
+// job.beta_sums, fixed at compile time so that isotropic atoms carry no beta
+// registers through the loop (the beta sums then stay zero, and are stored as
+// such without living in a stack array that each group clears).
+template <class V, bool Deriv, bool Aniso, bool Beta_Sums>
 [[gnu::always_inline]] inline void lane_group(const Lane_Sums_Io &io, const Lane_Job &job,
                                               std::size_t o, V &crr_out, V &srr_out) {
     const V zero{};
@@ -63,7 +65,8 @@ template <class V, bool Deriv, bool Aniso>
         for (int k = 0; k < 6; ++k)
             b[k] = load<V>(io.beta[k] + o);
     V crr = zero, srr = zero;
-    V ds[Deriv ? Sum_Slots : 1], dc[Deriv ? Sum_Slots : 1];
+    constexpr int Kept_Slots = !Deriv ? 1 : Beta_Sums ? Sum_Slots : 3;
+    V ds[Kept_Slots], dc[Kept_Slots];
     for (V &d : ds)
         d = zero;
     for (V &d : dc)
@@ -91,7 +94,7 @@ template <class V, bool Deriv, bool Aniso>
             dc[0] = dc[0] + c * a1;
             dc[1] = dc[1] + c * a2;
             dc[2] = dc[2] + c * a3;
-            if (job.beta_sums) {
+            if constexpr (Beta_Sums) {
                 const float qq[6] = {a1 * a1, a2 * a2, a3 * a3, a1 * a2, a1 * a3, a2 * a3};
                 for (int k = 0; k < 6; ++k) {
                     dc[3 + k] = dc[3 + k] + c * qq[k];
@@ -108,8 +111,10 @@ template <class V, bool Deriv, bool Aniso>
         // The sine sums of a centric phase are left out: so are their derivatives.
         for (int k = 0; k < Sum_Slots; ++k) {
             const bool sine_sum = k >= 3; // beta slots: derivatives of srr
-            store(io.ds[k] + o, !job.acentric && sine_sum ? zero : ds[k]);
-            store(io.dc[k] + o, !job.acentric && !sine_sum ? zero : dc[k]);
+            const V dsk = k < Kept_Slots ? ds[k < Kept_Slots ? k : 0] : zero;
+            const V dck = k < Kept_Slots ? dc[k < Kept_Slots ? k : 0] : zero;
+            store(io.ds[k] + o, !job.acentric && sine_sum ? zero : dsk);
+            store(io.dc[k] + o, !job.acentric && !sine_sum ? zero : dck);
         }
     }
 }
@@ -216,7 +221,7 @@ template <class V> Lane_Partials weighted_partials(const Weight_Io &io, int nat,
     return p;
 }
 
-template <class V, bool Deriv, bool Aniso>
+template <class V, bool Deriv, bool Aniso, bool Beta_Sums>
 [[gnu::always_inline]] inline Lane_Partials lane_loop(const Lane_Sums_Io &io, const Lane_Job &job,
                                                       const Weight_Io *weights) {
     constexpr int L = sizeof(V) / sizeof(float);
@@ -226,7 +231,7 @@ template <class V, bool Deriv, bool Aniso>
     for (int j0 = 0; j0 < job.nlane; j0 += L) {
         const auto o = static_cast<std::size_t>(j0);
         V c, sn;
-        lane_group<V, Deriv, Aniso>(io, job, o, c, sn);
+        lane_group<V, Deriv, Aniso, Beta_Sums>(io, job, o, c, sn);
         if (weights)
             weight_group(*weights, o, job.nlane, c, sn, acc);
     }
@@ -241,11 +246,14 @@ Lane_Partials lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weigh
                         float ss) {
     if (weights)
         thermal_weights(*weights, job.nlane, broadcast<V>(-ss));
+    if (job.deriv && job.beta_sums)
+        return job.aniso ? lane_loop<V, true, true, true>(io, job, weights)
+                         : lane_loop<V, true, false, true>(io, job, weights);
     if (job.deriv)
-        return job.aniso ? lane_loop<V, true, true>(io, job, weights)
-                         : lane_loop<V, true, false>(io, job, weights);
-    return job.aniso ? lane_loop<V, false, true>(io, job, weights)
-                     : lane_loop<V, false, false>(io, job, weights);
+        return job.aniso ? lane_loop<V, true, true, false>(io, job, weights)
+                         : lane_loop<V, true, false, false>(io, job, weights);
+    return job.aniso ? lane_loop<V, false, true, false>(io, job, weights)
+                     : lane_loop<V, false, false, false>(io, job, weights);
 }
 
 // The four weighted sums of whole reflections, the lanes over reflections: what
@@ -269,7 +277,10 @@ struct Reflection_Sums_Io {
     const float *f = nullptr;   // rows of nref
     const float *mss = nullptr; // -ss per reflection
     float *terms = nullptr;     // term k of atom j at reflection r: [(4 j + k) * nref + r]
-    double *U = nullptr;        // U1 .. U4 of reflection r at r, nref + r ...
+    // Sum k of the atoms j = q mod 4 at reflection r: [(4 k + q) * nref + r]. Those of a
+    // class with no atom redone are the last call's, kept.
+    float *partials = nullptr;
+    double *U = nullptr; // U1 .. U4 of reflection r at r, nref + r ...
 };
 
 template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
@@ -284,8 +295,16 @@ template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
     const int *arow = io.row;
     const unsigned char *redo = io.redo;
     const float *af = io.f, *amss = io.mss;
-    float *T = io.terms;
+    float *T = io.terms, *KP = io.partials;
     double *aU = io.U;
+    // The classes whose partials are formed again: those with an atom redone, and those
+    // with none (zero, whatever an earlier structure left).
+    bool class_redo[4];
+    for (int q = 0; q < 4; ++q) {
+        class_redo[q] = q >= nat;
+        for (int j = q; j < nat && !class_redo[q]; j += 4)
+            class_redo[q] = redo[j] != 0;
+    }
     for (std::size_t o = 0; o < nref; o += L) {
         const V mss = load<V>(amss + o);
         // One exp for each run of atoms of one B, as thermal_weights shares it.
@@ -323,8 +342,9 @@ template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
             store(t + 3 * nref, wf * sn);
         }
         // The partials of each class of atoms, then added in double in class order.
-        float P[4][4][L];
         for (int q = 0; q < 4; ++q) {
+            if (!class_redo[q])
+                continue;
             V s1 = zero, s2 = zero, s3 = zero, s4 = zero;
             for (int j = q; j < nat; j += 4) {
                 const float *t = T + 4 * static_cast<std::size_t>(j) * nref + o;
@@ -333,17 +353,21 @@ template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
                 s3 = s3 + load<V>(t + 2 * nref);
                 s4 = s4 + load<V>(t + 3 * nref);
             }
-            store(P[0][q], s1);
-            store(P[1][q], s2);
-            store(P[2][q], s3);
-            store(P[3][q], s4);
+            const auto qq = static_cast<std::size_t>(q);
+            store(KP + qq * nref + o, s1);
+            store(KP + (4 + qq) * nref + o, s2);
+            store(KP + (8 + qq) * nref + o, s3);
+            store(KP + (12 + qq) * nref + o, s4);
         }
         typedef double vd __attribute__((vector_size(32)));
         for (int i = 0; i < 4; ++i)
             for (int h = 0; h < L; h += 4) {
                 vd u{};
                 for (int q = 0; q < 4; ++q)
-                    u = u + __builtin_convertvector(load<vf>(P[i][q] + h), vd);
+                    u = u + __builtin_convertvector(
+                                load<vf>(KP + static_cast<std::size_t>(4 * i + q) * nref + o +
+                                         static_cast<std::size_t>(h)),
+                                vd);
                 std::memcpy(aU + static_cast<std::size_t>(i) * nref + o +
                                 static_cast<std::size_t>(h),
                             &u, sizeof u);

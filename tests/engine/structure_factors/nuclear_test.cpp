@@ -788,8 +788,16 @@ TEST_F(Nuclear, KeptSumsEqualSumsFormedAtEachCall) {
         const char *group;
         int nat;
     };
-    const Case cases[] = {{"P 1", 20},  {"P 1", 7},     {"P -1", 7},       {"P 21/n", 7},
-                          {"C 2/c", 7}, {"P n m a", 7}, {"P 21 21 21", 5}, {"R -3 c", 4}};
+    const Case cases[] = {{"P 1", 20},
+                          {"P 1", 7},
+                          {"P -1", 7},
+                          {"P 21/n", 7},
+                          {"C 2/c", 7},
+                          {"P n m a", 7},
+                          {"P 21 21 21", 5},
+                          {"R -3 c", 4},
+                          // Fewer atoms than classes of partials, after a structure with more.
+                          {"P 1", 3}};
     std::vector<Vec3> refl;
     for (int i = 1; refl.size() < 60; ++i) {
         const Vec3 h = hv((7 * i) % 11 - 5, (5 * i) % 9 - 4, (3 * i) % 13 - 6);
