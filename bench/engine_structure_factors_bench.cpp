@@ -118,7 +118,7 @@ const std::array<Case, 6> Cases{{
     {"P 1", 100, 500, {12.1f, 9.3f, 15.7f, 91, 98, 102}},
 }};
 
-// range(0): case, range(1): ICENT, range(2): derivatives
+// range(0): case, range(1): ICENT, range(2): derivatives, range(3): every atom moves
 void BM_Sf_Nuclear(benchmark::State &state) {
     const Case &c = Cases[static_cast<std::size_t>(state.range(0))];
     const int icent = static_cast<int>(state.range(1));
@@ -133,13 +133,19 @@ void BM_Sf_Nuclear(benchmark::State &state) {
     const int nlat = std::max(g.Num_Centring, 1);
     // Each repetition a refinement's cycle: the atoms have moved (the first
     // atom's x between two values), so that the rows of phases, where they
-    // serve, are formed again in every repetition.
-    float &x1 = t::Atom_Param_Table.value(1, 1);
-    const float x0 = x1;
+    // serve, are formed again in every repetition. With range(3) every atom's x
+    // moves, as in FOX's test, so that no kept sum of an unmoved atom serves.
+    const bool all = state.range(3) != 0;
+    const int nmove = all ? c.nat : 1;
+    std::vector<float> x0(static_cast<std::size_t>(nmove));
+    for (int a = 1; a <= nmove; ++a)
+        x0[static_cast<std::size_t>(a - 1)] = t::Atom_Param_Table.value(a, 1);
     bool moved = false;
     for (auto _ : state) {
         moved = !moved;
-        x1 = moved ? x0 + 1e-4f : x0;
+        for (int a = 1; a <= nmove; ++a)
+            t::Atom_Param_Table.value(a, 1) =
+                x0[static_cast<std::size_t>(a - 1)] + (moved ? 1e-4f : 0.0f);
         float sum = 0;
         for (std::size_t r = 0; r < g_refl.size(); ++r) {
             float F2 = 0;
@@ -150,7 +156,8 @@ void BM_Sf_Nuclear(benchmark::State &state) {
         }
         benchmark::DoNotOptimize(sum);
     }
-    x1 = x0;
+    for (int a = 1; a <= nmove; ++a)
+        t::Atom_Param_Table.value(a, 1) = x0[static_cast<std::size_t>(a - 1)];
     const double per_call = static_cast<double>(g_refl.size());
     const double op_terms = per_call * c.nat * t::Phase_Symmetry[0].Nsym;
     state.counters["terms/s"] = benchmark::Counter(op_terms * t::Phase_Symmetry[0].Cen * nlat,
@@ -159,11 +166,14 @@ void BM_Sf_Nuclear(benchmark::State &state) {
         benchmark::Counter(op_terms * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
                                                 benchmark::Counter::kInvert);
     state.SetLabel(std::string(c.group) + (aniso ? " aniso" : "") + (deriv ? " deriv" : "") +
-                   (icent == 1 ? " acentric" : " centric"));
+                   (icent == 1 ? " acentric" : " centric") + (all ? " all moved" : ""));
     lkrn_run_globals::Refined_Parameter_Count = 0;
 }
 BENCHMARK(BM_Sf_Nuclear)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 2}, {0, 1}, {0}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sf_Nuclear)
+    ->ArgsProduct({{0, 1, 4, 5}, {1, 2}, {0}, {1}})
     ->Unit(benchmark::kMicrosecond);
 
 // The searches' derivative-free sums of a whole range on the same cases: range(2) 1 the
