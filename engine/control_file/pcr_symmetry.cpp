@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/codes/symmetry_constraints.h"
@@ -238,6 +240,20 @@ bool read_shubnikov(int j, const std::string &stored, Operator_Read &op) {
     return true;
 }
 
+// The numbers of a data line, up to a comment.
+int values_on_line(std::string_view line) {
+    line = line.substr(0, line.find('!'));
+    int n = 0;
+    bool in = false;
+    for (const char c : line) {
+        const bool sep = c == ' ' || c == ',' || c == '\t';
+        if (!sep && !in)
+            ++n;
+        in = !sep;
+    }
+    return n;
+}
+
 bool read_header_line(int j) {
     auto &h = t::Phase_Header(j);
     auto &s = t::Phase_Symmetry(j);
@@ -254,13 +270,15 @@ bool read_header_line(int j) {
             fail(rt::write_fmt("(a,i3,a)", {" => Phase#", j, ": N_Bas above 12 basis functions"}));
             return false;
         }
-        // An atom holds nine coefficients: functions 10-12 would have none.
-        if (s.N_Bas > 9) {
-            fail(rt::write_fmt(
-                "(a,i3,a)", {" => Phase#", j, ": N_Bas above 9 (atoms hold nine coefficients)"}));
-            return false;
-        }
+        // Functions 10-12 are kept in the tables; an atom holds nine coefficients,
+        // so they enter the moments with a zero one.
         if (!Read_Data_Line(line, "iiiiiiiiiiii", {std::span<int>(s.Basis_Indicator)}))
+            return false;
+        // The basis-function program writes the indicators nine to a line.
+        if (s.N_Bas > 9 && values_on_line(line) == 9 &&
+            !Read_Data_Line(line, std::string(static_cast<std::size_t>(s.N_Bas - 9), 'i'),
+                            {std::span<int>(s.Basis_Indicator)
+                                 .subspan(9, static_cast<std::size_t>(s.N_Bas - 9))}))
             return false;
         for (int k = s.N_Bas; k < 12; ++k)
             s.Basis_Indicator[static_cast<std::size_t>(k)] = 0;
