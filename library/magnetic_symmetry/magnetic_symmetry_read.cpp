@@ -59,6 +59,23 @@ Rot3 read_moment_matrix(std::string_view uvw) {
 
 enum class Notation { Sign, Uvw, Mxyz };
 
+// The parts of a group number n.m or n.m.k, each of digits; 0 for any other text.
+int group_number_parts(std::string_view text) {
+    int parts = 1;
+    bool digit = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && digit) {
+            ++parts;
+            digit = false;
+        } else {
+            return 0;
+        }
+    }
+    return digit ? parts : 0;
+}
+
 } // namespace
 
 std::string Moment_Symbol_From_Xyz(std::string_view Text, bool Mcif) {
@@ -115,8 +132,23 @@ void Read_Magnetic_Space_Group(std::span<const std::string> Lines, int N_Ini, in
         if (j != std::string::npos)
             MSpG.BNS_symbol = lkrn_text::trim_right(l1.substr(0, j));
         // Up to three characters before the key: "number:62.8.509  <--Magnetic ..."
-        if (m >= 3 && m - 3 > from)
-            MSpG.OG_number = lkrn_text::trim_right(l1.substr(from, m - 3 - from));
+        if (m >= 3 && m - 3 > from) {
+            const std::string field = l1.substr(from, m - 3 - from);
+            const std::string number(lkrn_text::trim_right(field));
+            // Both kinds are met on the line: a BNS number has two parts (62.448), an OG one
+            // three (62.8.509). A text of neither form is kept as given.
+            const std::string bare(lkrn_text::trim(number));
+            switch (group_number_parts(bare)) {
+            case 2:
+                MSpG.BNS_number = bare;
+                break;
+            case 3:
+                MSpG.OG_number = bare;
+                break;
+            default:
+                MSpG.OG_number = number;
+            }
+        }
     }
 
     int i_counts = 0;
