@@ -45,8 +45,10 @@ bool read_int(std::string_view text, int &v) {
     return lkrn_runtime::read_list(text, {v}) == 0;
 }
 
+// Three numbers, all of them: a list-directed slash would end the read early and leave the
+// rest as it was, so that 0 1/4 3/4 gave the vector (0, 1, 0).
 bool read_vector(std::string_view text, Vec3f &v) {
-    return lkrn_runtime::read_list(text, {v[0], v[1], v[2]}) == 0;
+    return lkrn_runtime::read_list_all(text, {v[0], v[1], v[2]}) == 0;
 }
 
 // The magnetic matrix of a u,v,w text; the symmetry module keeps its own error state.

@@ -188,3 +188,45 @@ TEST(KstrMagneticFiles, TheSummaryGivesAMagneticSiteItsMultiplicity) {
 }
 
 } // namespace
+
+namespace {
+
+// A centring or anti-centring vector of a Shubnikov block written in fractions was read up to
+// its first slash (1/2 1/2 0 gave the vector (1, 0, 0)) and the run went on with a wrong
+// group; kstr now stops at the block, naming the line. A vector in decimals is read.
+TEST(KstrMagneticFiles, ABlockVectorOfFractionsStopsTheRun) {
+    const struct {
+        const char *counts, *vectors, *message;
+    } cases[] = {
+        {"  4   2   1   0", "! Centring vectors\n1/2 1/2 0\n",
+         " Error reading a centring vector in line: 1/2 1/2 0"},
+        {"  4   2   0   1", "! Anti-Centring vectors\n0 0 1/2\n",
+         " Error reading an anti-centring vector in line: 0 0 1/2"},
+        {"  4   2   0   1", "! Anti-Centring vectors\n0 0 0.5\n", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.vectors);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_kstr_run_files::copy_into(dir.path(), {Mf_Data / "magnetic" / "lcmo.pcr",
+                                                    Mf_Data / "magnetic" / "La7Ca3MnO3_50k.gsas"});
+        std::string block = Mf_Lcmo_Block;
+        block.replace(block.find("  4   2   0   0\n"), 16,
+                      std::string(c.counts) + "\n" + c.vectors);
+        std::string lacking;
+        ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(
+            dir.path() / "lcmo.pcr",
+            {{Mf_Lcmo_Header, "   5   0   0  10   2   0   0"}, {Mf_Lcmo_Symmetry, block}}, lacking))
+            << lacking;
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"lcmo"}, dir.path());
+        if (c.message == nullptr) {
+            // Read whole (the moments of the ferromagnet then cancel: no fit is asked of it).
+            EXPECT_EQ(r.out.find("Error reading the PCR file"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("Calculation of Yi for all points"), std::string::npos) << r.out;
+            continue;
+        }
+        EXPECT_NE(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+}
+
+} // namespace

@@ -235,6 +235,21 @@ TEST(ReadMagneticSpaceGroup, Failures) {
          " Error reading a centring vector in line: 0.5 0.5 x"},
         {{Header, Counts_Header, "   1    1    0     1", "Anti-Centring vectors"},
          " Error reading an anti-centring vector in line: (missing)"},
+        // A vector of fractions, as the operator texts and magnetic CIFs write translations,
+        // was read up to its first slash: (0, 1, 0) for 0 1/4 3/4, the group wrong and no
+        // word said. So were a slash and fewer than three numbers.
+        {{Header, Counts_Header, "   1    1    1     0", "Centring vectors", "0 1/4 3/4",
+          "SYMM  x,y,z,+1"},
+         " Error reading a centring vector in line: 0 1/4 3/4"},
+        {{Header, Counts_Header, "   1    1    0     1", "Anti-Centring vectors", "1/2 1/2 1/2",
+          "SYMM  x,y,z,+1"},
+         " Error reading an anti-centring vector in line: 1/2 1/2 1/2"},
+        {{Header, Counts_Header, "   1    1    1     0", "Centring vectors", "0.5 0.5 / 0",
+          "SYMM  x,y,z,+1"},
+         " Error reading a centring vector in line: 0.5 0.5 / 0"},
+        {{Header, Counts_Header, "   1    1    1     0", "Centring vectors", "0.5 0.5",
+          "SYMM  x,y,z,+1"},
+         " Error reading a centring vector in line: 0.5 0.5"},
         {{Header, Counts_Header, "   1    1    0     0", "SYMM x,y,z 1"},
          " Shubnikov operator with neither a magnetic part nor a sign: SYMM x,y,z 1"},
     };
