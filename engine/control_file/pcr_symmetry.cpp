@@ -68,7 +68,9 @@ bool store_line(int j, const std::string &line) {
                                            t::Max_Symmetry_Lines}));
         return false;
     }
-    lines.emplace_back(lkrn_text::trim_right(line.substr(0, 256)));
+    // Whole, as the reader took it: a line of twelve basis functions in reals is longer
+    // than 256 characters, and a cut one could not be read again.
+    lines.emplace_back(lkrn_text::trim_right(line.substr(0, lkrn_pcr_lines::Line_Length)));
     return true;
 }
 // The next text line of the symmetry block, "!" lines in column 1 skipped;

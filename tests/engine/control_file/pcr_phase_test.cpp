@@ -851,8 +851,8 @@ TEST_F(Pcr_Test, IrreducibleRepresentationsShareNinePlaces) {
 namespace {
 
 // Up to twelve basis functions are read, their indicators on one line or nine to a line
-// (as the basis-function program writes them) and all their vectors kept; more than twelve
-// are refused.
+// (as the basis-function program writes them) and all their vectors kept, their lines whole
+// for the writer; more than twelve are refused.
 TEST_F(Pcr_Test, BasisFunctionsUpToTwelveAreRead) {
     struct Case {
         int nbas;
@@ -868,9 +868,10 @@ TEST_F(Pcr_Test, BasisFunctionsUpToTwelveAreRead) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.nbas << ": " << c.indicators);
+        // Reals in ten columns: twelve functions make a line of 364 characters.
         std::string basr = "BASR";
         for (int fn = 1; fn <= c.nbas; ++fn)
-            basr += " " + rt::int_text(fn) + " 0 " + rt::int_text(-fn);
+            basr += rt::write_fmt("(3f10.4)", {static_cast<float>(fn), 0.0f, -0.5f * fn});
         const std::string block = rt::write_fmt("(5i4)", {1, 1, 1, 1, c.nbas}) + "\n" +
                                   c.indicators + "SYMM x,y,z\n" + basr + "\n";
         const int code = read(head() + phase(phase_flags(0, 1, -2), "P 1", block + Powder_Lines));
@@ -890,8 +891,11 @@ TEST_F(Pcr_Test, BasisFunctionsUpToTwelveAreRead) {
         ASSERT_FALSE(b.re.empty());
         for (int fn = 1; fn <= c.nbas; ++fn) {
             EXPECT_EQ(b.re[b.index(1, fn, 1, 1)], static_cast<float>(fn));
-            EXPECT_EQ(b.re[b.index(3, fn, 1, 1)], static_cast<float>(-fn));
+            EXPECT_EQ(b.re[b.index(3, fn, 1, 1)], -0.5f * fn);
         }
+        // Kept whole for the writer, which gives the lines back as read.
+        ASSERT_FALSE(s.Symmetry_Lines.empty());
+        EXPECT_EQ(s.Symmetry_Lines.back(), basr);
     }
 }
 

@@ -149,14 +149,16 @@ std::string basis_phase_file(int nbas, bool split) {
         }
         if (skipping && l.starts_with("MSYM ")) {
             const int *sg = sign[op++ % 4];
-            out << "BASR";
+            // Reals of eight columns, as the basis-function program writes them: twelve
+            // functions make a line of 304 characters.
+            out << "BASR" << std::fixed << std::setprecision(4);
             for (int f = 0; f < 3; ++f)
                 for (int c = 0; c < 3; ++c)
-                    out << ' ' << (c == f ? sg[f] : 0);
+                    out << ' ' << std::setw(8) << (c == f ? sg[f] : 0.0);
             // Functions beyond the first three: non-zero vectors, without a coefficient or
             // with a zero one.
             for (int f = 3; f < nbas; ++f)
-                out << " 0.5 -0.25 0.75";
+                out << "   0.7071 -0.7071  0.5000";
             out << '\n';
             continue;
         }
@@ -207,7 +209,8 @@ TEST(Magnetic_Phase_Run, BasisFunctionPhaseRefinesAsTheMagneticMatrices) {
         EXPECT_NEAR(m.sigma, matrices.sigma, 1.0e-3f);
         EXPECT_NEAR(lkrn_test::final_rwp("basis.out"), rwp_matrices, 1.0e-3f);
         lkrn_work_arrays::Deallocate_Work_Arrays();
-        // The control file the run wrote back is read again with its twelve functions.
+        // The control file the run wrote back is read again with its twelve functions: its
+        // lines were cut to 256 characters.
         EXPECT_EQ(lkrn_test::run_refinement("basis"), 0);
         EXPECT_EQ(lkrn_engine_tables::Phase_Symmetry[1].N_Bas, c.nbas);
         lkrn_work_arrays::Deallocate_Work_Arrays();
