@@ -849,7 +849,7 @@ void group_from_magnetic(t::Phase_Symmetry_Type &s) {
     const auto &m = s.Magnetic_Group;
     auto &g = s.Space_Group;
     g = cs::Space_Group_Type{};
-    // The group's number "n.m..." (the control file gives the OG form): n.
+    // The group's number, BNS "n.m" or OG "n.m.k" as the symbol line gives it: n.
     const std::string &number = m.BNS_number.empty() ? m.OG_number : m.BNS_number;
     g.Number = 0;
     rt::read_list(number.substr(0, number.find('.')), {g.Number});
