@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/codes/symmetry_constraints.h"
@@ -66,7 +68,9 @@ bool store_line(int j, const std::string &line) {
                                            t::Max_Symmetry_Lines}));
         return false;
     }
-    lines.emplace_back(lkrn_text::trim_right(line.substr(0, 256)));
+    // Whole, as the reader took it: a line of twelve basis functions in reals is longer
+    // than 256 characters, and a cut one could not be read again.
+    lines.emplace_back(lkrn_text::trim_right(line.substr(0, lkrn_pcr_lines::Line_Length)));
     return true;
 }
 // The next text line of the symmetry block, "!" lines in column 1 skipped;
@@ -238,6 +242,20 @@ bool read_shubnikov(int j, const std::string &stored, Operator_Read &op) {
     return true;
 }
 
+// The numbers of a data line, up to a comment.
+int values_on_line(std::string_view line) {
+    line = line.substr(0, line.find('!'));
+    int n = 0;
+    bool in = false;
+    for (const char c : line) {
+        const bool sep = c == ' ' || c == ',' || c == '\t';
+        if (!sep && !in)
+            ++n;
+        in = !sep;
+    }
+    return n;
+}
+
 bool read_header_line(int j) {
     auto &h = t::Phase_Header(j);
     auto &s = t::Phase_Symmetry(j);
@@ -254,13 +272,15 @@ bool read_header_line(int j) {
             fail(rt::write_fmt("(a,i3,a)", {" => Phase#", j, ": N_Bas above 12 basis functions"}));
             return false;
         }
-        // An atom holds nine coefficients: functions 10-12 would have none.
-        if (s.N_Bas > 9) {
-            fail(rt::write_fmt(
-                "(a,i3,a)", {" => Phase#", j, ": N_Bas above 9 (atoms hold nine coefficients)"}));
-            return false;
-        }
+        // Functions 10-12 are kept in the tables; an atom holds nine coefficients,
+        // so they enter the moments with a zero one.
         if (!Read_Data_Line(line, "iiiiiiiiiiii", {std::span<int>(s.Basis_Indicator)}))
+            return false;
+        // The basis-function program writes the indicators nine to a line.
+        if (s.N_Bas > 9 && values_on_line(line) == 9 &&
+            !Read_Data_Line(line, std::string(static_cast<std::size_t>(s.N_Bas - 9), 'i'),
+                            {std::span<int>(s.Basis_Indicator)
+                                 .subspan(9, static_cast<std::size_t>(s.N_Bas - 9))}))
             return false;
         for (int k = s.N_Bas; k < 12; ++k)
             s.Basis_Indicator[static_cast<std::size_t>(k)] = 0;
@@ -829,7 +849,7 @@ void group_from_magnetic(t::Phase_Symmetry_Type &s) {
     const auto &m = s.Magnetic_Group;
     auto &g = s.Space_Group;
     g = cs::Space_Group_Type{};
-    // The group's number "n.m..." (the control file gives the OG form): n.
+    // The group's number, BNS "n.m" or OG "n.m.k" as the symbol line gives it: n.
     const std::string &number = m.BNS_number.empty() ? m.OG_number : m.BNS_number;
     g.Number = 0;
     rt::read_list(number.substr(0, number.find('.')), {g.Number});

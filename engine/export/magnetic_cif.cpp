@@ -122,12 +122,14 @@ void Mcif_Writer::group() {
     line("_magnetic_space_group.transform_from_parent_Pp_abc  '" + tr(g_.trn_from_parent) + "'");
     line("_magnetic_space_group.transform_to_standard_Pp_abc  '" + tr(g_.trn_to_standard) + "'");
     line("");
-    // A control file gives the BNS number beside the BNS symbol on the group's symbol line
-    // ("P n' m a'  number: 62.448"); its reader keeps that number in the OG field.
-    const string bns = tr(g_.BNS_number).empty() ? g_.OG_number : g_.BNS_number;
-    line("_space_group.magn_number_BNS " + cif_number(bns));
+    // The symbol line of a control file gives the BNS number or the OG one: each is written
+    // under its own name, an unknown one as "?" (so is a text of the OG field that is no
+    // number).
+    line("_space_group.magn_number_BNS " + cif_number(g_.BNS_number));
     line("_space_group.magn_name_BNS   " + cif_symbol(g_.BNS_symbol));
-    line("_space_group.magn_number_OG  ?");
+    const string og = cif_number(g_.OG_number);
+    const bool og_number = og.find_first_not_of("0123456789.") == string::npos;
+    line("_space_group.magn_number_OG  " + (og_number ? og : string("?")));
     line("_space_group.magn_name_OG    ?");
     line("");
     line("loop_");

@@ -45,8 +45,10 @@ bool read_int(std::string_view text, int &v) {
     return lkrn_runtime::read_list(text, {v}) == 0;
 }
 
+// Three numbers, all of them: a list-directed slash would end the read early and leave the
+// rest as it was, so that 0 1/4 3/4 gave the vector (0, 1, 0).
 bool read_vector(std::string_view text, Vec3f &v) {
-    return lkrn_runtime::read_list(text, {v[0], v[1], v[2]}) == 0;
+    return lkrn_runtime::read_list_all(text, {v[0], v[1], v[2]}) == 0;
 }
 
 // The magnetic matrix of a u,v,w text; the symmetry module keeps its own error state.
@@ -58,6 +60,23 @@ Rot3 read_moment_matrix(std::string_view uvw) {
 }
 
 enum class Notation { Sign, Uvw, Mxyz };
+
+// The parts of a group number n.m or n.m.k, each of digits; 0 for any other text.
+int group_number_parts(std::string_view text) {
+    int parts = 1;
+    bool digit = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && digit) {
+            ++parts;
+            digit = false;
+        } else {
+            return 0;
+        }
+    }
+    return digit ? parts : 0;
+}
 
 } // namespace
 
@@ -115,8 +134,23 @@ void Read_Magnetic_Space_Group(std::span<const std::string> Lines, int N_Ini, in
         if (j != std::string::npos)
             MSpG.BNS_symbol = lkrn_text::trim_right(l1.substr(0, j));
         // Up to three characters before the key: "number:62.8.509  <--Magnetic ..."
-        if (m >= 3 && m - 3 > from)
-            MSpG.OG_number = lkrn_text::trim_right(l1.substr(from, m - 3 - from));
+        if (m >= 3 && m - 3 > from) {
+            const std::string field = l1.substr(from, m - 3 - from);
+            const std::string number(lkrn_text::trim_right(field));
+            // Both kinds are met on the line: a BNS number has two parts (62.448), an OG one
+            // three (62.8.509). A text of neither form is kept as given.
+            const std::string bare(lkrn_text::trim(number));
+            switch (group_number_parts(bare)) {
+            case 2:
+                MSpG.BNS_number = bare;
+                break;
+            case 3:
+                MSpG.OG_number = bare;
+                break;
+            default:
+                MSpG.OG_number = number;
+            }
+        }
     }
 
     int i_counts = 0;

@@ -1,6 +1,6 @@
 // The files kstr writes for a magnetic phase, read by other programs: the magnetic CIF of a
-// phase given its group as a Shubnikov block carries the BNS number of the block's symbol
-// line, and the VESTA file's title is the control file's (less a "COMM" keyword only).
+// phase given its group as a Shubnikov block carries the BNS or OG number of the block's
+// symbol line, and the VESTA file's title is the control file's (less a "COMM" keyword only).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +24,7 @@ struct Mf_Case {
     std::vector<fs::path> files;
     std::vector<std::pair<std::string, std::string>> edits;
     const char *vesta, *title, *bns; // bns: null when the run writes no magnetic CIF
+    const char *og = "?";
 };
 
 const std::string Mf_Lcmo_Header = "   5   0   0  10   0   0   0";
@@ -64,12 +65,24 @@ const Mf_Case Mf_Cases[] = {
      "lcmo1.vesta",
      "  La0.7Ca0.3MnO3 at 50 K, NIST BT-1 neutron powder data (1.5403 A), ferromagnet in Pbn'm'",
      "62.448"},
+    // The block's symbol line with the OG number of the group (spglib: 62.8.509 for 62.448).
+    {"La0.7Ca0.3MnO3 block, OG number",
+     "lcmo",
+     {Mf_Data / "magnetic" / "lcmo.pcr", Mf_Data / "magnetic" / "La7Ca3MnO3_50k.gsas"},
+     {{Mf_Lcmo_Header, "   5   0   0  10   2   0   0"},
+      {Mf_Lcmo_Symmetry,
+       "P b n' m'  number: 62.8.509" + Mf_Lcmo_Block.substr(Mf_Lcmo_Block.find("   <--"))}},
+     "lcmo1.vesta",
+     "  La0.7Ca0.3MnO3 at 50 K, NIST BT-1 neutron powder data (1.5403 A), ferromagnet in Pbn'm'",
+     "?",
+     "62.8.509"},
 };
 
 // The block's number went into the OG field, and the magnetic CIF said
-// "_space_group.magn_number_BNS ?"; the VESTA title lost its first four characters when the
+// "_space_group.magn_number_BNS ?"; an OG number of the block was then written as the BNS one.
+// Each is written under its own name. The VESTA title lost its first four characters when the
 // control file's title has no "COMM" keyword ("LaMnO3 at" became "O3 at").
-TEST(KstrMagneticFiles, TheCifHasTheBnsNumberAndTheVestaFileTheTitle) {
+TEST(KstrMagneticFiles, TheCifHasTheGroupNumberAndTheVestaFileTheTitle) {
     for (const auto &c : Mf_Cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
@@ -88,22 +101,27 @@ TEST(KstrMagneticFiles, TheCifHasTheBnsNumberAndTheVestaFileTheTitle) {
             continue;
         const std::string mcif = std::string(c.code) + "1.mcif";
         const auto lines = lkrn_test::lines_of(lkrn_test::read_file(dir.path() / mcif));
-        bool found = false;
-        for (const auto &l : lines)
-            found = found || l == std::string("_space_group.magn_number_BNS ") + c.bns;
-        EXPECT_TRUE(found);
+        for (const std::string &want : {std::string("_space_group.magn_number_BNS ") + c.bns,
+                                        std::string("_space_group.magn_number_OG  ") + c.og}) {
+            bool found = false;
+            for (const auto &l : lines)
+                found = found || l == want;
+            EXPECT_TRUE(found) << want;
+        }
         if (!lkrn_test::references_installed("gemmi", dir.path()))
             continue;
         const auto g = lkrn_test::run_process(
             lkrn_test::Reference_Python,
             {"-c",
              "import sys, gemmi\n"
-             "t = '_space_group.magn_number_BNS'\n"
-             "print(*[b.find_value(t) for b in gemmi.cif.read(sys.argv[1]) if b.find_value(t)])\n",
+             "for t in ('_space_group.magn_number_BNS', '_space_group.magn_number_OG'):\n"
+             "    print(*[b.find_value(t) for b in gemmi.cif.read(sys.argv[1]) if "
+             "b.find_value(t)])\n",
              mcif},
             dir.path());
         ASSERT_EQ(g.status, 0) << g.out;
         EXPECT_EQ(lkrn_test::lines_of(g.out).at(0), c.bns);
+        EXPECT_EQ(lkrn_test::lines_of(g.out).at(1), c.og);
     }
 }
 
@@ -166,6 +184,48 @@ TEST(KstrMagneticFiles, TheSummaryGivesAMagneticSiteItsMultiplicity) {
         const std::string &row = sum[head + 3];
         ASSERT_EQ(row.rfind(" Mn      " + std::string(c.position).substr(0, 7), 0), 0u) << row;
         EXPECT_EQ(std::stoi(row.substr(row.size() - 4)), c.mult) << row;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A centring or anti-centring vector of a Shubnikov block written in fractions was read up to
+// its first slash (1/2 1/2 0 gave the vector (1, 0, 0)) and the run went on with a wrong
+// group; kstr now stops at the block, naming the line. A vector in decimals is read.
+TEST(KstrMagneticFiles, ABlockVectorOfFractionsStopsTheRun) {
+    const struct {
+        const char *counts, *vectors, *message;
+    } cases[] = {
+        {"  4   2   1   0", "! Centring vectors\n1/2 1/2 0\n",
+         " Error reading a centring vector in line: 1/2 1/2 0"},
+        {"  4   2   0   1", "! Anti-Centring vectors\n0 0 1/2\n",
+         " Error reading an anti-centring vector in line: 0 0 1/2"},
+        {"  4   2   0   1", "! Anti-Centring vectors\n0 0 0.5\n", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.vectors);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_kstr_run_files::copy_into(dir.path(), {Mf_Data / "magnetic" / "lcmo.pcr",
+                                                    Mf_Data / "magnetic" / "La7Ca3MnO3_50k.gsas"});
+        std::string block = Mf_Lcmo_Block;
+        block.replace(block.find("  4   2   0   0\n"), 16,
+                      std::string(c.counts) + "\n" + c.vectors);
+        std::string lacking;
+        ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(
+            dir.path() / "lcmo.pcr",
+            {{Mf_Lcmo_Header, "   5   0   0  10   2   0   0"}, {Mf_Lcmo_Symmetry, block}}, lacking))
+            << lacking;
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"lcmo"}, dir.path());
+        if (c.message == nullptr) {
+            // Read whole (the moments of the ferromagnet then cancel: no fit is asked of it).
+            EXPECT_EQ(r.out.find("Error reading the PCR file"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("Calculation of Yi for all points"), std::string::npos) << r.out;
+            continue;
+        }
+        EXPECT_NE(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     }
 }
 

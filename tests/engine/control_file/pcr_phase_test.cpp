@@ -850,13 +850,53 @@ TEST_F(Pcr_Test, IrreducibleRepresentationsShareNinePlaces) {
 
 namespace {
 
-// An atom holds nine basis coefficients: ten functions or more are refused.
-TEST_F(Pcr_Test, BasisFunctionsBeyondNineCoefficientsAreRefused) {
-    const std::string block =
-        "   1   1   1   1  10\n   0   0   0   0   0   0   0   0   0   0\nSYMM x,y,z\n"
-        "BASR 1 0 0 0 1 0 0 0 1 1 0 0 0 1 0 0 0 1 1 0 0 0 1 0 0 0 1 1 0 0\n";
-    EXPECT_NE(read(head() + phase(phase_flags(0, 1, -2), "P 1", block + Powder_Lines)), 0);
-    EXPECT_EQ(last_message(), " => Phase#  1: N_Bas above 9 (atoms hold nine coefficients)");
+// Up to twelve basis functions are read, their indicators on one line or nine to a line
+// (as the basis-function program writes them) and all their vectors kept, their lines whole
+// for the writer; more than twelve are refused.
+TEST_F(Pcr_Test, BasisFunctionsUpToTwelveAreRead) {
+    struct Case {
+        int nbas;
+        std::string indicators, message;
+    };
+    const Case cases[] = {
+        {10, "   0   0   0   0   0   0   0   0   0   1\n", ""},
+        {12, "  0  0  0  0  0  0  0  0  0  0  1  1\n", ""},
+        {12, "  0  0  0  0  0  0  0  0  0\n  0  1  1\n", ""},
+        {11, "  0  0  0  0  0  0  0  0  0\n  0  1\n", ""},
+        {13, "  0  0  0  0  0  0  0  0  0  0  0  0\n",
+         " => Phase#  1: N_Bas above 12 basis functions"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nbas << ": " << c.indicators);
+        // Reals in ten columns: twelve functions make a line of 364 characters.
+        std::string basr = "BASR";
+        for (int fn = 1; fn <= c.nbas; ++fn)
+            basr += rt::write_fmt("(3f10.4)", {static_cast<float>(fn), 0.0f, -0.5f * fn});
+        const std::string block = rt::write_fmt("(5i4)", {1, 1, 1, 1, c.nbas}) + "\n" +
+                                  c.indicators + "SYMM x,y,z\n" + basr + "\n";
+        const int code = read(head() + phase(phase_flags(0, 1, -2), "P 1", block + Powder_Lines));
+        if (!c.message.empty()) {
+            EXPECT_NE(code, 0);
+            EXPECT_EQ(last_message(), c.message);
+            continue;
+        }
+        ASSERT_EQ(code, 0) << last_message();
+        const auto &s = t::Phase_Symmetry[0];
+        EXPECT_EQ(s.N_Bas, c.nbas);
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ(s.Basis_Indicator[static_cast<std::size_t>(k)],
+                      k == c.nbas - 1 || (c.nbas == 12 && k == 10) ? 1 : 0)
+                << k;
+        const auto &b = t::Basis_Functions;
+        ASSERT_FALSE(b.re.empty());
+        for (int fn = 1; fn <= c.nbas; ++fn) {
+            EXPECT_EQ(b.re[b.index(1, fn, 1, 1)], static_cast<float>(fn));
+            EXPECT_EQ(b.re[b.index(3, fn, 1, 1)], -0.5f * fn);
+        }
+        // Kept whole for the writer, which gives the lines back as read.
+        ASSERT_FALSE(s.Symmetry_Lines.empty());
+        EXPECT_EQ(s.Symmetry_Lines.back(), basr);
+    }
 }
 
 // Counts of the operator header beyond what the phase can hold are refused

@@ -378,37 +378,46 @@ TEST_F(MagneticCif, SymbolsWithBlanksAndNoNumberReadBack) {
 
 namespace {
 
-// A control file gives the BNS number beside the symbol ("P n' m a'  number: 62.448"), which
-// its reader keeps in the OG field: the file said "_space_group.magn_number_BNS ?". The number
-// is the BNS one (MAGNDATA 0.1 gives 62.448 for Pn'ma', 1.31 gives 15.90 for C_c 2/c); a BNS
-// number of the group's own stands first.
-TEST_F(MagneticCif, TheSymbolLineNumberIsTheBnsNumber) {
+// A control file gives beside the symbol either the BNS number (62.448, two parts) or the OG
+// one (62.8.509, three parts): each is written under its own name, the other as "?". The OG
+// number was written as the BNS one, and a BNS number of the symbol line went into the OG
+// field. MAGNDATA 0.1 gives 62.448 for Pn'ma', 1.31 gives 15.90 for C_c 2/c; spglib's OG
+// numbers of these groups are 62.8.509 and 12.8.73.
+TEST_F(MagneticCif, TheSymbolLineNumberIsWrittenAsBnsOrOg) {
     struct Case {
-        const char *bns, *og, *symbol, *number;
+        const char *symbol_line, *bns, *og;
     };
     const Case cases[] = {
-        {"", "62.448", "P n' m a'", "62.448"},
-        {"", "15.90", "C_c 2/c", "15.90"},
-        {"62.448", "", "Pn'ma'", "62.448"},
-        {"62.448", "62.9.513", "Pn'ma'", "62.448"},
-        {"", "", "P n' m a'", "?"},
+        {"P n' m a'  number: 62.448   <--Magnetic Space group symbol", "62.448", "?"},
+        {"C_c 2/c  number: 15.90  <--Magnetic Space group symbol", "15.90", "?"},
+        {"Pn'ma'  number:62.8.509  <--Magnetic Space group symbol", "?", "62.8.509"},
+        {"C_c 2/c  number: 12.8.73  <--Magnetic Space group symbol", "?", "12.8.73"},
+        {"P n' m a'                <--Magnetic Space group symbol", "?", "?"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.symbol + std::string(" ") + c.og);
+        SCOPED_TRACE(c.symbol_line);
+        const std::vector<std::string> block = {c.symbol_line, "! Nsym Cen N_Clat N_Ant",
+                                                "   1    1    0     0", "SYMM  x,y,z,+1"};
+        ms::Init_Err_MagSym();
+        ms::Magnetic_Space_Group_Type read;
+        ms::Read_Magnetic_Space_Group(block, 1, 4, read, "PCR", "uvw");
+        ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
         auto &g = t::Phase_Symmetry[0].Magnetic_Group;
-        g.BNS_number = c.bns;
-        g.OG_number = c.og;
-        g.BNS_symbol = c.symbol;
+        g.BNS_number = read.BNS_number;
+        g.OG_number = read.OG_number;
+        g.BNS_symbol = read.BNS_symbol;
         const Lines l = write();
-        EXPECT_TRUE(has(l, std::string("_space_group.magn_number_BNS ") + c.number));
-        EXPECT_TRUE(has(l, "_space_group.magn_number_OG  ?"));
+        EXPECT_TRUE(has(l, std::string("_space_group.magn_number_BNS ") + c.bns));
+        EXPECT_TRUE(has(l, std::string("_space_group.magn_number_OG  ") + c.og));
         if (have_module("gemmi")) {
             EXPECT_EQ(python({"-c",
                               "import gemmi,sys\n"
                               "b=gemmi.cif.read(sys.argv[1]).find_block('C1')\n"
                               "v=b.find_value('_space_group.magn_number_BNS')\n"
-                              "assert v==sys.argv[2],v\n",
-                              "C1.mcif", c.number}),
+                              "assert v==sys.argv[2],v\n"
+                              "v=b.find_value('_space_group.magn_number_OG')\n"
+                              "assert v==sys.argv[3],v\n",
+                              "C1.mcif", c.bns, c.og}),
                       0);
         }
         lkrn_crystal_metrics::Cell_Type cell;
@@ -416,8 +425,10 @@ TEST_F(MagneticCif, TheSymbolLineNumberIsTheBnsNumber) {
         lkrn_atoms::Matom_List_Type atoms;
         ms::Read_Magnetic_Cif("C1.mcif", cell, back, atoms);
         ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
-        if (std::string(c.number) != "?")
-            EXPECT_EQ(std::string(lkrn_text::trim(back.BNS_number)), c.number);
+        for (const auto &[got, want] :
+             {std::pair{back.BNS_number, c.bns}, std::pair{back.OG_number, c.og}})
+            if (std::string(want) != "?")
+                EXPECT_EQ(std::string(lkrn_text::trim(got)), want);
     }
 }
 

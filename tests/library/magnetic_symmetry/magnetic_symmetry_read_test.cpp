@@ -8,6 +8,7 @@
 
 #include "library/foundation/math_3D.h"
 #include "library/magnetic_symmetry/magnetic_symmetry.h"
+#include "library/runtime/fixed_text.h"
 #include "tests/library/magnetic_symmetry/magnetic_spglib_fixture.h"
 
 namespace ms = lkrn_magnetic_symmetry;
@@ -168,7 +169,35 @@ TEST(ReadMagneticSpaceGroup, HeaderWithoutNumber) {
                                "   1    1    0     0", "SYMM  x,y,z,+1"});
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_EQ(g.BNS_symbol, "");
-    EXPECT_EQ(g.OG_number, "62.448");
+    EXPECT_EQ(g.BNS_number, "62.448");
+    EXPECT_EQ(g.OG_number, "");
+}
+
+// The number of the symbol line is kept as what its form says: BNS numbers have two parts
+// (62.448), OG numbers three (62.8.509). Every group of spglib's table, by either number.
+TEST(ReadMagneticSpaceGroup, SymbolLineNumberKeptAsBnsOrOgByItsForm) {
+    const auto &groups = magnetic_test::spglib_groups();
+    ASSERT_EQ(groups.size(), 1651u);
+    for (const auto &sg : groups) {
+        SCOPED_TRACE(sg.bns + " " + sg.og);
+        for (const bool og : {false, true}) {
+            const std::string &n = og ? sg.og : sg.bns;
+            for (const std::string &head :
+                 {"P 1  number: " + n + "  <--Magnetic Space group symbol",
+                  "P 1  number:" + n + " <--Magnetic Space group symbol"}) {
+                const auto g =
+                    read_group({head, Counts_Header, "   1    1    0     0", "SYMM  x,y,z,+1"});
+                ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+                EXPECT_EQ(g.BNS_number, og ? "" : n) << head;
+                EXPECT_EQ(g.OG_number, og ? n : "") << head;
+            }
+        }
+    }
+    // A text of neither form stays where the line gives it.
+    const auto g = read_group({"P 1  number: 62  <--Magnetic Space group symbol", Counts_Header,
+                               "   1    1    0     0", "SYMM  x,y,z,+1"});
+    EXPECT_EQ(g.BNS_number, "");
+    EXPECT_EQ(std::string(lkrn_text::trim(g.OG_number)), "62");
 }
 
 TEST(ReadMagneticSpaceGroup, Failures) {
@@ -206,6 +235,21 @@ TEST(ReadMagneticSpaceGroup, Failures) {
          " Error reading a centring vector in line: 0.5 0.5 x"},
         {{Header, Counts_Header, "   1    1    0     1", "Anti-Centring vectors"},
          " Error reading an anti-centring vector in line: (missing)"},
+        // A vector of fractions, as the operator texts and magnetic CIFs write translations,
+        // was read up to its first slash: (0, 1, 0) for 0 1/4 3/4, the group wrong and no
+        // word said. So were a slash and fewer than three numbers.
+        {{Header, Counts_Header, "   1    1    1     0", "Centring vectors", "0 1/4 3/4",
+          "SYMM  x,y,z,+1"},
+         " Error reading a centring vector in line: 0 1/4 3/4"},
+        {{Header, Counts_Header, "   1    1    0     1", "Anti-Centring vectors", "1/2 1/2 1/2",
+          "SYMM  x,y,z,+1"},
+         " Error reading an anti-centring vector in line: 1/2 1/2 1/2"},
+        {{Header, Counts_Header, "   1    1    1     0", "Centring vectors", "0.5 0.5 / 0",
+          "SYMM  x,y,z,+1"},
+         " Error reading a centring vector in line: 0.5 0.5 / 0"},
+        {{Header, Counts_Header, "   1    1    1     0", "Centring vectors", "0.5 0.5",
+          "SYMM  x,y,z,+1"},
+         " Error reading a centring vector in line: 0.5 0.5"},
         {{Header, Counts_Header, "   1    1    0     0", "SYMM x,y,z 1"},
          " Shubnikov operator with neither a magnetic part nor a sign: SYMM x,y,z 1"},
     };
