@@ -27,11 +27,14 @@ namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 constexpr int Max_Matrices = 8;
-constexpr int Max_Basis_Functions = 9;
+constexpr int Max_Irreps = 9;
+// As many basis functions as the model and kstr hold (Orbisect writes twelve for a
+// two-dimensional representation): a count capped lower would drop functions on OK.
+constexpr int Max_Basis_Functions = 12;
 // The grids hold every operator the model can: fewer rows would drop operators on OK.
 constexpr int Operator_Rows = (t::Max_Operators + 1) / 2;
 constexpr int Matrix_Rows = t::Max_Operators * Max_Matrices;
-constexpr int Basis_Rows = 2 * t::Max_Operators * Max_Basis_Functions;
+constexpr int Basis_Rows = 2 * t::Max_Operators * Max_Irreps;
 constexpr int Pages[] = {Sym_Operators_Page, Sym_Matrices_Page, Sym_Irreps_Page};
 
 struct Open_State {
@@ -371,7 +374,7 @@ Symmetry_Entries read_entries() {
     matrices(Sym_Mag_Grid, e.magmat, e.magnetic);
     matrices(Sym_Dep_Grid, e.depmat, e.displacement);
     w::WDialogSelect(Sym_Irreps_Page);
-    e.irreps = std::clamp(integer_of(Sym_Irreps), 0, Max_Basis_Functions);
+    e.irreps = std::clamp(integer_of(Sym_Irreps), 0, Max_Irreps);
     e.complex = ticked(Sym_Complex);
     e.n_bas = std::clamp(integer_of(Sym_Bas_Count), 0, Max_Basis_Functions);
     for (int r = 1; r <= 2 * e.nsym * e.irreps; ++r) {
@@ -461,7 +464,7 @@ void Open_Symmetry_Dialog(int p, int jbt) {
     w::WDialogColour(Sym_Mag_Count, 0, 65535);
     w::WDialogColour(Sym_Dep_Count, 0, 65535);
     w::WDialogSelect(Sym_Irreps_Page);
-    w::WDialogRangeInteger(Sym_Irreps, 0, Max_Basis_Functions);
+    w::WDialogRangeInteger(Sym_Irreps, 0, Max_Irreps);
     w::WDialogRangeInteger(Sym_Bas_Count, 0, Max_Basis_Functions);
     w::WDialogColour(Sym_Irreps, 0, 65535);
     w::WDialogColour(Sym_Bas_Count, 0, 65535);

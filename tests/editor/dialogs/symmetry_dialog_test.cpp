@@ -299,6 +299,36 @@ TEST_F(Symmetry_Dialog_Test, BasisFunctionsReadBackFromTheirRows) {
     EXPECT_EQ(s.Symmetry_Lines, lines);
 }
 
+// A block of twelve basis functions, as Orbisect writes for a two-dimensional representation
+// and kstr reads: the dialog shows all twelve and OK keeps them, through the saved file.
+TEST_F(Symmetry_Dialog_Test, TwelveBasisFunctionsAreKept) {
+    open_example("lamno3n", "lamno3n_two_phases");
+    v::Symmetry_Entries e;
+    e.symbol = "P m m m";
+    e.option = 3;
+    e.laue = 3;
+    e.nsym = 1;
+    e.irreps = 1;
+    e.n_bas = 12;
+    e.kinds = {1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 2};
+    e.operators = {"x,y,z"};
+    std::string functions;
+    for (int f = 1; f <= 12; ++f)
+        functions += f == 1 ? "1 0 0" : "  0 0 1";
+    e.basis = {functions, ""};
+    ASSERT_TRUE(v::Store_Symmetry(2, 1, e));
+    v::Open_Symmetry_Dialog(2, 1);
+    EXPECT_EQ(integer(v::Sym_Irreps_Page, v::Sym_Bas_Count), 12);
+    EXPECT_EQ(rows(v::Sym_Irreps_Page, v::Sym_Kind_Grid), 12);
+    EXPECT_FALSE(press(1));
+    save_and_reopen();
+    const auto &s = t::Phase_Symmetry(2);
+    EXPECT_EQ(s.N_Bas, 12);
+    EXPECT_EQ(s.Basis_Indicator[9], 1);
+    EXPECT_EQ(s.Basis_Indicator[10], 0);
+    EXPECT_EQ(s.Basis_Indicator[11], 1);
+}
+
 // Opened from the Phases dialog's button with the kind shown there.
 TEST_F(Symmetry_Dialog_Test, OpensFromThePhasesDialog) {
     open_example("pbso4n", "pbso4n");
