@@ -198,6 +198,17 @@ void neutron_matching(const fs::path &folder) {
     edit_pcr(pcr, " 30  0.10", "  3  0.10");
 }
 
+// The PbSO4 neutron data with three more phases whose groups are listed operator by operator.
+void with_listed_operators(const fs::path &folder) {
+    fs::copy_file(Data_Dir / "engine" / "pbso4n_cif_operators.pcr",
+                  folder / "pbso4n_cif_operators.pcr");
+}
+
+// PbSO4 X-ray again on the control file its first run, in a process of its own, wrote back.
+void refined_once(const fs::path &folder) {
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, folder).status, 0);
+}
+
 } // namespace
 
 // A run of any kind after a run of another kind (or the same control file again), in one
@@ -217,6 +228,11 @@ TEST(Many_Runs, EachKindOfRunAfterAnotherWritesWhatItWritesAlone) {
         {{Data_Dir / "single_crystal", "rutile_sx"}, {Data_Dir / "single_crystal", "twin_p4"}},
         {{Many_Run_Examples / "pbso4x", "pbso4x", matching_from_fallback_list},
          {Many_Run_Examples / "pbso4n", "pbso4n", neutron_matching}},
+        {{Many_Run_Examples / "pbso4n", "pbso4n_cif_operators", with_listed_operators},
+         {Many_Run_Examples / "pbso4x", "pbso4x", refined_once}},
+        {{Many_Run_Examples / "lamno3n", "lamno3n_two_phases"},
+         {Many_Run_Examples / "pbso4x", "pbso4x", refined_once}},
+        {shipped_run("pbso4x"), shipped_run("pbso4x")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.after.code + " after " + c.before.code);
