@@ -238,6 +238,9 @@ TEST(Many_Runs, EachKindOfRunAfterAnotherWritesWhatItWritesAlone) {
         // Runs without cycles after runs with them.
         {shipped_run("lab6tof"), beside_example("pbso4n", "control_file/pbso4n_calculation.pcr")},
         {shipped_run("lamno3n"), beside_example("pbso4x", "microstructure/platelet_files.pcr")},
+        // A phase that the powder pattern does not hold, after two phases that it did.
+        {{Many_Run_Examples / "lamno3n", "lamno3n_two_phases"},
+         beside_example("pbso4x", "single_crystal/pbso4x_nacl_joint.pcr")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.after.code + " after " + c.before.code);
