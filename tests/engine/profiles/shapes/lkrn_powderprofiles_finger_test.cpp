@@ -276,8 +276,9 @@ TEST_F(AxialDivergence, SetUpStoreSizedForTheOverlapGivesTheSameValues) {
 namespace {
 
 // Three passes of a refinement over 150 overlapping peaks, each pass visiting the points in
-// order: between passes the positions and the asymmetry move by less than a set-up's key
-// tolerance for some peaks, by more for others, and the widths grow.
+// order: between passes the asymmetry moves by less than a set-up's key tolerance, a third of
+// the peaks by less than a float position resolves and the others by more, and the widths
+// grow.
 std::vector<float> refinement_passes(bool paired) {
     constexpr int Peaks = 150;
     std::vector<float> v;
