@@ -241,6 +241,10 @@ TEST(Many_Runs, EachKindOfRunAfterAnotherWritesWhatItWritesAlone) {
         // A phase that the powder pattern does not hold, after two phases that it did.
         {{Many_Run_Examples / "lamno3n", "lamno3n_two_phases"},
          beside_example("pbso4x", "single_crystal/pbso4x_nacl_joint.pcr")},
+        // Its single-crystal pattern holds no atom of the first phase: its species are the second
+        // phase's alone.
+        {beside_example("pbso4x", "single_crystal/pbso4x_nacl_joint.pcr"),
+         beside_example("pbso4x", "single_crystal/pbso4x_nacl_joint.pcr")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.after.code + " after " + c.before.code);
