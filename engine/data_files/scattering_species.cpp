@@ -11,6 +11,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/run_state.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -31,6 +32,14 @@ constexpr std::array<std::string_view, 15> Object_Codes{"SPHS", "PARA", "ELLI", 
                                                         "QUAD", "HXAP", "OCTU", "DISP", "MULT"};
 
 Scattering_Species_Tables_Type &S = Scattering_Species_Tables;
+
+// Every pattern's species start empty each run: the phases after the first count on from
+// the species set so far, and a pattern that the first phase does not reach would count on
+// from a run before, whose species would then stand for this run's atoms.
+void reset_species() {
+    S = Scattering_Species_Tables_Type{};
+}
+[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_species);
 
 std::string key4(std::string_view s) {
     return lkrn_text::fit(s, 4);

@@ -51,6 +51,10 @@ void reset_run_level() {
     t::Rigid_Angles_In_Radians = false;
     g::Refined_Parameter_Count = 0;
     g::Cycle_Number = 0;
+    // The figures of the last cycle: a run without cycles has none, whatever ran before.
+    g::Global_Chi2 = 0.0f;
+    g::Condition_Value = 0.0f;
+    g::Last_Cycle_Asked = false;
     g::Open_Error_Flag = false;
     g::Open_Error_Message.clear();
 }

@@ -934,7 +934,8 @@ const Model_Table pattern_list[] = {
     pattern<Inner_Field<t::Phase_Pattern, &t::Phase_Pattern_Type::N_Int_steps>>("Phase_Pattern.N_Int_steps", false),
     pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::Irf>>("lkrn_reflection_tables::Phase_Pattern.Irf"),
     pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::Npr>>("lkrn_reflection_tables::Phase_Pattern.Npr"),
-    pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::NREF_PH>>("lkrn_reflection_tables::Phase_Pattern.NREF_PH"),
+    // Counted only for the phases a pattern holds: the others keep none from a run before.
+    pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::NREF_PH>>("lkrn_reflection_tables::Phase_Pattern.NREF_PH", true, Cleared),
     pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::Dmin_User>>("lkrn_reflection_tables::Phase_Pattern.Dmin_User", false),
     pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::Rmua>>("lkrn_reflection_tables::Phase_Pattern.Rmua"),
     pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::Special_Reflections>>("lkrn_reflection_tables::Phase_Pattern.Special_Reflections"),

@@ -298,8 +298,8 @@ void make_slopes(Peak_Setup &z) {
 // index by peak position, two places a key and eight places a slot, finds a
 // set-up without a search. A key matches within a tolerance and a set-up
 // serves every width its rules serve, so what a set-up gives depends on the
-// peak it was built for: the engine drops them all as each run starts
-// (Forget_Peak_Setups).
+// peak it was built for: the engine drops them all, and the store's size with
+// them, as each run starts (Forget_Peak_Setups).
 constexpr std::size_t Least_Slots = 128;
 // Slots beyond the widest overlap: a peak leaves the store only once this many
 // newer ones came in after it.
@@ -313,8 +313,9 @@ struct Index_Entry {
     bool used = false;
 };
 // A power of two, 2^index_bits places.
-int index_bits = 10;
-std::vector<Index_Entry> slot_index(std::size_t{1} << 10);
+constexpr int Least_Index_Bits = 10;
+int index_bits = Least_Index_Bits;
+std::vector<Index_Entry> slot_index(std::size_t{1} << Least_Index_Bits);
 
 // Sizes the store to what Reserve_Peak_Setups asked, once, before the peak
 // that needs it: all set-ups are dropped (they would be rebuilt the same).
@@ -476,9 +477,12 @@ std::size_t Peak_Setup_Slots() {
 }
 
 void Forget_Peak_Setups() {
-    for (Peak_Setup &z : slots)
-        z.used = false;
-    slot_index.assign(slot_index.size(), Index_Entry{});
+    // The size an earlier run asked changes which set-ups live from one pass to the
+    // next: the run asks its own.
+    wanted_slots = Least_Slots;
+    index_bits = Least_Index_Bits;
+    slots.assign(Least_Slots, Peak_Setup{});
+    slot_index.assign(std::size_t{1} << index_bits, Index_Entry{});
     next_slot = 0;
     last_slot = 0;
 }

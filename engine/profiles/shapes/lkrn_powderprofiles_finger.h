@@ -131,15 +131,17 @@ inline void prof_val(float eta, float gamma, float asym1, float asym2, float x, 
 }
 
 // Makes room for the set-ups of that many peaks reaching one point (the
-// profile pass asks it after ordering the reflections); the store only grows,
-// before the next peak's set-up, and its size changes no value.
+// profile pass asks it after ordering the reflections); within a run the store
+// only grows, before the next peak's set-up.
 void Reserve_Peak_Setups(int peaks);
 // The set-ups the store holds or will hold.
 std::size_t Peak_Setup_Slots();
-// Drops every kept set-up: a set-up is found by a key within a tolerance and kept
-// while it serves the width asked, so one built for another run's peaks can serve
-// this run's with other nodes. A run that starts from none computes what it
-// computes alone.
+// Drops every kept set-up and brings the store back to its least size: a set-up
+// is found by a key within a tolerance and kept while it serves the width asked,
+// so one built for another run's peaks can serve this run's with other nodes, and
+// a larger store keeps a peak's set-up from one pass to the next where a smaller
+// one builds it again. A run that starts from the store of a fresh process
+// computes what it computes alone.
 void Forget_Peak_Setups();
 
 // Arc term of the angle y for a peak at t, both in radians.

@@ -155,6 +155,8 @@ struct Run_Files_Of {
     std::string code;
     // Edits of the copied folder before the in-process runs start.
     void (*prepare)(const fs::path &folder) = nullptr;
+    // A test control file copied, with the files of its folder, beside the folder's data.
+    fs::path control_file{};
 };
 
 const fs::path Data_Dir = fs::path(LATKERN_TEST_DATA);
@@ -198,6 +200,16 @@ void neutron_matching(const fs::path &folder) {
     edit_pcr(pcr, " 30  0.10", "  3  0.10");
 }
 
+// The test control file data/relative (tests/data) refined on the data of a shipped example.
+Run_Files_Of beside_example(const char *example, const fs::path &relative) {
+    return {Many_Run_Examples / example, relative.stem().string(), nullptr, Data_Dir / relative};
+}
+
+// PbSO4 X-ray again on the control file its first run, in a process of its own, wrote back.
+void refined_once(const fs::path &folder) {
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, folder).status, 0);
+}
+
 } // namespace
 
 // A run of any kind after a run of another kind (or the same control file again), in one
@@ -217,6 +229,22 @@ TEST(Many_Runs, EachKindOfRunAfterAnotherWritesWhatItWritesAlone) {
         {{Data_Dir / "single_crystal", "rutile_sx"}, {Data_Dir / "single_crystal", "twin_p4"}},
         {{Many_Run_Examples / "pbso4x", "pbso4x", matching_from_fallback_list},
          {Many_Run_Examples / "pbso4n", "pbso4n", neutron_matching}},
+        // PbSO4 neutron data with three more phases whose groups are listed operator by operator.
+        {beside_example("pbso4n", "engine/pbso4n_cif_operators.pcr"),
+         {Many_Run_Examples / "pbso4x", "pbso4x", refined_once}},
+        {{Many_Run_Examples / "lamno3n", "lamno3n_two_phases"},
+         {Many_Run_Examples / "pbso4x", "pbso4x", refined_once}},
+        {shipped_run("pbso4x"), shipped_run("pbso4x")},
+        // Runs without cycles after runs with them.
+        {shipped_run("lab6tof"), beside_example("pbso4n", "control_file/pbso4n_calculation.pcr")},
+        {shipped_run("lamno3n"), beside_example("pbso4x", "microstructure/platelet_files.pcr")},
+        // A phase that the powder pattern does not hold, after two phases that it did.
+        {{Many_Run_Examples / "lamno3n", "lamno3n_two_phases"},
+         beside_example("pbso4x", "single_crystal/pbso4x_nacl_joint.pcr")},
+        // Its single-crystal pattern holds no atom of the first phase: its species are the second
+        // phase's alone.
+        {beside_example("pbso4x", "single_crystal/pbso4x_nacl_joint.pcr"),
+         beside_example("pbso4x", "single_crystal/pbso4x_nacl_joint.pcr")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.after.code + " after " + c.before.code);
@@ -224,14 +252,20 @@ TEST(Many_Runs, EachKindOfRunAfterAnotherWritesWhatItWritesAlone) {
         // The same control file again runs in its own folder, on what its first run wrote back.
         const bool again = c.before.folder == c.after.folder && c.before.code == c.after.code;
         const fs::path before = dir.path() / (again ? "after" : "before");
-        copy_folder(c.before.folder, before);
-        if (c.before.prepare)
-            c.before.prepare(before);
-        if (!again) {
-            copy_folder(c.after.folder, dir.path() / "after");
-            if (c.after.prepare)
-                c.after.prepare(dir.path() / "after");
-        }
+        auto lay_out = [](const Run_Files_Of &run, const fs::path &folder) {
+            copy_folder(run.folder, folder);
+            // The control file with what lies beside it (its resolution file …).
+            if (!run.control_file.empty())
+                for (const auto &e : fs::directory_iterator(run.control_file.parent_path()))
+                    if (e.is_regular_file())
+                        fs::copy_file(e.path(), folder / e.path().filename(),
+                                      fs::copy_options::overwrite_existing);
+            if (run.prepare)
+                run.prepare(folder);
+        };
+        lay_out(c.before, before);
+        if (!again)
+            lay_out(c.after, dir.path() / "after");
         ASSERT_FALSE(HasFatalFailure());
         fs::current_path(before);
         ASSERT_EQ(lkrn_test::run_refinement(c.before.code), 0);

@@ -272,3 +272,56 @@ TEST_F(AxialDivergence, SetUpStoreSizedForTheOverlapGivesTheSameValues) {
 }
 
 } // namespace
+
+namespace {
+
+// Three passes of a refinement over 150 overlapping peaks, each pass visiting the points in
+// order: between passes the asymmetry moves by less than a set-up's key tolerance, a third of
+// the peaks by less than a float position resolves and the others by more, and the widths
+// grow.
+std::vector<float> refinement_passes(bool paired) {
+    constexpr int Peaks = 150;
+    std::vector<float> v;
+    for (int pass = 0; pass < 3; ++pass) {
+        const float a1 = 0.03f + 3.0e-7f * static_cast<float>(pass);
+        const float a2 = 0.02f - 2.0e-7f * static_cast<float>(pass);
+        for (int i = 0; i < 30; ++i) {
+            const float x = 29.9f + 0.01f * static_cast<float>(i);
+            for (int k = 0; k < Peaks; ++k) {
+                const float step = k % 3 == 0 ? 4.0e-7f : 3.0e-5f;
+                const float x0 =
+                    30.0f + 0.0009f * static_cast<float>(k) + step * static_cast<float>(pass);
+                const float g = 0.08f + 0.0001f * static_cast<float>(k % 7 + pass);
+                float dx0, dg, de, da1, da2, P;
+                fi::prof_val(0.6f, g, a1, a2, x, x0, dx0, dg, de, da1, da2, P, true, paired);
+                v.insert(v.end(), {P, dx0, dg, de, da1, da2});
+            }
+        }
+    }
+    return v;
+}
+
+} // namespace
+
+// What one run computes does not depend on the peaks an earlier run in the same process
+// kept, whether that run had fewer or more peaks reaching one point: forgotten, the store is
+// the one a fresh process starts with.
+TEST_F(AxialDivergence, AfterForgettingARunComputesWhatItComputesFirst) {
+    for (const bool paired : {false, true})
+        for (const int earlier_overlap : {0, 400}) {
+            SCOPED_TRACE(::testing::Message() << "paired " << paired << ", earlier run of "
+                                              << earlier_overlap << " peaks at a point");
+            fi::Forget_Peak_Setups();
+            const std::vector<float> first = refinement_passes(paired);
+            fi::Forget_Peak_Setups();
+            fi::Reserve_Peak_Setups(earlier_overlap);
+            refinement_passes(!paired);
+            fi::Forget_Peak_Setups();
+            const std::vector<float> again = refinement_passes(paired);
+            ASSERT_EQ(first.size(), again.size());
+            std::size_t differ = 0;
+            for (std::size_t j = 0; j < first.size(); ++j)
+                differ += std::memcmp(&first[j], &again[j], sizeof(float)) != 0;
+            EXPECT_EQ(differ, 0u);
+        }
+}
