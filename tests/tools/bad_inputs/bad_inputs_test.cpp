@@ -70,6 +70,9 @@ struct Bad_Input {
     std::string keyboard = "\n";
     // A dialogue that, as its menu says, goes on after a file it cannot use and ends well.
     bool goes_on = false;
+    // The reason is said on a line of its own, as the reader says it, before the line that
+    // names the file.
+    bool told_apart = false;
 };
 
 using Files = std::map<std::string, std::string>;
@@ -82,6 +85,11 @@ Bad_Input bad(std::string program, std::string kind, std::vector<std::string> ar
             std::move(files),   std::move(input),   std::move(where),
             std::move(reason),  std::move(outputs), echoes,
             std::move(keyboard)};
+}
+
+Bad_Input apart(Bad_Input c) {
+    c.told_apart = true;
+    return c;
 }
 
 void check(const Bad_Input &c) {
@@ -102,8 +110,14 @@ void check(const Bad_Input &c) {
     EXPECT_EQ(lines_with(r.out, c.input).size(), 1u + static_cast<std::size_t>(c.echoes)) << r.out;
     const std::vector<std::string> told = lines_with(r.out, c.reason);
     ASSERT_EQ(told.size(), 1u) << r.out;
-    EXPECT_NE(told[0].find(c.where), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find(c.input), std::string::npos) << told[0];
+    if (c.told_apart) {
+        EXPECT_EQ(lines_with(r.out, c.where).size(),
+                  1u + static_cast<std::size_t>(c.where == c.input ? c.echoes : 0))
+            << r.out;
+    } else {
+        EXPECT_NE(told[0].find(c.where), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(c.input), std::string::npos) << told[0];
+    }
     EXPECT_EQ(count(r.out, c.reason), 1) << r.out;
     for (const std::string &out : c.outputs)
         EXPECT_EQ(read_file(out), Earlier) << out;
@@ -342,6 +356,33 @@ TEST(Bad_Inputs, Tabulon) {
         read("cut short", {{"x.lkf", "Cell 4 4\nAtom\n"}}, "x.lkf, line 1", "Bad Cell Parameters"),
         read("bad number", {{"x.lkf", replaced(lkf, "Cell 4.0", "Cell 4.x0")}}, "x.lkf, line 2",
              "Bad Cell Parameters"),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// The PDF program's job file, by its code; the listing and the results of an earlier run stay.
+// The reader says why it refuses a file it cannot open or a phase it cannot use; the abort
+// names the file, and a reason the screen has not shown follows it with its line.
+TEST(Bad_Inputs, Pairon) {
+    const std::string lkf = data("pairon/corundum_xray.lkf");
+    const std::vector<std::string> out = {"x_pdf.out", "x.xys", "x.prf", "x_pairs.lst"};
+    const std::vector<Bad_Input> cases = {
+        bad("PAIRON", "missing", {"x"}, {}, "x.lkf", "x.lkf", "doesn't exist!", out),
+        bad("PAIRON", "folder", {"x"}, {{"x.lkf", Folder}}, "x.lkf", "x.lkf", "cannot be opened",
+            out, 1),
+        bad("PAIRON", "empty", {"x"}, {{"x.lkf", ""}}, "x.lkf", "x.lkf", "contains nothing", out,
+            1),
+        apart(bad("PAIRON", "other kind", {"x.lkf"}, {{"x.lkf", data("vexpro/mno.sat")}}, "x.lkf",
+                  "x.lkf", "no atoms in the phase", out)),
+        apart(bad("PAIRON", "cut short", {"x"}, {{"x.lkf", first_lines(lkf, 9)}}, "x.lkf", "x.lkf",
+                  "no atoms in the phase", out)),
+        bad("PAIRON", "bad number", {"x"},
+            {{"x.lkf", replaced(lkf, "PDF_RANGE 1 0.01 20", "PDF_RANGE 1 0.0x1 20")}}, "x.lkf",
+            "x.lkf, line 5", "the field '0.0x1' is not a number", out, 1),
+        bad("PAIRON", "bad radiation", {"x"},
+            {{"x.lkf", replaced(lkf, "RADIATION X", "RADIATION electrons")}}, "x.lkf",
+            "x.lkf, line 4", "Don't understand the radiation type", out, 1),
     };
     for (const Bad_Input &c : cases)
         check(c);
