@@ -255,6 +255,25 @@ TEST(Bad_Inputs, Siftora) {
         bad("siftora", "bad number in the reflections", {"x"},
             {{"x.red", red("in.hkl", cell)}, {"in.hkl", replaced(hkl, "54178.9", "54x78.9")}},
             "in.hkl", "in.hkl, line 3", "cannot be read", out, 1),
+        // What the control file lacks or cannot give is said on its own line, and the file
+        // and its line follow.
+        apart(bad(
+            "siftora", "no cell", {"x"},
+            {{"x.red", replaced(red("in.hkl", cell), "CELL " + cell + "\n", "")}, {"in.hkl", hkl}},
+            "x.red", "x.red", "UNIT CELL not GIVEN! Modify your input file.", out)),
+        apart(bad("siftora", "no wavelength", {"x"},
+                  {{"x.red", replaced(red("in.hkl", cell), "WAVE 0.71073\n", "")}, {"in.hkl", hkl}},
+                  "x.red", "x.red", "WAVELENGTH not GIVEN! Modify your input file.", out)),
+        apart(bad("siftora", "bad propagation vector", {"x"},
+                  {{"x.red", red("in.hkl", cell) + "KVEC 0.5 0.x 0\n"}, {"in.hkl", hkl}}, "x.red",
+                  "x.red, line 8", "Error reading the propagation vector", out)),
+        apart(
+            bad("siftora", "unknown group", {"x"},
+                {{"x.red", replaced(red("in.hkl", cell), "F m -3 m", "F m -3 q")}, {"in.hkl", hkl}},
+                "x.red", "x.red, line 6", "Error building the space group", out)),
+        apart(bad("siftora", "too few reflections", {"x"},
+                  {{"x.red", red("in.hkl", cell)}, {"in.hkl", first_lines(hkl, 2)}}, "in.hkl",
+                  "in.hkl", "The number of reflections is TOO LOW!", out, 1)),
     };
     for (const Bad_Input &c : cases)
         check(c);
