@@ -328,6 +328,14 @@ TEST(Bad_Inputs, Trinac) {
             "ERROR IN THE x.qdx FILE", "ONLY 3 LINES TO INDEX", out, 1),
         bad("trinac06", "bad number", {"x.qdx"}, {{"x.qdx", replaced(qdx, "1.5406", "1.5x06")}},
             "x.qdx", "ERROR READING THE x.qdx", "FILE AT LINE  4!", out, 1),
+        // A line the reader refuses by its content is said as the program says it; the file
+        // and the line follow.
+        apart(bad("trinac06", "one number on line 5", {"x.qdx"},
+                  {{"x.qdx", replaced(qdx, "  0.03  10.0\n", "  0.03\n")}}, "x.qdx",
+                  "x.qdx, line 5", "ERROR IN READING !", out, 1)),
+        apart(bad("trinac06", "angle range", {"x.qdx"},
+                  {{"x.qdx", replaced(qdx, "90.0  125.0", "130.0  125.0")}}, "x.qdx",
+                  "x.qdx, line 3", "Error in reading : BEMIN", out, 1)),
     };
     for (const Bad_Input &c : cases)
         check(c);
