@@ -289,7 +289,8 @@ bool read_molecule() {
         N_Molecules = n;
         mo::Read_Molecule_Unit(Input_Unit, Molecule_List[static_cast<std::size_t>(n - 1)]);
         if (mo::ERR_Molec) {
-            // The end of the molecules, or one that cannot be read: this one is refused.
+            // The end of the molecules, or one that cannot be read: the reading ends there,
+            // and the molecules read before it are converted.
             const std::string why = lkrn_text::trimmed(mo::ERR_Molec_Mess);
             if (n == 1 || why != lkrn_text::trimmed(Molecule_Not_Found)) {
                 Read_Failure = why;
@@ -299,10 +300,6 @@ bool read_molecule() {
                 put("  Error in read_molecule: " + lkrn_console_messages::file_failure_text(
                                                        Input_File_Name, Read_Failure_Line, why));
                 Read_Failure_Told = true;
-                if (n > 1) {
-                    N_Molecules = 0;
-                    return false;
-                }
             }
             N_Molecules = n - 1;
             break;
