@@ -271,18 +271,17 @@ bool read_molecule() {
     }
     for (int n = 1;; ++n) {
         if (n > Max_Molecules) {
-            // One more would be left out without a word: the file is refused.
+            // The first ten are read; one more is not left out without a word.
             Molecule_Type more;
             const long before = rt::unit_record(Input_Unit).value_or(0);
             mo::Read_Molecule_Unit(Input_Unit, more);
-            if (!mo::ERR_Molec) {
-                Read_Failure_Line = static_cast<int>(mole_line_after(before));
-                Read_Failure = "molecule " + rt::int_text(n) + " (\"" +
-                               lkrn_text::trimmed(more.Molecule_Name) + "\"): at most " +
-                               rt::int_text(Max_Molecules) + " molecules can be converted";
-                N_Molecules = 0;
-                return false;
-            }
+            if (!mo::ERR_Molec)
+                lkrn_console_messages::write_file_failure(
+                    Input_File_Name, static_cast<int>(mole_line_after(before)),
+                    "molecule " + rt::int_text(n) + " (\"" +
+                        lkrn_text::trimmed(more.Molecule_Name) + "\"): at most " +
+                        rt::int_text(Max_Molecules) +
+                        " molecules can be converted: the molecules after the tenth are left out");
             N_Molecules = Max_Molecules;
             break;
         }

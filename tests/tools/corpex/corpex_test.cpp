@@ -671,16 +671,22 @@ TEST_F(Corpex_Test, TenMoleculesAtMost) {
     EXPECT_EQ(count(out, "Type of Molecular description: CARTESIAN"), 10);
     EXPECT_FALSE(has(out, "Metric information"));
     EXPECT_FALSE(has(out, Spherical_Title));
-    // An eleventh is refused by its line, the ten converted before kept as they were.
+    // An eleventh, or more, is left out, said once by the line of the first left out: the
+    // first ten are read and converted as before.
     const std::size_t line = lkrn_test::lines_of(text).size() + 1;
-    write_file("many.lkf", text + zmatrix_block(11));
-    const auto more = corpex({"many"});
-    EXPECT_EQ(more.status, 1) << more.out;
-    EXPECT_TRUE(has(more.out, " => many.lkf, line " + std::to_string(line) +
-                                  ": molecule 11 (\"W11\"): at most 10 molecules can be "
-                                  "converted\n"))
-        << more.out;
-    EXPECT_EQ(read_file("many.tpcr"), out);
+    for (const std::string &after : {zmatrix_block(11), zmatrix_block(11) + zmatrix_block(12)}) {
+        SCOPED_TRACE(after);
+        write_file("many.lkf", text + after);
+        const auto more = corpex({"many"});
+        EXPECT_EQ(more.status, 0) << more.out;
+        const std::string said = " => many.lkf, line " + std::to_string(line) +
+                                 ": molecule 11 (\"W11\"): at most 10 molecules can be "
+                                 "converted: the molecules after the tenth are left out\n";
+        EXPECT_TRUE(has(more.out, said)) << more.out;
+        EXPECT_EQ(count(more.out, "at most 10 molecules"), 1) << more.out;
+        EXPECT_TRUE(has(more.out, " => Number of molecules read: 10\n"));
+        EXPECT_EQ(read_file("many.tpcr"), out);
+    }
 }
 
 TEST_F(Corpex_Test, CellLinesInAnyCaseTheLastValidWins) {
