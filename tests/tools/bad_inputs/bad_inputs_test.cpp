@@ -415,4 +415,21 @@ TEST(Bad_Inputs, Pairon) {
         check(c);
 }
 
+// The annealing program's job file, by its code; the listing and the solution of an earlier
+// run stay. The program's message says why, and the file and the line follow it.
+TEST(Bad_Inputs, Quellmark) {
+    const std::string lkf = data("quellmark/nacl_xray.lkf");
+    const std::vector<std::string> out = {"x.out", "x_sol.lkf"};
+    const std::vector<Bad_Input> cases = {
+        apart(bad("Quellmark", "missing", {"x"}, {}, "x.lkf", "x.lkf", "does'nt exist!", out)),
+        bad("Quellmark", "empty", {"x"}, {{"x.lkf", ""}}, "x.lkf", "x.lkf", "contains nothing",
+            out),
+        apart(bad("Quellmark", "bad number", {"x"},
+                  {{"x.lkf", replaced(lkf, "Cell 5.6402 5.6402", "Cell 5.6402 5.6x02")}}, "x.lkf",
+                  "x.lkf, line 2", "Bad Cell Parameters", out)),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
 } // namespace
