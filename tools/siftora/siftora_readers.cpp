@@ -284,8 +284,9 @@ void Read_Reflections(Siftora_Run &R) {
     const int kind = S.Data_Kind;
     const bool needs_cell = kind == 0 || kind == 1 || kind == 2 || kind == 7 || kind == 8;
     const bool needs_wave = kind == 0 || kind == 1 || kind == 2 || kind == 8;
-    // A stop names the control file, or the reflection file in an interactive run.
-    const std::string &input = S.Control_Mode ? S.Control_File : S.Input_File;
+    // A missing cell or wavelength is the control file's: an interactive run has none to
+    // name, and the reflection file lacks nothing.
+    const std::string input = S.Control_Mode ? S.Control_File : std::string();
     if (needs_cell && !S.Cell_Given)
         stop({" => UNIT CELL not GIVEN! Modify your input file."}, {input, 0, {}});
     if (needs_wave && !S.Wave_Given)

@@ -236,6 +236,8 @@ TEST(SiftoraDialogue, KindOneNeedsTheCellThatOnlyAControlFileGives) {
     EXPECT_TRUE(contains(r.out, " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 "
                                 "sigma twotheta, .. -2): "));
     EXPECT_TRUE(contains(r.out, " => UNIT CELL not GIVEN! Modify your input file.\n"));
+    // The reflection file lacks nothing: the stop does not name it.
+    EXPECT_FALSE(contains(r.out, "\n => in.hkl")) << r.out;
 }
 
 TEST(SiftoraDialogue, WholeRunWithTheFriedelQuestion) {
