@@ -271,25 +271,25 @@ bool read_molecule() {
     }
     for (int n = 1;; ++n) {
         if (n > Max_Molecules) {
-            // One more would be left out without a word: the file is refused.
+            // The first ten are read; one more is not left out without a word.
             Molecule_Type more;
             const long before = rt::unit_record(Input_Unit).value_or(0);
             mo::Read_Molecule_Unit(Input_Unit, more);
-            if (!mo::ERR_Molec) {
-                Read_Failure_Line = static_cast<int>(mole_line_after(before));
-                Read_Failure = "molecule " + rt::int_text(n) + " (\"" +
-                               lkrn_text::trimmed(more.Molecule_Name) + "\"): at most " +
-                               rt::int_text(Max_Molecules) + " molecules can be converted";
-                N_Molecules = 0;
-                return false;
-            }
+            if (!mo::ERR_Molec)
+                lkrn_console_messages::write_file_failure(
+                    Input_File_Name, static_cast<int>(mole_line_after(before)),
+                    "molecule " + rt::int_text(n) + " (\"" +
+                        lkrn_text::trimmed(more.Molecule_Name) + "\"): at most " +
+                        rt::int_text(Max_Molecules) +
+                        " molecules can be converted: the molecules after the tenth are left out");
             N_Molecules = Max_Molecules;
             break;
         }
         N_Molecules = n;
         mo::Read_Molecule_Unit(Input_Unit, Molecule_List[static_cast<std::size_t>(n - 1)]);
         if (mo::ERR_Molec) {
-            // The end of the molecules, or one that cannot be read: this one is refused.
+            // The end of the molecules, or one that cannot be read: the reading ends there,
+            // and the molecules read before it are converted.
             const std::string why = lkrn_text::trimmed(mo::ERR_Molec_Mess);
             if (n == 1 || why != lkrn_text::trimmed(Molecule_Not_Found)) {
                 Read_Failure = why;
@@ -299,10 +299,6 @@ bool read_molecule() {
                 put("  Error in read_molecule: " + lkrn_console_messages::file_failure_text(
                                                        Input_File_Name, Read_Failure_Line, why));
                 Read_Failure_Told = true;
-                if (n > 1) {
-                    N_Molecules = 0;
-                    return false;
-                }
             }
             N_Molecules = n - 1;
             break;

@@ -73,10 +73,17 @@ int reason_line = 0;
     screen("");
     screen(" => " + std::string(trim_right(message)));
     screen(" => Pairon aborted! ");
+    // A closing line names the file and the line of the refusal, and the reason where the
+    // screen has not shown it yet; a message that says it all stands alone.
     if (!Job_File.empty()) {
         std::string_view why = reason.empty() ? message : std::string_view(reason);
         why = why.substr(std::min(why.size(), why.find_first_not_of(" =>")));
-        lkrn_console_messages::write_file_failure(Job_File, reason_line, why);
+        const bool said = reason.empty() ? message.find(Job_File) != std::string_view::npos
+                                         : pdf::detail::Reason_Shown;
+        if (!said)
+            lkrn_console_messages::write_file_failure(Job_File, reason_line, why);
+        else if (reason_line > 0)
+            screen(" => " + Job_File + ", line " + rt::int_text(reason_line));
     }
     close_refused_listing();
     pause();
@@ -233,6 +240,7 @@ void pairon_main(const std::vector<std::string> &args) {
     Job_File.clear();
     reason.clear();
     reason_line = 0;
+    pdf::detail::Reason_Shown = false;
     banner(Console);
     Job_Code = job_code(args);
     Job_File = std::string(trim_right(Job_Code)) + ".lkf";

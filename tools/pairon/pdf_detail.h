@@ -40,6 +40,8 @@ std::string text_value(const Job_Line_Words &w, std::size_t width);
 bool number_as_written(std::string_view word);
 // The job line the reader refused (1-based), 0 when none or the whole file is at fault.
 inline int Refused_Line = 0;
+// Whether the reader has shown the reason of its refusal on the screen.
+inline bool Reason_Shown = false;
 
 void console(std::string_view text);
 void listing(std::string_view text);

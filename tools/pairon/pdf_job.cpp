@@ -327,9 +327,11 @@ void Read_Pairon_LKF(std::string_view code, std::string_view mode, bool &ok) {
     const std::string job_file = std::string(trim(code)) + ".lkf";
     sf::init_err_form();
     Job_Lines = File_List_Type{};
+    Reason_Shown = false;
     sf::File_To_FileList(job_file, Job_Lines);
     if (sf::ERR_Form) {
         console(std::string(trim(sf::ERR_Form_Mess)));
+        Reason_Shown = true;
         ok = false;
         return;
     }
@@ -385,6 +387,7 @@ void Read_Pairon_LKF(std::string_view code, std::string_view mode, bool &ok) {
     if (sum == 0.0f) {
         fail(" => The weights of the patterns sum to zero");
         console(sf::ERR_Form_Mess);
+        Reason_Shown = true;
         ok = false;
         return;
     }

@@ -36,6 +36,7 @@ std::string phase_text(int k) {
 bool reject(std::string_view text) {
     fail(text);
     console(sf::ERR_Form_Mess);
+    Reason_Shown = true;
     return false;
 }
 
@@ -132,6 +133,7 @@ struct Phase_Reader {
         sf::File_To_FileList(Restr_File[i], Restr_Lines[i]);
         if (sf::ERR_Form) {
             console(std::string(trim(sf::ERR_Form_Mess)));
+            Reason_Shown = true;
             return false;
         }
         return true;

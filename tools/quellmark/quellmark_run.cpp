@@ -58,9 +58,14 @@ std::string failing_file;
 
 [[noreturn]] void fail(std::string_view message, int line = 0) {
     put(Console, trim_right(message));
-    const std::size_t from = message.find_first_not_of(" =>");
-    if (!failing_file.empty() && from != std::string_view::npos)
-        lkrn_console_messages::write_file_failure(failing_file, line, message.substr(from));
+    // The message is the reason: the line after it names the file and the line, where the
+    // message does not, and does not say the reason again.
+    if (!failing_file.empty() && (line > 0 || message.find(failing_file) == std::string::npos)) {
+        std::string place = " => " + failing_file;
+        if (line > 0)
+            place += ", line " + rt::int_text(line);
+        put(Console, place);
+    }
     Stop_After_Enter();
 }
 

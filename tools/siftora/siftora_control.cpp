@@ -20,12 +20,22 @@ namespace rt = lkrn_runtime;
 void stop(const std::vector<std::string> &lines, const Stop_Place &at) {
     // The error is said once with its file: a message that names the file gives way to the
     // line of the place's reason, or stands alone where the place gives none; a message that
-    // does not name it is followed by that line.
+    // does not name it is followed by the file and the line, with the place's reason where it
+    // gives one.
     const std::string file(lkrn_text::trim(at.file));
     const auto names = [&](const std::string &l) {
         return !file.empty() && l.find(file) != std::string::npos;
     };
     const bool named = std::any_of(lines.begin(), lines.end(), names);
+    if (!file.empty() && !named && at.reason.empty()) {
+        for (const std::string &l : lines)
+            rt::write_record(Console, l);
+        std::string place = " => " + file;
+        if (at.line > 0)
+            place += ", line " + rt::int_text(at.line);
+        rt::write_record(Console, place);
+        throw rt::Program_Stop("", 1);
+    }
     for (const std::string &l : lines)
         if (!(names(l) && !at.reason.empty()))
             rt::write_record(Console, l);
@@ -134,8 +144,7 @@ void Read_Control_File(Siftora_Run &R) {
         if (key == "KVEC ") {
             std::array<float, 3> k{};
             if (rt::read_list_all(arg, {std::span<float>(k)}) != 0 || !finite(k))
-                stop({" => Error reading the propagation vector"},
-                     {S.Control_File, lno, "the propagation vector cannot be read"});
+                stop({" => Error reading the propagation vector"}, {S.Control_File, lno, {}});
             S.K = {k[0], k[1], k[2]};
             S.K_Given = true;
         } else if (key == "TRANS") {

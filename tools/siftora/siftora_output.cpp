@@ -286,7 +286,7 @@ void check_columns(const Siftora_Run &R) {
                                                         ": average", g.Inten, " sigma", g.Sigma}),
               std::string(" => beyond the ") + (ratio ? "F10.6" : "F14.4") +
                   " columns of the .int file: give a SCALE item that brings it within"},
-             {S.Input_File, 0, "an average intensity beyond the columns of the .int file"});
+             {S.Input_File, 0, {}});
     }
 }
 

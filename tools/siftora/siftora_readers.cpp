@@ -204,7 +204,7 @@ std::string kind5_format(const std::string &first, const std::string &input_file
     if (p1 == std::string::npos || w >= 100 || d < 0 || d > 9)
         stop({" => Cannot build the reading format from the first line of the file:",
               " => " + std::string(lkrn_text::trim_right(first))},
-             {input_file, 1, "no reading format can be built from the first line"});
+             {input_file, 1, {}});
     const std::string fmt = "(i6,3f" + rt::int_text(w) + "." + rt::int_text(d) + ",2f10.2,4f8.2)";
     sigma_col = static_cast<std::size_t>(6 + 3 * w + 10 + 1);
     rt::write_record(Console, " => Will use format " + fmt);
@@ -284,8 +284,9 @@ void Read_Reflections(Siftora_Run &R) {
     const int kind = S.Data_Kind;
     const bool needs_cell = kind == 0 || kind == 1 || kind == 2 || kind == 7 || kind == 8;
     const bool needs_wave = kind == 0 || kind == 1 || kind == 2 || kind == 8;
-    // A stop names the control file, or the reflection file in an interactive run.
-    const std::string &input = S.Control_Mode ? S.Control_File : S.Input_File;
+    // A missing cell or wavelength is the control file's: an interactive run has none to
+    // name, and the reflection file lacks nothing.
+    const std::string input = S.Control_Mode ? S.Control_File : std::string();
     if (needs_cell && !S.Cell_Given)
         stop({" => UNIT CELL not GIVEN! Modify your input file."}, {input, 0, {}});
     if (needs_wave && !S.Wave_Given)
@@ -436,7 +437,7 @@ void Read_Reflections(Siftora_Run &R) {
              no_layout && S.Control_Mode ? Stop_Place{S.Control_File, S.Data_Kind_Line,
                                                       "HKL_T " + rt::int_text(kind) +
                                                           " is not a reflection format (0 to 9)"}
-                                         : Stop_Place{S.Input_File, 0, "fewer than 3 reflections"});
+                                         : Stop_Place{S.Input_File, 0, {}});
 }
 
 void Order_Reflections(Siftora_Run &R) {

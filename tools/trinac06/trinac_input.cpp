@@ -53,8 +53,12 @@ void stop_input(Trinac_Run &run, const std::string &what) {
 
 // A stop whose message does not name the file: the console line after it does.
 [[noreturn]] void stop_at(Reader &r, const std::string &message) {
+    // The message is the reason; the line after it says where, and does not say it again.
     Write_Console_Line(r.run, message);
-    lkrn_console_messages::write_file_failure(r.name(), r.line_no, message);
+    std::string place = " => " + std::string(lkrn_text::trim(r.name()));
+    if (r.line_no > 0)
+        place += ", line " + rt::int_text(r.line_no);
+    rt::write_record(6, place);
     throw rt::Program_Stop(message, 1);
 }
 

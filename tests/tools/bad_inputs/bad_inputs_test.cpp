@@ -70,6 +70,9 @@ struct Bad_Input {
     std::string keyboard = "\n";
     // A dialogue that, as its menu says, goes on after a file it cannot use and ends well.
     bool goes_on = false;
+    // The reason is said on a line of its own, as the reader says it, before the line that
+    // names the file.
+    bool told_apart = false;
 };
 
 using Files = std::map<std::string, std::string>;
@@ -82,6 +85,11 @@ Bad_Input bad(std::string program, std::string kind, std::vector<std::string> ar
             std::move(files),   std::move(input),   std::move(where),
             std::move(reason),  std::move(outputs), echoes,
             std::move(keyboard)};
+}
+
+Bad_Input apart(Bad_Input c) {
+    c.told_apart = true;
+    return c;
 }
 
 void check(const Bad_Input &c) {
@@ -102,8 +110,14 @@ void check(const Bad_Input &c) {
     EXPECT_EQ(lines_with(r.out, c.input).size(), 1u + static_cast<std::size_t>(c.echoes)) << r.out;
     const std::vector<std::string> told = lines_with(r.out, c.reason);
     ASSERT_EQ(told.size(), 1u) << r.out;
-    EXPECT_NE(told[0].find(c.where), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find(c.input), std::string::npos) << told[0];
+    if (c.told_apart) {
+        EXPECT_EQ(lines_with(r.out, c.where).size(),
+                  1u + static_cast<std::size_t>(c.where == c.input ? c.echoes : 0))
+            << r.out;
+    } else {
+        EXPECT_NE(told[0].find(c.where), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(c.input), std::string::npos) << told[0];
+    }
     EXPECT_EQ(count(r.out, c.reason), 1) << r.out;
     for (const std::string &out : c.outputs)
         EXPECT_EQ(read_file(out), Earlier) << out;
@@ -241,6 +255,25 @@ TEST(Bad_Inputs, Siftora) {
         bad("siftora", "bad number in the reflections", {"x"},
             {{"x.red", red("in.hkl", cell)}, {"in.hkl", replaced(hkl, "54178.9", "54x78.9")}},
             "in.hkl", "in.hkl, line 3", "cannot be read", out, 1),
+        // What the control file lacks or cannot give is said on its own line, and the file
+        // and its line follow.
+        apart(bad(
+            "siftora", "no cell", {"x"},
+            {{"x.red", replaced(red("in.hkl", cell), "CELL " + cell + "\n", "")}, {"in.hkl", hkl}},
+            "x.red", "x.red", "UNIT CELL not GIVEN! Modify your input file.", out)),
+        apart(bad("siftora", "no wavelength", {"x"},
+                  {{"x.red", replaced(red("in.hkl", cell), "WAVE 0.71073\n", "")}, {"in.hkl", hkl}},
+                  "x.red", "x.red", "WAVELENGTH not GIVEN! Modify your input file.", out)),
+        apart(bad("siftora", "bad propagation vector", {"x"},
+                  {{"x.red", red("in.hkl", cell) + "KVEC 0.5 0.x 0\n"}, {"in.hkl", hkl}}, "x.red",
+                  "x.red, line 8", "Error reading the propagation vector", out)),
+        apart(
+            bad("siftora", "unknown group", {"x"},
+                {{"x.red", replaced(red("in.hkl", cell), "F m -3 m", "F m -3 q")}, {"in.hkl", hkl}},
+                "x.red", "x.red, line 6", "Error building the space group", out)),
+        apart(bad("siftora", "too few reflections", {"x"},
+                  {{"x.red", red("in.hkl", cell)}, {"in.hkl", first_lines(hkl, 2)}}, "in.hkl",
+                  "in.hkl", "The number of reflections is TOO LOW!", out, 1)),
     };
     for (const Bad_Input &c : cases)
         check(c);
@@ -295,6 +328,14 @@ TEST(Bad_Inputs, Trinac) {
             "ERROR IN THE x.qdx FILE", "ONLY 3 LINES TO INDEX", out, 1),
         bad("trinac06", "bad number", {"x.qdx"}, {{"x.qdx", replaced(qdx, "1.5406", "1.5x06")}},
             "x.qdx", "ERROR READING THE x.qdx", "FILE AT LINE  4!", out, 1),
+        // A line the reader refuses by its content is said as the program says it; the file
+        // and the line follow.
+        apart(bad("trinac06", "one number on line 5", {"x.qdx"},
+                  {{"x.qdx", replaced(qdx, "  0.03  10.0\n", "  0.03\n")}}, "x.qdx",
+                  "x.qdx, line 5", "ERROR IN READING !", out, 1)),
+        apart(bad("trinac06", "angle range", {"x.qdx"},
+                  {{"x.qdx", replaced(qdx, "90.0  125.0", "130.0  125.0")}}, "x.qdx",
+                  "x.qdx, line 3", "Error in reading : BEMIN", out, 1)),
     };
     for (const Bad_Input &c : cases)
         check(c);
@@ -342,6 +383,50 @@ TEST(Bad_Inputs, Tabulon) {
         read("cut short", {{"x.lkf", "Cell 4 4\nAtom\n"}}, "x.lkf, line 1", "Bad Cell Parameters"),
         read("bad number", {{"x.lkf", replaced(lkf, "Cell 4.0", "Cell 4.x0")}}, "x.lkf, line 2",
              "Bad Cell Parameters"),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// The PDF program's job file, by its code; the listing and the results of an earlier run stay.
+// The reader says why it refuses a file it cannot open or a phase it cannot use; the abort
+// names the file, and a reason the screen has not shown follows it with its line.
+TEST(Bad_Inputs, Pairon) {
+    const std::string lkf = data("pairon/corundum_xray.lkf");
+    const std::vector<std::string> out = {"x_pdf.out", "x.xys", "x.prf", "x_pairs.lst"};
+    const std::vector<Bad_Input> cases = {
+        bad("PAIRON", "missing", {"x"}, {}, "x.lkf", "x.lkf", "doesn't exist!", out),
+        bad("PAIRON", "folder", {"x"}, {{"x.lkf", Folder}}, "x.lkf", "x.lkf", "cannot be opened",
+            out, 1),
+        bad("PAIRON", "empty", {"x"}, {{"x.lkf", ""}}, "x.lkf", "x.lkf", "contains nothing", out,
+            1),
+        apart(bad("PAIRON", "other kind", {"x.lkf"}, {{"x.lkf", data("vexpro/mno.sat")}}, "x.lkf",
+                  "x.lkf", "no atoms in the phase", out)),
+        apart(bad("PAIRON", "cut short", {"x"}, {{"x.lkf", first_lines(lkf, 9)}}, "x.lkf", "x.lkf",
+                  "no atoms in the phase", out)),
+        bad("PAIRON", "bad number", {"x"},
+            {{"x.lkf", replaced(lkf, "PDF_RANGE 1 0.01 20", "PDF_RANGE 1 0.0x1 20")}}, "x.lkf",
+            "x.lkf, line 5", "the field '0.0x1' is not a number", out, 1),
+        bad("PAIRON", "bad radiation", {"x"},
+            {{"x.lkf", replaced(lkf, "RADIATION X", "RADIATION electrons")}}, "x.lkf",
+            "x.lkf, line 4", "Don't understand the radiation type", out, 1),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// The annealing program's job file, by its code; the listing and the solution of an earlier
+// run stay. The program's message says why, and the file and the line follow it.
+TEST(Bad_Inputs, Quellmark) {
+    const std::string lkf = data("quellmark/nacl_xray.lkf");
+    const std::vector<std::string> out = {"x.out", "x_sol.lkf"};
+    const std::vector<Bad_Input> cases = {
+        apart(bad("Quellmark", "missing", {"x"}, {}, "x.lkf", "x.lkf", "does'nt exist!", out)),
+        bad("Quellmark", "empty", {"x"}, {{"x.lkf", ""}}, "x.lkf", "x.lkf", "contains nothing",
+            out),
+        apart(bad("Quellmark", "bad number", {"x"},
+                  {{"x.lkf", replaced(lkf, "Cell 5.6402 5.6402", "Cell 5.6402 5.6x02")}}, "x.lkf",
+                  "x.lkf, line 2", "Bad Cell Parameters", out)),
     };
     for (const Bad_Input &c : cases)
         check(c);

@@ -671,16 +671,22 @@ TEST_F(Corpex_Test, TenMoleculesAtMost) {
     EXPECT_EQ(count(out, "Type of Molecular description: CARTESIAN"), 10);
     EXPECT_FALSE(has(out, "Metric information"));
     EXPECT_FALSE(has(out, Spherical_Title));
-    // An eleventh is refused by its line, the ten converted before kept as they were.
+    // An eleventh, or more, is left out, said once by the line of the first left out: the
+    // first ten are read and converted as before.
     const std::size_t line = lkrn_test::lines_of(text).size() + 1;
-    write_file("many.lkf", text + zmatrix_block(11));
-    const auto more = corpex({"many"});
-    EXPECT_EQ(more.status, 1) << more.out;
-    EXPECT_TRUE(has(more.out, " => many.lkf, line " + std::to_string(line) +
-                                  ": molecule 11 (\"W11\"): at most 10 molecules can be "
-                                  "converted\n"))
-        << more.out;
-    EXPECT_EQ(read_file("many.tpcr"), out);
+    for (const std::string &after : {zmatrix_block(11), zmatrix_block(11) + zmatrix_block(12)}) {
+        SCOPED_TRACE(after);
+        write_file("many.lkf", text + after);
+        const auto more = corpex({"many"});
+        EXPECT_EQ(more.status, 0) << more.out;
+        const std::string said = " => many.lkf, line " + std::to_string(line) +
+                                 ": molecule 11 (\"W11\"): at most 10 molecules can be "
+                                 "converted: the molecules after the tenth are left out\n";
+        EXPECT_TRUE(has(more.out, said)) << more.out;
+        EXPECT_EQ(count(more.out, "at most 10 molecules"), 1) << more.out;
+        EXPECT_TRUE(has(more.out, " => Number of molecules read: 10\n"));
+        EXPECT_EQ(read_file("many.tpcr"), out);
+    }
 }
 
 TEST_F(Corpex_Test, CellLinesInAnyCaseTheLastValidWins) {
@@ -960,9 +966,9 @@ TEST_F(Corpex_Test, FramesThatGiveNoOrientation) {
     EXPECT_EQ(count(text, "Type of Molecular description: CARTESIAN"), 1);
 }
 
-// An atom line without a species (a blank line, a label alone) in any block of any kind,
-// first molecule or later: no molecule is converted, the console names the line, and an
-// earlier .tpcr stays as it was.
+// An atom line without a species (a blank line, a label alone) in the first block of any
+// kind: no molecule is converted, the console names the line, and an earlier .tpcr stays as
+// it was.
 TEST_F(Corpex_Test, AtomLinesWithoutSpeciesAreRefused) {
     struct Case {
         std::string text;
@@ -979,8 +985,6 @@ TEST_F(Corpex_Test, AtomLinesWithoutSpeciesAreRefused) {
         {std::string(Cell_Line) +
              "MOLEX 2 W S\n 0.5 0.5 0.5 0 0 0 E .\n 0 0 0 0 0 0\n  O1 O 0 0 0\n  H1\n",
          6, "Error reading the atoms in the molecule: W: atom \"H1\" has no chemical symbol"},
-        {zmatrix_block(1) + "MOLE 2 W F\n  O1 O 0 0 0\n  H1 ! species left out\n", 7,
-         "Error reading the atoms in the molecule: W: atom \"H1\" has no chemical symbol"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -992,6 +996,42 @@ TEST_F(Corpex_Test, AtomLinesWithoutSpeciesAreRefused) {
                                                           std::to_string(c.line) + ": " + c.reason);
         EXPECT_EQ(count(r.out, c.reason), 1) << r.out;
         EXPECT_EQ(read_file("a.tpcr"), "an earlier result\n");
+    }
+}
+
+// A block after the first that cannot be read, of any kind and for any fault, ends the
+// reading there: the molecules before it are converted, and the console says once why the
+// reading stopped, with the file and the line.
+TEST_F(Corpex_Test, LaterBlockThatCannotBeReadEndsTheReading) {
+    struct Case {
+        std::string text;
+        int line;
+        std::string reason;
+    };
+    const std::string first = zmatrix_block(1);
+    const std::vector<Case> cases{
+        {first + "MOLE 2 W F\n  O1 O 0 0 0\n  H1 ! species left out\n", 7,
+         "Error reading the atoms in the molecule: W: atom \"H1\" has no chemical symbol"},
+        {first + "MOLE 3 W2 Z\n  O1 O 0 0 0\n\n  H2 H 0.96 104.5 0 1 2 0\n", 7,
+         "Error reading the atoms in the molecule: W2: a blank line stands in place of atom 2"},
+        {std::string(Cell_Line) + "MOLE 2 W1 F\n  O1 O 0.1 0.2 0.3\n  H1 H 0.2 0.2 0.3\n" +
+             "MOLE 2 W2 C\n  O1 O 0 0 0\n  H1\n",
+         7, "Error reading the atoms in the molecule: W2: atom \"H1\" has no chemical symbol"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        write_file("a.lkf", c.text);
+        write_file("a.tpcr", "an earlier result\n");
+        const auto r = corpex({"a"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(has(r.out, "  Error in read_molecule: a.lkf, line " + std::to_string(c.line) +
+                                   ": " + c.reason + "\n"))
+            << r.out;
+        EXPECT_EQ(count(r.out, c.reason), 1) << r.out;
+        EXPECT_TRUE(has(r.out, " => Number of molecules read:  1\n")) << r.out;
+        const std::string out = read_file("a.tpcr");
+        EXPECT_TRUE(has(out, "W1")) << out;
+        EXPECT_FALSE(has(out, "W2")) << out;
     }
 }
 

@@ -43,7 +43,8 @@ std::vector<std::string> after_banner(const std::string &out) {
     return std::vector<std::string>(l.begin() + Banner.size(), l.end());
 }
 
-// The abort lines; with a job file, the console line that names it and the reason follows.
+// The abort lines; with a job file, the console line that names it, its line and a reason the
+// screen has not shown follows.
 std::vector<std::string> aborted(const std::string &message, const std::string &file = {},
                                  const std::string &reason = {}) {
     std::vector<std::string> l{"", " => " + message, " => Pairon aborted! "};
@@ -51,6 +52,24 @@ std::vector<std::string> aborted(const std::string &message, const std::string &
         l.push_back(" => " + file + ": " + reason);
     l.insert(l.end(), {"", " => Press <enter> to finish "});
     return l;
+}
+
+// A refused job says its reason once on the screen; the file and the line where one is known
+// follow the abort, with the reason if the reader had not shown it.
+void expect_refusal(const std::string &out, const std::string &file, int line,
+                    const std::string &reason) {
+    const std::vector<std::string> l = lines_of(out);
+    EXPECT_EQ(std::count_if(l.begin(), l.end(),
+                            [&](const std::string &x) { return x.find(reason) != x.npos; }),
+              1)
+        << out;
+    const auto abort = std::find(l.begin(), l.end(), " => Pairon aborted! ");
+    ASSERT_TRUE(abort != l.end() && abort + 1 != l.end()) << out;
+    const std::string at = " => " + file + (line > 0 ? ", line " + std::to_string(line) : "");
+    if (abort[1].find(reason) != std::string::npos)
+        EXPECT_EQ(abort[1], at + ": " + reason);
+    else
+        EXPECT_EQ(abort[1], line > 0 ? at : "") << out;
 }
 
 void copy_job(const lkrn_test::Scratch_Dir &dir, const std::string &to,
@@ -127,15 +146,11 @@ TEST(PaironDriver, AbortsGoThroughThePause) {
         {{},
          "abc.lkf\n\n",
          [&] {
-             auto t = aborted(" File: abc.lkf.lkf doesn't exist!", "abc.lkf.lkf",
-                              "File: abc.lkf.lkf doesn't exist!");
+             auto t = aborted(" File: abc.lkf.lkf doesn't exist!");
              t[0] = prompt;
              return t;
          }()},
-        {{"missing"},
-         "\n",
-         aborted(" File: missing.lkf doesn't exist!", "missing.lkf",
-                 "File: missing.lkf doesn't exist!")},
+        {{"missing"}, "\n", aborted(" File: missing.lkf doesn't exist!")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tail[1]);
@@ -202,7 +217,9 @@ TEST(PaironDriver, RefusedRerunKeepsTheEarlierRun) {
         lkrn_test::write_file(dir.path() / "j.lkf", job.replace(at, c.from.size(), c.to));
         const auto r = pairon_test::run_pairon(dir.path(), {"j"});
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_NE(r.out.find(" => Pairon aborted! \n => j.lkf"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" =>  Error reading the file: j.lkf\n => Pairon aborted! "),
+                  std::string::npos)
+            << r.out;
         EXPECT_TRUE(files_of(dir.path()) == before);
     }
 }
@@ -397,11 +414,7 @@ TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
             continue;
         }
         EXPECT_EQ(r.status, 1);
-        const auto out = lines_of(r.out);
-        ASSERT_GE(out.size(), 6u);
-        EXPECT_EQ(out[out.size() - 4], " => Pairon aborted! ");
-        const std::string at = c.line > 0 ? ", line " + std::to_string(c.line) : "";
-        EXPECT_EQ(out[out.size() - 3], " => j.lkf" + at + ": " + c.reason);
+        expect_refusal(r.out, "j.lkf", c.line, c.reason);
         EXPECT_FALSE(exists(dir, "j.xys"));
     }
 }
@@ -435,9 +448,7 @@ TEST(PaironDriver, RefusedStructureLinesAreNamed) {
         lkrn_test::write_file(dir.path() / "j.lkf", job);
         const auto r = pairon_test::run_pairon(dir.path(), {"j"});
         EXPECT_EQ(r.status, 1);
-        const auto out = lines_of(r.out);
-        ASSERT_GE(out.size(), 6u);
-        EXPECT_EQ(out[out.size() - 3], " => j.lkf, line " + std::to_string(line) + ": " + c.reason);
+        expect_refusal(r.out, "j.lkf", static_cast<int>(line), c.reason);
         EXPECT_FALSE(exists(dir, "j.xys"));
     }
 }
@@ -480,9 +491,7 @@ TEST(PaironDriver, NeutronSitesWithoutLengthAreRefused) {
             continue;
         }
         EXPECT_EQ(r.status, 1);
-        const auto out = lines_of(r.out);
-        ASSERT_GE(out.size(), 6u);
-        EXPECT_EQ(out[out.size() - 3], " => j.lkf: " + c.reason);
+        expect_refusal(r.out, "j.lkf", 0, c.reason);
         EXPECT_FALSE(exists(dir, "j.xys"));
     }
 }

@@ -159,9 +159,8 @@ TEST(QuellmarkObservations, ResolutionCutThroughTheProgram) {
         const auto q =
             lkrn_test::run_process(QUELLMARK_PATH, {"abc"}, std::filesystem::current_path(), "\n");
         EXPECT_EQ(q.status, 1) << q.out;
-        EXPECT_NE(q.out.find(" => abc.lkf, line 7: MIN-DSPACING: the minimum d-spacing does not "
-                             "read: " +
-                             limit + "\n"),
+        EXPECT_NE(q.out.find(" => MIN-DSPACING: the minimum d-spacing does not read: " + limit +
+                             "\n => abc.lkf, line 7\n"),
                   std::string::npos)
             << q.out;
     }

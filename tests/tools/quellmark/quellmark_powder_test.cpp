@@ -212,8 +212,9 @@ TEST(QuellmarkPowder, PowderRunWithProfileThroughTheProgram) {
     lkrn_test::write_file("abc.lkf", job);
     const auto q = run_quellmark({"abc"});
     EXPECT_EQ(q.status, 1) << q.out;
-    EXPECT_NE(q.out.find(" => abc.lkf, line 9: WEIGHT: the weighting scheme does not read: two\n"),
-              std::string::npos)
+    EXPECT_NE(
+        q.out.find(" => WEIGHT: the weighting scheme does not read: two\n => abc.lkf, line 9\n"),
+        std::string::npos)
         << q.out;
 }
 

@@ -57,6 +57,20 @@ bool has(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
 }
 
+// A stop's message holds the reason, said once; the next line names the file and the line.
+bool said_at(const std::string &out, const std::string &file, const std::string &where,
+             const std::string &why) {
+    const std::vector<std::string> l = lkrn_test::lines_of(out);
+    int n = 0;
+    bool placed = false;
+    for (std::size_t i = 0; i < l.size(); ++i)
+        if (l[i].find(why) != std::string::npos) {
+            ++n;
+            placed = i + 1 < l.size() && l[i + 1] == " => " + file + where;
+        }
+    return n == 1 && placed;
+}
+
 const std::string rutile_bvs = "OPTI bond-valence 1\n"
                                "KST_CMD conn Ti O 0 2.1 ! the viewer items\n"
                                "VARY XYZ O 0.2 0.4 0.01\n"
@@ -87,18 +101,18 @@ TEST(QuellmarkProgram, StartUpPaths) {
 
     auto p = quellmark({"abc"});
     EXPECT_EQ(p.status, 1);
-    EXPECT_TRUE(has(p.out, " File: abc.cif (or .lkf) does'nt exist!\n"
-                           " => abc.lkf: File: abc.cif (or .lkf) does'nt exist!\n"));
+    EXPECT_TRUE(said_at(p.out, "abc.lkf", "", " File: abc.cif (or .lkf) does'nt exist!")) << p.out;
     EXPECT_TRUE(has(p.out, " => Press <Enter> to finish ..."));
     EXPECT_TRUE(fs::exists("abc.out"));
 
-    // Structure files that cannot be read: their message, then the file and the reason.
+    // Structure files that cannot be read: their message, naming the file or followed by it.
     for (const auto &[text, reason] : std::vector<std::pair<std::string, std::string>>{
              {"", "The file bad.lkf contains nothing"}, {"zzz 1 2\n", "Bad Cell Parameters..."}}) {
         lkrn_test::write_file("bad.lkf", text);
         p = quellmark({"bad"});
         EXPECT_EQ(p.status, 1);
-        EXPECT_TRUE(has(p.out, "\n => bad.lkf: " + reason + "\n")) << p.out;
+        EXPECT_TRUE(has(p.out, reason + "\n")) << p.out;
+        EXPECT_EQ(p.out.find("bad.lkf"), p.out.rfind("bad.lkf")) << p.out;
         EXPECT_EQ(read_file("bad.lkf"), text);
     }
 
@@ -258,8 +272,7 @@ TEST(QuellmarkProgram, NoCostFunctionLeftIsRefused) {
         const auto p = quellmark({"n"});
         EXPECT_EQ(p.status, 1) << p.out;
         EXPECT_TRUE(has(p.out, " => No cost function to minimise: " + c.why + "\n")) << p.out;
-        EXPECT_TRUE(
-            has(p.out, " => n.lkf" + where + ": No cost function to minimise: " + c.why + "\n"))
+        EXPECT_TRUE(said_at(p.out, "n.lkf", where, "No cost function to minimise: " + c.why))
             << p.out;
         EXPECT_FALSE(has(p.out, "Normal End"));
         EXPECT_FALSE(fs::exists("n_sol.lkf"));
@@ -286,8 +299,7 @@ TEST(QuellmarkProgram, RefusedStructureLinesAreNamed) {
         ASSERT_GT(line, 0) << c.from;
         const auto p = quellmark({"s"});
         EXPECT_EQ(p.status, 1) << p.out;
-        EXPECT_TRUE(has(p.out, " => s.lkf, line " + std::to_string(line) + ": " + c.why + "\n"))
-            << p.out;
+        EXPECT_TRUE(said_at(p.out, "s.lkf", ", line " + std::to_string(line), c.why)) << p.out;
     }
 }
 
@@ -312,9 +324,8 @@ TEST(QuellmarkProgram, UnreadableBondValenceRestraintsStopTheRun) {
         const auto p = quellmark({"abc"});
         EXPECT_EQ(p.status, 1) << p.out;
         const int line = line_at(fixture, fixture.size()) + 7;
-        EXPECT_TRUE(has(p.out, " => abc.lkf, line " + std::to_string(line) +
-                                   ": BVS_RESTR: one integer for each of the 2 atoms does not "
-                                   "read\n"))
+        EXPECT_TRUE(said_at(p.out, "abc.lkf", ", line " + std::to_string(line),
+                            "BVS_RESTR: one integer for each of the 2 atoms does not read"))
             << p.out;
         EXPECT_FALSE(fs::exists("abc_sol.lkf"));
     }
@@ -371,8 +382,7 @@ TEST(QuellmarkProgram, CodeInstructionsThatDoNotReadStopTheRun) {
         const int line = line_at(fixture, fixture.size()) + c.line;
         const auto p = quellmark({"a"});
         EXPECT_EQ(p.status, 1) << p.out;
-        const std::string named = " => a.lkf, line " + std::to_string(line) + ": " + c.why;
-        EXPECT_TRUE(has(p.out, named)) << p.out;
+        EXPECT_TRUE(said_at(p.out, "a.lkf", ", line " + std::to_string(line), c.why)) << p.out;
         EXPECT_FALSE(has(p.out, "Normal End"));
         EXPECT_FALSE(fs::exists("a_sol.lkf"));
         EXPECT_FALSE(fs::exists("a_gen.cif"));
@@ -385,7 +395,7 @@ TEST(QuellmarkProgram, CodeInstructionsThatDoNotReadStopTheRun) {
           "OPTI dis-restr 1\nRESTR_FILE r.txt\nVARY XYZ O 0.2 0.4 0.01\n" + tail);
     const auto p = quellmark({"a"});
     EXPECT_EQ(p.status, 1) << p.out;
-    EXPECT_TRUE(has(p.out, " => r.txt, line 2: Atom label not found for Q 0.2 0.4\n")) << p.out;
+    EXPECT_TRUE(said_at(p.out, "r.txt", ", line 2", "Atom label not found for Q 0.2 0.4")) << p.out;
     EXPECT_FALSE(fs::exists("a_sol.lkf"));
 }
 
@@ -619,7 +629,7 @@ TEST(QuellmarkProgram, UnreadableAnnealingLinesAreNamed) {
         const std::string where = c.to.empty() ? "" : ", line " + std::to_string(line);
         const auto p = quellmark({"a"});
         EXPECT_EQ(p.status, 1) << p.out;
-        EXPECT_TRUE(has(p.out, " => a.lkf" + where + ": " + c.why + "\n")) << p.out;
+        EXPECT_TRUE(said_at(p.out, "a.lkf", where, c.why)) << p.out;
         EXPECT_FALSE(fs::exists("a_sol.lkf"));
     }
 }
@@ -902,8 +912,9 @@ TEST(QuellmarkProgram, RestraintSymmetryCodesInEachForm) {
         const int at = line_at(read_file("abc.lkf"), read_file("abc.lkf").find(r.line));
         const auto p = quellmark({"abc"});
         EXPECT_NE(p.status, 0);
-        EXPECT_TRUE(has(p.out, "abc.lkf, line " + std::to_string(at) + ": The symmetry code " +
-                                   r.code + " names no operator 1 to 8"))
+        EXPECT_TRUE(
+            said_at(p.out, "abc.lkf", ", line " + std::to_string(at),
+                    std::string("The symmetry code ") + r.code + " names no operator 1 to 8"))
             << p.out;
         EXPECT_FALSE(fs::exists("abc_sol.lkf"));
     }
@@ -984,7 +995,7 @@ TEST(QuellmarkProgram, NoParameterFreeToMoveIsRefused) {
         const auto p = quellmark({"t"});
         EXPECT_EQ(p.status, c.refused ? 1 : 0) << p.out;
         EXPECT_EQ(
-            has(p.out, " => t.lkf, line " + std::to_string(line) + ": No parameter free to move"),
+            said_at(p.out, "t.lkf", ", line " + std::to_string(line), "No parameter free to move"),
             c.refused)
             << p.out;
         EXPECT_EQ(has(p.out, "Normal End"), !c.refused);
@@ -1030,9 +1041,9 @@ TEST(QuellmarkProgram, ObservationsThatSumToNothingAreRefused) {
                   "SIM_ANN\nTEMPARM 2.0 0.9 5\nALGOR_T 0 1 20 10 0.1\nSEEDVAL 146\n");
         const auto p = quellmark({"pb"});
         EXPECT_EQ(p.status, c.refused ? 1 : 0) << p.out;
-        EXPECT_EQ(has(p.out, " => pb.lkf, line " + std::to_string(line) +
-                                 ": No observed intensity in obs.hkl: the agreement with the "
-                                 "observations cannot be formed"),
+        EXPECT_EQ(said_at(p.out, "pb.lkf", ", line " + std::to_string(line),
+                          "No observed intensity in obs.hkl: the agreement with the "
+                          "observations cannot be formed"),
                   c.refused)
             << p.out;
         EXPECT_EQ(fs::exists("pb_sol.lkf"), !c.refused);
@@ -1070,7 +1081,7 @@ TEST(QuellmarkProgram, ReversedLimitsAndStillStepsAreRefused) {
         const bool refused = c.message != nullptr;
         EXPECT_EQ(p.status, refused ? 1 : 0) << p.out;
         if (refused) {
-            EXPECT_TRUE(has(p.out, " => t.lkf, line " + std::to_string(line) + ": " + c.message))
+            EXPECT_TRUE(said_at(p.out, "t.lkf", ", line " + std::to_string(line), c.message))
                 << p.out;
         }
         EXPECT_EQ(has(p.out, "Normal End"), !refused);

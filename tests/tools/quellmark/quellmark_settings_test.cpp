@@ -134,7 +134,7 @@ TEST(QuellmarkInstructions, OptiWeightsThatDoNotReadStopAtTheirLine) {
         lkrn_test::run_process(QUELLMARK_PATH, {"abc"}, std::filesystem::current_path(), "\n");
     EXPECT_EQ(p.status, 1) << p.out;
     EXPECT_NE(
-        p.out.find(" => abc.lkf, line 5: OPTI: the weight of bond-valence does not read: x\n"),
+        p.out.find(" => OPTI: the weight of bond-valence does not read: x\n => abc.lkf, line 5\n"),
         std::string::npos)
         << p.out;
 }

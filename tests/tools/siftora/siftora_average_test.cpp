@@ -222,8 +222,7 @@ TEST(SiftoraOutput, AverageBeyondItsColumnsStopsTheRun) {
         EXPECT_EQ(l.size() > 3 && l.back().find('*') != std::string::npos, false);
         if (c.written.empty()) {
             EXPECT_EQ(r.status, 1) << r.out;
-            EXPECT_EQ(lines(r.out).back(),
-                      " => in.dat: an average intensity beyond the columns of the .int file");
+            EXPECT_EQ(lines(r.out).back(), " => in.dat");
             EXPECT_TRUE(contains(r.out, " => Reflection   1   0   0: average")) << r.out;
         } else {
             EXPECT_EQ(r.status, 0) << r.out;

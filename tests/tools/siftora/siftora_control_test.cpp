@@ -165,21 +165,23 @@ TEST(SiftoraControl, UnknownSpaceGroupStopsWithTheBuildersMessage) {
 // groups, orders of the items and data kinds; nothing is written to the .int file.
 TEST(SiftoraControl, RefusedGroupAndFormatNameTheirLine) {
     struct Case {
-        std::string items, last;
+        // The last line; the builder's message, said once before it.
+        std::string items, last, said;
         bool nacl = false;
     };
     const std::vector<Case> cases{
-        {"CELL 5 5 5 90 90 90\nWAVE 1\nSPGR Q 7 z\nHKL_T 1\n",
-         "line 6: Error building the space group 'Q 7 z': Wrong space-group symbol: Q 7 z"},
-        {"SPGR P 4/q\nCELL 5 5 5 90 90 90\nWAVE 1\nHKL_T 1\n",
-         "line 4: Error building the space group 'P 4/q': The symbol: Q is not allowed"},
+        {"CELL 5 5 5 90 90 90\nWAVE 1\nSPGR Q 7 z\nHKL_T 1\n", "line 6",
+         " => Error building the space group 'Q 7 z': Wrong space-group symbol: Q 7 z"},
+        {"SPGR P 4/q\nCELL 5 5 5 90 90 90\nWAVE 1\nHKL_T 1\n", "line 4",
+         " => Error building the space group 'P 4/q': The symbol: Q is not allowed"},
         {"CELL 5.641087 5.641087 5.641087 90 90 90\nWAVE 0.71073\n! the group\nSPGR F m -3 q\n"
          "HKL_T 1\n",
-         "line 7: Error building the space group 'F m -3 q': The symbol: Q is not allowed", true},
+         "line 7", " => Error building the space group 'F m -3 q': The symbol: Q is not allowed",
+         true},
         {"CELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\nHKL_T 12\n",
-         "line 7: HKL_T 12 is not a reflection format (0 to 9)"},
+         "line 7: HKL_T 12 is not a reflection format (0 to 9)", ""},
         {"HKL_T -3\nCELL 5.641087 5.641087 5.641087 90 90 90\nWAVE 0.71073\nSPGR F m -3 m\n",
-         "line 4: HKL_T -3 is not a reflection format (0 to 9)", true},
+         "line 4: HKL_T -3 is not a reflection format (0 to 9)", "", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.items);
@@ -191,6 +193,9 @@ TEST(SiftoraControl, RefusedGroupAndFormatNameTheirLine) {
         const auto r = dir.red(red_head("in.hkl", c.items));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(lines(r.out).back(), " => x.red, " + c.last) << r.out;
+        if (!c.said.empty())
+            EXPECT_EQ(r.out.find(c.said), r.out.rfind(c.said)) << r.out;
+        EXPECT_TRUE(contains(r.out, c.said)) << r.out;
         EXPECT_EQ(dir.text("out.int"), "");
     }
 }
@@ -231,6 +236,8 @@ TEST(SiftoraDialogue, KindOneNeedsTheCellThatOnlyAControlFileGives) {
     EXPECT_TRUE(contains(r.out, " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 "
                                 "sigma twotheta, .. -2): "));
     EXPECT_TRUE(contains(r.out, " => UNIT CELL not GIVEN! Modify your input file.\n"));
+    // The reflection file lacks nothing: the stop does not name it.
+    EXPECT_FALSE(contains(r.out, "\n => in.hkl")) << r.out;
 }
 
 TEST(SiftoraDialogue, WholeRunWithTheFriedelQuestion) {

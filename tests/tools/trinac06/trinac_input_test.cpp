@@ -191,8 +191,7 @@ TEST(TrinacInput, SwitchesOtherThanZeroOrOneAreRefused) {
         EXPECT_EQ(r.status, 1);
         const std::string text =
             std::string("  Error in reading : ") + c.message + " (0 or 1 expected) !";
-        EXPECT_NE(r.out.find(" => x.qdx, line " + std::to_string(c.line) + ": " +
-                             std::string(lkrn_text::trim(text))),
+        EXPECT_NE(r.out.find(text + "\n => x.qdx, line " + std::to_string(c.line) + "\n"),
                   std::string::npos)
             << r.out;
         EXPECT_FALSE(std::filesystem::exists("x.ord"));

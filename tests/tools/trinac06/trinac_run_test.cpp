@@ -492,7 +492,7 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
          " ! ERROR READING THE b.qdx FILE AT LINE  4!"},
         {head + "  0.03 10 0 nan 0\n" + lines, " => Line content: 0.03 10 0 nan 0"},
         {head + "  0.03 10 0 1.5 0\n" + lines,
-         " => b.qdx, line 5: Error in reading : too big value for zero !"},
+         "  Error in reading : too big value for zero !\n => b.qdx, line 5"},
         // A line number past the two digits of the program's own message.
         {"t\n  20 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n  0.03 10\n" + many +
              " x\n",
@@ -515,17 +515,22 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
         // Monoclinic angle limits that are neither degrees (BEMIN above 89) nor radians, or
         // that hold no angle; a limit of 0 is its default (90 and 125 degrees).
         {m_head("85 125") + "  0.03 10\n" + lines,
-         " => b.qdx, line 3: Error in reading : BEMIN = 85.0000, BEMAX = 125.0000" + beta_rule},
+         "  Error in reading : BEMIN = 85.0000, BEMAX = 125.0000" + beta_rule +
+             "\n => b.qdx, line 3"},
         {m_head("125 90") + "  0.03 10\n" + lines,
-         " => b.qdx, line 3: Error in reading : BEMIN = 125.0000, BEMAX = 90.0000" + beta_rule},
+         "  Error in reading : BEMIN = 125.0000, BEMAX = 90.0000" + beta_rule +
+             "\n => b.qdx, line 3"},
         {m_head("90 180") + "  0.03 10\n" + lines,
-         " => b.qdx, line 3: Error in reading : BEMIN = 90.0000, BEMAX = 180.0000" + beta_rule},
+         "  Error in reading : BEMIN = 90.0000, BEMAX = 180.0000" + beta_rule +
+             "\n => b.qdx, line 3"},
         {m_head("130 0") + "  0.03 10\n" + lines,
-         " => b.qdx, line 3: Error in reading : BEMIN = 130.0000, BEMAX = 125.0000" + beta_rule},
+         "  Error in reading : BEMIN = 130.0000, BEMAX = 125.0000" + beta_rule +
+             "\n => b.qdx, line 3"},
         {m_head("1.6 0") + "  0.03 10\n" + lines,
-         " => b.qdx, line 3: Error in reading : BEMIN = 1.6000, BEMAX = 125.0000" + beta_rule},
+         "  Error in reading : BEMIN = 1.6000, BEMAX = 125.0000" + beta_rule +
+             "\n => b.qdx, line 3"},
         {m_head("1.6 3.2") + "  0.03 10\n" + lines,
-         " => b.qdx, line 3: Error in reading : BEMIN = 1.6000, BEMAX = 3.2000" + beta_rule},
+         "  Error in reading : BEMIN = 1.6000, BEMAX = 3.2000" + beta_rule + "\n => b.qdx, line 3"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -533,7 +538,11 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
         lkrn_test::write_file("b.qdx", c.text);
         const auto r = lkrn_test::run_process(TRINAC06_PATH, {"b.qdx"}, dir.path());
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_EQ(lkrn_test::lines_of(r.out).back(), c.console) << r.out;
+        // The last line, or the reason and then the place where the reason is the program's
+        // own message.
+        EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), c.console.size() + 1)),
+                  c.console + "\n")
+            << r.out;
         // The file is named on that line alone.
         EXPECT_EQ(r.out.find("b.qdx, line"), r.out.rfind("b.qdx, line")) << r.out;
         EXPECT_EQ(lkrn_test::read_file("b.qdx"), c.text);
