@@ -1,8 +1,9 @@
 // kstr as a process on the shipped time-of-flight LaB6 example, each profile code with a zero
 // shift (the data moved with it), a quadratic term (one the crossover code has no use for), or
-// the calibration in a resolution file: where a peak lies and which points it reaches must be
-// one answer for the calculated pattern, the reflection list, the Bragg R-factor, the phase's
-// share (.sub), the reflection contributions (.spr) and the marks of the profile file. The
+// the calibration in a resolution file, the reflections generated or read from the list of the
+// run before: where a peak lies and which points it reaches must be one answer for the
+// calculated pattern, the reflection list, the Bragg R-factor, the phase's share (.sub), the
+// reflection contributions (.spr) and the marks of the profile file. The
 // references are worked by hand from what the files list: the position from the calibration,
 // the reach from the listed width and exponentials, and, the peaks standing apart, each
 // reflection's intensities as sums over its points.
@@ -59,7 +60,8 @@ struct Case {
     double shift; // added to the zero (and the thermal zero), the data and the regions
     double dtt2;
     double wdt;
-    int res = 0; // the calibration in a resolution file of this kind (5 or 6) instead
+    int res = 0;         // the calibration in a resolution file of this kind (5 or 6) instead
+    bool listed = false; // a profile matching from the reflection file of the run before
 };
 
 // The control file of the example for the case, nothing refined, so that what is listed is
@@ -131,6 +133,9 @@ std::string control_file(const Case &c) {
             "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"));
     }
     EXPECT_TRUE(replace(t, zero, zero_line));
+    if (c.listed)
+        EXPECT_TRUE(replace(t, "   2   0   0   0   0   0   0       203.7650",
+                            "   2   0   0   2   0   0   0       203.7650"));
     return t;
 }
 
@@ -243,20 +248,29 @@ std::vector<Listed> listed_reflections(const std::string &out, double &rb) {
 // background, and the Bragg R-factor follows from them.
 TEST(Tof_Peak_Span_Run, EveryConsumerPlacesAndReachesAPeakAlike) {
     const Case cases[] = {
-        {"9", 300.0, 0.0, 1.0},     {"9", 0.0, 5.0, 1.5},      {"10", 300.0, 40.0, 1.0},
-        {"10", 0.0, 40.0, 1.5},     {"13", 300.0, 0.0, 1.0},   {"13", 0.0, 5.0, 1.5},
-        {"7", 300.0, 0.0, 1.0},     {"9", 300.0, 5.0, 1.0, 5}, {"13", 300.0, 5.0, 1.0, 5},
-        {"10", 300.0, 5.0, 1.0, 5}, {"10", 0.0, 0.0, 1.5, 5},  {"10", 300.0, 0.0, 1.0, 6},
+        {"9", 300.0, 0.0, 1.0},           {"9", 0.0, 5.0, 1.5},
+        {"10", 300.0, 40.0, 1.0},         {"10", 0.0, 40.0, 1.5},
+        {"13", 300.0, 0.0, 1.0},          {"13", 0.0, 5.0, 1.5},
+        {"7", 300.0, 0.0, 1.0},           {"9", 300.0, 5.0, 1.0, 5},
+        {"13", 300.0, 5.0, 1.0, 5},       {"10", 300.0, 5.0, 1.0, 5},
+        {"10", 0.0, 0.0, 1.5, 5},         {"10", 300.0, 0.0, 1.0, 6},
+        {"10", 300.0, 5.0, 1.0, 5, true}, {"10", 300.0, 0.0, 1.0, 6, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("code ") + c.code + " shift " + std::to_string(c.shift) +
                      " Dtt2 " + std::to_string(c.dtt2) + " Wdt " + std::to_string(c.wdt) +
-                     " resolution file kind " + std::to_string(c.res));
+                     " resolution file kind " + std::to_string(c.res) +
+                     (c.listed ? " from the reflection file" : ""));
         lkrn_test::Scratch_Dir dir;
         std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
         std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
         if (c.res != 0)
             std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(c);
+        if (c.listed) {
+            // The first run writes the phase's list and turns it to be read.
+            ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path()).status, 0);
+            ASSERT_TRUE(fs::exists(dir.path() / "lab6tof1.hkl"));
+        }
         const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
         ASSERT_EQ(run.status, 0) << run.out;
         double rb = -1.0;
