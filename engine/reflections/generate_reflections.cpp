@@ -638,13 +638,18 @@ bool place_candidate(const Generation &g, const Vec3 &v, int i, float s, detail:
     switch (g.uni) {
     case 1:
         if (t::Npr[q] == 10) {
-            // Two-branch conversion: the zeros are inside P.
-            const float wc = t::Pattern_Globals.value(g.pattern, Pattern_Slot::Wcross);
-            const float xc = t::Pattern_Globals.value(g.pattern, Pattern_Slot::Xcross);
+            // Two-branch conversion: the zeros are inside P, the resolution file's with them,
+            // so that the peaks are ordered where the profile places them.
+            const auto &ip = lkrn_resolution_tables::Irf_Parameters[q];
+            const float wc =
+                t::Pattern_Globals.value(g.pattern, Pattern_Slot::Wcross) + ip.wcross_i;
+            const float xc =
+                t::Pattern_Globals.value(g.pattern, Pattern_Slot::Xcross) + ip.xcross_i;
             w.n_e = tof_profiles::erfcc(wc * (xc - 1.0f / d)) / 2.0f;
-            pl.P = w.n_e * (g.zero + t::Dtt1_Effective[q] * d) +
-                   (1.0f - w.n_e) * (t::Pattern_Globals.value(g.pattern, Pattern_Slot::Ztherm) +
-                                     t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
+            pl.P = w.n_e * (g.zero + ip.Zero_i + t::Dtt1_Effective[q] * d) +
+                   (1.0f - w.n_e) *
+                       (t::Pattern_Globals.value(g.pattern, Pattern_Slot::Ztherm) + ip.Zerot_i +
+                        t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
             pl.E = shift(d);
         } else {
             pl.P = t::Dtt1_Effective[q] * d;

@@ -492,9 +492,11 @@ bool place_entry(const List_Pass &lp, const Vec3 &hr, float s, int G, Entry_Plac
             const float wc =
                 t::Pattern_Globals.value(pattern, Pattern_Slot::Wcross) + lp.irfp->wcross_i;
             e.ne = 0.5f * tof_profiles::erfcc((xc - 1.0f / d) * wc);
-            e.tpos = e.ne * (lp.zero + t::Dtt1_Effective[q] * d) +
-                     (1.0f - e.ne) * (t::Pattern_Globals.value(pattern, Pattern_Slot::Ztherm) +
-                                      t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
+            // The resolution file's zeros too: the whole position, as the profile places it.
+            e.tpos = e.ne * (lp.Z0 + t::Dtt1_Effective[q] * d) +
+                     (1.0f - e.ne) *
+                         (t::Pattern_Globals.value(pattern, Pattern_Slot::Ztherm) +
+                          lp.irfp->Zerot_i + t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
             e.sigma = shift(d);
             z0 = 0.0f;
         } else {

@@ -1,8 +1,9 @@
 // kstr as a process on the shipped time-of-flight LaB6 example, each profile code with a zero
 // shift (the data moved with it), a quadratic term (one the crossover code has no use for), or
-// the calibration in a resolution file: where a peak lies and which points it reaches must be
-// one answer for the calculated pattern, the reflection list, the Bragg R-factor, the phase's
-// share (.sub), the reflection contributions (.spr) and the marks of the profile file. The
+// the calibration in a resolution file, the reflections generated or read from the list of the
+// run before: where a peak lies and which points it reaches must be one answer for the
+// calculated pattern, the reflection list, the Bragg R-factor, the phase's share (.sub), the
+// reflection contributions (.spr) and the marks of the profile file. The
 // references are worked by hand from what the files list: the position from the calibration,
 // the reach from the listed width and exponentials, and, the peaks standing apart, each
 // reflection's intensities as sums over its points.
@@ -59,7 +60,8 @@ struct Case {
     double shift; // added to the zero (and the thermal zero), the data and the regions
     double dtt2;
     double wdt;
-    bool irf = false; // the calibration in a resolution file (Res 5) instead
+    int res = 0;         // the calibration in a resolution file of this kind (5 or 6) instead
+    bool listed = false; // a profile matching from the reflection file of the run before
 };
 
 // The control file of the example for the case, nothing refined, so that what is listed is
@@ -88,22 +90,24 @@ std::string control_file(const Case &c) {
                             fixed(100000.0 + c.shift, 12, 2) + fixed(200000.0 + c.shift, 12, 2)));
     const std::string zero =
         "     1.200    0.00 22591.860    0.00     0.000    0.00    90.000   0\n";
-    std::string zero_line = c.irf ? "     0.000    0.00     0.000    0.00     0.000    0.00    "
-                                    "90.000   0\n"
-                                  : fixed(Zero + c.shift, 10, 3) + "    0.00 22591.860    0.00" +
-                                        fixed(c.dtt2, 10, 3) + "    0.00    90.000   0\n";
-    if (c.irf) {
-        EXPECT_TRUE(
-            replace(t, "-5   2   0   0   0   0   0   0   1", "-5   2   0   0   0   0   5   0   1"));
+    std::string zero_line = c.res != 0
+                                ? "     0.000    0.00     0.000    0.00     0.000    0.00    "
+                                  "90.000   0\n"
+                                : fixed(Zero + c.shift, 10, 3) + "    0.00 22591.860    0.00" +
+                                      fixed(c.dtt2, 10, 3) + "    0.00    90.000   0\n";
+    if (c.res != 0) {
+        EXPECT_TRUE(replace(t, "-5   2   0   0   0   0   0   0   1",
+                            "-5   2   0   0   0   0   " + std::to_string(c.res) + "   0   1"));
         EXPECT_TRUE(
             replace(t, "PG3_17541.xye\n!\n",
                     "PG3_17541.xye\n!\n!  Resolution file for Pattern#   1\nlab6tof.irf\n"));
     }
     if (code == "10") {
         // Thermal terms of the position equal to the epithermal ones and a crossover of width
-        // 0: each regime weighs a half, and the peak lies at Zero + Dtt1 d.
+        // 0: each regime weighs a half, and the peak lies at Zero + Dtt1 d. A resolution file
+        // of the crossover's own kind gives the thermal zero.
         zero_line += "!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code\n" +
-                     fixed(Zero + c.shift, 14, 4) +
+                     fixed(c.res == 6 ? 0.0 : Zero + c.shift, 14, 4) +
                      "    22591.8600        0.0000        0.0000        0.0000\n"
                      "          0.00          0.00          0.00          0.00          0.00\n";
         const std::string ab = "    0.000000    0.000000    0.000000    1.053870    0.306885    "
@@ -129,7 +133,19 @@ std::string control_file(const Case &c) {
             "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"));
     }
     EXPECT_TRUE(replace(t, zero, zero_line));
+    if (c.listed)
+        EXPECT_TRUE(replace(t, "   2   0   0   0   0   0   0       203.7650",
+                            "   2   0   0   2   0   0   0       203.7650"));
     return t;
+}
+
+// The calibration of the case in a resolution file: kind 5 gives the quadratic term (which the
+// crossover code has no use for), kind 6 has none and gives the crossover's thermal zero.
+std::string resolution_file(const Case &c) {
+    const std::string zero = fixed(Zero + c.shift, 0, 3);
+    return "LaB6 POWGEN bank 1\nZD2TOF " + zero + " 22591.860" +
+           (c.res == 6 ? "\nZD2TOT " + zero + " 0.0 0.0 0.0 0.0" : " " + fixed(c.dtt2, 0, 3)) +
+           "\nTWOTH 90.0\nSIGMA 0.0 0.0 0.0\nEND\n";
 }
 
 // The example's points, moved by the shift.
@@ -232,21 +248,29 @@ std::vector<Listed> listed_reflections(const std::string &out, double &rb) {
 // background, and the Bragg R-factor follows from them.
 TEST(Tof_Peak_Span_Run, EveryConsumerPlacesAndReachesAPeakAlike) {
     const Case cases[] = {
-        {"9", 300.0, 0.0, 1.0}, {"9", 0.0, 5.0, 1.5},         {"10", 300.0, 40.0, 1.0},
-        {"10", 0.0, 40.0, 1.5}, {"13", 300.0, 0.0, 1.0},      {"13", 0.0, 5.0, 1.5},
-        {"7", 300.0, 0.0, 1.0}, {"9", 300.0, 5.0, 1.0, true}, {"13", 300.0, 5.0, 1.0, true},
+        {"9", 300.0, 0.0, 1.0},           {"9", 0.0, 5.0, 1.5},
+        {"10", 300.0, 40.0, 1.0},         {"10", 0.0, 40.0, 1.5},
+        {"13", 300.0, 0.0, 1.0},          {"13", 0.0, 5.0, 1.5},
+        {"7", 300.0, 0.0, 1.0},           {"9", 300.0, 5.0, 1.0, 5},
+        {"13", 300.0, 5.0, 1.0, 5},       {"10", 300.0, 5.0, 1.0, 5},
+        {"10", 0.0, 0.0, 1.5, 5},         {"10", 300.0, 0.0, 1.0, 6},
+        {"10", 300.0, 5.0, 1.0, 5, true}, {"10", 300.0, 0.0, 1.0, 6, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("code ") + c.code + " shift " + std::to_string(c.shift) +
                      " Dtt2 " + std::to_string(c.dtt2) + " Wdt " + std::to_string(c.wdt) +
-                     (c.irf ? " from a resolution file" : ""));
+                     " resolution file kind " + std::to_string(c.res) +
+                     (c.listed ? " from the reflection file" : ""));
         lkrn_test::Scratch_Dir dir;
         std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
         std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
-        if (c.irf)
-            std::ofstream(dir.path() / "lab6tof.irf")
-                << "LaB6 POWGEN bank 1\nZD2TOF " << fixed(Zero + c.shift, 0, 3) << " 22591.860 "
-                << fixed(c.dtt2, 0, 3) << "\nTWOTH 90.0\nSIGMA 0.0 0.0 0.0\nEND\n";
+        if (c.res != 0)
+            std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(c);
+        if (c.listed) {
+            // The first run writes the phase's list and turns it to be read.
+            ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path()).status, 0);
+            ASSERT_TRUE(fs::exists(dir.path() / "lab6tof1.hkl"));
+        }
         const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
         ASSERT_EQ(run.status, 0) << run.out;
         double rb = -1.0;
@@ -343,10 +367,10 @@ TEST(Tof_Peak_Span_Run, TheSprFileListsPeaksWhereTheyLie) {
     const Case cases[] = {{"9", 0.0, 0.0, 3.0},
                           {"13", 0.0, 0.0, 3.0},
                           {"10", 300.0, 0.0, 3.0},
-                          {"9", 300.0, 0.0, 1.0, true}};
+                          {"9", 300.0, 0.0, 1.0, 5}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("code ") + c.code + " shift " + std::to_string(c.shift) +
-                     (c.irf ? " from a resolution file" : ""));
+                     " resolution file kind " + std::to_string(c.res));
         lkrn_test::Scratch_Dir dir;
         std::string pcr = control_file(c);
         EXPECT_TRUE(
@@ -355,10 +379,8 @@ TEST(Tof_Peak_Span_Run, TheSprFileListsPeaksWhereTheyLie) {
                             "   2   0   0   2   0   0   0       203.7650"));
         std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
         std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
-        if (c.irf)
-            std::ofstream(dir.path() / "lab6tof.irf")
-                << "LaB6 POWGEN bank 1\nZD2TOF " << fixed(Zero + c.shift, 0, 3)
-                << " 22591.860 0.0\nTWOTH 90.0\nSIGMA 0.0 0.0 0.0\nEND\n";
+        if (c.res != 0)
+            std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(c);
         const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
         ASSERT_EQ(run.status, 0) << run.out;
         double rb = 0;
