@@ -1,8 +1,10 @@
 // UXD step-scan files: a header of keyword lines, then a count section of
 // counts or counts per second, with or without an angle column, separated by
 // blanks, tabs, ";" or ",".
+#include <regex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/data_files/powder_data.h"
 #include "engine/data_files/powder_data_detail.h"
@@ -26,6 +28,14 @@ bool starts(std::string_view line, std::string_view key) {
     return line.substr(0, key.size()) == key;
 }
 
+// The text without the blanks, tabs and carriage return around it.
+std::string_view trim_blanks(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(" \t\r");
+    return first == std::string_view::npos
+               ? std::string_view()
+               : s.substr(first, s.find_last_not_of(" \t\r") + 1 - first);
+}
+
 // The value after the first "=" of a value keyword line; false when the text
 // there is blank (the line is then ignored). A line without "=" or with text
 // that is not a number ends the run with the read error.
@@ -34,9 +44,14 @@ template <class T> bool keyword_value(int p, std::string_view line, T &target) {
     if (eq == std::string_view::npos)
         stop(" => Error reading the data file " + data_file_name(p) + " at line " +
              rt::int_text(data_line()) + ": no \"=\" after the keyword");
-    const std::string_view text = lkrn_text::trim(line.substr(eq + 1));
+    std::string text(trim_blanks(line.substr(eq + 1)));
     if (text.empty())
         return false;
+    // A real written with a decimal comma ("_2THETA=10,5", as an export under a European
+    // locale writes it) is that number: read free-format it would be 10.
+    static const std::regex decimal_comma(R"([+-]?[0-9]*,[0-9]+([eEdD][+-]?[0-9]+)?)");
+    if (std::is_floating_point_v<T> && std::regex_match(text, decimal_comma))
+        text[text.find(',')] = '.';
     T value{};
     if (const int ios = rt::read_list(text, {value}); ios != 0)
         read_error(p, ios);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <regex>
 
 #include "library/diffraction_patterns/patterns_detail.h"
 #include "library/foundation/math_gen.h"
@@ -44,6 +45,23 @@ void variances_abs(Diffraction_Pattern &p, int n) {
 void zero_header(Diffraction_Pattern &p) {
     p.sample_temperature = p.setpoint_temperature = 0;
     p.scale = p.monitor = 0;
+}
+
+// A real of the header. A value written with a decimal comma ("_WL1=1,5406", as an export
+// under a European locale writes it) is that number: read free-format it would be 1.
+void read_header_real(std::string_view text, float &v) {
+    const std::size_t from = text.find_first_not_of(" \t\r");
+    const std::string value(from == std::string_view::npos
+                                ? std::string_view()
+                                : text.substr(from, text.find_last_not_of(" \t\r") + 1 - from));
+    static const std::regex decimal_comma(R"([+-]?[0-9]*,[0-9]+([eEdD][+-]?[0-9]+)?)");
+    if (std::regex_match(value, decimal_comma)) {
+        std::string point = value;
+        point[point.find(',')] = '.';
+        read_value(point, v);
+        return;
+    }
+    read_value(text, v);
 }
 
 // Reads the numbers of one UXD data line; false when one of them does not read.
@@ -128,19 +146,19 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern &p) {
             continue;
         const std::string_view value = std::string_view(line).substr(eq + 1);
         if (begins(line, "_2THETA") || begins(line, "_START"))
-            read_value(value, first);
+            read_header_real(value, first);
         else if (begins(line, "_STEPSIZE"))
-            read_value(value, step);
+            read_header_real(value, step);
         else if (begins(line, "_STEPTIME"))
-            read_value(value, step_time);
+            read_header_real(value, step_time);
         else if (begins(line, "_STEPCOUNT"))
             read_value(value, count);
         else if (begins(line, "_WL1"))
-            read_value(value, p.conversion[0]);
+            read_header_real(value, p.conversion[0]);
         else if (begins(line, "_WL2"))
-            read_value(value, p.conversion[1]);
+            read_header_real(value, p.conversion[1]);
         else if (begins(line, "_WLRATIO"))
-            read_value(value, p.conversion[2]);
+            read_header_real(value, p.conversion[2]);
     }
     if (!(step_time > 0))
         step_time = 1;

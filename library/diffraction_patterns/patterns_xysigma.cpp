@@ -234,7 +234,8 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
         if (code == -1)
             break;
         if (code != 0) {
-            set_error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+            // The line that does not read is named, as for a point of no intensity.
+            set_error(" Error reading X,Y, Sigma Ycalc in profile DATA file" + detail::where(unit));
             return;
         }
         const std::string_view lead = lkrn_text::trim_left(line);

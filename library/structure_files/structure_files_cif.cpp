@@ -253,7 +253,8 @@ bool hall_with_basis(std::string_view hall, Space_Group_Type &g) {
 std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
                                             bool rhombohedral_cell,
                                             std::vector<std::string> &symbols,
-                                            std::vector<bool> &by_basis, std::string &symm_mess) {
+                                            std::vector<bool> &by_basis, std::string &symm_mess,
+                                            std::vector<Space_Group_Type> &types) {
     std::string hm, hall;
     int f = first;
     Read_Cif_HM(lines, f, last, hm, Cif_Symbol_Length);
@@ -290,6 +291,23 @@ std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
         } else if (symm_mess.empty()) {
             symm_mess = cs::ERR_Symm_Mess;
         }
+    }
+    // A Hermann-Mauguin symbol with its change of basis, as cctbx writes it ("P 32 2 1
+    // (a,b,c-1/3)", past the room of a symbol), names no group but the type of one: the
+    // symbol before the parenthesis.
+    std::string hm_basis;
+    f = first;
+    Read_Cif_HM(lines, f, last, hm_basis, Cif_Op_Length);
+    if (const std::size_t at = hm_basis.find('('); at != std::string::npos && at > 0) {
+        const bool err = cs::ERR_Symm;
+        const std::string mess = cs::ERR_Symm_Mess;
+        cs::init_err_symm();
+        Space_Group_Type type;
+        cs::Set_SpaceGroup(lkrn_text::trim(hm_basis.substr(0, at)), type);
+        if (!cs::ERR_Symm)
+            types.push_back(std::move(type));
+        cs::ERR_Symm = err;
+        cs::ERR_Symm_Mess = mess;
     }
     return groups;
 }
@@ -438,8 +456,9 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
     std::string symm_mess;
     std::vector<std::string> symbols;
     std::vector<bool> by_basis;
-    std::vector<Space_Group_Type> named =
-        symbol_groups(lines, first, last, rhombohedral_axes(cell), symbols, by_basis, symm_mess);
+    std::vector<Space_Group_Type> types;
+    std::vector<Space_Group_Type> named = symbol_groups(lines, first, last, rhombohedral_axes(cell),
+                                                        symbols, by_basis, symm_mess, types);
     std::vector<std::string> ops = cif_operators(lines, first, last);
     int nops = static_cast<int>(ops.size());
     std::string ops_mess;
@@ -457,11 +476,10 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
                 }
             // An origin no table names keeps the number of the symbol's type.
             if (spg.Number == 0)
-                for (const Space_Group_Type &g : named)
-                    if (cs::same_group_but_origin(spg, g)) {
-                        spg.Number = g.Number;
-                        break;
-                    }
+                for (const auto *list : {&named, &types})
+                    for (const Space_Group_Type &g : *list)
+                        if (spg.Number == 0 && cs::same_group_but_origin(spg, g))
+                            spg.Number = g.Number;
             if (!symbols.empty())
                 Form_Remark = " => The symmetry operators of the file are not those of \"" +
                               symbols.front() + "\": the group of the operators is used";

@@ -25,14 +25,12 @@ std::string cut(std::string_view s, std::size_t n) {
 
 // What lies between the first and the last of two distinct quote characters;
 // apostrophes first, then double quotes.
-std::optional<std::string> quoted(std::string_view v, bool apostrophes_only = false) {
+std::optional<std::string> quoted(std::string_view v) {
     for (char q : {'\'', '"'}) {
         const std::size_t i = v.find(q);
         const std::size_t j = v.rfind(q);
         if (i != std::string_view::npos && j != i)
             return std::string(v.substr(i + 1, j - i - 1));
-        if (apostrophes_only)
-            break;
     }
     return std::nullopt;
 }
@@ -169,7 +167,8 @@ void Read_Cif_Formula(Lines lines, int &first, int last, int &n_elem,
     v = std::string(trim_left(value_or_next(lines, at, v)));
     if (v.empty() || v[0] == '?')
         return;
-    std::optional<std::string> q = quoted(v, true);
+    // Either quote kind encloses a CIF value: "Pb O4 S" is as good as 'Pb O4 S'.
+    std::optional<std::string> q = quoted(v);
     if (!q)
         return;
     std::array<std::string, Formula_Words> words;

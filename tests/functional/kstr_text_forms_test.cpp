@@ -70,7 +70,8 @@ std::string same(const std::string &s) {
 // UXD counts with a tab indent or a tab after their last value, XRDML counts parted by tabs
 // (XML white space): each refined the scan's first line or lost the counts of a line (751 of
 // 6001 points, 68 of 196), or stopped. Old Mac line ends in the control file and the scan
-// stopped at the control file's second line.
+// stopped at the control file's second line. A UXD header real with a decimal comma was read
+// as its digits before the comma (a start of 10 for 10,5, a step of 0).
 TEST(KstrTextForms, ScansAndControlFilesFromOtherProgramsRefineAsThePlainFiles) {
     struct Form {
         const char *name;
@@ -85,6 +86,11 @@ TEST(KstrTextForms, ScansAndControlFilesFromOtherProgramsRefineAsThePlainFiles) 
          [](const std::string &s) { return replaced(s, "([0-9]) +([-0-9])", "$1\t$2"); }},
         {"old Mac line ends", [](const std::string &s) { return replaced(s, "\n", "\r"); },
          [](const std::string &s) { return replaced(s, "\n", "\r"); }},
+        // A UXD header exported under a European locale: _START=10,000.
+        {"decimal commas in the header", same,
+         [](const std::string &s) {
+             return replaced(s, "\n(_[A-Z]+)=([0-9]*)\\.([0-9]+)", "\n$1=$2,$3");
+         }},
     };
     struct Scan {
         const char *file;

@@ -331,6 +331,30 @@ TEST_F(Data_Files, FreeAndXyValuesNoMeasurementGivesAreRefused) {
     EXPECT_EQ(p::Profile_List.nperfiles, 0);
 }
 
+// An x-y-sigma line that does not read (values parted by commas, a word) is refused at its line,
+// the file named: the message named neither. Nothing is loaded.
+TEST_F(Data_Files, AnXySigmaLineThatDoesNotReadIsRefusedAtItsLine) {
+    const struct {
+        const char *name, *text;
+        int line;
+    } cases[] = {
+        {"comma.xye", "far\n10.0 100 10\n10.1,110,10\n10.2 120 11\n", 3},
+        {"word.xye", "10.0 100 10\n10.1 110 10\n10.2 abc 11\n", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p::Close_All_Profiles();
+        const fs::path file = folder() / c.name;
+        write_file(file, c.text);
+        open({file}, 1, 1);
+        EXPECT_EQ(asked().back().text,
+                  "ERROR in file: " + std::string(c.name) + CR +
+                      " Error reading X,Y, Sigma Ycalc in profile DATA file in " + file.string() +
+                      ", line " + std::to_string(c.line));
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}
+
 // Real files cut inside a value by a copy that stopped: the DMC file keeps the counts its last
 // line holds whole (its "   8561." cut to "   8" was a point of 8 counts), the x-y-sigma and
 // XYDATA files are refused at the line where they end, and nothing of them is loaded.

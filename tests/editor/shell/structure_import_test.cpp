@@ -245,6 +245,24 @@ TEST_F(Structure_Import_Test, CifOperatorsOverTheSymbolAsCctbxReadsThem) {
     }
 }
 
+// A symbol with its change of basis as cctbx writes it, over the operators of that origin:
+// the group imported is the operators' with the number of the symbol's type (it had none).
+TEST_F(Structure_Import_Test, CifSymbolWithAChangeOfBasisGivesTheNumber) {
+    std::string text = read_text(fs::path(LATKERN_TEST_DATA) /
+                                 "structure_files/cif_operators/quartz_AMCSD_0000789.cif");
+    const std::string plain = "'P 32 2 1'";
+    ASSERT_NE(text.find(plain), std::string::npos);
+    text.replace(text.find(plain), plain.size(), "'P 32 2 1 (a,b,c-1/3)'");
+    write_text(dir / "quartz_basis.cif", text);
+    start();
+    files.push_back((dir / "quartz_basis.cif").string());
+    press_later(213, 1);
+    command(v::Cmd_Cif);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(t::Phase_Symmetry(1).Space_Group.Number, 154);
+    EXPECT_EQ(t::Phase_Symmetry(1).Space_Group.Multiplicity, 6);
+}
+
 // The cell is the one the structure reader takes, whatever the layout of its items: DDLm
 // names (_cell.length_a, as cctbx and gemmi write them) and tabs gave a cell of 1 1 1 Å, a
 // value on the line after its name was refused, and loop_ sharing a line with its names lost

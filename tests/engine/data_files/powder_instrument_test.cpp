@@ -302,6 +302,29 @@ TEST_F(Uxd, TemperatureSizeAndVariances) {
               " => Error reading the data file a.uxd at line 2: no \"=\" after the keyword");
 }
 
+// A header real with a decimal comma is that number, not the digits before the comma.
+TEST_F(Uxd, HeaderDecimalComma) {
+    struct Case {
+        const char *head;
+        float first, step;
+    };
+    const Case cases[] = {
+        {"_2THETA=10,5\n_STEPSIZE=0,02\n", 10.5f, 0.02f},
+        {"_START= -2,25 \r\n_STEPSIZE=2,0E-2\r\n", -2.25f, 0.02f},
+        {"_2THETA=,5\n_STEPSIZE=0.5\n", 0.5f, 0.5f},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(
+            read_text(9, std::string(c.head) + "_STEPTIME=1,5\n_2THETACPS\n9 3\n9 6\n", ".uxd"), "")
+            << c.head;
+        ASSERT_EQ(NPTS(), 2) << c.head;
+        EXPECT_FLOAT_EQ(X(1), c.first) << c.head;
+        EXPECT_FLOAT_EQ(X(2), c.first + c.step) << c.head;
+        // Counts per second over a step of 1.5 s.
+        EXPECT_FLOAT_EQ(Y(2), 6.0f * 1.5f) << c.head;
+    }
+}
+
 TEST_F(Uxd, CountWords) {
     struct Case {
         std::string line;

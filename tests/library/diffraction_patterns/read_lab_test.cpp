@@ -135,6 +135,34 @@ TEST(Socabim, KindsStepTimesAndSeparators) {
     }
 }
 
+// A header real with a decimal comma is that number, not the digits before the comma; each
+// real of the header, a sign and an exponent, a line ended by CR LF.
+TEST(Socabim, HeaderDecimalComma) {
+    struct Case {
+        const char *head;
+        float first, step, wl1, wl2, ratio;
+    };
+    const Case cases[] = {
+        {"_2THETA=10,5\n_STEPSIZE=0,02\n_WL1=1,5406\n_WL2=1,54439\n_WLRATIO=0,5\n", 10.5f, 0.02f,
+         1.5406f, 1.54439f, 0.5f},
+        {"_START=-2,25\r\n_STEPSIZE=2,0E-2\r\n_WL1= 0,70930 \r\n", -2.25f, 0.02f, 0.7093f, 0, 0},
+        {"_2THETA=,5\n_STEPSIZE=0.02\n_WL1=1.5406\n_WL2=1.54439\n", 0.5f, 0.02f, 1.5406f, 1.54439f,
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.head);
+        const auto p = read_lab_pattern(
+            write_temp("comma.uxd", std::string(c.head) + "_STEPCOUNT=2\n_COUNTS\n5 6\n"),
+            "SOCABIM");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        EXPECT_FLOAT_EQ(p.x[0], c.first);
+        EXPECT_FLOAT_EQ(p.x[1], c.first + c.step);
+        EXPECT_FLOAT_EQ(p.conversion[0], c.wl1);
+        EXPECT_FLOAT_EQ(p.conversion[1], c.wl2);
+        EXPECT_FLOAT_EQ(p.conversion[2], c.ratio);
+    }
+}
+
 TEST(Socabim, Failures) {
     const std::string mode = " Error on Socabim UXD Intensity file, check your mode parameter!";
     const std::string instr = " Error on Socabim UXD Intensity file, check your instr parameter!";

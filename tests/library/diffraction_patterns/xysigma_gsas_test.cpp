@@ -184,6 +184,32 @@ TEST(ReadPatternXYSigma, PairDistributionAndErrors) {
     }
 }
 
+// A data line that does not read names the file and the line beside the message: values parted
+// by commas, a "nan", a word, a point of no finite value; a heading or none.
+TEST(ReadPatternXYSigma, BadDataLinesNameTheFileAndLine) {
+    const std::string sigma = " Error reading X,Y, Sigma Ycalc in profile DATA file";
+    const std::string instr = " Error in Intensity file, check your instr parameter!";
+    struct Case {
+        const char *name, *text;
+        int line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"c1.xy", "title\n10.0 100 10\n10.1,110,10\n10.2 120 11\n", 3, sigma},
+        {"c2.xy", "10.0 100 10\n10.1 110 10\n10.2 nan 11\n", 3, sigma},
+        {"c3.xy", "title\n10.0 100 10\n10.1 110 10\n10.2 120 11\n10.3 abc 11\n", 5, sigma},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write_temp(c.name, c.text);
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(path, p, "XYSIGMA");
+        EXPECT_TRUE(lp::ERR_Patterns);
+        EXPECT_EQ(lp::ERR_Patterns_Mess,
+                  c.message + " in " + path + ", line " + std::to_string(c.line));
+    }
+}
+
 // STD records of ten (I2,F6.0) pairs.
 std::string std_records(int n, int counters) {
     std::string s;

@@ -75,6 +75,11 @@ TEST(ReadCifFormula, ElementsAndCounts) {
         {"_chemical_formula_sum 'Fe2 O3'", {"Fe", "O"}, {2, 3}},
         {"_chemical_formula_sum 'Fe O'", {"Fe", "O"}, {1, 1}},
         {"_chemical_formula_sum 'Ca3 Al2 Si3 O12'", {"Ca", "Al", "Si", "O"}, {3, 2, 3, 12}},
+        // Either quote kind encloses a CIF value, as other programs write it.
+        {"_chemical_formula_sum \"Pb O4 S\"", {"Pb", "O", "S"}, {1, 4, 1}},
+        {"_chemical_formula_sum \"C2 H6 O\" # ethanol", {"C", "H", "O"}, {2, 6, 1}},
+        {"_chemical_formula_sum 'Ca3 Al2 Si3 O12' \"x\"", {"Ca", "Al", "Si", "O"}, {3, 2, 3, 12}},
+        {"_chemical_formula_sum \"Fe O", {}, {}},
         {"_chemical_formula_sum C12H10", {}, {}},
         {"_chemical_formula_sum ?", {}, {}},
     };

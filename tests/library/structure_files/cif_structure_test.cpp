@@ -107,6 +107,45 @@ TEST(ReadCifStructure, QuartzOperatorsWinOverItsSymbol) {
                                "\"P 32 2 1\": the group of the operators is used");
 }
 
+// A Hermann-Mauguin symbol with its change of basis, as cctbx writes it, over operators of
+// that origin: the number is the type's when the operators are the symbol's group up to an
+// origin, none when they are another group (the enantiomorph P 31 2 1 of quartz's P 32 2 1).
+// cctbx names the P 21 21 21 operators below "P 21 21 21 (a+1/4,b,c)", number 19.
+TEST(ReadCifStructure, SymbolWithAChangeOfBasisGivesTheNumberOfItsType) {
+    std::vector<std::string> quartz = cif_file("quartz_AMCSD_0000789.cif");
+    const auto with_symbol = [&](const std::string &symbol) {
+        std::vector<std::string> l = quartz;
+        for (std::string &line : l)
+            if (line.starts_with("_symmetry_space_group_name_H-M"))
+                line = "_symmetry_space_group_name_H-M '" + symbol + "'";
+        return l;
+    };
+    const std::vector<std::string> p212121 = lines_of(
+        {"data_shifted", "_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7",
+         "_space_group_name_H-M_alt 'P 21 21 21 (a+1/4,b,c)'", "_space_group.IT_number 19", "loop_",
+         "_space_group_symop_operation_xyz", "x,y,z", "-x,-y,z+1/2", "-x+1/2,y+1/2,-z+1/2",
+         "x+1/2,-y+1/2,-z", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+         "_atom_site_fract_z", "C1 0.1 0.2 0.3"});
+    struct Case {
+        const char *name;
+        std::vector<std::string> lines;
+        int number, multiplicity;
+    };
+    const Case cases[] = {
+        {"quartz", with_symbol("P 32 2 1 (a,b,c-1/3)"), 154, 6},
+        {"quartz, the enantiomorph", with_symbol("P 31 2 1 (a,b,c-1/3)"), 0, 6},
+        {"P 21 21 21 cut at its room", p212121, 19, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Cif_Read r = read_cif(c.lines);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_EQ(r.spg.Number, c.number);
+        EXPECT_EQ(r.spg.Multiplicity, c.multiplicity);
+        ASSERT_GE(r.atoms.Natoms, 1);
+    }
+}
+
 std::vector<std::string> pm3m(std::initializer_list<const char *> atoms) {
     std::vector<std::string> l =
         lines_of({"data_test", "_cell_length_a 4.0", "_cell_length_b 4.0", "_cell_length_c 4.0",
