@@ -133,6 +133,15 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
          // The file's four decimals move g's minimum by about 2e-4 of its deviation.
          0,
          5e-4},
+        // Si with a Lorentzian mosaic: its scale and g are so correlated that the single
+        // precision of the cycles leaves them within 0.03 of their deviations.
+        {"bc_lor_l2",
+         21,
+         {{"Scale1_ph1_pat1", {5000.0, 25.444866}},
+          {"x-Lamb1_2_ph1_pat1", {0.05, 0.00037238806}},
+          {"Ext1_ph1_pat1", {1.0, 0.086865365}}},
+         0,
+         0.05},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
