@@ -122,14 +122,15 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
          {{"Scale1_ph1_pat1", {300.342607, 0.60942864}},
           {"x-Lamb1_2_ph1_pat1", {0.0495944966, 0.00061961962}}},
          1.03042},
-        // Becker-Coppens extinction (Gaussian mosaic) with g refined: the double 2h, measured
-        // in the same crystal at lambda/2, is extinguished with its own path factor, and its
-        // extinction enters the derivative of g.
+        // Becker-Coppens extinction (Gaussian mosaic) with g and b refined: the double 2h,
+        // measured in the same crystal at lambda/2, is extinguished with its own path factor,
+        // and its extinction enters the derivatives of g and b.
         {"bc_l2",
          267,
-         {{"Scale1_ph1_pat1", {300.0, 0.26824206}},
-          {"x-Lamb1_2_ph1_pat1", {0.05, 0.00016631293}},
-          {"Ext1_ph1_pat1", {0.4, 0.0068836198}}},
+         {{"Scale1_ph1_pat1", {300.0, 0.2973713}},
+          {"x-Lamb1_2_ph1_pat1", {0.05, 0.00016832267}},
+          {"Ext1_ph1_pat1", {0.4, 0.010075687}},
+          {"Ext2_ph1_pat1", {0.3, 0.013439038}}},
          // The file's four decimals move g's minimum by about 2e-4 of its deviation.
          0,
          5e-4},
