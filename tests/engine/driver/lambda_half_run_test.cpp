@@ -143,6 +143,15 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
           {"Ext1_ph1_pat1", {1.0, 0.086865365}}},
          0,
          0.05},
+        // Time of flight: each reflection at its own wavelength, its double in the same channel
+        // at half of it, with the path factor of that wavelength.
+        {"bc_tof_l2",
+         267,
+         {{"Scale1_ph1_pat1", {300.0, 0.23314753}},
+          {"x-Lamb1_2_ph1_pat1", {0.05, 0.00016197734}},
+          {"Ext1_ph1_pat1", {0.4, 0.015943814}}},
+         0,
+         5e-4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
