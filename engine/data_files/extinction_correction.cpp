@@ -59,6 +59,19 @@ float Reflection_Wavelength(int p, int n, int f) {
     return lkrn_integrated_tables::int_file(p, f).Lambda;
 }
 
+void Companion_Extinction_Terms(int p, int r, int j, int f) {
+    const int model = t::Phase_Header(f).Ext_Model;
+    if ((model != 2 && model != 3) || std::abs(lkrn_integrated_tables::int_file(p, f).iPow) > 1)
+        return;
+    auto &ra = wa::Reflection_Arrays;
+    const auto ri = static_cast<std::size_t>(r - 1), ji = static_cast<std::size_t>(j - 1);
+    const auto ps = static_cast<std::size_t>(p - 1);
+    const float path = t::Phase_Pattern(f)[ps].Jtyp == -1 ? 1.0f / 16.0f : 1.0f / 8.0f;
+    ra.REFS(ji, 0, ps) = path * ra.REFS(ri, 0, ps);
+    ra.REFS(ji, 1, ps) = ra.REFS(ri, 1, ps);
+    ra.REFS(ji, 2, ps) = ra.REFS(ri, 2, ps);
+}
+
 void Note_Extinction_Fault(int p, int f, int model, const std::array<float, 3> &hkl) {
     if (First_Extinction_Fault.pattern == 0)
         First_Extinction_Fault = {p, f, model, hkl};

@@ -471,6 +471,7 @@ void integrated_pass(int ipat, int n, bool twin) {
                                       t::Phase_Symmetry(iph).Cen, hkl2, q2, ss_of(q2), F2c);
                 ra.FF(ji, ps) = F2c;
                 // The companion 2h diffracts lambda/2 at the same angle.
+                lkrn_extinction::Companion_Extinction_Terms(ipat, r, j, iph);
                 lkrn_extinction::Extinction_Correction(
                     ipat, j, iph, {q2[0], q2[1], q2[2]}, ss_of(q2),
                     0.5f * lkrn_extinction::Reflection_Wavelength(ipat, r, iph));

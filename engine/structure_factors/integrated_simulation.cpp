@@ -285,6 +285,7 @@ void Simulate_Flipping_Ratios(int ipat, Flip_Ratio_Factors_Type &Flip_Ratio_Fact
                 float F2c = 0;
                 structure_factor(ipat, j, pr, hkl2, q2, pr.ss(q2), F2c);
                 ra.FF(static_cast<std::size_t>(j - 1), ps) = F2c;
+                lkrn_extinction::Companion_Extinction_Terms(ipat, r, j, pr.iph);
                 extinction(ipat, j, pr.iph, q2, pr.ss(q2), 0.5f * lambda);
             }
             g += s * ra.FF(ri, ps) * ra.CORR(ri, ps);

@@ -1,7 +1,8 @@
 // kstr on single-crystal F^2 contaminated by lambda/2 (the reflection 2h seen at the angle of
 // h), made with cctbx's structure factors (scripts/fixtures/make_lambda_half_fixtures.py) from
 // known values and without noise: a diamond-type crystal at the generating model, a
-// monoclinic one and two twins refined from a start away from them. Every list holds records
+// monoclinic one (also with Becker-Coppens extinction) and two twins refined from a start away
+// from them. Every list holds records
 // whose code excludes them (and the Si list an absent reflection whose double is absent too),
 // which have no lambda/2 companion: the reflections after them must still be given their own.
 // In one twin, absent reflections are seen through their doubles alone.
@@ -93,6 +94,8 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
         std::map<std::string, Refined> refined;
         // The Chi2 of noisy data; 0: the data are the model's.
         double chi2 = 0;
+        // The agreement of the refined values, in their standard deviations.
+        double within = 1e-4;
     };
     const std::vector<Case> cases{
         {"si_l2", 21, {}},
@@ -119,6 +122,36 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
          {{"Scale1_ph1_pat1", {300.342607, 0.60942864}},
           {"x-Lamb1_2_ph1_pat1", {0.0495944966, 0.00061961962}}},
          1.03042},
+        // Becker-Coppens extinction (Gaussian mosaic) with g and b refined: the double 2h,
+        // measured in the same crystal at lambda/2, is extinguished with its own path factor,
+        // and its extinction enters the derivatives of g and b.
+        {"bc_l2",
+         267,
+         {{"Scale1_ph1_pat1", {300.0, 0.2973713}},
+          {"x-Lamb1_2_ph1_pat1", {0.05, 0.00016832267}},
+          {"Ext1_ph1_pat1", {0.4, 0.010075687}},
+          {"Ext2_ph1_pat1", {0.3, 0.013439038}}},
+         // The file's four decimals move g's minimum by about 2e-4 of its deviation.
+         0,
+         5e-4},
+        // Si with a Lorentzian mosaic: its scale and g are so correlated that the single
+        // precision of the cycles leaves them within 0.03 of their deviations.
+        {"bc_lor_l2",
+         21,
+         {{"Scale1_ph1_pat1", {5000.0, 25.444866}},
+          {"x-Lamb1_2_ph1_pat1", {0.05, 0.00037238806}},
+          {"Ext1_ph1_pat1", {1.0, 0.086865365}}},
+         0,
+         0.05},
+        // Time of flight: each reflection at its own wavelength, its double in the same channel
+        // at half of it, with the path factor of that wavelength.
+        {"bc_tof_l2",
+         267,
+         {{"Scale1_ph1_pat1", {300.0, 0.23314753}},
+          {"x-Lamb1_2_ph1_pat1", {0.05, 0.00016197734}},
+          {"Ext1_ph1_pat1", {0.4, 0.015943814}}},
+         0,
+         5e-4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -133,7 +166,8 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
         EXPECT_EQ(v.size(), c.refined.size());
         for (const auto &[name, ref] : c.refined) {
             ASSERT_EQ(v.count(name), 1u) << name;
-            EXPECT_NEAR(v.at(name).value, ref.value, 1e-6 * ref.value + 1e-4 * ref.sigma) << name;
+            EXPECT_NEAR(v.at(name).value, ref.value, 1e-6 * ref.value + c.within * ref.sigma)
+                << name;
             EXPECT_NEAR(v.at(name).sigma, ref.sigma, 2e-3 * ref.sigma) << name;
         }
         const auto obs = listed_observations(out);
