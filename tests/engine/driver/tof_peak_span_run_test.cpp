@@ -485,6 +485,7 @@ TEST(Tof_Peak_Span_Run, TheCrossoverCodeHasNoUseForTheQuadraticTerm) {
             for (std::string line; std::getline(in, line);)
                 if (line.find("Date:") == std::string::npos &&
                     line.find("CPU Time:") == std::string::npos &&
+                    line.find(" minutes") == std::string::npos &&
                     line.find("dtt2 (TOF=TOFo+dtt2*dsp*dsp)") == std::string::npos &&
                     line.find("22591.85938") == std::string::npos)
                     kept.push_back(line);
@@ -501,7 +502,18 @@ TEST(Tof_Peak_Span_Run, TheCrossoverCodeHasNoUseForTheQuadraticTerm) {
                                return l.find("ANALYSIS OF THE REFINEMENT") != std::string::npos;
                            }),
               plain[0].end());
-    EXPECT_EQ(plain, quadratic);
+    ASSERT_EQ(quadratic.size(), 2u);
+    for (std::size_t f = 0; f < 2; ++f) {
+        EXPECT_EQ(plain[f].size(), quadratic[f].size()) << f;
+        for (std::size_t i = 0; i < std::min(plain[f].size(), quadratic[f].size()); ++i)
+            if (plain[f][i] != quadratic[f][i]) {
+                ADD_FAILURE() << (f == 0 ? "lab6tof.sum" : "lab6tof.prf") << " line " << i + 1
+                              << ":\n"
+                              << plain[f][i] << "\n"
+                              << quadratic[f][i];
+                break;
+            }
+    }
 }
 
 } // namespace tof_peak_span_run
