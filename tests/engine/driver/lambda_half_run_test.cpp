@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
@@ -23,30 +24,8 @@ namespace fs = std::filesystem;
 // Named apart: the test files of a folder share units.
 namespace lambda_half_run {
 
-struct Refined {
-    double value = 0, sigma = 0;
-};
-
-// The final values of the listing by parameter name: "->  Parameter number    n : NAME
-// value( +/-    sigma )".
-std::map<std::string, Refined> final_values(const std::string &listing) {
-    std::map<std::string, Refined> out;
-    for (const std::string &l : lkrn_test::lines_of(listing)) {
-        const std::size_t colon = l.find(" : "), pm = l.find("( +/-");
-        if (l.find("->  Parameter number") == std::string::npos || colon == std::string::npos ||
-            pm == std::string::npos)
-            continue;
-        std::istringstream name(l.substr(colon + 3)), value(l.substr(colon + 3 + 20)),
-            sigma(l.substr(pm + 5));
-        std::string n;
-        Refined r;
-        name >> n;
-        value >> r.value;
-        sigma >> r.sigma;
-        out[n] = r;
-    }
-    return out;
-}
+using lkrn_test::final_values;
+using lkrn_test::Refined;
 
 // The observed and calculated values of every counted observation of the final reflection
 // list, by columns: a single-crystal row holds both after its indices and code; a group's

@@ -13,38 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Refined {
-    double value = 0, sigma = 0;
-};
-
-// The final values of the listing, by parameter name: "->  Parameter number    n : NAME
-// value( +/-    sigma )".
-std::map<std::string, Refined> refined_values(const std::string &listing) {
-    std::map<std::string, Refined> out;
-    for (const std::string &l : lkrn_test::lines_of(listing)) {
-        const std::size_t at = l.find("->  Parameter number");
-        const std::size_t colon = l.find(" : ");
-        const std::size_t pm = l.find("( +/-");
-        if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos)
-            continue;
-        std::istringstream name(l.substr(colon + 3)), value(l.substr(colon + 3 + 20)),
-            sigma(l.substr(pm + 5));
-        std::string n;
-        Refined r;
-        name >> n;
-        value >> r.value;
-        sigma >> r.sigma;
-        out[n] = r;
-    }
-    return out;
-}
 
 // Every observation of the .int file (its closing row, F^2 >= 0) is one line of the last
 // reflection list, "F2obs F2cal Dif/sig"; the data are exact sums over the domains, so F2cal
@@ -119,7 +94,7 @@ TEST(Twins_Run, FractionsAndScaleComeBackWithTheirStandardDeviations) {
             fs::copy_file(data / (c.code + ext), c.code + ext);
         const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
         ASSERT_EQ(r.status, 0) << r.out;
-        const auto v = refined_values(lkrn_test::read_file(c.code + ".out"));
+        const auto v = lkrn_test::final_values(lkrn_test::read_file(c.code + ".out"));
         ASSERT_EQ(v.size(), c.fractions.size() + 1);
         ASSERT_EQ(v.count("Scale_ph1_pat1"), 1u);
         EXPECT_NEAR(v.at("Scale_ph1_pat1").value, 250.0, 0.01);
@@ -142,7 +117,7 @@ TEST(Energy_Dispersive_Run, PositionsIntensityFactorsAndRefinedValues) {
     const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl_eds"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string listing = lkrn_test::read_file("nacl_eds.out");
-    const auto v = refined_values(listing);
+    const auto v = lkrn_test::final_values(listing);
     ASSERT_EQ(v.size(), 4u);
     EXPECT_NEAR(v.at("Zero_pat1").value, 0.05, 1e-4);
     EXPECT_NEAR(v.at("Cell_A_ph1_pat1").value, 5.64, 1e-5);

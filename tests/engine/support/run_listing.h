@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,32 @@
 #include "tests/engine/support/run_in_process.h"
 
 namespace lkrn_test {
+
+struct Refined {
+    double value = 0, sigma = 0;
+};
+
+// The final values of a listing by parameter name, from its lines
+// "->  Parameter number    n : NAME   value( +/-    sigma )".
+inline std::map<std::string, Refined> final_values(const std::string &listing) {
+    std::map<std::string, Refined> out;
+    std::istringstream in(listing);
+    for (std::string l; std::getline(in, l);) {
+        const std::size_t colon = l.find(" : "), pm = l.find("( +/-");
+        if (l.find("->  Parameter number") == std::string::npos || colon == std::string::npos ||
+            pm == std::string::npos)
+            continue;
+        std::istringstream name(l.substr(colon + 3)), value(l.substr(colon + 3 + 20)),
+            sigma(l.substr(pm + 5));
+        std::string n;
+        Refined r;
+        name >> n;
+        value >> r.value;
+        sigma >> r.sigma;
+        out[n] = r;
+    }
+    return out;
+}
 
 // The Chi2 values the listing gives, cycle by cycle.
 inline std::vector<float> listed_chi2(const std::filesystem::path &out) {
