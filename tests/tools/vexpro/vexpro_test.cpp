@@ -332,7 +332,7 @@ TEST(VexproSearch, HexagonalSatelliteBeyondTheParentBound) {
 
 // Satellites in the order they were picked (scripts/fixtures/make_vexpro_satellites.py):
 // the largest stands inside the list, and its parent lies beyond what the last one needs.
-// Each list kind, cell and centring finds its own k with every satellite indexed.
+// Each list kind, cell, centring and harmonic finds its own k with every satellite indexed.
 TEST(VexproSearch, LargestSatelliteInsideAPickedListIsIndexed) {
     lkrn_test::Scratch_Dir dir;
     struct Case {
@@ -341,7 +341,8 @@ TEST(VexproSearch, LargestSatelliteInsideAPickedListIsIndexed) {
     for (const Case &c : {Case{"picked_dstar", "(  0.0000  0.2700  0.0000)"},
                           Case{"picked_2theta", "(  0.2000  0.0000  0.3000)"},
                           Case{"picked_d", "(  0.1000  0.1000  0.0000)"},
-                          Case{"picked_tof", "(  0.3333  0.3333  0.0000)"}}) {
+                          Case{"picked_tof", "(  0.3333  0.3333  0.0000)"},
+                          Case{"picked_triclinic", "(  0.2500  0.1000  0.4000)"}}) {
         SCOPED_TRACE(c.file);
         write_file(std::string(c.file) + ".sat", fixture(std::string(c.file) + ".sat"));
         EXPECT_EQ(vexpro({c.file}).status, 0);
