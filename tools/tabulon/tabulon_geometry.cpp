@@ -611,8 +611,15 @@ void Get_Plane_Lattice_Vectors(const Vec3i &a1, const Vec3i &a2, float length,
     const Mat3 &g = space ? cell.GD : cell.GR;
     const float limit = space ? length : 1.0f / length;
     const Mat3 m = Get_Plane_Frame_Matrix(as_real(a1), as_real(a2), cell, space);
-    const int n1 = nint(limit / mg::norm_i(a1.e, g));
-    const int n2 = nint(limit / mg::norm_i(a2.e, g));
+    // A vector i a1 + j a2 no longer than L has |i| <= L / (|a1| sin g) and |j| <= L / (|a2|
+    // sin g), g the angle of the basis: in an oblique net (a hexagonal one, a cubic [1 1 1])
+    // the vectors near the limit take more of a1 or a2 than L / |a1| or L / |a2|.
+    const float l1 = mg::norm_i(a1.e, g), l2 = mg::norm_i(a2.e, g);
+    const float cg = mg::scalar_r(as_real(a1).e, as_real(a2).e, g) / (l1 * l2);
+    const float sg = std::sqrt(1.0f - std::min(1.0f, cg * cg));
+    const float reach = sg > 0.0f ? limit / sg : limit;
+    const int n1 = nint(reach / l1);
+    const int n2 = nint(reach / l2);
     for (int i = -(n1 + 1); i <= n1 + 1; ++i)
         for (int j = -(n2 + 1); j <= n2 + 1; ++j) {
             if (i == 0 && j == 0)

@@ -173,7 +173,9 @@ bool skipped(const Sat_Search_Type &T, const K3 &k) {
 }
 
 // Metric and index bounds. A parent H of a satellite H - n.k within S has |H| <= S + |n.k|,
-// and |h| = |H . a| <= |H| a: the bounds hold for every cell.
+// and |h| = |H . a| <= |H| a: the bounds hold for every cell. S is the top of the largest
+// window, wherever its satellite stands: a list in the order the peaks were picked is kept
+// as it is, and its last satellite need not be its largest.
 void bounds_and_parents(Search_State &S, const Sat_Search_Type &T) {
     const float d2r = 0.017453292f;
     const float a = T.Cell[0], b = T.Cell[1], c = T.Cell[2];
@@ -198,7 +200,10 @@ void bounds_and_parents(Search_State &S, const Sat_Search_Type &T) {
             kmax = std::max(kmax, dstar(S.g, n * r[(m & 1) ? 1 : 0], n * r[(m & 2) ? 3 : 2],
                                         n * r[(m & 4) ? 5 : 4]));
     }
-    const float smax = (T.Nsat > 0 ? T.S[T.Nsat - 1] : 0.0f) + kmax;
+    float top = 0.0f;
+    for (int i = 0; i < T.Nsat; ++i)
+        top = std::max(top, T.S[i] + T.E[i]);
+    const float smax = top + kmax;
     // Bounds past what the parent table can fill stay finite integers.
     auto bound = [](float x) {
         return x < static_cast<float>(Max_Bound) ? static_cast<int>(x) : Max_Bound;

@@ -343,6 +343,30 @@ TEST(TabulonGeometry, LatticeVectorsOfAReciprocalPlane) {
     EXPECT_EQ(list.count, 0);
 }
 
+// The direct lattice vectors of a plane, as the face options take them: every primitive
+// vector up to the length, as gemmi measures them, in an oblique net as in a square one.
+TEST(TabulonGeometry, LatticeVectorsOfADirectPlaneAreGemmis) {
+    for (const auto &r : calculation_records("lattice")) {
+        SCOPED_TRACE(r[1] + " " + r[2] + " " + r[3] + " " + r[4]);
+        fresh_cell(r[1]);
+        const auto a1 = numbers(r[2]), a2 = numbers(r[3]);
+        const auto as_int = [](const std::vector<double> &v) {
+            return Vec3i{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+        };
+        tabu::Plane_Vector_List_Type list;
+        tabu::Get_Plane_Lattice_Vectors(as_int(a1), as_int(a2), std::stof(r[4]), tabu::Current_Cell,
+                                        list, "R");
+        std::set<std::string> listed;
+        for (const Vec3i &v : list.indices) {
+            std::ostringstream key;
+            key << v[0] << " " << v[1] << " " << v[2];
+            listed.insert(key.str());
+        }
+        const auto want = split(r[5], ';');
+        EXPECT_EQ(listed, std::set<std::string>(want.begin(), want.end()));
+    }
+}
+
 TEST(TabulonGeometry, ZonePlanesAndSpecialAngles) {
     fresh_cell("4 4 4 90 90 90");
     const std::string out =
@@ -400,6 +424,37 @@ TEST(TabulonGeometry, NormalAnglesOfAMonoclinicZoneAgreeWithCctbx) {
     }
     // Every pair of the planes with d >= 1.5 in both orders is in the references.
     EXPECT_EQ(2 * rows, static_cast<int>(ref.size()));
+}
+
+// The planes of a zone are every primitive (h k l) of it with d >= dmin, as cctbx lists them,
+// whatever the angle of the zone's net: the oblique nets of hexagonal, monoclinic and
+// triclinic cells and of a cubic [1 1 1] held planes near the limit past the search's reach.
+TEST(TabulonProgram, ZonePlanesOfObliqueNetsAreCctbxs) {
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &r : calculation_records("zone")) {
+        SCOPED_TRACE(r[1] + " [" + r[2] + "] " + r[3]);
+        const std::string script =
+            "5\n1\n1\nC\n" + r[1] + "\n\n0\n9\n" + r[2] + "\n0\n" + r[3] + "\n\n\n0\n0\n\n";
+        const auto run = lkrn_test::run_process(TABULON_PATH, {}, dir.path(), script);
+        EXPECT_EQ(run.status, 0);
+        std::set<std::string> listed;
+        bool table = false;
+        for (const std::string &l : lines_of(run.out)) {
+            if (l.find("    ============    ============     ============     ==========") == 0)
+                table = true;
+            else if (table && numbers(l).size() == 8) {
+                const auto v = numbers(l);
+                for (int p = 0; p < 2; ++p) {
+                    std::ostringstream key;
+                    key << v[3 * p] << " " << v[3 * p + 1] << " " << v[3 * p + 2];
+                    listed.insert(key.str());
+                }
+            } else if (table)
+                table = false;
+        }
+        const auto want = split(r[4], ';');
+        EXPECT_EQ(listed, std::set<std::string>(want.begin(), want.end()));
+    }
 }
 
 TEST(TabulonGeometry, EdgesOfACubicFace) {

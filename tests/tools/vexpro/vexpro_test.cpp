@@ -330,6 +330,47 @@ TEST(VexproSearch, HexagonalSatelliteBeyondTheParentBound) {
     EXPECT_TRUE(has(kup, "ks =(  0.0000  0.0000  0.5000)"));
 }
 
+// Satellites in the order they were picked (scripts/fixtures/make_vexpro_satellites.py):
+// the largest stands inside the list, and its parent lies beyond what the last one needs.
+// Each list kind, cell, centring and harmonic finds its own k with every satellite indexed.
+TEST(VexproSearch, LargestSatelliteInsideAPickedListIsIndexed) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        const char *file, *k;
+    };
+    for (const Case &c : {Case{"picked_dstar", "(  0.0000  0.2700  0.0000)"},
+                          Case{"picked_2theta", "(  0.2000  0.0000  0.3000)"},
+                          Case{"picked_d", "(  0.1000  0.1000  0.0000)"},
+                          Case{"picked_tof", "(  0.3333  0.3333  0.0000)"},
+                          Case{"picked_triclinic", "(  0.2500  0.1000  0.4000)"}}) {
+        SCOPED_TRACE(c.file);
+        write_file(std::string(c.file) + ".sat", fixture(std::string(c.file) + ".sat"));
+        EXPECT_EQ(vexpro({c.file}).status, 0);
+        const std::string kup = read_file(std::string(c.file) + ".kup");
+        const auto best = best_list(kup);
+        if (best.empty()) {
+            ADD_FAILURE() << kup;
+            continue;
+        }
+        EXPECT_LT(best[0][3], 0.01f) << kup;
+        EXPECT_TRUE(has(kup, " %  for propagation vector: \n"
+                             "                                   k  = " +
+                                 std::string(c.k)))
+            << kup;
+        // One satellite line per observation, the largest among them.
+        const std::size_t p = kup.find("     H  K  L   n  ");
+        ASSERT_NE(p, std::string::npos);
+        std::istringstream in(kup.substr(p));
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        int n = 0;
+        while (std::getline(in, line) && !line.empty())
+            ++n;
+        EXPECT_EQ(n, 6);
+    }
+}
+
 // One rhombohedral lattice on its two axes (scripts/fixtures/make_vexpro_satellites.py):
 // the R centring holds on hexagonal axes, a cell on rhombohedral axes is primitive, and
 // each finds the T point in its own indices.
