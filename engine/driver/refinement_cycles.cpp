@@ -1115,6 +1115,11 @@ bool Cycles::back_to_best(int c, float chi2) {
         return false;
     best_.give_back();
     forget_guards_from(best_cycle_);
+    // What a cycle prepares once from the values (moment components, mode and modulation
+    // tables, propagation vectors) still holds those of the point left, as at a cycle's start.
+    for (auto &row : t::Phase_Preparation_Marks)
+        row.fill(0);
+    lkrn_propagation_vectors::Refresh_All_Propagation_Vectors();
     auto &w = lkrn_work_arrays::Work_Arrays;
     const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
     // The peak windows follow the widths of the pass before, here those of the point left:

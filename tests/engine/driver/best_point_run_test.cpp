@@ -113,4 +113,63 @@ TEST(Best_Point_Run, ARunOutOfCyclesEndsAtTheBestPointOfEveryDataKind) {
     }
 }
 
+// Magnetic runs whose last cycle rises: the moments of the best point taken back, not
+// those of the point left, make the Chi2 of its sums, which is then the Chi2 listed for its
+// cycle. A ferromagnet with its moment on the nuclear phase, an antiferromagnet as a phase
+// of its own with its magnetic operators listed, and the same given a magnetic space-group
+// block.
+TEST(Best_Point_Run, TheBestPointOfAMagneticRunIsSummedWithItsOwnMoments) {
+    const fs::path Magnetic = Data / "magnetic";
+    const fs::path Lamno3 = Examples / "lamno3n" / "LaMnO3_50k.gsas";
+    const std::string Moment_At_3 =
+        "           3.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000";
+    struct Magnetic_Start {
+        const char *what, *code;
+        fs::path pcr, data;
+        std::vector<std::pair<std::string, std::string>> edits;
+    };
+    const Magnetic_Start starts[] = {
+        {"La0.7Ca0.3MnO3, Pbn'm', moment from 20 muB, 4 cycles",
+         "lcmo",
+         Magnetic / "lcmo.pcr",
+         Magnetic / "La7Ca3MnO3_50k.gsas",
+         {{Moment_At_3, "          20.00000" + Moment_At_3.substr(18)},
+          {" 30  0.10", "  4  0.10"}}},
+        {"LaMnO3, Pn'ma' phase of listed operators, moment from 0.5 muB, 2 cycles",
+         "lamno3n_two_phases",
+         Examples / "lamno3n" / "lamno3n_two_phases.pcr",
+         Lamno3,
+         {{"0.50000  3.00000  0.00000  0.00000", "0.50000  0.50000  0.00000  0.00000"},
+          {" 30  0.10", "  2  0.10"}}},
+        {"LaMnO3, Pn'ma' as a magnetic space-group block, moment from 10 muB, 3 cycles",
+         "lamno3n_shubnikov",
+         Magnetic / "lamno3n_shubnikov.pcr",
+         Lamno3,
+         {{Moment_At_3, "          10.00000" + Moment_At_3.substr(18)},
+          {" 30  0.10", "  3  0.10"}}},
+    };
+    lkrn_test::Scratch_Dir dir;
+    for (const Magnetic_Start &s : starts) {
+        SCOPED_TRACE(s.what);
+        const fs::path run = dir.path() / s.code;
+        fs::create_directories(run);
+        const fs::path pcr = run / (std::string(s.code) + ".pcr");
+        fs::copy_file(s.pcr, pcr);
+        fs::copy_file(s.data, run / s.data.filename());
+        for (const auto &[from, to] : s.edits)
+            replace_in(pcr, from, to);
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {s.code}, run);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string head = ", the model of cycle";
+        const auto at = r.out.find(head);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::size_t kept = std::stoul(r.out.substr(at + head.size()));
+        const std::vector<float> chi2 = console_chi2(r.out);
+        ASSERT_GE(kept, 1u);
+        ASSERT_GT(chi2.size(), kept) << r.out;
+        // Its sums are formed again with the windows of its own widths: a few 1E-4 apart.
+        EXPECT_NEAR(chi2.back(), chi2[kept - 1], 1.0e-3f * chi2[kept - 1]) << r.out;
+    }
+}
+
 } // namespace best_point
