@@ -779,10 +779,6 @@ bool Cycles::chi2_rose(int c, float chi2) {
         chi2_start_ = chi2;
         start_dof_ = dof_;
         halvings_ = 0;
-        // The damping of oscillating shifts weighs the next step against the one that
-        // brought the refinement here, as halved, not against the step that failed.
-        if (step_.size() == cstate::Previous_Shift.size())
-            std::copy(step_.begin(), step_.end(), cstate::Previous_Shift.begin());
         return false;
     }
     // A Chi2 that is no longer a number has nothing to halve towards: its
