@@ -452,6 +452,8 @@ private:
     Model_Values start_, best_;
     int best_cycle_ = 0;
     float best_chi2_ = Chi2_Start;
+    // The Chi2 of the best point taken back, with the weights the normal equations take.
+    float kept_chi2_ = 0.0f;
     // The cycle of the point the last step started from; whether the cycles ran out unconverged.
     int start_cycle_ = 0;
     bool ran_out_ = false;
@@ -744,15 +746,6 @@ float Cycles::over(float chi2, const Pattern_Values &dof) const {
         if (powder(p) && dof[idx(p)] > 0.0f && dof_[idx(p)] > 0.0f)
             chi2 += residual_[idx(p)] / dof[idx(p)] - residual_[idx(p)] / dof_[idx(p)];
     return chi2;
-}
-
-// Every refined pattern a powder pattern: the best point's sums are formed again by the
-// profiles alone.
-bool powder_only() {
-    for (int p = 1; p <= npatt(); ++p)
-        if (refined(p) && !powder(p))
-            return false;
-    return true;
 }
 
 // Chi2 more than 0.1 % above that of the point the last shifts started from:
@@ -1103,7 +1096,7 @@ int Cycles::noise_mover() const {
 // The point of cycle c is kept when its Chi2 is the lowest met and no value of it is one
 // that no control file may keep.
 void Cycles::note_best(int c, float chi2) {
-    if (!step_control() || !powder_only() || !std::isfinite(chi2) ||
+    if (!step_control() || !std::isfinite(chi2) ||
         (best_cycle_ > 0 && !(over(chi2, best_dof_) < best_chi2_)) || !unphysical_scale().empty())
         return;
     best_.take();
@@ -1122,22 +1115,35 @@ bool Cycles::back_to_best(int c, float chi2) {
         return false;
     best_.give_back();
     forget_guards_from(best_cycle_);
+    // What a cycle prepares once from the values (moment components, mode and modulation
+    // tables, propagation vectors) still holds those of the point left, as at a cycle's start.
+    for (auto &row : t::Phase_Preparation_Marks)
+        row.fill(0);
+    lkrn_propagation_vectors::Refresh_All_Propagation_Vectors();
     auto &w = lkrn_work_arrays::Work_Arrays;
     const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
     // The peak windows follow the widths of the pass before, here those of the point left:
     // a first pass forms the best point's own, so that its sums are those a run started
-    // from the file written back would find.
+    // from the file written back would find. Integrated intensities, in either layout, and
+    // Laue patterns form theirs as the cycle does.
     for (int pass = 0; pass < 2; ++pass) {
         std::fill(w.VX.data(), w.VX.data() + n, 0.0);
         for (std::size_t j = 0; j < n; ++j)
             std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0);
-        profiles(c);
+        if (t::Cry == 0)
+            profiles(c);
+        lkrn_integrated_cycle::Integrated_Passes(P_);
+        lkrn_laue_run::Laue_Cycle(P_);
     }
-    g::Global_Chi2 = form_chi2(c, 0);
+    const float powder_chi2 = t::Cry == 0 ? form_chi2(c, 0) : 0.0f;
+    const float single_crystal_chi2 =
+        lkrn_integrated_cycle::Integrated_Chi2(c, true) + lkrn_laue_run::Laue_Chi2();
+    g::Global_Chi2 = powder_chi2 + single_crystal_chi2;
+    kept_chi2_ = (t::Cry == 0 ? fit_chi2_ : 0.0f) + single_crystal_chi2;
     const std::string line =
         rt::write_fmt("(a,i4,a,g12.5,a,i4,a,g12.5,a,i4,a)",
                       {" => Chi2 of cycle", c, ": ", now, " above that of cycle", best_cycle_, ": ",
-                       fit_chi2_, ", the model of cycle", best_cycle_, " is kept"});
+                       kept_chi2_, ", the model of cycle", best_cycle_, " is kept"});
     fe::Write_Message(line);
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
@@ -1471,7 +1477,7 @@ void Cycles::run_cycles() {
         // The last cycle's shifts are never weighed: they start from the best point met.
         const bool at_best = c == ncy && P_ > 0 && finite && back_to_best(c, fit_chi2);
         // From here, the Chi2 of the point the cycle stands at.
-        const float point_chi2 = at_best ? fit_chi2_ : fit_chi2;
+        const float point_chi2 = at_best ? kept_chi2_ : fit_chi2;
         const bool retracting = P_ > 0 && !at_best && chi2_rose(c, point_chi2);
         if (abnormal_ != 0)
             return;

@@ -1,0 +1,175 @@
+// kstr from starts whose cycles run out while a step is still being halved back, on
+// integrated intensities in both layouts and on a powder pattern refined with a single
+// crystal: the run ends at the best point its cycles met, and the file written back holds
+// that point, as a run of powder patterns does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace best_point {
+
+const fs::path Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Crystal = Data / "single_crystal";
+const fs::path Examples = Data / ".." / ".." / "examples";
+
+struct Start {
+    const char *what, *code;
+    fs::path pcr;
+    std::vector<std::pair<fs::path, std::string>> files; // a data file and its name in the run
+    std::pair<std::string, std::string> edit;            // a line and its replacement
+    std::string cycles_line;                             // the start of the NCY line
+};
+
+const std::string Cl_Line =
+    "Cl     Cl       0.00000  0.00000  0.00000  1.00000   0.020833  0   0   0    0";
+const std::string Cl_At_5 =
+    "Cl     Cl       0.00000  0.00000  0.00000  5.00000   0.020833  0   0   0    0";
+
+// Each run's Chi2 falls for some cycles, then rises at the last one and is halved back.
+const Start Starts[] = {
+    {"GaAs, Cu K-alpha F^2 in the one-pattern layout, f' of Ga from +3",
+     "gaas_anom",
+     Crystal / "gaas_anom.pcr",
+     {{Crystal / "gaas_anom.int", "gaas_anom.int"}},
+     {"   -1.0000    0.0000    0.0000", "    3.0000    0.0000    0.0000"},
+     " 15  0.01"},
+    {"NaCl, Mo K-alpha F^2 as a pattern, B of Cl from 5",
+     "nacl",
+     Crystal / "nacl.pcr",
+     {{Crystal / "NaCl.int", "NaCl.int"}},
+     {Cl_Line, Cl_At_5},
+     " 20  0.01"},
+    {"PbSO4 X-ray powder with the NaCl crystal, B of Cl from 5",
+     "pbso4x_nacl_joint",
+     Crystal / "pbso4x_nacl_joint.pcr",
+     {{Examples / "pbso4x" / "PBSO4.XRA", "PBSO4.XRA"}, {Crystal / "NaCl.int", "NaCl.int"}},
+     {Cl_Line, Cl_At_5},
+     " 20  0.10"},
+};
+
+std::vector<float> console_chi2(const std::string &out) {
+    const std::string head = "=> Global user-weigthed Chi2 (Bragg contrib.):";
+    std::vector<float> v;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        if (const auto at = l.find(head); at != std::string::npos)
+            v.push_back(std::stof(l.substr(at + head.size())));
+    return v;
+}
+
+void replace_in(const fs::path &file, const std::string &from, const std::string &to) {
+    std::string text = lkrn_test::read_file(file);
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << file;
+    text.replace(at, from.size(), to);
+    lkrn_test::write_file(file, text);
+}
+
+void lay_out(const Start &s, const fs::path &folder, const fs::path &pcr) {
+    fs::create_directories(folder);
+    fs::copy_file(pcr, folder / (std::string(s.code) + ".pcr"));
+    for (const auto &[from, to] : s.files)
+        fs::copy_file(from, folder / to);
+}
+
+TEST(Best_Point_Run, ARunOutOfCyclesEndsAtTheBestPointOfEveryDataKind) {
+    lkrn_test::Scratch_Dir dir;
+    for (const Start &s : Starts) {
+        SCOPED_TRACE(s.what);
+        const fs::path run = dir.path() / s.code / "run";
+        lay_out(s, run, s.pcr);
+        const fs::path pcr = run / (std::string(s.code) + ".pcr");
+        replace_in(pcr, s.edit.first, s.edit.second);
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {s.code}, run);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(" => Convergence not reached"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" is kept"), std::string::npos) << r.out;
+        const std::vector<float> chi2 = console_chi2(r.out);
+        ASSERT_GE(chi2.size(), 3u) << r.out;
+        const float lowest = *std::min_element(chi2.begin(), chi2.end());
+        // The last Chi2 said is that of the point kept, the lowest of the run.
+        EXPECT_NEAR(chi2.back(), lowest, 1.0e-5f * lowest);
+        // A run of one cycle from the file written back starts at that point.
+        const fs::path again = dir.path() / s.code / "again";
+        lay_out(s, again, pcr);
+        const fs::path pcr_again = again / (std::string(s.code) + ".pcr");
+        replace_in(pcr_again, s.cycles_line,
+                   s.cycles_line.substr(0, 1) + " 1" + s.cycles_line.substr(3));
+        const lkrn_test::Process_Result a = lkrn_test::run_process(KSTR_PATH, {s.code}, again);
+        ASSERT_EQ(a.status, 0) << a.out;
+        const std::vector<float> first = console_chi2(a.out);
+        ASSERT_FALSE(first.empty()) << a.out;
+        EXPECT_NEAR(first.front(), lowest, 1.0e-3f * lowest);
+    }
+}
+
+// Magnetic runs whose last cycle rises: the moments of the best point taken back, not
+// those of the point left, make the Chi2 of its sums, which is then the Chi2 listed for its
+// cycle. A ferromagnet with its moment on the nuclear phase, an antiferromagnet as a phase
+// of its own with its magnetic operators listed, and the same given a magnetic space-group
+// block.
+TEST(Best_Point_Run, TheBestPointOfAMagneticRunIsSummedWithItsOwnMoments) {
+    const fs::path Magnetic = Data / "magnetic";
+    const fs::path Lamno3 = Examples / "lamno3n" / "LaMnO3_50k.gsas";
+    const std::string Moment_At_3 =
+        "           3.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000";
+    struct Magnetic_Start {
+        const char *what, *code;
+        fs::path pcr, data;
+        std::vector<std::pair<std::string, std::string>> edits;
+    };
+    const Magnetic_Start starts[] = {
+        {"La0.7Ca0.3MnO3, Pbn'm', moment from 20 muB, 4 cycles",
+         "lcmo",
+         Magnetic / "lcmo.pcr",
+         Magnetic / "La7Ca3MnO3_50k.gsas",
+         {{Moment_At_3, "          20.00000" + Moment_At_3.substr(18)},
+          {" 30  0.10", "  4  0.10"}}},
+        {"LaMnO3, Pn'ma' phase of listed operators, moment from 0.5 muB, 2 cycles",
+         "lamno3n_two_phases",
+         Examples / "lamno3n" / "lamno3n_two_phases.pcr",
+         Lamno3,
+         {{"0.50000  3.00000  0.00000  0.00000", "0.50000  0.50000  0.00000  0.00000"},
+          {" 30  0.10", "  2  0.10"}}},
+        {"LaMnO3, Pn'ma' as a magnetic space-group block, moment from 10 muB, 3 cycles",
+         "lamno3n_shubnikov",
+         Magnetic / "lamno3n_shubnikov.pcr",
+         Lamno3,
+         {{Moment_At_3, "          10.00000" + Moment_At_3.substr(18)},
+          {" 30  0.10", "  3  0.10"}}},
+    };
+    lkrn_test::Scratch_Dir dir;
+    for (const Magnetic_Start &s : starts) {
+        SCOPED_TRACE(s.what);
+        const fs::path run = dir.path() / s.code;
+        fs::create_directories(run);
+        const fs::path pcr = run / (std::string(s.code) + ".pcr");
+        fs::copy_file(s.pcr, pcr);
+        fs::copy_file(s.data, run / s.data.filename());
+        for (const auto &[from, to] : s.edits)
+            replace_in(pcr, from, to);
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {s.code}, run);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string head = ", the model of cycle";
+        const auto at = r.out.find(head);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::size_t kept = std::stoul(r.out.substr(at + head.size()));
+        const std::vector<float> chi2 = console_chi2(r.out);
+        ASSERT_GE(kept, 1u);
+        ASSERT_GT(chi2.size(), kept) << r.out;
+        // Its sums are formed again with the windows of its own widths: a few 1E-4 apart.
+        EXPECT_NEAR(chi2.back(), chi2[kept - 1], 1.0e-3f * chi2[kept - 1]) << r.out;
+    }
+}
+
+} // namespace best_point
