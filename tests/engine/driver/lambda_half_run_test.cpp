@@ -164,4 +164,40 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
     }
 }
 
+// Rule: the double 2h of a member of a powder peak cluster diffracts lambda/2 at the angle of h
+// with the multiplicity of h: its intensity takes the member's whole correction jLP, as the
+// clusters of cctbx's F^2 were made (scripts/fixtures/make_lambda_half_cluster_fixtures.py), a
+// cubic cluster list without absorption and a monoclinic one with muR 0.4. The companion took
+// the 0 of a slot no reader fills: x refined left the matrix singular.
+TEST(Lambda_Half_Run, PeakClustersTakeTheirMembersCorrectionForTheirDoubles) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
+    const struct {
+        std::string code;
+        std::map<std::string, Refined> refined;
+    } cases[] = {
+        {"si_cl2",
+         {{"Scale1_ph1_pat1", {50.0, 0.14047939}}, {"x-Lamb1_2_ph1_pat1", {0.05, 0.00033376046}}}},
+        {"mono_cl2",
+         {{"Scale1_ph1_pat1", {300.0, 0.32261586}}, {"x-Lamb1_2_ph1_pat1", {0.05, 0.00020625709}}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        lkrn_test::Scratch_Dir dir;
+        for (const char *ext : {".pcr", ".int"})
+            fs::copy_file(data / (c.code + ext), c.code + ext);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string out = lkrn_test::read_file(c.code + ".out");
+        EXPECT_NE(out.find("Convergence reached at this CYCLE"), std::string::npos);
+        const auto v = final_values(out);
+        for (const auto &[name, ref] : c.refined) {
+            ASSERT_EQ(v.count(name), 1u) << name;
+            EXPECT_NEAR(v.at(name).value, ref.value, 0.01 * ref.sigma) << name;
+            EXPECT_NEAR(v.at(name).sigma, ref.sigma, 2e-3 * ref.sigma) << name;
+        }
+        EXPECT_LT(listed(out, " =>    RF2 -factor : "), 0.01);
+        EXPECT_LT(listed(out, " =>    Chi2(Intens): "), 1e-4);
+    }
+}
+
 } // namespace lambda_half_run
