@@ -9,6 +9,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -237,6 +238,14 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     const int N = static_cast<int>(kept.size());
     if (m0 + N > maxreflx)
         too_many();
+    // Calculated intensities carry the lambda/2 contamination as observed ones do: each
+    // reflection whose double 2h the group allows has its companion.
+    const bool lambda2 =
+        std::fabs(t::Phase_Param_Table.code(phase, lkrn_model_slots::Phase_Slot::Lambda_Half,
+                                            pattern)) > 0.0f ||
+        t::Phase_Param_Table.value(phase, lkrn_model_slots::Phase_Slot::Lambda_Half, pattern) >
+            1.0E-4f;
+    auto &IWW = lkrn_work_arrays::Point_Arrays.IWW;
     for (int j = 1; j <= N; ++j) {
         const Candidate &c = kept[static_cast<std::size_t>(j - 1)];
         const auto n = static_cast<std::size_t>(maxreflx - m0 - j);
@@ -250,6 +259,10 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
         ra.GAM(n, ps) = c.gam;
         ra.ICOD(n, ps) = 1;
         ra.SIGM(n, ps) = 0.1f;
+        const bool double_allowed =
+            !ru::hkl_absenti(Vec3i{2 * c.H[0], 2 * c.H[1], 2 * c.H[2]}, sym.SpG);
+        if (n < IWW.extent(0))
+            IWW(n, ps) = lambda2 && double_allowed ? 1 : 0;
         // Calculated intensities carry the Becker-Coppens extinction as observed ones do.
         float k = 0, A = 0, B = 0;
         if (t::Phase_Pattern[ph][ps].Jtyp != -1 &&

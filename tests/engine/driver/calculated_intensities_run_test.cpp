@@ -170,8 +170,9 @@ std::string fixed(double v, int width, int decimals) {
 
 // A one-pattern control file of the structure as phase type jbt (0, 6 with a mode of zero
 // amplitude, 15 without waves): a calculation (Cry 4) to 2theta 50 degrees at Mo K-alpha, or a
-// refinement (Cry 1) of the scale alone from the given start.
-std::string control_file(const Structure &s, int jbt, bool calculate, double scale) {
+// refinement (Cry 1) of the scale alone from the given start; x is the lambda/2 fraction.
+std::string control_file(const Structure &s, int jbt, bool calculate, double scale,
+                         double x = 0.0) {
     std::ostringstream o;
     o << s.name << " as phase type " << jbt << "\n"
       << "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
@@ -218,7 +219,7 @@ std::string control_file(const Structure &s, int jbt, bool calculate, double sca
         o << fixed(c, 11, 6);
     o << "\n    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
       << "! x-Lambda/2  +          Not yet used parameters\n"
-      << "    0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      << fixed(x, 11, 5) << "     0.00000     0.00000     0.00000     0.00000\n"
       << "       0.00        0.00        0.00        0.00        0.00\n";
     if (calculate)
         o << "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n"
@@ -286,6 +287,42 @@ TEST(Calculated_Intensities_Run, SpecialPhaseTypesCountTheCentreAndTheCentringsO
             ASSERT_EQ(run.status, 0) << run.out;
             EXPECT_NEAR(refined_scale(folder / "fit.pcr"), s.scale, 0.003 * s.scale);
         }
+    }
+}
+
+// Rule: a calculation-only run (Cry 4) gives every reflection the lambda/2 contamination that a
+// refinement of the same control file gives it, x |F(2h)|^2 of the double the group allows. The
+// calculation left x out: the file held scale |F(h)|^2 alone, and read back with the same x
+// it refined to a smaller scale. Against cctbx, centred and primitive, centric and acentric.
+TEST(Calculated_Intensities_Run, TheCalculationCarriesTheLambdaHalfContamination) {
+    lkrn_test::Scratch_Dir dir;
+    const bool cctbx = lkrn_test::references_installed("cctbx", dir.path());
+    const double x = 0.05;
+    for (const auto &s : structures()) {
+        SCOPED_TRACE(s.name);
+        const fs::path folder = dir.path() / s.name;
+        fs::create_directories(folder);
+        lkrn_test::write_file(folder / "calc.pcr", control_file(s, 0, true, s.scale, x));
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
+        ASSERT_EQ(run.status, 0) << run.out;
+        ASSERT_TRUE(fs::exists(folder / "calc.int"));
+        if (cctbx) {
+            const auto ref = lkrn_test::run_fixture_script("calculated_int_check.py",
+                                                           {s.name, "calc.int", "0.05"}, folder);
+            ASSERT_EQ(ref.status, 0) << ref.out;
+            std::istringstream r(ref.out);
+            std::string kn, kr;
+            int n = 0;
+            double worst = 1;
+            r >> kn >> n >> kr >> worst;
+            EXPECT_GT(n, 15);
+            EXPECT_LT(worst, 0.005) << ref.out;
+        }
+        fs::copy_file(folder / "calc.int", folder / "fit.int");
+        lkrn_test::write_file(folder / "fit.pcr", control_file(s, 0, false, 0.75 * s.scale, x));
+        const auto fit = lkrn_test::run_process(KSTR_PATH, {"fit"}, folder);
+        ASSERT_EQ(fit.status, 0) << fit.out;
+        EXPECT_NEAR(refined_scale(folder / "fit.pcr"), s.scale, 0.003 * s.scale);
     }
 }
 
