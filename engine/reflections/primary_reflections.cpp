@@ -246,6 +246,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
         t::Phase_Param_Table.value(phase, lkrn_model_slots::Phase_Slot::Lambda_Half, pattern) >
             1.0E-4f;
     auto &IWW = lkrn_work_arrays::Point_Arrays.IWW;
+    const int ipow = t::Ipow[ps][ph];
     for (int j = 1; j <= N; ++j) {
         const Candidate &c = kept[static_cast<std::size_t>(j - 1)];
         const auto n = static_cast<std::size_t>(maxreflx - m0 - j);
@@ -272,6 +273,14 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
             ra.REFS(n, 1, ps) = A;
             ra.REFS(n, 2, ps) = B;
         }
+        // Peak clusters carry their whole correction as read ones do: it was 0, and every
+        // calculated cluster with it.
+        if (ipow == 2)
+            ra.REFS(n, 0, ps) = lkrn_integrated_intensity_file::Cluster_Correction(
+                t::Phase_Pattern[ph][ps].Jtyp, c.mult, lambda * lambda * c.s * c.s, t::Polarp,
+                t::Cthm[ps], 0.0f);
+        else if (ipow == -2)
+            ra.REFS(n, 0, ps) = 1.0f;
     }
     t::Nref_Int[ps][ph] = N;
     rpp.NREF_PH = N;
@@ -284,6 +293,8 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     t::Int_Data_Type[ps][ph] = F.iPow;
     F.polarp = std::fabs(t::Polarp) < 1.0E-5f ? 1.0f : t::Polarp;
     F.polarm = std::fabs(t::Polarm) < 1.0E-5f ? 1.0f : t::Polarm;
+    F.MuR = t::Polarp;
+    F.Cthm = t::Cthm[ps];
     F.Has_UB = ub.has_value();
     if (ub)
         F.UB = *ub;

@@ -332,6 +332,49 @@ TEST(Calculated_Intensities_Run, TheCalculationCarriesTheLambdaHalfContamination
         }
 }
 
+// Rule: a calculation-only run of powder peak clusters (iPow 2) gives each reflection the whole
+// correction jLP a refinement reads for it, and writes the absorption and the X-ray powder line
+// that refinement reads back. The generated reflections had a jLP of 0 and every calculated
+// intensity was 0; the file kept neither muR nor the powder line, without which a refinement
+// took the first reflection for it. Against cctbx's |F|^2 and multiplicities and the jLP of
+// the reader's formula, without and with absorption, at 1E-2 of the structure's scale (the
+// file's columns hold intensities below 1E8).
+TEST(Calculated_Intensities_Run, CalculatedClustersCarryTheirCorrectionAndReadBack) {
+    lkrn_test::Scratch_Dir dir;
+    const bool cctbx = lkrn_test::references_installed("cctbx", dir.path());
+    for (const auto &s : structures())
+        for (const char *mur : {"0.0000", "0.4000"}) {
+            SCOPED_TRACE(std::string(s.name) + " muR " + mur);
+            const fs::path folder = dir.path() / (std::string(s.name) + mur);
+            fs::create_directories(folder);
+            const double scale = 1e-2 * s.scale;
+            std::string pcr = control_file(s, 0, true, scale);
+            replace_once(pcr, " 0.71073   0   0   0.0000   0.0000   0",
+                         std::string(" 0.71073   0   2   ") + mur + "   0.0000   0");
+            lkrn_test::write_file(folder / "calc.pcr", pcr);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
+            ASSERT_EQ(run.status, 0) << run.out;
+            ASSERT_TRUE(fs::exists(folder / "calc.int"));
+            if (cctbx) {
+                const auto ref = lkrn_test::run_fixture_script(
+                    "calculated_int_check.py", {s.name, "calc.int", "clusters"}, folder);
+                ASSERT_EQ(ref.status, 0) << ref.out;
+                std::istringstream r(ref.out);
+                std::string kn, kr;
+                int n = 0;
+                double worst = 1;
+                r >> kn >> n >> kr >> worst;
+                EXPECT_GT(n, 10);
+                EXPECT_LT(worst, 0.005) << ref.out;
+            }
+            fs::copy_file(folder / "calc.int", folder / "fit.int");
+            lkrn_test::write_file(folder / "fit.pcr", control_file(s, 0, false, 0.75 * scale));
+            const auto fit = lkrn_test::run_process(KSTR_PATH, {"fit"}, folder);
+            ASSERT_EQ(fit.status, 0) << fit.out;
+            EXPECT_NEAR(refined_scale(folder / "fit.pcr"), scale, 0.003 * scale);
+        }
+}
+
 // The Laue pass had the same fault for the symmetry-mode type: NaCl's measured Laue intensities
 // refined to a scale 64 times too small as type 6. It now refines as type 0 does.
 TEST(Calculated_Intensities_Run, LaueSymmetryModePhaseRefinesAsTheNuclearOne) {
