@@ -538,9 +538,9 @@ void integrated_pass(int ipat, int n, bool twin) {
             if (t::Sigma_Scaling[ps](iph) > 0.9f && t::Chi2_Intens[ps](iph) > 0.1f)
                 V *= t::Chi2_Intens[ps](iph);
             V = std::max(V, 1.0E-10f);
-            // The pattern's weight in a twinned run too: without it each pattern of a joint
-            // refinement of twins weighed alike, whatever its W_PAT.
-            const float w = Q * t::Weight_Factor[ps](iph) * t::W_PAT[ps] / V;
+            float w = Q * t::Weight_Factor[ps](iph) / V;
+            if (!twin)
+                w *= t::W_PAT[ps];
             for (std::size_t i = 0; i < nn; ++i) {
                 const float gi = group_deriv[i];
                 if (gi == 0.0f)

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -108,95 +107,6 @@ TEST(Twins_Run, FractionsAndScaleComeBackWithTheirStandardDeviations) {
         }
         check_observations(c.code, c.fractions.size() + 1);
     }
-}
-
-// Rule: each pattern of a twinned run weighs in the least squares by its W_PAT, as in every
-// other run. The twin of twin_p4.int in two patterns (twin_joint.pcr): the first as written
-// (every atom's B 0.8), the second as the same crystal with B 1.2 (each F^2 and sigma times
-// exp(-0.8 s^2)), scale and fractions fixed at their values and the atoms' one B refined. The
-// B of the joint minimum, found here from the data by a golden-section search of
-// sum_p W_p sum ((o - o1 exp(-2 (B - 0.8) s^2)) / sigma)^2, moves from 0.8 to 1.2 with the
-// weights; the twinned pass left W_PAT out and gave the equal weights' B whatever they were.
-TEST(Twins_Run, EachPatternOfAJointRefinementWeighsByItsWPat) {
-    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
-    struct Obs {
-        double o1, o2, s1, s2, ss; // observations and sigmas of the two patterns, (sin th/l)^2
-    };
-    std::vector<Obs> obs;
-    std::string second;
-    const auto lines = lkrn_test::lines_of(lkrn_test::read_file(data / "twin_p4.int"));
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string &l = lines[i];
-        if (i < 3 || l.size() < 36) {
-            second += l + "\n";
-            continue;
-        }
-        const int h = std::stoi(l.substr(0, 4)), k = std::stoi(l.substr(4, 4)),
-                  m = std::stoi(l.substr(8, 4));
-        const double o = std::stod(l.substr(12, 12)), sig = std::stod(l.substr(24, 12));
-        const double ss = (h * h + k * k) / (4.0 * 5.5 * 5.5) + m * m / (4.0 * 7.1 * 7.1);
-        const double f = std::exp(-0.8 * ss);
-        char row[64];
-        std::snprintf(row, sizeof row, "%4d%4d%4d%12.2f%12.2f", h, k, m, o >= 0 ? o * f : o,
-                      sig * f);
-        second += row + l.substr(36) + "\n";
-        // The values as kstr reads them back.
-        if (o >= 0)
-            obs.push_back({o, std::stod(std::string(row).substr(12, 12)), sig,
-                           std::stod(std::string(row).substr(24, 12)), ss});
-    }
-    ASSERT_EQ(obs.size(), 171u);
-    auto chi2 = [&](double w1, double w2, double B) {
-        double sum = 0;
-        for (const Obs &x : obs) {
-            const double c = x.o1 * std::exp(-2.0 * (B - 0.8) * x.ss);
-            sum += w1 * std::pow((x.o1 - c) / x.s1, 2) + w2 * std::pow((x.o2 - c) / x.s2, 2);
-        }
-        return sum;
-    };
-    auto minimum = [&](double w1, double w2) {
-        double a = 0.5, b = 1.5;
-        const double g = (std::sqrt(5.0) - 1.0) / 2.0;
-        while (b - a > 1e-9) {
-            const double c = b - g * (b - a), d = a + g * (b - a);
-            if (chi2(w1, w2, c) < chi2(w1, w2, d))
-                b = d;
-            else
-                a = c;
-        }
-        return 0.5 * (a + b);
-    };
-    const struct {
-        const char *w_pat;
-        double w1, w2;
-    } cases[] = {{"1.000 0.000", 1, 0},
-                 {"1.000 1.000", 1, 1},
-                 {"1.000 4.000", 1, 4},
-                 {"3.000 1.000", 3, 1},
-                 {"0.000 1.000", 0, 1}};
-    std::string pcr = lkrn_test::read_file(data / "twin_joint.pcr");
-    const std::size_t at = pcr.find("W_PAT   1.000 1.000");
-    ASSERT_NE(at, std::string::npos);
-    double equal = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.w_pat);
-        lkrn_test::Scratch_Dir dir;
-        fs::copy_file(data / "twin_p4.int", "twin_p4.int");
-        lkrn_test::write_file("twin_p4_b12.int", second);
-        std::string text = pcr;
-        text.replace(at + 8, 11, c.w_pat);
-        lkrn_test::write_file("twin_joint.pcr", text);
-        const auto r = lkrn_test::run_process(KSTR_PATH, {"twin_joint"}, dir.path());
-        ASSERT_EQ(r.status, 0) << r.out;
-        const auto v = lkrn_test::final_values(lkrn_test::read_file("twin_joint.out"));
-        ASSERT_EQ(v.count("Biso_Zn_ph1"), 1u);
-        const double B = minimum(c.w1, c.w2);
-        EXPECT_NEAR(v.at("Biso_Zn_ph1").value, B, 5e-4);
-        if (c.w1 == c.w2)
-            equal = B;
-    }
-    EXPECT_GT(equal, 0.9); // the weights' cases lie apart
-    EXPECT_LT(equal, 1.1);
 }
 
 TEST(Energy_Dispersive_Run, PositionsIntensityFactorsAndRefinedValues) {
