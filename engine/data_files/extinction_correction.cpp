@@ -60,12 +60,18 @@ float Reflection_Wavelength(int p, int n, int f) {
 }
 
 void Companion_Extinction_Terms(int p, int r, int j, int f) {
-    const int model = t::Phase_Header(f).Ext_Model;
-    if ((model != 2 && model != 3) || std::abs(lkrn_integrated_tables::int_file(p, f).iPow) > 1)
-        return;
     auto &ra = wa::Reflection_Arrays;
     const auto ri = static_cast<std::size_t>(r - 1), ji = static_cast<std::size_t>(j - 1);
     const auto ps = static_cast<std::size_t>(p - 1);
+    // Without it the companion of a cluster took the 0 of a slot no reader fills: x had no
+    // effect and, refined, left the matrix singular.
+    if (std::abs(lkrn_integrated_tables::int_file(p, f).iPow) > 1) {
+        ra.REFS(ji, 0, ps) = ra.REFS(ri, 0, ps);
+        return;
+    }
+    const int model = t::Phase_Header(f).Ext_Model;
+    if (model != 2 && model != 3)
+        return;
     const float path = t::Phase_Pattern(f)[ps].Jtyp == -1 ? 1.0f / 16.0f : 1.0f / 8.0f;
     ra.REFS(ji, 0, ps) = path * ra.REFS(ri, 0, ps);
     ra.REFS(ji, 1, ps) = ra.REFS(ri, 1, ps);

@@ -25,7 +25,9 @@ void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl,
 // The Becker-Coppens terms (REFS slots 0..2) of the lambda/2 companion j of reflection r of
 // phase f: 2h diffracts lambda/2 at the angle of h, so it keeps r's angular coefficients and
 // its path factor falls with the wavelength as the reader's does (lambda^3, or lambda^4 for
-// time of flight). Other models and peak clusters read no such terms: nothing is written.
+// time of flight). A peak cluster's whole correction, j times its Lorentz and absorption
+// factor, is r's: the double has the multiplicity of h and its angle. Other models read no
+// such terms: nothing is written.
 void Companion_Extinction_Terms(int p, int r, int j, int f);
 
 // The wavelength of reflection n: REFS(n,5,p) for time-of-flight data (the

@@ -122,6 +122,16 @@ void Becker_Coppens_Coefficients(bool gaussian, float x, float &A, float &B) {
     becker_coppens(gaussian, x, A, B);
 }
 
+float Cluster_Correction(int jtyp, int mult, float u, float mur, float cthm, float pol_const) {
+    const float cth = std::sqrt(1.0f - u);
+    float T =
+        std::exp(((0.375f * u + 0.0927f) * mur - (1.7133f - 0.0368f * u)) * mur) / (2.0f * u * cth);
+    const float c2 = 1.0f - 2.0f * u; // cos(2 theta)
+    if (jtyp == 0 || jtyp == 2)
+        T *= pol_const > 0.0f ? 1.0f - pol_const + pol_const * c2 * c2 : 1.0f + c2 * c2 * cthm;
+    return static_cast<float>(mult) * T;
+}
+
 bool Becker_Coppens_Terms(int model, float lambda, float s, float volume, float &k, float &A,
                           float &B) {
     const float sth = s * lambda;
@@ -632,15 +642,8 @@ void kind_terms(Int_Reading &r, std::size_t n, const Line_Values &v, const Vec3 
             listing("(a,3i4)", {" -> ", v.h, v.k, v.l});
             stop(" Error in the list of reflections ");
         }
-        const float cth = std::sqrt(1.0f - u);
-        const float mu = F.MuR;
-        float T = std::exp(((0.375f * u + 0.0927f) * mu - (1.7133f - 0.0368f * u)) * mu) /
-                  (2.0f * u * cth);
-        const float c2 = 1.0f - 2.0f * u; // cos(2 theta)
-        if (r.jtyp == 0 || r.jtyp == 2)
-            T *= F.Pol_Const > 0.0f ? 1.0f - F.Pol_Const + F.Pol_Const * c2 * c2
-                                    : 1.0f + c2 * c2 * F.Cthm;
-        ra.REFS(n, 0, ps) = static_cast<float>(ra.MLT(n, ps)) * T;
+        ra.REFS(n, 0, ps) =
+            Cluster_Correction(r.jtyp, ra.MLT(n, ps), u, F.MuR, F.Cthm, F.Pol_Const);
     } else if (F.iPow == -2) {
         ra.REFS(n, 0, ps) = 1.0f;
     } else if (r.flipping) {

@@ -29,4 +29,10 @@ void Becker_Coppens_Coefficients(bool gaussian, float x, float &A, float &B);
 bool Becker_Coppens_Terms(int model, float lambda, float s, float volume, float &k, float &A,
                           float &B);
 
+// The whole correction jLP of a constant-wavelength peak-cluster reflection of multiplicity
+// mult at s = sin(theta)/lambda (sin^2(theta) = u, at most 1): mult T / (2 u cos(theta)) with
+// the absorption T of muR, times 1 - K + K cos^2(2theta) when the polarisation constant K is
+// above 0, else 1 + cthm cos^2(2theta), for X-rays (jtyp 0 or 2).
+float Cluster_Correction(int jtyp, int mult, float u, float mur, float cthm, float pol_const);
+
 } // namespace lkrn_integrated_intensity_file

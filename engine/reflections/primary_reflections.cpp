@@ -9,6 +9,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -237,6 +238,15 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     const int N = static_cast<int>(kept.size());
     if (m0 + N > maxreflx)
         too_many();
+    // Calculated intensities carry the lambda/2 contamination as observed ones do: each
+    // reflection whose double 2h the group allows has its companion.
+    const bool lambda2 =
+        std::fabs(t::Phase_Param_Table.code(phase, lkrn_model_slots::Phase_Slot::Lambda_Half,
+                                            pattern)) > 0.0f ||
+        t::Phase_Param_Table.value(phase, lkrn_model_slots::Phase_Slot::Lambda_Half, pattern) >
+            1.0E-4f;
+    auto &IWW = lkrn_work_arrays::Point_Arrays.IWW;
+    const int ipow = t::Ipow[ps][ph];
     for (int j = 1; j <= N; ++j) {
         const Candidate &c = kept[static_cast<std::size_t>(j - 1)];
         const auto n = static_cast<std::size_t>(maxreflx - m0 - j);
@@ -250,6 +260,10 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
         ra.GAM(n, ps) = c.gam;
         ra.ICOD(n, ps) = 1;
         ra.SIGM(n, ps) = 0.1f;
+        const bool double_allowed =
+            !ru::hkl_absenti(Vec3i{2 * c.H[0], 2 * c.H[1], 2 * c.H[2]}, sym.SpG);
+        if (n < IWW.extent(0))
+            IWW(n, ps) = lambda2 && double_allowed ? 1 : 0;
         // Calculated intensities carry the Becker-Coppens extinction as observed ones do.
         float k = 0, A = 0, B = 0;
         if (t::Phase_Pattern[ph][ps].Jtyp != -1 &&
@@ -259,6 +273,14 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
             ra.REFS(n, 1, ps) = A;
             ra.REFS(n, 2, ps) = B;
         }
+        // Peak clusters carry their whole correction as read ones do: it was 0, and every
+        // calculated cluster with it.
+        if (ipow == 2)
+            ra.REFS(n, 0, ps) = lkrn_integrated_intensity_file::Cluster_Correction(
+                t::Phase_Pattern[ph][ps].Jtyp, c.mult, lambda * lambda * c.s * c.s, t::Polarp,
+                t::Cthm[ps], 0.0f);
+        else if (ipow == -2)
+            ra.REFS(n, 0, ps) = 1.0f;
     }
     t::Nref_Int[ps][ph] = N;
     rpp.NREF_PH = N;
@@ -271,6 +293,8 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     t::Int_Data_Type[ps][ph] = F.iPow;
     F.polarp = std::fabs(t::Polarp) < 1.0E-5f ? 1.0f : t::Polarp;
     F.polarm = std::fabs(t::Polarm) < 1.0E-5f ? 1.0f : t::Polarm;
+    F.MuR = t::Polarp;
+    F.Cthm = t::Cthm[ps];
     F.Has_UB = ub.has_value();
     if (ub)
         F.UB = *ub;

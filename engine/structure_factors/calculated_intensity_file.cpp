@@ -1,6 +1,7 @@
 #include "engine/structure_factors/calculated_intensity_file.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 
 #include "engine/model/engine_tables.h"
@@ -31,18 +32,30 @@ void Write_Int_File(int phase, int pattern) {
     lkrn_runtime::write_record(u, nvk == 0 ? "(3i4,2f13.4,i3,4f8.4)" : "(4i4,2f13.4,i3,4f8.4)");
     const float lambda = t::Lambda_Int[ps][ph];
     const int ityp = t::Itypdata[ps][ph];
+    // Peak clusters were calculated with their absorption and, for X-rays, the powder line that
+    // a refinement reads: read back without them the file gave other intensities, or none.
+    const bool clusters = std::abs(F.iPow) > 1;
+    const int jtyp = t::Phase_Pattern[ph][ps].Jtyp; // 2: X-rays calculated
+    const bool xray_line = clusters && (jtyp == 0 || jtyp == 2);
+    auto write_xray_line = [&] {
+        if (xray_line)
+            lkrn_runtime::write_unit(u, "(3f10.5)", {F.Cthm, F.Pol_Const, F.MuR});
+    };
     // Flipping ratios were calculated with the beam's polarisations: read back without them
     // the file would give other ratios.
-    if (F.Has_UB || ityp == 2) {
+    if (F.Has_UB || ityp == 2 || F.iPow == 2) {
         lkrn_runtime::write_record(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
-        lkrn_runtime::write_unit(u, "(f8.4,2i8,2f10.5,i5)",
-                                 {lambda, ityp, F.iPow, F.polarp, F.polarm, F.Has_UB ? 1 : 0});
+        lkrn_runtime::write_unit(
+            u, "(f8.4,2i8,2f10.5,i5)",
+            {lambda, ityp, F.iPow, F.iPow == 2 ? F.MuR : F.polarp, F.polarm, F.Has_UB ? 1 : 0});
+        write_xray_line();
         if (F.Has_UB)
             for (int i = 0; i < 3; ++i)
                 lkrn_runtime::write_unit(u, "(3f9.4)", {F.UB(i, 0), F.UB(i, 1), F.UB(i, 2)});
     } else {
         lkrn_runtime::write_record(u, "!  Lambda  Itypdata  iPow ");
         lkrn_runtime::write_unit(u, "(f8.4,2i8)", {lambda, ityp, F.iPow});
+        write_xray_line();
     }
     // The phase's own block: below the blocks of the phases before it.
     int offset = 0;

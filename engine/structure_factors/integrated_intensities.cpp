@@ -194,6 +194,16 @@ const std::array<std::array<float, 2>, 24> &Domain_F2() {
     return domain_f2;
 }
 
+void Companion_Codes(int ipat, int r, int j) {
+    const auto ps = static_cast<std::size_t>(ipat - 1);
+    const auto ri = static_cast<std::size_t>(r - 1), ji = static_cast<std::size_t>(j - 1);
+    auto &ICOD = wa::Reflection_Arrays.ICOD;
+    auto &IWW = wa::Point_Arrays.IWW;
+    ICOD(ji, ps) = ICOD(ri, ps);
+    if (ji < IWW.extent(0) && ri < IWW.extent(0))
+        IWW(ji, ps) = IWW(ri, ps);
+}
+
 namespace {} // namespace
 
 void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
@@ -466,6 +476,7 @@ void integrated_pass(int ipat, int n, bool twin) {
                 for (std::size_t i = 0; i < nn; ++i)
                     DERIV(i) = 0.0f;
                 float F2c = 0;
+                Companion_Codes(ipat, r, j);
                 Calc_Structure_Factor(ipat, j, iph, t::Phase_Symmetry(iph).Nsym,
                                       t::Phase_Header(iph).Nat, phase_iat0,
                                       t::Phase_Symmetry(iph).Cen, hkl2, q2, ss_of(q2), F2c);

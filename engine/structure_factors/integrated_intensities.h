@@ -25,6 +25,11 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
                            const std::array<int, 3> &hkl, const lkrn_vec3::Vec3 &hr, float ss,
                            float &F, bool powder = false);
 
+// The lambda/2 companion j of reflection r (pattern ipat) is the double 2h of an observed
+// reflection: it takes r's scale and lambda/2 codes, so that a structure factor that reads
+// them (the nuclear part of a crystal and magnetic phase) evaluates it as it does r's.
+void Companion_Codes(int ipat, int r, int j);
+
 // The magnetic results of the domains of the last call, [d][0] and its
 // chirality counterpart [d][1].
 const std::array<std::array<float, 2>, 24> &Domain_F2();

@@ -283,6 +283,7 @@ void Simulate_Flipping_Ratios(int ipat, Flip_Ratio_Factors_Type &Flip_Ratio_Fact
                 const Vec3 q2{2.0f * q[0], 2.0f * q[1], 2.0f * q[2]};
                 const std::array<int, 3> hkl2{2 * hkl[0], 2 * hkl[1], 2 * hkl[2]};
                 float F2c = 0;
+                sfac::Companion_Codes(ipat, r, j);
                 structure_factor(ipat, j, pr, hkl2, q2, pr.ss(q2), F2c);
                 ra.FF(static_cast<std::size_t>(j - 1), ps) = F2c;
                 lkrn_extinction::Companion_Extinction_Terms(ipat, r, j, pr.iph);
@@ -321,15 +322,29 @@ void Simulate_Single_Crystal(int ipat) {
                                                 t::Phase_Symmetry(pr.iph).Nsym);
         const int nat = t::Phase_Header(pr.iph).Nat;
         const int ICENT = t::Phase_Symmetry(pr.iph).Cen;
+        int tcount = 0;
         for (int r = pr.last; r >= pr.first; --r) {
             const auto ri = static_cast<std::size_t>(r - 1);
             std::array<int, 3> hkl{};
             const Vec3 q = scattering_vector(ipat, pr.iph, r, hkl);
             const float ss = pr.ss(q);
             float F = 0;
+            // The lambda/2 companion as the least squares make it, in the slot the agreement
+            // factors read it from: without it the calculated intensities left x out.
+            const bool companion = pr.lambda2 && wa::Point_Arrays.IWW(ri, ps) != 0;
+            const int j = companion ? pr.companion_base - ++tcount : 0;
+            if (companion && j < 1)
+                lkrn_front_end::Stop_Warning(
+                    " No room for the lambda/2 reflections (increase MaxREFLX). Phase: " +
+                        lkrn_runtime::int_text(pr.iph),
+                    1);
             if (!treated) {
                 ra.FF(ri, ps) = 0.0f;
                 ra.CORR(ri, ps) = 1.0f;
+                if (companion) {
+                    ra.FF(static_cast<std::size_t>(j - 1), ps) = 0.0f;
+                    ra.CORR(static_cast<std::size_t>(j - 1), ps) = 1.0f;
+                }
                 continue;
             }
             if (jbt == 0)
@@ -343,11 +358,21 @@ void Simulate_Single_Crystal(int ipat) {
                  // routines (a Shubnikov group has no operator tables of the ordinary path)
                 structure_factor(ipat, r, pr, hkl, q, ss, F);
             ra.FF(ri, ps) = F;
+            const float lambda = lkrn_extinction::Reflection_Wavelength(ipat, r, pr.iph);
             if (flipping)
                 ra.CORR(ri, ps) = 1.0f;
             else
-                extinction(ipat, r, pr.iph, q, ss,
-                           lkrn_extinction::Reflection_Wavelength(ipat, r, pr.iph));
+                extinction(ipat, r, pr.iph, q, ss, lambda);
+            if (companion) {
+                const Vec3 q2{2.0f * q[0], 2.0f * q[1], 2.0f * q[2]};
+                const std::array<int, 3> hkl2{2 * hkl[0], 2 * hkl[1], 2 * hkl[2]};
+                float F2c = 0;
+                sfac::Companion_Codes(ipat, r, j);
+                structure_factor(ipat, j, pr, hkl2, q2, pr.ss(q2), F2c);
+                ra.FF(static_cast<std::size_t>(j - 1), ps) = F2c;
+                lkrn_extinction::Companion_Extinction_Terms(ipat, r, j, pr.iph);
+                extinction(ipat, j, pr.iph, q2, pr.ss(q2), 0.5f * lambda);
+            }
         }
     });
     extinction_warning();

@@ -121,6 +121,7 @@ void reflection_pass(int ipat, int iph, int Output_Mode, const Phase_Scales &sc,
     const int nvk = t::Phase_Header(iph).Nvk;
     const int ityp = t::Itypdata(ipat, iph);
     const int ipow = it::int_file(ipat, iph).iPow;
+    const bool ratio_unscaled = ityp == 2 && std::abs(t::Phase_Header(iph).Jbt) == 10;
     int s_before = 0, n_all = 0;
     for (int c = 1; c <= t::Nph; ++c) {
         n_all += t::Nref_Int(ipat, c);
@@ -179,6 +180,11 @@ void reflection_pass(int ipat, int iph, int Output_Mode, const Phase_Scales &sc,
             // chooses as the least squares take it: a twin's overall scale times that
             // domain's fraction, not the fraction alone.
             s = sc.of(icod != 0 ? icod : pa.IWW(ri, ps));
+            // The flipping ratio of a crystal and magnetic phase holds its magnetic scale
+            // already: the least squares and the simulation take it unscaled. Scaled here,
+            // the agreement factors and a simulated file held the scale times the ratio.
+            if (icod != 0 && ratio_unscaled)
+                s = 1.0f;
             // A companion exactly where the least-squares pass made one (IWW 0: code 0, or
             // 2h forbidden): counting the others took each later reflection's L2 from the
             // companion of another.

@@ -169,9 +169,11 @@ std::string fixed(double v, int width, int decimals) {
 }
 
 // A one-pattern control file of the structure as phase type jbt (0, 6 with a mode of zero
-// amplitude, 15 without waves): a calculation (Cry 4) to 2theta 50 degrees at Mo K-alpha, or a
-// refinement (Cry 1) of the scale alone from the given start.
-std::string control_file(const Structure &s, int jbt, bool calculate, double scale) {
+// amplitude, 10 without moments, 15 without waves): a calculation (Cry 4) to 2theta 50 degrees at
+// Mo K-alpha, or a refinement (Cry 1) of the scale alone from the given start; x is the lambda/2
+// fraction.
+std::string control_file(const Structure &s, int jbt, bool calculate, double scale,
+                         double x = 0.0) {
     std::ostringstream o;
     o << s.name << " as phase type " << jbt << "\n"
       << "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
@@ -193,9 +195,11 @@ std::string control_file(const Structure &s, int jbt, bool calculate, double sca
       << s.symbol << "   <--Space group symbol\n"
       << "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
     for (const auto &a : s.atoms) {
-        o << a.name << "  " << a.type << (jbt == 15 ? "  0   0" : "") << fixed(a.x, 10, 5)
+        // Types 10 and 15 give each atom its moment and vector flags (0: none).
+        const bool flags = jbt == 10 || jbt == 15;
+        o << a.name << "  " << a.type << (flags ? "  0   0" : "") << fixed(a.x, 10, 5)
           << fixed(a.y, 10, 5) << fixed(a.z, 10, 5) << fixed(a.b, 10, 5) << fixed(a.occ, 11, 7)
-          << (jbt == 15 ? "  0    0\n" : "   0   0   0    0\n")
+          << (flags ? "  0    0\n" : "   0   0   0    0\n")
           << "                   0.00     0.00     0.00     0.00     0.00\n";
     }
     if (jbt == 6)
@@ -218,7 +222,7 @@ std::string control_file(const Structure &s, int jbt, bool calculate, double sca
         o << fixed(c, 11, 6);
     o << "\n    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
       << "! x-Lambda/2  +          Not yet used parameters\n"
-      << "    0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      << fixed(x, 11, 5) << "     0.00000     0.00000     0.00000     0.00000\n"
       << "       0.00        0.00        0.00        0.00        0.00\n";
     if (calculate)
         o << "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n"
@@ -287,6 +291,88 @@ TEST(Calculated_Intensities_Run, SpecialPhaseTypesCountTheCentreAndTheCentringsO
             EXPECT_NEAR(refined_scale(folder / "fit.pcr"), s.scale, 0.003 * s.scale);
         }
     }
+}
+
+// Rule: a calculation-only run (Cry 4) gives every reflection the lambda/2 contamination that a
+// refinement of the same control file gives it, x |F(2h)|^2 of the double the group allows. The
+// calculation left x out: the file held scale |F(h)|^2 alone, and read back with the same x
+// it refined to a smaller scale. Against cctbx, centred and primitive, centric and acentric,
+// as a crystal phase and as a crystal and magnetic one (whose doubles had no nuclear part).
+TEST(Calculated_Intensities_Run, TheCalculationCarriesTheLambdaHalfContamination) {
+    lkrn_test::Scratch_Dir dir;
+    const bool cctbx = lkrn_test::references_installed("cctbx", dir.path());
+    const double x = 0.05;
+    for (const auto &s : structures())
+        for (const int jbt : {0, 10}) {
+            SCOPED_TRACE(std::string(s.name) + " as Jbt " + std::to_string(jbt));
+            const fs::path folder = dir.path() / (std::string(s.name) + std::to_string(jbt));
+            fs::create_directories(folder);
+            lkrn_test::write_file(folder / "calc.pcr", control_file(s, jbt, true, s.scale, x));
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
+            ASSERT_EQ(run.status, 0) << run.out;
+            ASSERT_TRUE(fs::exists(folder / "calc.int"));
+            if (cctbx) {
+                const auto ref = lkrn_test::run_fixture_script(
+                    "calculated_int_check.py", {s.name, "calc.int", "0.05"}, folder);
+                ASSERT_EQ(ref.status, 0) << ref.out;
+                std::istringstream r(ref.out);
+                std::string kn, kr;
+                int n = 0;
+                double worst = 1;
+                r >> kn >> n >> kr >> worst;
+                EXPECT_GT(n, 15);
+                EXPECT_LT(worst, 0.005) << ref.out;
+            }
+            fs::copy_file(folder / "calc.int", folder / "fit.int");
+            lkrn_test::write_file(folder / "fit.pcr",
+                                  control_file(s, jbt, false, 0.75 * s.scale, x));
+            const auto fit = lkrn_test::run_process(KSTR_PATH, {"fit"}, folder);
+            ASSERT_EQ(fit.status, 0) << fit.out;
+            EXPECT_NEAR(refined_scale(folder / "fit.pcr"), s.scale, 0.003 * s.scale);
+        }
+}
+
+// Rule: a calculation-only run of powder peak clusters (iPow 2) gives each reflection the whole
+// correction jLP a refinement reads for it, and writes the absorption and the X-ray powder line
+// that refinement reads back. The generated reflections had a jLP of 0 and every calculated
+// intensity was 0; the file kept neither muR nor the powder line, without which a refinement
+// took the first reflection for it. Against cctbx's |F|^2 and multiplicities and the jLP of
+// the reader's formula, without and with absorption, at 1E-2 of the structure's scale (the
+// file's columns hold intensities below 1E8).
+TEST(Calculated_Intensities_Run, CalculatedClustersCarryTheirCorrectionAndReadBack) {
+    lkrn_test::Scratch_Dir dir;
+    const bool cctbx = lkrn_test::references_installed("cctbx", dir.path());
+    for (const auto &s : structures())
+        for (const char *mur : {"0.0000", "0.4000"}) {
+            SCOPED_TRACE(std::string(s.name) + " muR " + mur);
+            const fs::path folder = dir.path() / (std::string(s.name) + mur);
+            fs::create_directories(folder);
+            const double scale = 1e-2 * s.scale;
+            std::string pcr = control_file(s, 0, true, scale);
+            replace_once(pcr, " 0.71073   0   0   0.0000   0.0000   0",
+                         std::string(" 0.71073   0   2   ") + mur + "   0.0000   0");
+            lkrn_test::write_file(folder / "calc.pcr", pcr);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
+            ASSERT_EQ(run.status, 0) << run.out;
+            ASSERT_TRUE(fs::exists(folder / "calc.int"));
+            if (cctbx) {
+                const auto ref = lkrn_test::run_fixture_script(
+                    "calculated_int_check.py", {s.name, "calc.int", "clusters"}, folder);
+                ASSERT_EQ(ref.status, 0) << ref.out;
+                std::istringstream r(ref.out);
+                std::string kn, kr;
+                int n = 0;
+                double worst = 1;
+                r >> kn >> n >> kr >> worst;
+                EXPECT_GT(n, 10);
+                EXPECT_LT(worst, 0.005) << ref.out;
+            }
+            fs::copy_file(folder / "calc.int", folder / "fit.int");
+            lkrn_test::write_file(folder / "fit.pcr", control_file(s, 0, false, 0.75 * scale));
+            const auto fit = lkrn_test::run_process(KSTR_PATH, {"fit"}, folder);
+            ASSERT_EQ(fit.status, 0) << fit.out;
+            EXPECT_NEAR(refined_scale(folder / "fit.pcr"), scale, 0.003 * scale);
+        }
 }
 
 // The Laue pass had the same fault for the symmetry-mode type: NaCl's measured Laue intensities

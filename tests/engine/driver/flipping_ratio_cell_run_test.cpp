@@ -160,4 +160,83 @@ TEST(Flipping_Ratio_Cell_Run, OneStructureGivesItsRatiosAndParametersInEveryGrou
     }
 }
 
+// The listing's last factor of the line that begins with text, after the line's last "=".
+double listed_factor(const std::string &out, const std::string &text) {
+    const std::size_t at = out.rfind(text);
+    if (at == std::string::npos)
+        return std::nan("");
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    return std::stod(line.substr(line.rfind('=') + 1));
+}
+
+// Rule: the flipping ratio of a crystal and magnetic phase holds its magnetic scale, and every
+// place that computes it takes it without a further scale, as the least squares do. The
+// agreement factors took the scale times the ratio: with the magnetic scale 1.2, RFlip 16.05 for
+// the 3.73 of the ratios listed beside it, and a simulation wrote 1.2 times its ratios. Now the
+// factors are those of the listed ratios (RFlip = 100 sum |obs - cal| / sum |obs|, Chi2 the
+// mean of the squared listed Dif/sig with nothing refined), and a simulated file holds the
+// ratios its listing shows, in every group.
+TEST(Flipping_Ratio_Cell_Run, TheAgreementFactorsTakeTheRatiosWithoutTheScale) {
+    lkrn_test::Scratch_Dir dir;
+    int n = 0;
+    for (const fcr::Case &c : fcr::Cases) {
+        const std::string kind = c.kind;
+        if (kind != "Refine" && kind != "Simulate")
+            continue;
+        SCOPED_TRACE(kind + " in " + c.group);
+        fcr::Case scaled = c;
+        std::string pcr = c.pcr;
+        const std::string one = "   1.0000   0.0000   0.0000   0.0000   0.0000   0.0000   1\n";
+        const std::size_t at = pcr.find("!  Scale Factors\n" + one);
+        ASSERT_NE(at, std::string::npos);
+        pcr.replace(at + 17, 9, "   1.2000");
+        // Nothing refined: Chi2 divides by the number of ratios.
+        const std::size_t nref = pcr.find("    !Number of refined parameters");
+        ASSERT_NE(nref, std::string::npos);
+        pcr.replace(nref - 7, 7, "      0");
+        std::string codes;
+        for (const std::string &l : lkrn_test::lines_of(pcr)) {
+            std::string line = l;
+            // Codeword lines: every refinable code 0.
+            if (!line.empty() && line.find_first_not_of(" 0123456789.-") == std::string::npos &&
+                line.find('.') != std::string::npos && line.rfind("     ", 0) == 0)
+                for (std::size_t i = line.find_first_not_of(' '); i < line.size();) {
+                    const std::size_t end = std::min(line.find(' ', i), line.size());
+                    const std::string w = line.substr(i, end - i);
+                    if (w.find('.') != std::string::npos && std::stod(w) != 0.0 &&
+                        std::fabs(std::stod(w)) >= 10.0)
+                        line.replace(i, w.size(), std::string(w.size() - 4, ' ') + "0.00");
+                    i = line.find_first_not_of(' ', end);
+                }
+            codes += line + "\n";
+        }
+        scaled.pcr = codes.c_str();
+        const fs::path here = dir.path() / ("case" + std::to_string(++n));
+        const std::string out = run(here, scaled);
+        const auto rows = listed_rows(out);
+        ASSERT_GT(rows.size(), 5u);
+        if (kind == "Simulate") {
+            const auto ratios = file_ratios(here / "fr.int");
+            for (const auto &r : rows) {
+                const std::array<int, 3> h{static_cast<int>(r[0]), static_cast<int>(r[1]),
+                                           static_cast<int>(r[2])};
+                ASSERT_EQ(ratios.count(h), 1u);
+                EXPECT_NEAR(ratios.at(h), r[6], 1e-4) << h[0] << " " << h[1] << " " << h[2];
+            }
+            continue;
+        }
+        double so = 0, sd = 0, chi = 0;
+        for (const auto &r : rows) {
+            so += std::fabs(r[5]);
+            sd += std::fabs(r[5] - r[6]);
+            chi += r[7] * r[7];
+        }
+        EXPECT_NEAR(listed_factor(out, " =>    RFlip-factor"), 100.0 * sd / so,
+                    1e-3 * 100.0 * sd / so + 2e-3);
+        EXPECT_NEAR(listed_factor(out, " =>    Chi2(I+/I-)"),
+                    chi / static_cast<double>(rows.size()),
+                    2e-3 * chi / static_cast<double>(rows.size()));
+    }
+}
+
 } // namespace flipping_ratio_cell_run

@@ -60,10 +60,43 @@ double listed(const std::string &listing, const std::string &head) {
     return at == std::string::npos ? -1.0 : std::stod(listing.substr(at + head.size()));
 }
 
+// The control file with its phase as a crystal and magnetic phase (Jbt 10) of the same atoms,
+// none magnetic.
+std::string as_crystal_and_magnetic(const std::string &pcr) {
+    std::string out, after;
+    bool atoms = false;
+    for (std::string line : lkrn_test::lines_of(pcr)) {
+        if (after.rfind("!Nat", 0) == 0)
+            line.replace(12, 4, "  10");
+        if (line.rfind("!Atom", 0) == 0) {
+            atoms = true;
+            line = "!Atom   Typ  Mag Vek    X        Y        Z     Biso       Occ     N_type Spc";
+        } else if (line.rfind("!-------> Scale", 0) == 0) {
+            atoms = false;
+        } else if (atoms && !line.empty() && line[0] != ' ') {
+            std::istringstream in(line);
+            std::vector<std::string> f;
+            for (std::string w; in >> w;)
+                f.push_back(w);
+            // Atom Typ X Y Z Biso Occ In Fin N_t Spc: no moment, no vector.
+            line = f[0] + "  " + f[1] + "   0   0";
+            for (std::size_t i = 2; i <= 6; ++i)
+                line += "  " + f[i];
+            line += "   " + f[9] + "    " + f[10];
+        }
+        after = line;
+        out += line + "\n";
+    }
+    return out;
+}
+
 // Rule: the agreement factors, the reflection list and the Chi2 that steers the cycles give each
 // observation the lambda/2 contribution the least squares gave it, from its own companion and
 // with its scale; a reflection without one (code 0, or its double forbidden) takes no
-// companion's place.
+// companion's place. A crystal and magnetic phase (Jbt 10) of the same atoms gives the same:
+// the nuclear part of a companion was taken only for a reflection code the companion's slot
+// never held, and the doubles added nothing (R(F^2) 2 % on Si, the scale and x of the others
+// refined away from the generating values).
 TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
     const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
     struct Case {
@@ -132,7 +165,57 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
          0,
          5e-4},
     };
-    for (const Case &c : cases) {
+    for (const Case &c : cases)
+        for (const bool jbt10 : {false, true}) {
+            SCOPED_TRACE(c.code + (jbt10 ? " as Jbt 10" : ""));
+            lkrn_test::Scratch_Dir dir;
+            fs::copy_file(data / (c.code + ".int"), c.code + ".int");
+            const std::string pcr = lkrn_test::read_file(data / (c.code + ".pcr"));
+            lkrn_test::write_file(c.code + ".pcr", jbt10 ? as_crystal_and_magnetic(pcr) : pcr);
+            const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+            ASSERT_EQ(r.status, 0) << r.out;
+            const std::string out = lkrn_test::read_file(c.code + ".out");
+            EXPECT_NE(out.find("Convergence reached at this CYCLE"), std::string::npos);
+            const auto v = final_values(out);
+            EXPECT_EQ(v.size(), c.refined.size());
+            for (const auto &[name, ref] : c.refined) {
+                ASSERT_EQ(v.count(name), 1u) << name;
+                EXPECT_NEAR(v.at(name).value, ref.value, 1e-6 * ref.value + c.within * ref.sigma)
+                    << name;
+                EXPECT_NEAR(v.at(name).sigma, ref.sigma, 2e-3 * ref.sigma) << name;
+            }
+            const auto obs = listed_observations(out);
+            EXPECT_EQ(obs.size(), c.observations);
+            if (c.chi2 > 0) {
+                EXPECT_NEAR(listed(out, " =>    Chi2(Intens): "), c.chi2, 0.005);
+                continue;
+            }
+            // The data are the model's: every observation comes back, and the factors are 0.
+            for (const auto &[o, cal] : obs)
+                EXPECT_NEAR(cal, o, 1e-4 * o + 0.01) << o;
+            EXPECT_LT(listed(out, " =>    RF2 -factor : "), 0.01);
+            EXPECT_LT(listed(out, " =>    Chi2(Intens): "), 1e-4);
+            EXPECT_LT(listed(out, " => Global user-weigthed Chi2 (Bragg contrib.): "), 1e-4);
+        }
+}
+
+// Rule: the double 2h of a member of a powder peak cluster diffracts lambda/2 at the angle of h
+// with the multiplicity of h: its intensity takes the member's whole correction jLP, as the
+// clusters of cctbx's F^2 were made (scripts/fixtures/make_lambda_half_cluster_fixtures.py), a
+// cubic cluster list without absorption and a monoclinic one with muR 0.4. The companion took
+// the 0 of a slot no reader fills: x refined left the matrix singular.
+TEST(Lambda_Half_Run, PeakClustersTakeTheirMembersCorrectionForTheirDoubles) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
+    const struct {
+        std::string code;
+        std::map<std::string, Refined> refined;
+    } cases[] = {
+        {"si_cl2",
+         {{"Scale1_ph1_pat1", {50.0, 0.14047939}}, {"x-Lamb1_2_ph1_pat1", {0.05, 0.00033376046}}}},
+        {"mono_cl2",
+         {{"Scale1_ph1_pat1", {300.0, 0.32261586}}, {"x-Lamb1_2_ph1_pat1", {0.05, 0.00020625709}}}},
+    };
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
         lkrn_test::Scratch_Dir dir;
         for (const char *ext : {".pcr", ".int"})
@@ -142,25 +225,13 @@ TEST(Lambda_Half_Run, EachObservationKeepsItsOwnCompanionPastTheExcludedOnes) {
         const std::string out = lkrn_test::read_file(c.code + ".out");
         EXPECT_NE(out.find("Convergence reached at this CYCLE"), std::string::npos);
         const auto v = final_values(out);
-        EXPECT_EQ(v.size(), c.refined.size());
         for (const auto &[name, ref] : c.refined) {
             ASSERT_EQ(v.count(name), 1u) << name;
-            EXPECT_NEAR(v.at(name).value, ref.value, 1e-6 * ref.value + c.within * ref.sigma)
-                << name;
+            EXPECT_NEAR(v.at(name).value, ref.value, 0.01 * ref.sigma) << name;
             EXPECT_NEAR(v.at(name).sigma, ref.sigma, 2e-3 * ref.sigma) << name;
         }
-        const auto obs = listed_observations(out);
-        EXPECT_EQ(obs.size(), c.observations);
-        if (c.chi2 > 0) {
-            EXPECT_NEAR(listed(out, " =>    Chi2(Intens): "), c.chi2, 0.005);
-            continue;
-        }
-        // The data are the model's: every observation comes back, and the factors are 0.
-        for (const auto &[o, cal] : obs)
-            EXPECT_NEAR(cal, o, 1e-4 * o + 0.01) << o;
         EXPECT_LT(listed(out, " =>    RF2 -factor : "), 0.01);
         EXPECT_LT(listed(out, " =>    Chi2(Intens): "), 1e-4);
-        EXPECT_LT(listed(out, " => Global user-weigthed Chi2 (Bragg contrib.): "), 1e-4);
     }
 }
 
