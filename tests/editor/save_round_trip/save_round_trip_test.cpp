@@ -246,6 +246,8 @@ const std::vector<Case> Cases = {
     {"bc_l2", "tests/data/single_crystal/lambda_half/bc_l2.pcr", {}, nullptr},
     {"bc_lor_l2", "tests/data/single_crystal/lambda_half/bc_lor_l2.pcr", {}, nullptr},
     {"bc_tof_l2", "tests/data/single_crystal/lambda_half/bc_tof_l2.pcr", {}, nullptr},
+    {"si_cl2", "tests/data/single_crystal/lambda_half/si_cl2.pcr", {}, nullptr},
+    {"mono_cl2", "tests/data/single_crystal/lambda_half/mono_cl2.pcr", {}, nullptr},
     {"twin_orth", "tests/data/single_crystal/twin_orth.pcr", {}, nullptr},
     {"twin_rev", "tests/data/single_crystal/twin_rev.pcr", {}, nullptr},
     {"gaas_anom", "tests/data/single_crystal/gaas_anom.pcr", {}, nullptr},
