@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
@@ -47,13 +49,17 @@ int sigma_column(int p) {
     return cp::sigma_arrays && cp::sigY.extent2() >= p ? p : 1;
 }
 
-// A header value: the text after the first "="; an empty or unreadable one keeps v.
+// A header value: the text after the first "="; an empty or unreadable one keeps v. A real
+// with a decimal comma ("_START=10,5", a European locale's export) is that number, not 10.
 template <class T> void header_value(std::string_view line, T &v) {
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos)
         return;
+    std::string text(line.substr(eq + 1));
+    if constexpr (std::is_floating_point_v<T>)
+        text = rt::decimal_point_real(text);
     T read = v;
-    if (rt::read_list(line.substr(eq + 1), {read}) == 0)
+    if (rt::read_list(text, {read}) == 0)
         v = read;
 }
 

@@ -1286,3 +1286,39 @@ TEST_F(Command_File, TheConstantStepSaveTakesPatternsRunningDownwards) {
 }
 
 } // namespace
+
+// A UXD scan exported under a European locale ("_START=10,5", "_STEPSIZE=0,02") is the scan of
+// its plain export: its header reals were read as their digits before the comma, the scan
+// saved from 10 degrees on a step of 0.
+TEST_F(Command_File, AUxdHeaderWithDecimalCommasSavesThePlainScan) {
+    const auto scan = [](const char *start, const char *step, const char *wave) {
+        return std::string("; (Data for Range)\n_WL1=") + wave +
+               "\n_STEPTIME=1\n_STEPSIZE=" + step + "\n_START=" + start +
+               "\n_2THETACOUNTS\n10.50\t100\n10.52\t121\n10.54\t144\n";
+    };
+    struct Case {
+        const char *name;
+        std::string text;
+    };
+    const Case cases[] = {{"point", scan("10.5", "0.02", "1.5406")},
+                          {"comma", scan("10,5", "0,02", "1,5406")},
+                          {"comma_padded", scan(" 10,50 ", "\t0,020", "1,54060 ")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(root / (std::string(c.name) + ".uxd")) << c.text;
+        curvista_defaults::init_param();
+        run("FILE " + std::string(c.name) + ".uxd 9\nSAVE_AS_XY\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.5406f);
+        const auto saved = data_lines(root / (std::string(c.name) + "_uxd.XY"));
+        ASSERT_EQ(saved.size(), 3u);
+        const float counts[] = {100, 121, 144};
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            float x = 0, y = 0, s = 0;
+            ASSERT_EQ(std::sscanf(saved[i].c_str(), "%f %f %f", &x, &y, &s), 3) << saved[i];
+            EXPECT_NEAR(x, 10.5f + 0.02f * static_cast<float>(i), 1e-4f) << saved[i];
+            EXPECT_EQ(y, counts[i]) << saved[i];
+            EXPECT_NEAR(s, std::sqrt(counts[i]), 1e-4f) << saved[i];
+        }
+    }
+}
