@@ -535,9 +535,8 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern &p) {
             return;
         }
         // A tab is XML white space, as a blank: the counts are counted and read alike.
-        std::string counts(tag_value(line, scan_tag, "</intensities>"));
-        std::replace(counts.begin(), counts.end(), '\t', ' ');
-        texts.emplace_back(lkrn_text::trim(counts));
+        texts.push_back(
+            lkrn_runtime::xml_blank_separated(tag_value(line, scan_tag, "</intensities>")));
     }
     int n = 0;
     if (!texts.empty()) {

@@ -57,4 +57,14 @@ std::string decimal_point_real(std::string_view text) {
     return value;
 }
 
+std::string xml_blank_separated(std::string_view text) {
+    std::string words(text);
+    std::replace_if(
+        words.begin(), words.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
+        ' ');
+    const std::size_t from = words.find_first_not_of(' ');
+    return from == std::string::npos ? std::string()
+                                     : words.substr(from, words.find_last_not_of(' ') + 1 - from);
+}
+
 } // namespace lkrn_runtime

@@ -8,6 +8,7 @@
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
@@ -497,8 +498,9 @@ void data_panalytical_xrdml(std::string_view mode) {
         }
         std::string &counts = cp::XRDML_intensities_line(1);
         counts.clear();
+        // A tab is XML white space, as a blank: the counts are counted and read alike.
         const auto append = [&](std::string_view piece) {
-            counts = std::string(trim(counts)) + " " + std::string(trim(piece));
+            counts = std::string(trim(counts)) + " " + rt::xml_blank_separated(piece);
             if (counts.size() > Xrdml_Line_Length)
                 counts.resize(Xrdml_Line_Length);
         };

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <numbers>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1287,30 +1288,52 @@ TEST_F(Command_File, TheConstantStepSaveTakesPatternsRunningDownwards) {
 
 } // namespace
 
-// A UXD scan exported under a European locale ("_START=10,5", "_STEPSIZE=0,02") is the scan of
-// its plain export: its header reals were read as their digits before the comma, the scan
-// saved from 10 degrees on a step of 0.
-TEST_F(Command_File, AUxdHeaderWithDecimalCommasSavesThePlainScan) {
-    const auto scan = [](const char *start, const char *step, const char *wave) {
+// Scans as other programs export them save the scan of their plain export. A UXD header real
+// with a decimal comma ("_START=10,5", a European locale's export) was read as its digits
+// before the comma, the scan saved from 10 degrees on a step of 0; XRDML counts parted by
+// tabs (XML white space) were read as half the points, on twice the step.
+TEST_F(Command_File, ScansFromOtherProgramsSaveThePlainScan) {
+    const auto uxd = [](const char *start, const char *step, const char *wave) {
         return std::string("; (Data for Range)\n_WL1=") + wave +
                "\n_STEPTIME=1\n_STEPSIZE=" + step + "\n_START=" + start +
                "\n_2THETACOUNTS\n10.50\t100\n10.52\t121\n10.54\t144\n";
     };
+    const auto xrdml = [](const char *counts, const char *eol) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xrdMeasurements>\n"
+                           "<xrdMeasurement measurementType=\"Scan\">\n"
+                           "<usedWavelength intended=\"K-Alpha 1\">\n"
+                           "<kAlpha1 unit=\"Angstrom\">1.5406</kAlpha1>\n</usedWavelength>\n"
+                           "<scan><dataPoints>\n<positions axis=\"2Theta\" unit=\"deg\">\n"
+                           "<startPosition>10.50</startPosition>\n"
+                           "<endPosition>10.54</endPosition>\n</positions>\n"
+                           "<commonCountingTime unit=\"seconds\">1.00</commonCountingTime>\n"
+                           "<intensities unit=\"counts\">" +
+                           std::string(counts) +
+                           "</intensities>\n</dataPoints></scan>\n</xrdMeasurement>\n"
+                           "</xrdMeasurements>\n";
+        return std::regex_replace(text, std::regex("\n"), eol);
+    };
     struct Case {
         const char *name;
+        int format;
         std::string text;
     };
-    const Case cases[] = {{"point", scan("10.5", "0.02", "1.5406")},
-                          {"comma", scan("10,5", "0,02", "1,5406")},
-                          {"comma_padded", scan(" 10,50 ", "\t0,020", "1,54060 ")}};
+    const Case cases[] = {{"point.uxd", 9, uxd("10.5", "0.02", "1.5406")},
+                          {"comma.uxd", 9, uxd("10,5", "0,02", "1,5406")},
+                          {"padded.uxd", 9, uxd(" 10,50 ", "\t0,020", "1,54060 ")},
+                          {"blanks.xrdml", 13, xrdml("100 121 144", "\n")},
+                          {"tabs.xrdml", 13, xrdml("100\t121\t144", "\n")},
+                          {"tabs_crlf.xrdml", 13, xrdml("\t100 121\t144\t", "\r\n")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(root / (std::string(c.name) + ".uxd")) << c.text;
+        std::ofstream(root / c.name) << c.text;
         curvista_defaults::init_param();
-        run("FILE " + std::string(c.name) + ".uxd 9\nSAVE_AS_XY\n");
+        run("FILE " + std::string(c.name) + " " + std::to_string(c.format) + "\nSAVE_AS_XY\n");
         ASSERT_EQ(cp::NPAT, 1);
         EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.5406f);
-        const auto saved = data_lines(root / (std::string(c.name) + "_uxd.XY"));
+        std::string saved_name = c.name;
+        saved_name[saved_name.find('.')] = '_';
+        const auto saved = data_lines(root / (saved_name + ".XY"));
         ASSERT_EQ(saved.size(), 3u);
         const float counts[] = {100, 121, 144};
         for (std::size_t i = 0; i < saved.size(); ++i) {

@@ -3,6 +3,7 @@
 // the points written out by hand.
 #include <cmath>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,72 @@ TEST_F(Same_Points, UxdScansGiveTheSamePointsInEveryReader) {
         if (c.kstr)
             expect_points(engine.points("scan.uxd", c.text, 9), no_wavelength, "kstr");
         expect_points(older_plotter("a.uxd", c.text, 9), c.points, "older plotter");
+    }
+}
+
+// The PANalytical exports: steps from the file, counts as written, sigma the root of a count.
+TEST_F(Same_Points, PanalyticalScansGiveTheSamePointsInEveryReader) {
+    struct Case {
+        const char *what, *name;
+        std::string text;
+    };
+    const std::string wave = "<usedWavelength intended=\"K-Alpha 1\">\n"
+                             "<kAlpha1 unit=\"Angstrom\">1.5406</kAlpha1>\n"
+                             "<kAlpha2 unit=\"Angstrom\">1.5444</kAlpha2>\n"
+                             "<kBeta unit=\"Angstrom\">1.3922</kBeta>\n"
+                             "<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
+                             "</usedWavelength>\n";
+    const auto xrdml = [&](const std::string &counts, const std::string &eol) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xrdMeasurements>\n"
+                           "<xrdMeasurement measurementType=\"Scan\">\n" +
+                           wave +
+                           "<scan><dataPoints>\n<positions axis=\"2Theta\" unit=\"deg\">\n"
+                           "  <startPosition>10.00</startPosition>\n"
+                           "  <endPosition>10.06</endPosition>\n</positions>\n"
+                           "<commonCountingTime unit=\"seconds\">1.00</commonCountingTime>\n"
+                           "<intensities unit=\"counts\">" +
+                           counts +
+                           "</intensities>\n</dataPoints></scan>\n</xrdMeasurement>\n"
+                           "</xrdMeasurements>\n";
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? eol : std::string(1, c);
+        return out;
+    };
+    const std::string csv_head = "[Measurement conditions:]\nTitle 1,Quartz\n"
+                                 "K-Alpha1 wavelength,1.5406\nK-Alpha2 wavelength,1.5444\n"
+                                 "Ratio K-Alpha2/K-Alpha1,0.5\nData angle range,10.0000,10.0600\n"
+                                 "Scan step size,0.02\nNo. of points,4\n[Scan points]\n"
+                                 "Angle,Intensity\n";
+    const std::string udf_head = "SampleIdent,Quartz ,/\nTitle1,Quartz ,/\n"
+                                 "LabdaAlpha1,          1.54060,/\n"
+                                 "LabdaAlpha2,          1.54439,/\nRatioAlpha21,0.50000,/\n"
+                                 "DataAngleRange,10.0000,10.0600,/\nScanStepSize,0.0200,/\n"
+                                 "ScanType,CONTINUOUS,/\nRawScan\n";
+    const std::string jcp_head = "## TITLE= Quartz\n## JCAMP-DX= 4.24\n"
+                                 "##$WAVELENGTH ALPHA1= 1.5406\n##$WAVELENGTH ALPHA2= 1.5444\n"
+                                 "##$INTENSITY RATIO ALPHA2/ALPHA1= 0.5\n## FIRSTX= 10.000\n"
+                                 "## LASTX= 10.060\n## DELTAX= 0.02\n## NPOINTS= 4\n"
+                                 "## XYDATA= X++<Y..Y>\n";
+    const Case cases[] = {
+        {"XRDML", "a.xrdml", xrdml("100 121 144 81", "\n")},
+        {"XRDML, tabs and CRLF", "a.xrdml", xrdml("100\t121 144\t81", "\r\n")},
+        {"CSV", "a.csv", csv_head + "10.00,100\n10.02,121\n10.04,144\n10.06,81\n"},
+        {"CSV, CRLF", "a.csv",
+         std::regex_replace(csv_head + "10.00,100\n10.02,121\n10.04,144\n10.06,81\n",
+                            std::regex("\n"), "\r\n")},
+        {"UDF", "a.udf", udf_head + "     100,     121,     144,      81/\n"},
+        {"JCP", "a.jcp",
+         jcp_head + "    10000     100.000    121.000    144.000     81.000\n## END=\n"},
+    };
+    const Expected four{
+        {10.0f, 10.02f, 10.04f, 10.06f}, {100, 121, 144, 81}, {10, 11, 12, 9}, std::nullopt};
+    Engine_Reader engine;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_points(library(c.name, c.text, "PANALYTICAL"), four, "library");
+        expect_points(engine.points(c.name, c.text, 13), four, "kstr");
+        expect_points(older_plotter(c.name, c.text, 13), four, "older plotter");
     }
 }
 
