@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
+#include "library/runtime/format.h"
 #include "tests/engine/data_files/powder_test_support.h"
 #include "tests/plotter-older/data-files/data_files_test.h"
 
@@ -229,6 +230,150 @@ TEST_F(Same_Points, PanalyticalScansGiveTheSamePointsInEveryReader) {
         expect_points(library(c.name, c.text, "PANALYTICAL"), four, "library");
         expect_points(engine.points(c.name, c.text, 13), four, "kstr");
         expect_points(older_plotter(c.name, c.text, 13), four, "older plotter");
+    }
+}
+
+// One format, its name in each reader: the library's mode, kstr's instrument code and the older
+// plotter's format number.
+struct Format {
+    const char *what, *file, *mode;
+    int instr, curvista;
+};
+
+// Neutron and laboratory step scans: steps from the header, counts and sigmas from the file (or
+// the root of the counts, or the normalised deviation of a variable counting time).
+TEST_F(Same_Points, StepScansGiveTheSamePointsInEveryReader) {
+    struct Case {
+        Format format;
+        std::string text;
+        Expected points;
+    };
+    // Twenty points from 10 by 0.1 degrees, counts (10 + i)^2, sigmas (10 + i)/2.
+    Expected twenty;
+    std::string counts, sigmas;
+    for (int i = 1; i <= 20; ++i) {
+        twenty.x.push_back(10.0f + 0.1f * static_cast<float>(i - 1));
+        twenty.y.push_back(static_cast<float>((10 + i) * (10 + i)));
+        twenty.sigma.push_back(0.5f * static_cast<float>(10 + i));
+        counts += lkrn_runtime::write_fmt("(F8.0)", {twenty.y.back()});
+        sigmas += lkrn_runtime::write_fmt("(F8.1)", {twenty.sigma.back()});
+        if (i % 10 == 0) {
+            counts += "\n";
+            sigmas += "\n";
+        }
+    }
+    const Format dmc{"DMC", "a.dat", "DMC", 8, 8};
+    const Format variable{"variable time", "a.dat", "TIMEVARIABLE", 11, 10};
+    // Times 1, 2, 4, 2, 1 s: a mean of 2 s, counts made 2/t times theirs, sigmas 2/t sqrt(C).
+    const std::string times = "    1.       100    2.       400    4.       900"
+                              "    2.       144    1.       256\n";
+    const Expected normalised{{10.0f, 10.1f, 10.2f, 10.3f, 10.4f},
+                              {200, 400, 450, 144, 512},
+                              {20, 20, 15, 12, 32},
+                              std::nullopt};
+    const Format free{"free step scan", "a.dat", "DEFAULT", 0, 2};
+    const Format counters{"counters", "a.dat", nullptr, 1, 3};
+    // Twelve points from 10 by 0.1 degrees, counts (10 + i)^2.
+    const Expected twelve{std::vector<float>(twenty.x.begin(), twenty.x.begin() + 12),
+                          std::vector<float>(twenty.y.begin(), twenty.y.begin() + 12),
+                          {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22},
+                          std::nullopt};
+    const std::string twelve_counts = " 121 144 169 196 225 256\n 289 324 361 400 441 484\n";
+    // Counts shared among 4, 1, 1, 1 and 4 counters: a variance of counts/counters.
+    const Expected five_counters{{10.0f, 10.1f, 10.2f, 10.3f, 10.4f},
+                                 {100, 121, 144, 81, 64},
+                                 {5, 11, 12, 9, 4},
+                                 std::nullopt};
+    const Case cases[] = {
+        {free, "Free step scan\n  10.0  0.1  11.1\n" + twelve_counts, twelve},
+        {free,
+         "Free step scan\r\n  10.0\t0.1\t11.1\r\n" +
+             std::regex_replace(twelve_counts, std::regex("\n"), "\r\n"),
+         twelve},
+        {free,
+         "Free step scan\n  10.0  0.1  11.1\n" +
+             std::regex_replace(twelve_counts, std::regex(" "), "\t"),
+         twelve},
+        {counters, "  10.0  0.1  10.4\n 4   100 1   121 1   144 1    81 4    64\n", five_counters},
+        {dmc,
+         "DMC test scan\nlambda=  2.4500, T= 1.5\n  10.000   0.100  11.900\n" + counts + sigmas,
+         twenty},
+        {dmc,
+         "DMC test scan\r\nlambda=  2.4500, T= 1.5\r\n  10.000\t0.100\t11.900\r\n" +
+             std::regex_replace(counts + sigmas, std::regex("\n"), "\r\n"),
+         twenty},
+        {variable, "Variable time\nline 2\nline 3\nline 4\n  10.0  0.1  10.4\n" + times,
+         normalised},
+        {variable,
+         "Variable time\r\nline 2\r\nline 3\r\nline 4\r\n  10.0\t0.1\t10.4\r\n" +
+             std::regex_replace(times, std::regex("\n"), "\r\n"),
+         normalised},
+    };
+    Engine_Reader engine;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.format.what) + ": " + c.text);
+        if (c.format.mode)
+            expect_points(library(c.format.file, c.text, c.format.mode), c.points, "library");
+        expect_points(engine.points(c.format.file, c.text, c.format.instr), c.points, "kstr");
+        expect_points(older_plotter(c.format.file, c.text, c.format.curvista), c.points,
+                      "older plotter");
+    }
+}
+
+// Points of x, y and sigma, one a line, and GSAS banks of constant step. A blank line ends the
+// older plotter's points, as its free format wants.
+TEST_F(Same_Points, PointFilesGiveTheSamePointsInEveryReader) {
+    struct Case {
+        Format format;
+        std::string text;
+        Expected points;
+    };
+    const Format xye{"x y sigma", "a.xye", "XYSIGMA", 10, 1};
+    const Format gsas{"GSAS", "a.gsas", "GSAS", 12, 11};
+    const Expected four{
+        {10.0f, 10.02f, 10.04f, 10.06f}, {100, 121, 144, 81}, {5, 5.5f, 6, 4.5f}, std::nullopt};
+    const Expected four_roots{
+        {10.0f, 10.02f, 10.04f, 10.06f}, {100, 121, 144, 81}, {10, 11, 12, 9}, std::nullopt};
+    const std::string points = "10.00 100 5\n10.02 121 5.5\n10.04 144 6\n10.06 81 4.5\n";
+    const Case cases[] = {
+        {xye, points, four},
+        {xye, "# a comment\n" + points, four},
+        {xye, std::regex_replace(points, std::regex(" "), "\t"), four},
+        {xye, std::regex_replace(points, std::regex("\n"), "\r\n"), four},
+        {xye, "! a comment\n" + points, four},
+        {xye, points + "\n", four},
+        {xye, "10.00 100\n10.02 121\n10.04 144\n10.06 81\n", four_roots},
+        {xye,
+         "  10.00   100   5  \n  10.02   121   5.5  \n  10.04   144   6  \n  10.06   81   4.5  \n",
+         four},
+        {gsas,
+         "GSAS test scan\nBANK 1 4 1 CONST 1000.00 2.00 0 0 ESD\n"
+         "    100.      5.    121.     5.5    144.      6.     81.     4.5\n",
+         four},
+        {gsas,
+         "GSAS test scan\nInstrument parameter file: x.prm\n# a comment\nBANK 1 4 1 CONST 1000 2 0 "
+         "0 ESD\n"
+         "    100.      5.    121.     5.5    144.      6.     81.     4.5\n",
+         four},
+        {gsas,
+         "GSAS test scan\nBANK 1 4 1 CONST 1000 2 0 0 ESD\n"
+         "    100.      5.    121.     5.5    144.      6.     81.     4.5\n",
+         four},
+        {gsas,
+         "GSAS test scan\nBANK 1 4 1 CONST 1000 2 0 0 STD\n     100     121     144      81\n",
+         four_roots},
+        {gsas,
+         "GSAS test scan\r\nBANK 1 4 1 CONST 1000 2 0 0 STD\r\n     100     121     144      "
+         "81\r\n",
+         four_roots},
+    };
+    Engine_Reader engine;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.format.what) + ": " + c.text);
+        expect_points(library(c.format.file, c.text, c.format.mode), c.points, "library");
+        expect_points(engine.points(c.format.file, c.text, c.format.instr), c.points, "kstr");
+        expect_points(older_plotter(c.format.file, c.text, c.format.curvista), c.points,
+                      "older plotter");
     }
 }
 
