@@ -320,15 +320,22 @@ void data_panalytical_csv() {
     if (!header_line(line))
         return;
     const int n = cp::nombre_de_points(p), s = sigma_column(p);
-    for (int i = 1; i <= n; ++i) {
-        float x = 0.0f, y = 0.0f;
-        if (rt::read_record(Unit, line) == 0)
-            rt::read_list(line, {x, y});
-        cp::X(i, p) = x;
-        cp::Y(i, p) = y;
+    // The data end at the end of the file or at a line that does not read: a scan cut short
+    // keeps the points it has, not a point (0, 0) for each line it lacks.
+    int m = 0;
+    for (float x = 0.0f, y = 0.0f; m < n; ++m) {
+        if (rt::read_record(Unit, line) != 0 || rt::read_list(line, {x, y}) != 0)
+            break;
+        cp::X(m + 1, p) = x;
+        cp::Y(m + 1, p) = y;
     }
+    if (m == 0) {
+        erroneous_format();
+        return;
+    }
+    cp::nombre_de_points(p) = m;
     cp::success_flag = 1;
-    for (int i = 1; i <= n; ++i)
+    for (int i = 1; i <= m; ++i)
         cp::sigY(i, s) = detail::derived_sigma(cp::Y(i, p));
 }
 

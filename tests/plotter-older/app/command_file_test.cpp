@@ -1291,7 +1291,8 @@ TEST_F(Command_File, TheConstantStepSaveTakesPatternsRunningDownwards) {
 // Scans as other programs export them save the scan of their plain export. A UXD header real
 // with a decimal comma ("_START=10,5", a European locale's export) was read as its digits
 // before the comma, the scan saved from 10 degrees on a step of 0; XRDML counts parted by
-// tabs (XML white space) were read as half the points, on twice the step.
+// tabs (XML white space) were read as half the points, on twice the step; a CSV scan cut short
+// of its "No. of points" got a point (0, 0) for each line it lacked.
 TEST_F(Command_File, ScansFromOtherProgramsSaveThePlainScan) {
     const auto uxd = [](const char *start, const char *step, const char *wave) {
         return std::string("; (Data for Range)\n_WL1=") + wave +
@@ -1313,6 +1314,12 @@ TEST_F(Command_File, ScansFromOtherProgramsSaveThePlainScan) {
                            "</xrdMeasurements>\n";
         return std::regex_replace(text, std::regex("\n"), eol);
     };
+    // A CSV scan of three points that promises `promised`.
+    const auto csv = [](int promised, const char *tail) {
+        return "Title 1,Quartz\nK-Alpha1 wavelength,1.5406\nScan step size,0.02\nNo. of points," +
+               std::to_string(promised) +
+               "\n[Scan points]\nAngle,Intensity\n10.50,100\n10.52,121\n10.54,144\n" + tail;
+    };
     struct Case {
         const char *name;
         int format;
@@ -1323,7 +1330,10 @@ TEST_F(Command_File, ScansFromOtherProgramsSaveThePlainScan) {
                           {"padded.uxd", 9, uxd(" 10,50 ", "\t0,020", "1,54060 ")},
                           {"blanks.xrdml", 13, xrdml("100 121 144", "\n")},
                           {"tabs.xrdml", 13, xrdml("100\t121\t144", "\n")},
-                          {"tabs_crlf.xrdml", 13, xrdml("\t100 121\t144\t", "\r\n")}};
+                          {"tabs_crlf.xrdml", 13, xrdml("\t100 121\t144\t", "\r\n")},
+                          {"plain.csv", 13, csv(3, "")},
+                          {"short.csv", 13, csv(5, "")},
+                          {"ended.csv", 13, csv(4, "end of scan\n")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(root / c.name) << c.text;

@@ -144,6 +144,12 @@ TEST_F(Same_Points, UxdScansGiveTheSamePointsInEveryReader) {
          head + "_2THETACOUNTS\n10.00\t100\n10.02\t121\n10.04\t144\n10.06\t81\n", four},
         {"angle column, ;", head + "_2THETACOUNTS\n10.00;100\n10.02;121\n10.04;144\n10.06;81\n",
          four},
+        {"angle column, blanks",
+         head + "_2THETACOUNTS\n  10.00  100\n  10.02  121\n  10.04  144\n  10.06  81\n", four},
+        {"blanks around =",
+         "_START = 10.0\n_STEPSIZE = 0.02\n_WL1 = 1.5406\n_COUNTS\n 100 121 144 81\n", four},
+        {"counts keyword with =", head + "_COUNTS=4\n4\n 100 121 144 81\n", four},
+        {"a word after the counts", head + "_COUNTS\n 100 121 144 81\nEND\n", four},
         {"a second range after the first",
          head + "_COUNTS\n 100 121 144 81\n; (Data for Range number 2)\n_START=30\n_COUNTS\n 5\n",
          four},
@@ -169,9 +175,13 @@ TEST_F(Same_Points, UxdScansGiveTheSamePointsInEveryReader) {
 
 // The PANalytical exports: steps from the file, counts as written, sigma the root of a count.
 TEST_F(Same_Points, PanalyticalScansGiveTheSamePointsInEveryReader) {
+    const Expected four{
+        {10.0f, 10.02f, 10.04f, 10.06f}, {100, 121, 144, 81}, {10, 11, 12, 9}, std::nullopt};
+    const Expected three{{10.0f, 10.02f, 10.04f}, {100, 121, 144}, {10, 11, 12}, std::nullopt};
     struct Case {
         const char *what, *name;
         std::string text;
+        Expected points;
     };
     const std::string wave = "<usedWavelength intended=\"K-Alpha 1\">\n"
                              "<kAlpha1 unit=\"Angstrom\">1.5406</kAlpha1>\n"
@@ -212,24 +222,43 @@ TEST_F(Same_Points, PanalyticalScansGiveTheSamePointsInEveryReader) {
                                  "## LASTX= 10.060\n## DELTAX= 0.02\n## NPOINTS= 4\n"
                                  "## XYDATA= X++<Y..Y>\n";
     const Case cases[] = {
-        {"XRDML", "a.xrdml", xrdml("100 121 144 81", "\n")},
-        {"XRDML, tabs and CRLF", "a.xrdml", xrdml("100\t121 144\t81", "\r\n")},
-        {"CSV", "a.csv", csv_head + "10.00,100\n10.02,121\n10.04,144\n10.06,81\n"},
+        {"XRDML", "a.xrdml", xrdml("100 121 144 81", "\n"), four},
+        {"XRDML, tabs and CRLF", "a.xrdml", xrdml("100\t121 144\t81", "\r\n"), four},
+        {"CSV", "a.csv", csv_head + "10.00,100\n10.02,121\n10.04,144\n10.06,81\n", four},
         {"CSV, CRLF", "a.csv",
          std::regex_replace(csv_head + "10.00,100\n10.02,121\n10.04,144\n10.06,81\n",
-                            std::regex("\n"), "\r\n")},
-        {"UDF", "a.udf", udf_head + "     100,     121,     144,      81/\n"},
+                            std::regex("\n"), "\r\n"),
+         four},
+        {"CSV, blanks", "a.csv", csv_head + "10.00 100\n10.02 121\n10.04 144\n10.06 81\n", four},
+        {"CSV, blanks after commas", "a.csv",
+         csv_head + "10.00, 100\n10.02, 121\n10.04, 144\n10.06, 81\n", four},
+        {"CSV, three columns", "a.csv",
+         csv_head + "10.00,100,1\n10.02,121,1\n10.04,144,1\n10.06,81,1\n", four},
+        // The older plotter made a point (0, 0) of each line a CSV scan lacks.
+        {"CSV cut short", "a.csv", csv_head + "10.00,100\n10.02,121\n10.04,144\n", three},
+        {"CSV, a word after the points", "a.csv",
+         csv_head + "10.00,100\n10.02,121\n10.04,144\nend of scan\n", three},
+        {"CSV, a line after the points", "a.csv",
+         csv_head + "10.00,100\n10.02,121\n10.04,144\n10.06,81\n10.08,99\n", four},
+        {"UDF", "a.udf", udf_head + "     100,     121,     144,      81/\n", four},
+        {"UDF, CRLF", "a.udf",
+         std::regex_replace(udf_head + "     100,     121,     144,      81/\n", std::regex("\n"),
+                            "\r\n"),
+         four},
+        {"JCP, CRLF", "a.jcp",
+         std::regex_replace(jcp_head +
+                                "    10000     100.000    121.000    144.000     81.000\n## END=\n",
+                            std::regex("\n"), "\r\n"),
+         four},
         {"JCP", "a.jcp",
-         jcp_head + "    10000     100.000    121.000    144.000     81.000\n## END=\n"},
+         jcp_head + "    10000     100.000    121.000    144.000     81.000\n## END=\n", four},
     };
-    const Expected four{
-        {10.0f, 10.02f, 10.04f, 10.06f}, {100, 121, 144, 81}, {10, 11, 12, 9}, std::nullopt};
     Engine_Reader engine;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        expect_points(library(c.name, c.text, "PANALYTICAL"), four, "library");
-        expect_points(engine.points(c.name, c.text, 13), four, "kstr");
-        expect_points(older_plotter(c.name, c.text, 13), four, "older plotter");
+        expect_points(library(c.name, c.text, "PANALYTICAL"), c.points, "library");
+        expect_points(engine.points(c.name, c.text, 13), c.points, "kstr");
+        expect_points(older_plotter(c.name, c.text, 13), c.points, "older plotter");
     }
 }
 
