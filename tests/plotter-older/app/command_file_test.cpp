@@ -1292,7 +1292,8 @@ TEST_F(Command_File, TheConstantStepSaveTakesPatternsRunningDownwards) {
 // with a decimal comma ("_START=10,5", a European locale's export) was read as its digits
 // before the comma, the scan saved from 10 degrees on a step of 0; XRDML counts parted by
 // tabs (XML white space) were read as half the points, on twice the step; a CSV scan cut short
-// of its "No. of points" got a point (0, 0) for each line it lacked.
+// of its "No. of points" got a point (0, 0) for each line it lacked, and a GSAS bank cut short
+// a point of no counts for each blank field of its last record.
 TEST_F(Command_File, ScansFromOtherProgramsSaveThePlainScan) {
     const auto uxd = [](const char *start, const char *step, const char *wave) {
         return std::string("; (Data for Range)\n_WL1=") + wave +
@@ -1325,22 +1326,28 @@ TEST_F(Command_File, ScansFromOtherProgramsSaveThePlainScan) {
         int format;
         std::string text;
     };
-    const Case cases[] = {{"point.uxd", 9, uxd("10.5", "0.02", "1.5406")},
-                          {"comma.uxd", 9, uxd("10,5", "0,02", "1,5406")},
-                          {"padded.uxd", 9, uxd(" 10,50 ", "\t0,020", "1,54060 ")},
-                          {"blanks.xrdml", 13, xrdml("100 121 144", "\n")},
-                          {"tabs.xrdml", 13, xrdml("100\t121\t144", "\n")},
-                          {"tabs_crlf.xrdml", 13, xrdml("\t100 121\t144\t", "\r\n")},
-                          {"plain.csv", 13, csv(3, "")},
-                          {"short.csv", 13, csv(5, "")},
-                          {"ended.csv", 13, csv(4, "end of scan\n")}};
+    const Case cases[] = {
+        {"point.uxd", 9, uxd("10.5", "0.02", "1.5406")},
+        {"comma.uxd", 9, uxd("10,5", "0,02", "1,5406")},
+        {"padded.uxd", 9, uxd(" 10,50 ", "\t0,020", "1,54060 ")},
+        {"blanks.xrdml", 13, xrdml("100 121 144", "\n")},
+        {"tabs.xrdml", 13, xrdml("100\t121\t144", "\n")},
+        {"tabs_crlf.xrdml", 13, xrdml("\t100 121\t144\t", "\r\n")},
+        {"plain.csv", 13, csv(3, "")},
+        {"short.csv", 13, csv(5, "")},
+        {"ended.csv", 13, csv(4, "end of scan\n")},
+        {"short.gsas", 11, "GSAS\nBANK 1 4 1 CONST 1050 2 0 0 STD\n     100     121     144\n"},
+        {"short_esd.gsas", 11,
+         "GSAS\nBANK 1 4 1 CONST 1050 2 0 0 ESD\n"
+         "    100.     10.    121.     11.    144.     12.\n"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(root / c.name) << c.text;
         curvista_defaults::init_param();
         run("FILE " + std::string(c.name) + " " + std::to_string(c.format) + "\nSAVE_AS_XY\n");
         ASSERT_EQ(cp::NPAT, 1);
-        EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.5406f);
+        if (c.format != 11)
+            EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.5406f);
         std::string saved_name = c.name;
         saved_name[saved_name.find('.')] = '_';
         const auto saved = data_lines(root / (saved_name + ".XY"));

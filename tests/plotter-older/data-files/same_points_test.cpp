@@ -363,6 +363,9 @@ TEST_F(Same_Points, PointFilesGiveTheSamePointsInEveryReader) {
         {10.0f, 10.02f, 10.04f, 10.06f}, {100, 121, 144, 81}, {5, 5.5f, 6, 4.5f}, std::nullopt};
     const Expected four_roots{
         {10.0f, 10.02f, 10.04f, 10.06f}, {100, 121, 144, 81}, {10, 11, 12, 9}, std::nullopt};
+    const Expected three{{10.0f, 10.02f, 10.04f}, {100, 121, 144}, {5, 5.5f, 6}, std::nullopt};
+    const Expected three_roots{
+        {10.0f, 10.02f, 10.04f}, {100, 121, 144}, {10, 11, 12}, std::nullopt};
     const std::string points = "10.00 100 5\n10.02 121 5.5\n10.04 144 6\n10.06 81 4.5\n";
     const Case cases[] = {
         {xye, points, four},
@@ -395,6 +398,23 @@ TEST_F(Same_Points, PointFilesGiveTheSamePointsInEveryReader) {
          "GSAS test scan\r\nBANK 1 4 1 CONST 1000 2 0 0 STD\r\n     100     121     144      "
          "81\r\n",
          four_roots},
+        // A bank cut short keeps the points it holds: the older plotter read the blank fields
+        // of its last record as points of no counts.
+        {gsas, "GSAS test scan\nBANK 1 4 1 CONST 1000 2 0 0 STD\n     100     121     144\n",
+         three_roots},
+        {gsas,
+         "GSAS test scan\nBANK 1 4 1 CONST 1000 2 0 0 ESD\n"
+         "    100.      5.    121.     5.5    144.      6.\n",
+         three},
+        {gsas,
+         "GSAS test scan\nBANK 1 14 1 CONST 1000 2 0 0 STD\n"
+         "     100     121     144     100     121     144     100     121     144     100\n"
+         "     121     144\n",
+         {{10.0f, 10.02f, 10.04f, 10.06f, 10.08f, 10.1f, 10.12f, 10.14f, 10.16f, 10.18f, 10.2f,
+           10.22f},
+          {100, 121, 144, 100, 121, 144, 100, 121, 144, 100, 121, 144},
+          {10, 11, 12, 10, 11, 12, 10, 11, 12, 10, 11, 12},
+          std::nullopt}},
     };
     Engine_Reader engine;
     for (const Case &c : cases) {
