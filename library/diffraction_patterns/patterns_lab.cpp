@@ -201,6 +201,11 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern &p) {
         have = read_line(unit, line, 132);
     }
     const int n = static_cast<int>(intensities.size());
+    // Data whose first line gives no intensity are no scan of no points.
+    if (n == 0) {
+        set_error(instr_error);
+        return;
+    }
     if (n > allocated) {
         Allocate_Diffraction_Pattern(p, n);
         if (p.y.size() != static_cast<std::size_t>(n))

@@ -261,6 +261,11 @@ bool uxd_block(int p, const Scan_Layout &layout, bool multi, int &m) {
         if (stop)
             break;
     }
+    // Data whose first line gives no intensity are no scan of no points.
+    if (m == 0 && cp::success_flag && (!multi || p == 1)) {
+        erroneous_format();
+        return false;
+    }
     return true;
 }
 

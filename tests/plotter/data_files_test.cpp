@@ -518,6 +518,25 @@ TEST_F(Data_Files, AFreeFormatScanPartedByTabsOpensWithItsPoints) {
     }
 }
 
+// A UXD scan whose first count line does not read is refused, naming the file: it opened as a
+// profile of no points.
+TEST_F(Data_Files, AUxdScanWithoutCountsIsRefused) {
+    const std::string head = "_WL1=1.5406\n_STEPSIZE=0.02\n_START=10.5\n";
+    for (const std::string data : {"_COUNTS\n 100 121 X 81\n", "_COUNTS\nno counts\n 100 121\n",
+                                   "_2THETACOUNTS\n10.50\tx\n10.52\t121\n"}) {
+        SCOPED_TRACE(data);
+        p::Close_All_Profiles();
+        const fs::path file = folder() / "bad.uxd";
+        write_file(file, head + data);
+        open({file}, 1, 1);
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+        ASSERT_FALSE(asked().empty());
+        EXPECT_EQ(asked().back().text,
+                  std::string("ERROR in file: bad.uxd") + CR +
+                      " Error on Socabim UXD Intensity file, check your instr parameter!");
+    }
+}
+
 TEST_F(Data_Files, CancelLoadsNothing) {
     open({});
     EXPECT_FALSE(format_shown);

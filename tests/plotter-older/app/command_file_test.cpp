@@ -1362,3 +1362,21 @@ TEST_F(Command_File, ScansFromOtherProgramsSaveThePlainScan) {
         }
     }
 }
+
+// A UXD scan whose first count line does not read is refused: it was loaded as a pattern of no
+// points, and saved as an empty file.
+TEST_F(Command_File, AUxdScanWithoutCountsIsRefused) {
+    const std::string head = "_WL1=1.5406\n_STEPTIME=1\n_STEPSIZE=0.02\n_START=10.5\n";
+    for (const std::string data : {"_COUNTS\n 100 121 X 81\n", "_COUNTS\nno counts\n 100 121\n",
+                                   "_2THETACOUNTS\n10.50\tx\n10.52\t121\n"}) {
+        SCOPED_TRACE(data);
+        std::ofstream(root / "bad.uxd") << head + data;
+        curvista_defaults::init_param();
+        const std::size_t before = asked().size();
+        answer(1);
+        run("FILE bad.uxd 9\n");
+        EXPECT_EQ(cp::NPAT, 0);
+        ASSERT_GT(asked().size(), before);
+        EXPECT_EQ(asked()[before].text, "! Erroneous format !");
+    }
+}

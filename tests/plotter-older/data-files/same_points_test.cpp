@@ -427,3 +427,32 @@ TEST_F(Same_Points, PointFilesGiveTheSamePointsInEveryReader) {
 }
 
 } // namespace
+namespace {
+
+// A file whose data give no point is refused by every reader: the library and the older plotter
+// took a UXD scan whose first count line does not read for a scan of no points, read well.
+TEST_F(Same_Points, ScansWithoutPointsAreRefusedByEveryReader) {
+    struct Case {
+        Format format;
+        std::string text;
+    };
+    const Format uxd{"UXD", "a.uxd", "SOCABIM", 9, 9};
+    const std::string head = "_START=10.0\n_STEPSIZE=0.02\n_WL1=1.5406\n";
+    const Case cases[] = {
+        {uxd, head + "_COUNTS\n 100 121 X 81\n"},
+        {uxd, head + "_COUNTS\nno counts\n 100 121 144 81\n"},
+        {uxd, head + "_2THETACOUNTS\n10.00\tx\n10.02\t121\n"},
+    };
+    Engine_Reader engine;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.format.what) + ": " + c.text);
+        const Read_Points lib = library(c.format.file, c.text, c.format.mode);
+        EXPECT_NE(lib.failure, "") << lib.y.size() << " points";
+        const Read_Points run = engine.points(c.format.file, c.text, c.format.instr);
+        EXPECT_NE(run.failure, "") << run.y.size() << " points";
+        const Read_Points old = older_plotter(c.format.file, c.text, c.format.curvista);
+        EXPECT_NE(old.failure, "") << old.y.size() << " points";
+    }
+}
+
+} // namespace
