@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -80,6 +81,14 @@ struct Scan_Layout {
 bool uxd_header(int p, float &step_time, Scan_Layout &layout, bool end_quietly) {
     std::string line;
     bool any = false;
+    // A header without "_START" (as other programs export a 2theta scan) starts at its
+    // "_2THETA", the start the library and kstr read; a scan of another drive does not.
+    bool start_given = false, other_drive = false;
+    std::optional<float> two_theta;
+    const auto header_end = [&] {
+        if (!start_given && two_theta && !other_drive)
+            scan_start = *two_theta;
+    };
     for (;;) {
         cp::ios = rt::read_record(Unit, line);
         if (cp::ios != 0) {
@@ -108,6 +117,7 @@ bool uxd_header(int p, float &step_time, Scan_Layout &layout, bool end_quietly) 
                 cp::x_space = 1;
                 cp::data_2theta = true;
             } else if (drive == "PHI" || drive == "OMEGA") {
+                other_drive = true;
                 cp::x_legend_text = drive == "PHI" ? cp::legend_phi : cp::legend_omega;
                 cp::x_space = drive == "PHI" ? 8 : 6;
                 cp::data_2theta = false;
@@ -120,7 +130,14 @@ bool uxd_header(int p, float &step_time, Scan_Layout &layout, bool end_quietly) 
             if (const std::string v = header_text(l); !v.empty())
                 cp::title_text = v;
         } else if (starts(l, "_START")) {
+            start_given = true;
             header_value(l, scan_start);
+        } else if (starts(l, "_2THETA") && !starts(l, "_2THETACOUNTS") &&
+                   !starts(l, "_2THETACPS")) {
+            float v = std::numeric_limits<float>::quiet_NaN();
+            header_value(l, v);
+            if (!std::isnan(v))
+                two_theta = v;
         } else if (starts(l, "_STEPSIZE")) {
             header_value(l, scan_step);
             cp::step_size(p) = scan_step;
@@ -150,6 +167,7 @@ bool uxd_header(int p, float &step_time, Scan_Layout &layout, bool end_quietly) 
             layout.data =
                 starts(l, "_COUNTS") || starts(l, "_2THETACOUNTS") ? Data::Counts : Data::Cps;
             layout.x_column = starts(l, "_2THETA");
+            header_end();
             if (!starts(l, "_CPS") && l.find('=') != std::string_view::npos) {
                 // The keyword's own value line comes before the data.
                 do {

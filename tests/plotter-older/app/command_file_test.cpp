@@ -1291,9 +1291,10 @@ TEST_F(Command_File, TheConstantStepSaveTakesPatternsRunningDownwards) {
 // Scans as other programs export them save the scan of their plain export. A UXD header real
 // with a decimal comma ("_START=10,5", a European locale's export) was read as its digits
 // before the comma, the scan saved from 10 degrees on a step of 0; XRDML counts parted by
-// tabs (XML white space) were read as half the points, on twice the step; a CSV scan cut short
-// of its "No. of points" got a point (0, 0) for each line it lacked, and a GSAS bank cut short
-// a point of no counts for each blank field of its last record.
+// tabs (XML white space) were read as half the points, on twice the step; a UXD scan that gives
+// its start as _2THETA alone began at 0 degrees (an omega scan keeps its _START); a CSV scan cut
+// short of its "No. of points" got a point (0, 0) for each line it lacked, and a GSAS bank cut
+// short a point of no counts for each blank field of its last record.
 TEST_F(Command_File, ScansFromOtherProgramsSaveThePlainScan) {
     const auto uxd = [](const char *start, const char *step, const char *wave) {
         return std::string("; (Data for Range)\n_WL1=") + wave +
@@ -1330,6 +1331,11 @@ TEST_F(Command_File, ScansFromOtherProgramsSaveThePlainScan) {
         {"point.uxd", 9, uxd("10.5", "0.02", "1.5406")},
         {"comma.uxd", 9, uxd("10,5", "0,02", "1,5406")},
         {"padded.uxd", 9, uxd(" 10,50 ", "\t0,020", "1,54060 ")},
+        {"two_theta.uxd", 9,
+         std::regex_replace(uxd("10.5", "0.02", "1.5406"), std::regex("_START="), "_2THETA=")},
+        {"both.uxd", 9,
+         std::regex_replace(uxd("10.5", "0.02", "1.5406"), std::regex("_START="),
+                            "_2THETA=30\n_DRIVE='OMEGA'\n_START=")},
         {"blanks.xrdml", 13, xrdml("100 121 144", "\n")},
         {"tabs.xrdml", 13, xrdml("100\t121\t144", "\n")},
         {"tabs_crlf.xrdml", 13, xrdml("\t100 121\t144\t", "\r\n")},

@@ -2,6 +2,9 @@
 // the older plotter's give the same steps, counts, sigmas and wavelength, each checked against
 // the points written out by hand.
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -75,8 +78,9 @@ protected:
         return r;
     }
 
-    Read_Points older_plotter(const std::string &name, const std::string &text, int format) {
-        store(15, 200, false);
+    Read_Points older_plotter(const std::string &name, const std::string &text, int format,
+                              int points = 200) {
+        store(15, points, false);
         stub.boxes.clear();
         Read_Points r;
         if (!read(file(name, text), format))
@@ -153,6 +157,13 @@ TEST_F(Same_Points, UxdScansGiveTheSamePointsInEveryReader) {
         {"a second range after the first",
          head + "_COUNTS\n 100 121 144 81\n; (Data for Range number 2)\n_START=30\n_COUNTS\n 5\n",
          four},
+        // The older plotter took its start from _START alone: the scan began at 0 degrees.
+        {"_2THETA for the start",
+         "_2THETA=10.0\n_STEPSIZE=0.02\n_WL1=1.5406\n_COUNTS\n 100 121 144 81\n", four},
+        {"_2THETA for the start, decimal comma",
+         "_2THETA=10,5\n_STEPSIZE=0,02\n_WL1=1,5406\n_2THETACOUNTS\n10.50 100\n10.52 121\n"
+         "10.54 144\n10.56 81\n",
+         four_at_10_5},
         {"decimal commas in the header",
          "_START=10,5\n_STEPSIZE=0,02\n_STEPCOUNT=4\n_WL1=1,5406\n_COUNTS\n 100 121 144 81\n",
          four_at_10_5},
@@ -452,6 +463,72 @@ TEST_F(Same_Points, ScansWithoutPointsAreRefusedByEveryReader) {
         EXPECT_NE(run.failure, "") << run.y.size() << " points";
         const Read_Points old = older_plotter(c.format.file, c.text, c.format.curvista);
         EXPECT_NE(old.failure, "") << old.y.size() << " points";
+    }
+}
+
+} // namespace
+namespace {
+
+// The PbSO4 X-ray round robin as laboratory programs and instruments export it: every reader of
+// each export gives its points, those of GSAS-II's conversion of the GSAS file (6000 points from
+// 10 by 0.025 degrees; the exports hold the 6001st, at 160). The older plotter began the UXD
+// exports that give their start as _2THETA at 0 degrees.
+TEST_F(Same_Points, ThePbso4ExportsGiveTheRoundRobinPointsInEveryReader) {
+    std::vector<float> x, y, sigma;
+    {
+        std::ifstream in(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye");
+        float a = 0, b = 0, c = 0;
+        for (std::string line; std::getline(in, line);)
+            if (line[0] != '#' && std::sscanf(line.c_str(), "%f %f %f", &a, &b, &c) == 3) {
+                x.push_back(a);
+                y.push_back(b);
+                sigma.push_back(c);
+            }
+    }
+    ASSERT_EQ(x.size(), 6000u);
+    struct Export {
+        Format format;
+        std::size_t points;
+    };
+    const Export exports[] = {
+        {{"UXD counts", "pbso4_counts.uxd", "SOCABIM", 9, 9}, 6001},
+        {{"UXD angle column, blanks", "pbso4_2thetacounts_blank.uxd", "SOCABIM", 9, 9}, 6001},
+        {{"UXD angle column, ;", "pbso4_2thetacounts_semi.uxd", "SOCABIM", 9, 9}, 6001},
+        {{"UXD angle column, tabs", "pbso4_2thetacounts_tab.uxd", "SOCABIM", 9, 9}, 6001},
+        {{"CSV", "pbso4.csv", "PANALYTICAL", 13, 13}, 6001},
+        {{"UDF", "pbso4.udf", "PANALYTICAL", 13, 13}, 6001},
+        {{"JCP", "pbso4.jcp", "PANALYTICAL", 13, 13}, 6001},
+        // The library wants the four wavelength lines of the K-alpha doublet this file lacks.
+        {{"XRDML", "pbso4_one_scan.xrdml", nullptr, 13, 13}, 6001},
+        {{"two-axis layout", "pbso4_layout3.dat", nullptr, 3, 4}, 6001},
+        // The line before the end marker is not used: it holds the 6001st count.
+        {{"marker layout", "pbso4_layout6.dat", nullptr, 6, 7}, 6000},
+    };
+    Engine_Reader engine;
+    for (const auto &[f, points] : exports) {
+        SCOPED_TRACE(f.what);
+        std::ifstream in(std::string(LATKERN_TEST_DATA) + "/data_files/instrument/" + f.file,
+                         std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::vector<Read_Points> read;
+        if (f.mode)
+            read.push_back(library(f.file, text, f.mode));
+        read.push_back(engine.points(f.file, text, f.instr));
+        read.push_back(older_plotter(f.file, text, f.curvista, 7000));
+        for (const Read_Points &r : read) {
+            SCOPED_TRACE(&r == &read.back()              ? "older plotter"
+                         : &r == &read.front() && f.mode ? "library"
+                                                         : "kstr");
+            ASSERT_EQ(r.failure, "");
+            ASSERT_EQ(r.y.size(), points);
+            for (std::size_t i = 0; i < std::min(points, x.size()); ++i) {
+                ASSERT_NEAR(r.x[i], x[i], 1e-4f) << i;
+                ASSERT_EQ(r.y[i], y[i]) << i;
+                ASSERT_NEAR(r.sigma[i], sigma[i], 1e-4f) << i;
+            }
+            if (points > x.size())
+                EXPECT_NEAR(r.x[6000], 160.0f, 1e-4f);
+        }
     }
 }
 
