@@ -312,7 +312,7 @@ TEST_F(Same_Points, StepScansGiveTheSamePointsInEveryReader) {
                               {20, 20, 15, 12, 32},
                               std::nullopt};
     const Format free{"free step scan", "a.dat", "DEFAULT", 0, 2};
-    const Format counters{"counters", "a.dat", nullptr, 1, 3};
+    const Format counters{"counters", "a.dat", "R5KOLD", 1, 3};
     // Twelve points from 10 by 0.1 degrees, counts (10 + i)^2.
     const Expected twelve{std::vector<float>(twenty.x.begin(), twenty.x.begin() + 12),
                           std::vector<float>(twenty.y.begin(), twenty.y.begin() + 12),
@@ -500,9 +500,9 @@ TEST_F(Same_Points, ThePbso4ExportsGiveTheRoundRobinPointsInEveryReader) {
         {{"JCP", "pbso4.jcp", "PANALYTICAL", 13, 13}, 6001},
         // The library wants the four wavelength lines of the K-alpha doublet this file lacks.
         {{"XRDML", "pbso4_one_scan.xrdml", nullptr, 13, 13}, 6001},
-        {{"two-axis layout", "pbso4_layout3.dat", nullptr, 3, 4}, 6001},
+        {{"two-axis layout", "pbso4_layout3.dat", "R5M", 3, 4}, 6001},
         // The line before the end marker is not used: it holds the 6001st count.
-        {{"marker layout", "pbso4_layout6.dat", nullptr, 6, 7}, 6000},
+        {{"marker layout", "pbso4_layout6.dat", "R5K", 6, 7}, 6000},
     };
     Engine_Reader engine;
     for (const auto &[f, points] : exports) {
