@@ -191,18 +191,25 @@ void data_panalytical_udf() {
     const int n = cp::nombre_de_points(p);
     float v[8];
     int i = 0;
-    for (int k = 0; k < n / 8; ++k) {
+    // A data line that is missing or does not read (a file cut short, a count lost) refuses
+    // the file: its points were taken for zeros.
+    const auto data_line = [&](std::string_view fmt, std::size_t count) {
         std::fill(v, v + 8, 0.0f);
-        if (rt::read_record(Unit, line) == 0)
-            rt::read_fmt(line, "(7(F8.0,1X),F8.0)", {std::span<float>(v, 8)});
+        if (rt::read_record(Unit, line) == 0 &&
+            rt::read_fmt(line, fmt, {std::span<float>(v, count)}) == 0)
+            return true;
+        erroneous_format();
+        return false;
+    };
+    for (int k = 0; k < n / 8; ++k) {
+        if (!data_line("(7(F8.0,1X),F8.0)", 8))
+            return;
         for (int j = 0; j < 8; ++j)
             cp::Y(++i, p) = v[j];
     }
     if (const int r = n % 8; r != 0) {
-        std::fill(v, v + 8, 0.0f);
-        if (rt::read_record(Unit, line) == 0)
-            rt::read_fmt(line, "(" + detail::int_text(r) + "(F8.0,1x))",
-                         {std::span<float>(v, static_cast<std::size_t>(r))});
+        if (!data_line("(" + detail::int_text(r) + "(F8.0,1x))", static_cast<std::size_t>(r)))
+            return;
         for (int j = 0; j < r; ++j)
             cp::Y(++i, p) = v[j];
     }

@@ -1386,3 +1386,28 @@ TEST_F(Command_File, AUxdScanWithoutCountsIsRefused) {
         EXPECT_EQ(asked()[before].text, "! Erroneous format !");
     }
 }
+
+// A UDF scan of fewer counts than its range fixes is refused: the counts it lacks were taken
+// for zeros, and saved with the others.
+TEST_F(Command_File, AUdfScanCutShortIsRefused) {
+    const std::string head = "SampleIdent,Quartz ,/\nLabdaAlpha1,          1.54060,/\n"
+                             "DataAngleRange,10.0000,10.0600,/\nScanStepSize,0.0200,/\nRawScan\n";
+    for (const std::string data : {"     100,     121,     144,/\n", ""}) {
+        SCOPED_TRACE(data);
+        std::ofstream(root / "cut.udf") << head + data;
+        curvista_defaults::init_param();
+        const std::size_t before = asked().size();
+        answer(1);
+        run("FILE cut.udf 13\n");
+        EXPECT_EQ(cp::NPAT, 0);
+        ASSERT_GT(asked().size(), before);
+        EXPECT_EQ(asked()[before].text, "! Erroneous format !");
+    }
+    // The whole scan reads.
+    std::ofstream(root / "whole.udf") << head + "     100,     121,     144,      81/\n";
+    curvista_defaults::init_param();
+    run("FILE whole.udf 13\n");
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::nombre_de_points(1), 4);
+    EXPECT_EQ(cp::Y(4, 1), 81.0f);
+}

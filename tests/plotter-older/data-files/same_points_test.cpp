@@ -440,18 +440,27 @@ TEST_F(Same_Points, PointFilesGiveTheSamePointsInEveryReader) {
 } // namespace
 namespace {
 
-// A file whose data give no point is refused by every reader: the library and the older plotter
-// took a UXD scan whose first count line does not read for a scan of no points, read well.
+// A file whose data give no point, or fewer than its header fixes, is refused by every reader:
+// the library and the older plotter took a UXD scan whose first count line does not read for a
+// scan of no points, read well.
 TEST_F(Same_Points, ScansWithoutPointsAreRefusedByEveryReader) {
     struct Case {
         Format format;
         std::string text;
     };
     const Format uxd{"UXD", "a.uxd", "SOCABIM", 9, 9};
+    const Format udf{"UDF", "a.udf", "PANALYTICAL", 13, 13};
+    const std::string udf_head = "SampleIdent,Quartz ,/\nLabdaAlpha1,          1.54060,/\n"
+                                 "DataAngleRange,10.0000,10.0600,/\nScanStepSize,0.0200,/\n"
+                                 "RawScan\n";
     const std::string head = "_START=10.0\n_STEPSIZE=0.02\n_WL1=1.5406\n";
     const Case cases[] = {
         {uxd, head + "_COUNTS\n 100 121 X 81\n"},
         {uxd, head + "_COUNTS\nno counts\n 100 121 144 81\n"},
+        // A UDF scan of fewer counts than its range: the older plotter took those it lacks for
+        // zeros.
+        {udf, udf_head + "     100,     121,     144,/\n"},
+        {udf, udf_head},
         {uxd, head + "_2THETACOUNTS\n10.00\tx\n10.02\t121\n"},
     };
     Engine_Reader engine;
