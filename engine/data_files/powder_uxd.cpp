@@ -1,7 +1,6 @@
 // UXD step-scan files: a header of keyword lines, then a count section of
 // counts or counts per second, with or without an angle column, separated by
 // blanks, tabs, ";" or ",".
-#include <regex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -10,6 +9,7 @@
 #include "engine/data_files/powder_data_detail.h"
 #include "engine/front_end/front_end.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_powder_data {
@@ -47,11 +47,9 @@ template <class T> bool keyword_value(int p, std::string_view line, T &target) {
     std::string text(trim_blanks(line.substr(eq + 1)));
     if (text.empty())
         return false;
-    // A real written with a decimal comma ("_2THETA=10,5", as an export under a European
-    // locale writes it) is that number: read free-format it would be 10.
-    static const std::regex decimal_comma(R"([+-]?[0-9]*,[0-9]+([eEdD][+-]?[0-9]+)?)");
-    if (std::is_floating_point_v<T> && std::regex_match(text, decimal_comma))
-        text[text.find(',')] = '.';
+    // A real with a decimal comma ("_2THETA=10,5") is that number, not 10.
+    if constexpr (std::is_floating_point_v<T>)
+        text = rt::decimal_point_real(text);
     T value{};
     if (const int ios = rt::read_list(text, {value}); ios != 0)
         read_error(p, ios);

@@ -10,6 +10,7 @@
 #include "engine/data_files/powder_data_detail.h"
 #include "engine/front_end/front_end.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_powder_data {
@@ -91,9 +92,7 @@ void Read_XRDML_Data(int p) {
         if (b == std::string::npos)
             xrdml_error("error reading the intensities");
         // A tab is XML white space, as a blank: the counts are counted and read alike.
-        std::string counts = line.substr(a, b - a);
-        std::replace(counts.begin(), counts.end(), '\t', ' ');
-        texts.emplace_back(lkrn_text::trim(counts));
+        texts.push_back(rt::xml_blank_separated(std::string_view(line).substr(a, b - a)));
     }
     // 6. The grid from the first scan.
     int np = 0;

@@ -85,6 +85,9 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern &p) {
             set_error(" End of file *.dat");
             return;
         }
+        // A tab parts the words of a header line as a blank does, as it parts the intensities
+        // read after it: "10.0<tab>0.05<tab>100.0" is the range line, not a text line.
+        std::replace(line.begin(), line.end(), '\t', ' ');
         line = lkrn_text::adjust_left(line);
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
             keyword_line(line, p, title_given);

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <regex>
 
 #include "library/diffraction_patterns/patterns_detail.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_patterns {
@@ -47,21 +47,9 @@ void zero_header(Diffraction_Pattern &p) {
     p.scale = p.monitor = 0;
 }
 
-// A real of the header. A value written with a decimal comma ("_WL1=1,5406", as an export
-// under a European locale writes it) is that number: read free-format it would be 1.
+// A real of the header; a decimal comma ("_WL1=1,5406") is a decimal point.
 void read_header_real(std::string_view text, float &v) {
-    const std::size_t from = text.find_first_not_of(" \t\r");
-    const std::string value(from == std::string_view::npos
-                                ? std::string_view()
-                                : text.substr(from, text.find_last_not_of(" \t\r") + 1 - from));
-    static const std::regex decimal_comma(R"([+-]?[0-9]*,[0-9]+([eEdD][+-]?[0-9]+)?)");
-    if (std::regex_match(value, decimal_comma)) {
-        std::string point = value;
-        point[point.find(',')] = '.';
-        read_value(point, v);
-        return;
-    }
-    read_value(text, v);
+    read_value(lkrn_runtime::decimal_point_real(text), v);
 }
 
 // Reads the numbers of one UXD data line; false when one of them does not read.
@@ -213,6 +201,11 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern &p) {
         have = read_line(unit, line, 132);
     }
     const int n = static_cast<int>(intensities.size());
+    // Data whose first line gives no intensity are no scan of no points.
+    if (n == 0) {
+        set_error(instr_error);
+        return;
+    }
     if (n > allocated) {
         Allocate_Diffraction_Pattern(p, n);
         if (p.y.size() != static_cast<std::size_t>(n))
@@ -547,9 +540,8 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern &p) {
             return;
         }
         // A tab is XML white space, as a blank: the counts are counted and read alike.
-        std::string counts(tag_value(line, scan_tag, "</intensities>"));
-        std::replace(counts.begin(), counts.end(), '\t', ' ');
-        texts.emplace_back(lkrn_text::trim(counts));
+        texts.push_back(
+            lkrn_runtime::xml_blank_separated(tag_value(line, scan_tag, "</intensities>")));
     }
     int n = 0;
     if (!texts.empty()) {

@@ -1,6 +1,7 @@
 #include "library/runtime/number_fields.h"
 
 #include <algorithm>
+#include <regex>
 
 #include "library/runtime/format.h"
 
@@ -41,6 +42,29 @@ std::string first_non_number(std::string_view line, int n) {
         at = to;
     }
     return {};
+}
+
+std::string decimal_point_real(std::string_view text) {
+    constexpr std::string_view Blanks = " \t\r";
+    const std::size_t from = text.find_first_not_of(Blanks);
+    if (from == std::string_view::npos)
+        return std::string(text);
+    std::string value(text.substr(from, text.find_last_not_of(Blanks) + 1 - from));
+    static const std::regex decimal_comma(R"([+-]?[0-9]*,[0-9]+([eEdD][+-]?[0-9]+)?)");
+    if (!std::regex_match(value, decimal_comma))
+        return std::string(text);
+    value[value.find(',')] = '.';
+    return value;
+}
+
+std::string xml_blank_separated(std::string_view text) {
+    std::string words(text);
+    std::replace_if(
+        words.begin(), words.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
+        ' ');
+    const std::size_t from = words.find_first_not_of(' ');
+    return from == std::string::npos ? std::string()
+                                     : words.substr(from, words.find_last_not_of(' ') + 1 - from);
 }
 
 } // namespace lkrn_runtime

@@ -14,4 +14,13 @@ namespace lkrn_runtime {
 // is none.
 std::string first_non_number(std::string_view line, int n);
 
+// A header real written with a decimal comma ("1,5406", "-0,5E-2", as an export under a
+// European locale writes it), trimmed and with its comma made a point: read free-format it
+// would be the digits before the comma. Any other text comes back as it stands.
+std::string decimal_point_real(std::string_view text);
+
+// The text of an XML element's numbers as blank-separated words: a tab, carriage return or
+// line feed between them is XML white space, as a blank. Trimmed.
+std::string xml_blank_separated(std::string_view text);
+
 } // namespace lkrn_runtime

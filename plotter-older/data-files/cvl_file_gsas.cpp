@@ -1,6 +1,7 @@
 // GSAS powder data files: BANK records and their STD, ESD, ALT, FXYE or FXY blocks.
 #include "plotter-older/data-files/cvl_file_gsas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -70,6 +71,11 @@ Bank bank_record(std::string_view line) {
     return b;
 }
 
+void block_error() {
+    macros::gestion_des_erreurs(std::string(trim(cp::data_file_name)), "Error reading GSAS data");
+    cp::success_flag = 0;
+}
+
 // The block of n points as one request; a block that stops short fails rather than leave
 // the points of an earlier file.
 bool block(std::string_view fmt, std::span<const rt::In> targets) {
@@ -79,9 +85,59 @@ bool block(std::string_view fmt, std::span<const rt::In> targets) {
         return true;
     if (cp::ios < 0)
         cp::ios = rt::IOSTAT_OPTION_CONFLICT;
-    macros::gestion_des_erreurs(std::string(trim(cp::data_file_name)), "Error reading GSAS data");
-    cp::success_flag = 0;
+    block_error();
     return false;
+}
+
+// Whether the next record holds more data (not the end of the file, a blank line or the
+// next BANK); the unit is left where it was.
+bool data_follows() {
+    std::string rec;
+    if (rt::read_record(Unit, rec) != 0)
+        return false;
+    rt::backspace_unit(Unit);
+    return !trim(rec).empty() && rec.substr(0, 4) != "BANK";
+}
+
+// The fixed-column block of up to n points, `per` groups of `width` columns a record, into
+// the arrays: a record that ends before its groups ends the bank, which keeps the points its
+// records hold (the blank fields of a short last record read as zeros, points the file lacks).
+// The points read, or -1 (the failure shown) for a block of fewer than two points (a point
+// has no step), a group that does not read, or data after a short record (values lost in a
+// line).
+template <class... A>
+int fixed_block(std::string_view fmt, int per, int width, int n, const A &...arrays) {
+    int done = 0;
+    std::string rec;
+    std::vector<rt::In> items;
+    while (done < n) {
+        if (rt::read_record(Unit, rec) != 0)
+            break;
+        const auto w = static_cast<std::size_t>(width);
+        const int in_record = static_cast<int>((lkrn_text::len_trim(rec) + w - 1) / w);
+        const int k = std::min({per, n - done, in_record});
+        if (k == 0 || rec.substr(0, 4) == "BANK") {
+            rt::backspace_unit(Unit);
+            break;
+        }
+        items.clear();
+        for (int i = 0; i < k; ++i)
+            (items.emplace_back(arrays[static_cast<std::size_t>(done + i)]), ...);
+        cp::ios = rt::read_fmt(rec, fmt, std::span<const rt::In>(items));
+        if (cp::ios != 0) {
+            block_error();
+            return -1;
+        }
+        done += k;
+        if (k < std::min(per, n - done + k))
+            break;
+    }
+    if (done < std::min(n, 2) || (done < n && data_follows())) {
+        cp::ios = rt::IOSTAT_OPTION_CONFLICT;
+        block_error();
+        return -1;
+    }
+    return done;
 }
 
 } // namespace
@@ -125,8 +181,8 @@ void read_gsas() {
             increase_maxpoints(bank.nchan);
             return;
         }
-        const int n = std::max(file_npts, 0);
-        const std::size_t un = static_cast<std::size_t>(n);
+        int n = std::max(file_npts, 0);
+        std::size_t un = static_cast<std::size_t>(n);
         auto x = cp::X.column(p).first(un);
         auto y = cp::Y.column(p).first(un);
         // With a column of sigmas per pattern each bank fills its own: through column 1, which
@@ -187,8 +243,18 @@ void read_gsas() {
             scan_end = scan_start + static_cast<float>(n - 1) * scan_step;
         }
 
+        // A bank cut short keeps the points its records hold.
+        const auto kept = [&](int read) {
+            if (read < 0)
+                return false;
+            n = file_npts = read;
+            un = static_cast<std::size_t>(n);
+            if (!alt)
+                scan_end = scan_start + static_cast<float>(n - 1) * scan_step;
+            return true;
+        };
         if (bank.type == "STD") {
-            if (!block("(10(F2.0,F6.0))", rt::implied_loop(un, k, y)))
+            if (!kept(fixed_block("(10(F2.0,F6.0))", 10, 8, n, k, y)))
                 return;
             for (int i = 0; i < n; ++i) {
                 if (y[i] < 1.0E-5f)
@@ -199,7 +265,7 @@ void read_gsas() {
                 s[i] = std::sqrt(std::fabs(y[i] / k[i]));
             }
         } else if (bank.type == "ESD") {
-            if (!block("(10F8.0)", rt::implied_loop(un, y, s)))
+            if (!kept(fixed_block("(10F8.0)", 5, 16, n, y, s)))
                 return;
             for (int i = 0; i < n; ++i) {
                 if (s[i] <= 1.0E-5f)
@@ -207,7 +273,7 @@ void read_gsas() {
                 x[i] = scan_start + static_cast<float>(i) * scan_step;
             }
         } else if (alt) {
-            if (!block("(4(F8.0,F7.4,F5.4))", rt::implied_loop(un, x, y, s)))
+            if (!kept(fixed_block("(4(F8.0,F7.4,F5.4))", 4, 20, n, x, y, s)))
                 return;
             for (int i = 0; i < n; ++i) {
                 if (s[i] <= 1.0E-5f)

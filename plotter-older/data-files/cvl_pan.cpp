@@ -8,6 +8,7 @@
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
@@ -190,18 +191,25 @@ void data_panalytical_udf() {
     const int n = cp::nombre_de_points(p);
     float v[8];
     int i = 0;
-    for (int k = 0; k < n / 8; ++k) {
+    // A data line that is missing or does not read (a file cut short, a count lost) refuses
+    // the file: its points were taken for zeros.
+    const auto data_line = [&](std::string_view fmt, std::size_t count) {
         std::fill(v, v + 8, 0.0f);
-        if (rt::read_record(Unit, line) == 0)
-            rt::read_fmt(line, "(7(F8.0,1X),F8.0)", {std::span<float>(v, 8)});
+        if (rt::read_record(Unit, line) == 0 &&
+            rt::read_fmt(line, fmt, {std::span<float>(v, count)}) == 0)
+            return true;
+        erroneous_format();
+        return false;
+    };
+    for (int k = 0; k < n / 8; ++k) {
+        if (!data_line("(7(F8.0,1X),F8.0)", 8))
+            return;
         for (int j = 0; j < 8; ++j)
             cp::Y(++i, p) = v[j];
     }
     if (const int r = n % 8; r != 0) {
-        std::fill(v, v + 8, 0.0f);
-        if (rt::read_record(Unit, line) == 0)
-            rt::read_fmt(line, "(" + detail::int_text(r) + "(F8.0,1x))",
-                         {std::span<float>(v, static_cast<std::size_t>(r))});
+        if (!data_line("(" + detail::int_text(r) + "(F8.0,1x))", static_cast<std::size_t>(r)))
+            return;
         for (int j = 0; j < r; ++j)
             cp::Y(++i, p) = v[j];
     }
@@ -319,15 +327,22 @@ void data_panalytical_csv() {
     if (!header_line(line))
         return;
     const int n = cp::nombre_de_points(p), s = sigma_column(p);
-    for (int i = 1; i <= n; ++i) {
-        float x = 0.0f, y = 0.0f;
-        if (rt::read_record(Unit, line) == 0)
-            rt::read_list(line, {x, y});
-        cp::X(i, p) = x;
-        cp::Y(i, p) = y;
+    // The data end at the end of the file or at a line that does not read: a scan cut short
+    // keeps the points it has, not a point (0, 0) for each line it lacks.
+    int m = 0;
+    for (float x = 0.0f, y = 0.0f; m < n; ++m) {
+        if (rt::read_record(Unit, line) != 0 || rt::read_list(line, {x, y}) != 0)
+            break;
+        cp::X(m + 1, p) = x;
+        cp::Y(m + 1, p) = y;
     }
+    if (m == 0) {
+        erroneous_format();
+        return;
+    }
+    cp::nombre_de_points(p) = m;
     cp::success_flag = 1;
-    for (int i = 1; i <= n; ++i)
+    for (int i = 1; i <= m; ++i)
         cp::sigY(i, s) = detail::derived_sigma(cp::Y(i, p));
 }
 
@@ -497,8 +512,9 @@ void data_panalytical_xrdml(std::string_view mode) {
         }
         std::string &counts = cp::XRDML_intensities_line(1);
         counts.clear();
+        // A tab is XML white space, as a blank: the counts are counted and read alike.
         const auto append = [&](std::string_view piece) {
-            counts = std::string(trim(counts)) + " " + std::string(trim(piece));
+            counts = std::string(trim(counts)) + " " + rt::xml_blank_separated(piece);
             if (counts.size() > Xrdml_Line_Length)
                 counts.resize(Xrdml_Line_Length);
         };

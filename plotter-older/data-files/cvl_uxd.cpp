@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
@@ -47,13 +50,17 @@ int sigma_column(int p) {
     return cp::sigma_arrays && cp::sigY.extent2() >= p ? p : 1;
 }
 
-// A header value: the text after the first "="; an empty or unreadable one keeps v.
+// A header value: the text after the first "="; an empty or unreadable one keeps v. A real
+// with a decimal comma ("_START=10,5", a European locale's export) is that number, not 10.
 template <class T> void header_value(std::string_view line, T &v) {
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos)
         return;
+    std::string text(line.substr(eq + 1));
+    if constexpr (std::is_floating_point_v<T>)
+        text = rt::decimal_point_real(text);
     T read = v;
-    if (rt::read_list(line.substr(eq + 1), {read}) == 0)
+    if (rt::read_list(text, {read}) == 0)
         v = read;
 }
 
@@ -74,6 +81,14 @@ struct Scan_Layout {
 bool uxd_header(int p, float &step_time, Scan_Layout &layout, bool end_quietly) {
     std::string line;
     bool any = false;
+    // A header without "_START" (as other programs export a 2theta scan) starts at its
+    // "_2THETA", the start the library and kstr read; a scan of another drive does not.
+    bool start_given = false, other_drive = false;
+    std::optional<float> two_theta;
+    const auto header_end = [&] {
+        if (!start_given && two_theta && !other_drive)
+            scan_start = *two_theta;
+    };
     for (;;) {
         cp::ios = rt::read_record(Unit, line);
         if (cp::ios != 0) {
@@ -102,6 +117,7 @@ bool uxd_header(int p, float &step_time, Scan_Layout &layout, bool end_quietly) 
                 cp::x_space = 1;
                 cp::data_2theta = true;
             } else if (drive == "PHI" || drive == "OMEGA") {
+                other_drive = true;
                 cp::x_legend_text = drive == "PHI" ? cp::legend_phi : cp::legend_omega;
                 cp::x_space = drive == "PHI" ? 8 : 6;
                 cp::data_2theta = false;
@@ -114,7 +130,14 @@ bool uxd_header(int p, float &step_time, Scan_Layout &layout, bool end_quietly) 
             if (const std::string v = header_text(l); !v.empty())
                 cp::title_text = v;
         } else if (starts(l, "_START")) {
+            start_given = true;
             header_value(l, scan_start);
+        } else if (starts(l, "_2THETA") && !starts(l, "_2THETACOUNTS") &&
+                   !starts(l, "_2THETACPS")) {
+            float v = std::numeric_limits<float>::quiet_NaN();
+            header_value(l, v);
+            if (!std::isnan(v))
+                two_theta = v;
         } else if (starts(l, "_STEPSIZE")) {
             header_value(l, scan_step);
             cp::step_size(p) = scan_step;
@@ -144,6 +167,7 @@ bool uxd_header(int p, float &step_time, Scan_Layout &layout, bool end_quietly) 
             layout.data =
                 starts(l, "_COUNTS") || starts(l, "_2THETACOUNTS") ? Data::Counts : Data::Cps;
             layout.x_column = starts(l, "_2THETA");
+            header_end();
             if (!starts(l, "_CPS") && l.find('=') != std::string_view::npos) {
                 // The keyword's own value line comes before the data.
                 do {
@@ -254,6 +278,11 @@ bool uxd_block(int p, const Scan_Layout &layout, bool multi, int &m) {
         }
         if (stop)
             break;
+    }
+    // Data whose first line gives no intensity are no scan of no points.
+    if (m == 0 && cp::success_flag && (!multi || p == 1)) {
+        erroneous_format();
+        return false;
     }
     return true;
 }

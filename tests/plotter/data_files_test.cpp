@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
@@ -481,6 +482,59 @@ TEST_F(Data_Files, AHeaderlessXyeKeepsItsFirstLineAsAPoint) {
     EXPECT_EQ(prof(1).npts, points);
     EXPECT_FLOAT_EQ(prof(1).x[0], static_cast<float>(x0));
     EXPECT_FLOAT_EQ(prof(1).y[0], static_cast<float>(y0));
+}
+
+// A free-format scan whose range line is parted by tabs, as a spreadsheet saves it, opens with
+// the points of its blank-parted form: its range line was taken for a text line and its first
+// counts for the range, and the file refused.
+TEST_F(Data_Files, AFreeFormatScanPartedByTabsOpensWithItsPoints) {
+    const std::string counts = " 121 144 169 196 225 256\n 289 324 361 400 441 484\n";
+    const std::string tabbed = std::regex_replace(counts, std::regex(" "), "\t");
+    const struct {
+        const char *name;
+        std::string text, title;
+    } cases[] = {
+        {"blanks.dat", "Quartz\n  10.0  0.1  11.1\n" + counts, "Quartz"},
+        {"tabs.dat", "Quartz\n10.0\t0.1\t11.1\n" + tabbed, "Quartz"},
+        {"indent.dat", "Quartz\n\t10.0\t0.1\t11.1\tat 300 K\n" + tabbed, "at 300 K"},
+        {"crlf.dat",
+         std::regex_replace("Quartz\n10.0\t0.1\t11.1\n" + tabbed, std::regex("\n"), "\r\n"),
+         "Quartz"},
+        {"title_tabs.dat", "Quartz\tstandard\n10.0\t0.1\t11.1\n" + counts, "Quartz standard"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p::Close_All_Profiles();
+        const fs::path file = folder() / c.name;
+        write_file(file, c.text);
+        open({file}, 1);
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        ASSERT_EQ(prof(1).npts, 12);
+        EXPECT_EQ(prof(1).title, c.title);
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_NEAR(prof(1).x[i], 10.0f + 0.1f * static_cast<float>(i), 1e-5f) << i;
+            EXPECT_EQ(prof(1).y[i], static_cast<float>((11 + i) * (11 + i))) << i;
+        }
+    }
+}
+
+// A UXD scan whose first count line does not read is refused, naming the file: it opened as a
+// profile of no points.
+TEST_F(Data_Files, AUxdScanWithoutCountsIsRefused) {
+    const std::string head = "_WL1=1.5406\n_STEPSIZE=0.02\n_START=10.5\n";
+    for (const std::string data : {"_COUNTS\n 100 121 X 81\n", "_COUNTS\nno counts\n 100 121\n",
+                                   "_2THETACOUNTS\n10.50\tx\n10.52\t121\n"}) {
+        SCOPED_TRACE(data);
+        p::Close_All_Profiles();
+        const fs::path file = folder() / "bad.uxd";
+        write_file(file, head + data);
+        open({file}, 1, 1);
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+        ASSERT_FALSE(asked().empty());
+        EXPECT_EQ(asked().back().text,
+                  std::string("ERROR in file: bad.uxd") + CR +
+                      " Error on Socabim UXD Intensity file, check your instr parameter!");
+    }
 }
 
 TEST_F(Data_Files, CancelLoadsNothing) {

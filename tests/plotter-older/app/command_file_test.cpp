@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <numbers>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1286,3 +1287,127 @@ TEST_F(Command_File, TheConstantStepSaveTakesPatternsRunningDownwards) {
 }
 
 } // namespace
+
+// Scans as other programs export them save the scan of their plain export. A UXD header real
+// with a decimal comma ("_START=10,5", a European locale's export) was read as its digits
+// before the comma, the scan saved from 10 degrees on a step of 0; XRDML counts parted by
+// tabs (XML white space) were read as half the points, on twice the step; a UXD scan that gives
+// its start as _2THETA alone began at 0 degrees (an omega scan keeps its _START); a CSV scan cut
+// short of its "No. of points" got a point (0, 0) for each line it lacked, and a GSAS bank cut
+// short a point of no counts for each blank field of its last record.
+TEST_F(Command_File, ScansFromOtherProgramsSaveThePlainScan) {
+    const auto uxd = [](const char *start, const char *step, const char *wave) {
+        return std::string("; (Data for Range)\n_WL1=") + wave +
+               "\n_STEPTIME=1\n_STEPSIZE=" + step + "\n_START=" + start +
+               "\n_2THETACOUNTS\n10.50\t100\n10.52\t121\n10.54\t144\n";
+    };
+    const auto xrdml = [](const char *counts, const char *eol) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xrdMeasurements>\n"
+                           "<xrdMeasurement measurementType=\"Scan\">\n"
+                           "<usedWavelength intended=\"K-Alpha 1\">\n"
+                           "<kAlpha1 unit=\"Angstrom\">1.5406</kAlpha1>\n</usedWavelength>\n"
+                           "<scan><dataPoints>\n<positions axis=\"2Theta\" unit=\"deg\">\n"
+                           "<startPosition>10.50</startPosition>\n"
+                           "<endPosition>10.54</endPosition>\n</positions>\n"
+                           "<commonCountingTime unit=\"seconds\">1.00</commonCountingTime>\n"
+                           "<intensities unit=\"counts\">" +
+                           std::string(counts) +
+                           "</intensities>\n</dataPoints></scan>\n</xrdMeasurement>\n"
+                           "</xrdMeasurements>\n";
+        return std::regex_replace(text, std::regex("\n"), eol);
+    };
+    // A CSV scan of three points that promises `promised`.
+    const auto csv = [](int promised, const char *tail) {
+        return "Title 1,Quartz\nK-Alpha1 wavelength,1.5406\nScan step size,0.02\nNo. of points," +
+               std::to_string(promised) +
+               "\n[Scan points]\nAngle,Intensity\n10.50,100\n10.52,121\n10.54,144\n" + tail;
+    };
+    struct Case {
+        const char *name;
+        int format;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"point.uxd", 9, uxd("10.5", "0.02", "1.5406")},
+        {"comma.uxd", 9, uxd("10,5", "0,02", "1,5406")},
+        {"padded.uxd", 9, uxd(" 10,50 ", "\t0,020", "1,54060 ")},
+        {"two_theta.uxd", 9,
+         std::regex_replace(uxd("10.5", "0.02", "1.5406"), std::regex("_START="), "_2THETA=")},
+        {"both.uxd", 9,
+         std::regex_replace(uxd("10.5", "0.02", "1.5406"), std::regex("_START="),
+                            "_2THETA=30\n_DRIVE='OMEGA'\n_START=")},
+        {"blanks.xrdml", 13, xrdml("100 121 144", "\n")},
+        {"tabs.xrdml", 13, xrdml("100\t121\t144", "\n")},
+        {"tabs_crlf.xrdml", 13, xrdml("\t100 121\t144\t", "\r\n")},
+        {"plain.csv", 13, csv(3, "")},
+        {"short.csv", 13, csv(5, "")},
+        {"ended.csv", 13, csv(4, "end of scan\n")},
+        {"short.gsas", 11, "GSAS\nBANK 1 4 1 CONST 1050 2 0 0 STD\n     100     121     144\n"},
+        {"short_esd.gsas", 11,
+         "GSAS\nBANK 1 4 1 CONST 1050 2 0 0 ESD\n"
+         "    100.     10.    121.     11.    144.     12.\n"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(root / c.name) << c.text;
+        curvista_defaults::init_param();
+        run("FILE " + std::string(c.name) + " " + std::to_string(c.format) + "\nSAVE_AS_XY\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        if (c.format != 11)
+            EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.5406f);
+        std::string saved_name = c.name;
+        saved_name[saved_name.find('.')] = '_';
+        const auto saved = data_lines(root / (saved_name + ".XY"));
+        ASSERT_EQ(saved.size(), 3u);
+        const float counts[] = {100, 121, 144};
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            float x = 0, y = 0, s = 0;
+            ASSERT_EQ(std::sscanf(saved[i].c_str(), "%f %f %f", &x, &y, &s), 3) << saved[i];
+            EXPECT_NEAR(x, 10.5f + 0.02f * static_cast<float>(i), 1e-4f) << saved[i];
+            EXPECT_EQ(y, counts[i]) << saved[i];
+            EXPECT_NEAR(s, std::sqrt(counts[i]), 1e-4f) << saved[i];
+        }
+    }
+}
+
+// A UXD scan whose first count line does not read is refused: it was loaded as a pattern of no
+// points, and saved as an empty file.
+TEST_F(Command_File, AUxdScanWithoutCountsIsRefused) {
+    const std::string head = "_WL1=1.5406\n_STEPTIME=1\n_STEPSIZE=0.02\n_START=10.5\n";
+    for (const std::string data : {"_COUNTS\n 100 121 X 81\n", "_COUNTS\nno counts\n 100 121\n",
+                                   "_2THETACOUNTS\n10.50\tx\n10.52\t121\n"}) {
+        SCOPED_TRACE(data);
+        std::ofstream(root / "bad.uxd") << head + data;
+        curvista_defaults::init_param();
+        const std::size_t before = asked().size();
+        answer(1);
+        run("FILE bad.uxd 9\n");
+        EXPECT_EQ(cp::NPAT, 0);
+        ASSERT_GT(asked().size(), before);
+        EXPECT_EQ(asked()[before].text, "! Erroneous format !");
+    }
+}
+
+// A UDF scan of fewer counts than its range fixes is refused: the counts it lacks were taken
+// for zeros, and saved with the others.
+TEST_F(Command_File, AUdfScanCutShortIsRefused) {
+    const std::string head = "SampleIdent,Quartz ,/\nLabdaAlpha1,          1.54060,/\n"
+                             "DataAngleRange,10.0000,10.0600,/\nScanStepSize,0.0200,/\nRawScan\n";
+    for (const std::string data : {"     100,     121,     144,/\n", ""}) {
+        SCOPED_TRACE(data);
+        std::ofstream(root / "cut.udf") << head + data;
+        curvista_defaults::init_param();
+        const std::size_t before = asked().size();
+        answer(1);
+        run("FILE cut.udf 13\n");
+        EXPECT_EQ(cp::NPAT, 0);
+        ASSERT_GT(asked().size(), before);
+        EXPECT_EQ(asked()[before].text, "! Erroneous format !");
+    }
+    // The whole scan reads.
+    std::ofstream(root / "whole.udf") << head + "     100,     121,     144,      81/\n";
+    curvista_defaults::init_param();
+    run("FILE whole.udf 13\n");
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::nombre_de_points(1), 4);
+    EXPECT_EQ(cp::Y(4, 1), 81.0f);
+}

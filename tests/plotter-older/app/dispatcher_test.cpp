@@ -593,7 +593,8 @@ TEST_F(Dispatcher, AFileThatDoesNotReadLosesNothing) {
         {1, put("words.dat", "! WAVE: 0.5\nx y z\nnot a number\n"),
          "Error reading X, Y and sigmas data"},
         {1, put("columns.dat", "! WAVE: 0.7\n10.0 1 2 3\n10.1 x\n"), "Error reading X and Y data"},
-        {11, put("cut.gsa", "title\nBANK 1 2000 250 CONST 1000.0 1.0 0 0 STD\n  100 200\n"),
+        // A bank cut to one point: a bank cut short keeps the points it holds, two at least.
+        {11, put("cut.gsa", "title\nBANK 1 2000 250 CONST 1000.0 1.0 0 0 STD\n     100\n"),
          "Error reading GSAS data"},
         {9, put("scan.dat", "10 20\n"), "Extension and data file format not compatible"},
     };
