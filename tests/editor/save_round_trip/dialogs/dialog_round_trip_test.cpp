@@ -15,6 +15,7 @@
 #include "editor/dialogs/atoms_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/refinement_dialog.h"
+#include "editor/dialogs/rigid_body_atoms_dialog.h"
 #include "editor/dialogs/symmetry_modes_atoms_dialog.h"
 #include "editor/shell/vosil_main.h"
 #include "engine/model/engine_tables.h"
@@ -55,6 +56,8 @@ struct Case {
     Route route;
     // What the user types before OK, in the dialog made current; the values typed.
     Typed (*type)() = nullptr;
+    // A change of the file's text before it is opened, or null.
+    std::string (*edit)(const std::string &) = nullptr;
 };
 
 std::string zeroed_codes(std::string line) {
@@ -99,6 +102,32 @@ std::string with_more_atoms(const std::string &text, int n) {
     return out;
 }
 
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        ADD_FAILURE() << "no " << from;
+    else
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The PbSO4 group as a Z-matrix (option 4 of its first atom): its atoms name the atoms they
+// are bound to in the columns that hold the orientation of the first.
+std::string as_z_matrix(const std::string &text) {
+    std::string out = replaced(text, "0.50000  1.00000  3.00000", "0.50000  4.00000  3.00000");
+    for (const auto &[label, connected] :
+         {std::pair{"S2     O        0.00000  0.00000  0.00000  0.78957  0.50000   0   0   0",
+                    "   1   0   0"},
+          std::pair{"S3     O        0.00000  0.00000  0.00000  0.78957  0.50000   0   0   0",
+                    "   1   2   0"},
+          std::pair{"S4     O        0.00000  0.00000  0.00000  0.78957  1.00000   0   0   0",
+                    "   1   2   3"}}) {
+        const std::string line = label;
+        out = replaced(out, line, line.substr(0, line.size() - 12) + connected);
+    }
+    return out;
+}
+
 // The last atom's X of the atoms dialog, typed.
 Typed last_atom_x() {
     const int row = w::WGridInfoRows(v::At_Grid);
@@ -107,6 +136,12 @@ Typed last_atom_x() {
 }
 
 // The atoms dialog of phase 1's atom model, from its button on the phase's page.
+// The orientation angle theta of the first rigid group, typed.
+Typed group_theta() {
+    w::WGridPutCellString(v::Rb_Block_Grid, 9, 1, "5.00000");
+    return {{"Atom_Param_Table(2,7,0)", 5.0f}};
+}
+
 constexpr Route Atoms_Of(int dialog) {
     return {v::Btn_Refinement, v::Refinement_Info_Dialog, v::Refinement_Phase_Pages[0],
             v::Ref_Atoms, dialog};
@@ -137,6 +172,36 @@ const std::vector<Case> Cases = {
      {},
      596,
      Atoms_Of(v::Nuclear_Magnetic_Atoms_Info_Dialog)},
+    // The rigid groups' position and orientation belong to their first atom; the other
+    // atoms keep their own columns (a Z-matrix's bonds among them).
+    {"rigid_body_atoms",
+     "tests/data/rigid_bodies/pbso4n_rigid.pcr",
+     {"examples/pbso4n"},
+     0,
+     Atoms_Of(v::Rigid_Body_Atoms_Info_Dialog)},
+    {"rigid_body_tls",
+     "tests/data/rigid_bodies/pbso4n_tls.pcr",
+     {"examples/pbso4n"},
+     0,
+     Atoms_Of(v::Rigid_Body_Atoms_Info_Dialog)},
+    {"rigid_body_z_matrix",
+     "tests/data/rigid_bodies/pbso4n_rigid.pcr",
+     {"examples/pbso4n"},
+     0,
+     Atoms_Of(v::Rigid_Body_Atoms_Info_Dialog),
+     nullptr,
+     as_z_matrix},
+    {"rigid_body_theta",
+     "tests/data/rigid_bodies/pbso4n_rigid.pcr",
+     {"examples/pbso4n"},
+     0,
+     Atoms_Of(v::Rigid_Body_Atoms_Info_Dialog),
+     group_theta},
+    {"rigid_body_atoms_600",
+     "tests/data/rigid_bodies/pbso4n_rigid.pcr",
+     {"examples/pbso4n"},
+     595,
+     Atoms_Of(v::Rigid_Body_Atoms_Info_Dialog)},
     {"symmetry_modes_atoms_600",
      "tests/data/editor_dialogs/pbso4n_modes.pcr",
      {"examples/pbso4n"},
@@ -153,11 +218,12 @@ protected:
             copy_folder(Checkout / b);
         copy_folder((Checkout / c.pcr).parent_path());
         const std::string code = fs::path(c.pcr).stem().string();
+        std::string text = lkrn_test_support::read_text(dir / (code + ".pcr"));
+        if (c.edit)
+            text = c.edit(text);
         if (c.extra_atoms > 0)
-            lkrn_test_support::write_text(
-                dir / (code + ".pcr"),
-                with_more_atoms(lkrn_test_support::read_text(dir / (code + ".pcr")),
-                                c.extra_atoms));
+            text = with_more_atoms(text, c.extra_atoms);
+        lkrn_test_support::write_text(dir / (code + ".pcr"), text);
         start({code});
         ASSERT_EQ(v::Shell_State.Current_Code, code);
     }
