@@ -13,10 +13,35 @@
 #include <vector>
 
 #include "editor/dialogs/atoms_dialog.h"
+#include "editor/dialogs/background_definition_dialog.h"
+#include "editor/dialogs/background_dialog.h"
+#include "editor/dialogs/background_points_dialog.h"
+#include "editor/dialogs/conical_atoms_dialog.h"
+#include "editor/dialogs/constraints_dialog.h"
+#include "editor/dialogs/contribution_dialog.h"
+#include "editor/dialogs/excluded_regions_dialog.h"
+#include "editor/dialogs/further_parameters_dialog.h"
+#include "editor/dialogs/geometry_dialog.h"
+#include "editor/dialogs/instrumental_dialog.h"
+#include "editor/dialogs/integrated_intensities_dialog.h"
+#include "editor/dialogs/magnetic_atoms_dialog.h"
+#include "editor/dialogs/magnetic_sets_atoms_dialog.h"
+#include "editor/dialogs/microstructure_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
+#include "editor/dialogs/patterns_dialog.h"
+#include "editor/dialogs/phases_dialog.h"
+#include "editor/dialogs/profile_data_dialog.h"
+#include "editor/dialogs/profile_parameters_dialog.h"
 #include "editor/dialogs/refinement_dialog.h"
+#include "editor/dialogs/restraints_dialog.h"
 #include "editor/dialogs/rigid_body_atoms_dialog.h"
+#include "editor/dialogs/scattering_sets_dialog.h"
+#include "editor/dialogs/shift_parameters_dialog.h"
+#include "editor/dialogs/symmetry_dialog.h"
 #include "editor/dialogs/symmetry_modes_atoms_dialog.h"
+#include "editor/dialogs/vector_dialogs.h"
+#include "editor/shell/general_dialog.h"
+#include "editor/shell/output_dialog.h"
 #include "editor/shell/vosil_main.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -49,7 +74,7 @@ struct Route {
 };
 
 struct Case {
-    const char *name;
+    std::string name;
     const char *pcr;                  // under the checkout
     std::vector<const char *> beside; // folders of the checkout whose files it needs
     int extra_atoms;                  // copies of phase 1's first atom added to the file
@@ -209,6 +234,102 @@ const std::vector<Case> Cases = {
      Atoms_Of(v::Symmetry_Modes_Atoms_Info_Dialog)},
 };
 
+// The section dialogs a route may open, for the routes whose dialog depends on the file.
+constexpr int Section_Dialogs[] = {v::Atoms_Info_Dialog,
+                                   v::Magnetic_Atoms_Info_Dialog,
+                                   v::Conical_Atoms_Info_Dialog,
+                                   v::Nuclear_Magnetic_Atoms_Info_Dialog,
+                                   v::Magnetic_Sets_Atoms_Info_Dialog,
+                                   v::Rigid_Body_Atoms_Info_Dialog,
+                                   v::Symmetry_Modes_Atoms_Info_Dialog,
+                                   v::Profile_Info_Dialog,
+                                   v::Intensities_Info_Dialog,
+                                   v::Background_Points_Info_Dialog,
+                                   v::Background_Definition_Info_Dialog};
+
+bool click(int dialog, int button) {
+    auto *b = qobject_cast<QPushButton *>(w::detail::field_widget(dialog, button));
+    if (b)
+        b->click();
+    return b != nullptr;
+}
+
+// Every dialog a button leads to, accepted with nothing typed, on a file of each data kind.
+struct Named_Route {
+    const char *name;
+    Route route;
+};
+constexpr int Patterns = v::Patterns_Info_Dialog, Phases = v::Phases_Info_Dialog,
+              Refinement = v::Refinement_Info_Dialog;
+constexpr int Pattern_1_Page = v::Refinement_Pattern_Pages[0],
+              Phase_1_Page = v::Refinement_Phase_Pages[0];
+const std::vector<Named_Route> Routes = {
+    {"general", {v::Btn_General, 0, 0, 0, v::General_Info_Dialog}},
+    {"patterns", {v::Btn_Patterns, 0, 0, 0, Patterns}},
+    {"profile_data",
+     {v::Btn_Patterns, Patterns, Patterns, v::Pat_Profile, v::Profile_Data_Dialog_Number}},
+    {"pattern_background",
+     {v::Btn_Patterns, Patterns, Patterns, v::Pat_Background, v::Background_Info_Dialog}},
+    {"excluded_regions",
+     {v::Btn_Patterns, Patterns, Patterns, v::Pat_Excluded, v::Excluded_Regions_Dialog}},
+    {"geometry", {v::Btn_Patterns, Patterns, Patterns, v::Pat_Geometry, v::Geometry_Info_Dialog}},
+    {"scattering_sets",
+     {v::Btn_Patterns, Patterns, Patterns, v::Pat_Scattering, v::Scattering_Sets_Dialog_Number}},
+    {"phases", {v::Btn_Phases, 0, 0, 0, Phases}},
+    {"contribution",
+     {v::Btn_Phases, Phases, Phases, v::Ph_Contribution, v::Contribution_Info_Dialog}},
+    {"symmetry", {v::Btn_Phases, Phases, Phases, v::Ph_Symmetry, v::Symmetry_Info_Dialog}},
+    {"refinement", {v::Btn_Refinement, 0, 0, 0, Refinement}},
+    {"background", {v::Btn_Refinement, Refinement, Pattern_1_Page, v::Ref_Background, 0}},
+    {"instrumental",
+     {v::Btn_Refinement, Refinement, Pattern_1_Page, v::Ref_Instrumental,
+      v::Instrumental_Info_Dialog}},
+    {"microabsorption",
+     {v::Btn_Refinement, Refinement, Pattern_1_Page, v::Ref_Microabsorption,
+      v::Microabsorption_Info_Dialog}},
+    {"atoms", {v::Btn_Refinement, Refinement, Phase_1_Page, v::Ref_Atoms, 0}},
+    {"kvectors",
+     {v::Btn_Refinement, Refinement, Phase_1_Page, v::Ref_Kvectors, v::Kvectors_Dialog}},
+    {"profile", {v::Btn_Refinement, Refinement, Phase_1_Page, v::Ref_Profile, 0}},
+    {"microstructure",
+     {v::Btn_Refinement, Refinement, Phase_1_Page, v::Ref_Microstructure,
+      v::Microstructure_Info_Dialog}},
+    {"hkl_shifts",
+     {v::Btn_Refinement, Refinement, Phase_1_Page, v::Ref_Hkl_Shifts, v::Shift_Info_Dialog}},
+    {"further",
+     {v::Btn_Refinement, Refinement, Phase_1_Page, v::Ref_Further, v::Further_Info_Dialog}},
+    {"constraints", {v::Btn_Constraints, 0, 0, 0, v::Constraints_Info_Dialog}},
+    {"restraints", {v::Btn_Restraints, 0, 0, 0, v::Restraints_Info_Dialog}},
+    {"output", {v::Btn_Output, 0, 0, 0, v::Output_Info_Dialog}},
+};
+
+struct Kind_File {
+    const char *name, *pcr;
+    std::vector<const char *> beside;
+};
+const std::vector<Kind_File> Kind_Files = {
+    {"cw_neutron", "examples/pbso4n/pbso4n.pcr", {}},
+    {"cw_xray", "examples/pbso4x/pbso4x.pcr", {}},
+    {"tof", "examples/lab6tof/lab6tof.pcr", {}},
+    {"magnetic", "examples/lamno3n/lamno3n.pcr", {}},
+    {"magnetic_two_phases", "examples/lamno3n/lamno3n_two_phases.pcr", {}},
+    {"magnetic_lcmo", "tests/data/magnetic/lcmo.pcr", {}},
+    {"integrated", "tests/data/single_crystal/nacl.pcr", {}},
+    {"multi_pattern", "examples/pbso4nx/pbso4nx.pcr", {}},
+    {"rigid_body", "tests/data/rigid_bodies/pbso4n_rigid.pcr", {"examples/pbso4n"}},
+    {"symmetry_modes", "tests/data/editor_dialogs/pbso4n_modes.pcr", {"examples/pbso4n"}},
+    {"annealing", "tests/data/global_opt/pbso4_anneal.pcr", {}},
+    {"background_points", "tests/data/engine/pbso4x_bac.pcr", {}},
+};
+
+std::vector<Case> every_dialog() {
+    std::vector<Case> out;
+    for (const auto &f : Kind_Files)
+        for (const auto &r : Routes)
+            out.push_back({std::string(r.name) + "_" + f.name, f.pcr, f.beside, 0, r.route});
+    return out;
+}
+
 class Dialog_Round_Trip : public lkrn_test_support::Dialog_Test,
                           public testing::WithParamInterface<Case> {
 protected:
@@ -233,18 +354,33 @@ protected:
                 fs::copy_file(e.path(), dir / e.path().filename(),
                               fs::copy_options::overwrite_existing);
     }
-    // Presses OK of the dialog once it shows, after typing; a dialog that stays open (it
-    // refused what it read) is cancelled and fails the test.
-    void accept_later(int dialog, std::function<void()> then) {
-        press_later(dialog, 1, [this, dialog, then] {
-            w::WDialogSelect(dialog);
-            if (GetParam().route.dialog == dialog && GetParam().type)
-                typed = GetParam().type();
-            QTimer::singleShot(30, [dialog, then] {
-                if (w::detail::dialog_widget(dialog)) {
-                    ADD_FAILURE() << "dialog " << dialog << " stayed open";
-                    if (auto *b = qobject_cast<QPushButton *>(w::detail::field_widget(dialog, 2)))
-                        b->click();
+    // The dialog the route opened, or 0.
+    static int opened(const Route &r) {
+        if (r.dialog != 0)
+            return w::detail::dialog_widget(r.dialog) ? r.dialog : 0;
+        for (int d : Section_Dialogs)
+            if (w::detail::dialog_widget(d))
+                return d;
+        return 0;
+    }
+    // Once the dialog shows: what the case types, then OK; a dialog that stays open (it
+    // refused what it read) is cancelled and fails the test. then runs after it closed.
+    void accept_later(bool section, std::function<void()> then) {
+        QTimer::singleShot(30, [this, section, then] {
+            const Route &r = GetParam().route;
+            const int d = section ? opened(r) : r.parent;
+            if (section)
+                dialog = d;
+            if (d != 0) {
+                w::WDialogSelect(d);
+                if (section && GetParam().type)
+                    typed = GetParam().type();
+                EXPECT_TRUE(click(d, 1)) << "no OK in dialog " << d;
+            }
+            QTimer::singleShot(30, [d, then] {
+                if (d != 0 && w::detail::dialog_widget(d)) {
+                    ADD_FAILURE() << "dialog " << d << " stayed open";
+                    click(d, 2);
                 }
                 if (then)
                     then();
@@ -252,6 +388,7 @@ protected:
         });
     }
     Typed typed;
+    int dialog = 0; // the dialog opened
 };
 
 TEST_P(Dialog_Round_Trip, SavedFileGivesWhatTheDialogWasGivenAndNothingElseChanged) {
@@ -260,14 +397,17 @@ TEST_P(Dialog_Round_Trip, SavedFileGivesWhatTheDialogWasGivenAndNothingElseChang
     ASSERT_FALSE(HasFailure());
     const lkrn_test::Pcr_Snapshot before = lkrn_test::take_snapshot();
     if (c.parent == 0) {
-        accept_later(c.dialog, {});
+        accept_later(true, {});
     } else {
-        press_later(c.holder, c.button, [this, &c] {
-            accept_later(c.dialog, [this, &c] { accept_later(c.parent, {}); });
+        QTimer::singleShot(30, [this, &c] {
+            accept_later(true, [this] { accept_later(false, {}); });
+            EXPECT_TRUE(click(c.holder, c.button)) << "no button " << c.button;
         });
     }
     v::Main_Button(c.main_button);
-    EXPECT_FALSE(w::detail::dialog_widget(c.dialog));
+    // A case that types needs its dialog; the others may find the button disabled.
+    if (GetParam().type)
+        ASSERT_NE(dialog, 0);
     save_and_reopen();
     const lkrn_test::Pcr_Snapshot after = lkrn_test::take_snapshot();
     lkrn_test::Pcr_Snapshot expected = before;
@@ -284,6 +424,8 @@ TEST_P(Dialog_Round_Trip, SavedFileGivesWhatTheDialogWasGivenAndNothingElseChang
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, Dialog_Round_Trip, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<Case> &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Every_Dialog, Dialog_Round_Trip, testing::ValuesIn(every_dialog()),
                          [](const testing::TestParamInfo<Case> &i) { return i.param.name; });
 
 } // namespace
