@@ -153,6 +153,17 @@ std::string as_z_matrix(const std::string &text) {
     return out;
 }
 
+// MnO's propagation vector given to seven decimals, as kstr writes it.
+std::string with_seven_decimals(const std::string &text) {
+    return replaced(text, "   0.5000000   0.5000000   0.5000000",
+                    "   0.3333333   0.1428571   0.5000000");
+}
+
+// The same vector with its opposite added (Nvk negative).
+std::string with_minus_k_seven_decimals(const std::string &text) {
+    return with_seven_decimals(replaced(text, "283.7496   1   0", "283.7496  -1   0"));
+}
+
 // The last atom's X of the atoms dialog, typed.
 Typed last_atom_x() {
     const int row = w::WGridInfoRows(v::At_Grid);
@@ -171,6 +182,9 @@ constexpr Route Atoms_Of(int dialog) {
     return {v::Btn_Refinement, v::Refinement_Info_Dialog, v::Refinement_Phase_Pages[0],
             v::Ref_Atoms, dialog};
 }
+
+constexpr Route Kvectors = {v::Btn_Refinement, v::Refinement_Info_Dialog,
+                            v::Refinement_Phase_Pages[0], v::Ref_Kvectors, v::Kvectors_Dialog};
 
 const std::vector<Case> Cases = {
     // The atoms dialogs at their limits: more atoms in one phase than a grid of 500 rows shows.
@@ -227,6 +241,21 @@ const std::vector<Case> Cases = {
      {"examples/pbso4n"},
      595,
      Atoms_Of(v::Rigid_Body_Atoms_Info_Dialog)},
+    // The propagation vectors as kstr writes them: seven decimals.
+    {"kvectors_seven_decimals",
+     "tests/data/curvista/mno_mic.pcr",
+     {},
+     0,
+     Kvectors,
+     nullptr,
+     with_seven_decimals},
+    {"kvectors_minus_k_seven_decimals",
+     "tests/data/curvista/mno_mic.pcr",
+     {},
+     0,
+     Kvectors,
+     nullptr,
+     with_minus_k_seven_decimals},
     {"symmetry_modes_atoms_600",
      "tests/data/editor_dialogs/pbso4n_modes.pcr",
      {"examples/pbso4n"},
