@@ -134,6 +134,13 @@ bool store_vectors() {
     int minus = 0;
     w::WDialogGetCheckBox(Kv_Minus_K, minus);
     typed.minus_k = minus != 0;
+    if (typed.minus_k && 2 * n > Max_Shown_Kvectors) {
+        lkrn_gui_messages::Error_Message("With -k added a phase holds at most " +
+                                         lkrn_runtime::int_text(Max_Shown_Kvectors / 2) +
+                                         " propagation vectors");
+        w::WDialogSelect(Kvectors_Dialog);
+        return false;
+    }
     Store_Propagation_Vectors(phase, typed);
     return true;
 }

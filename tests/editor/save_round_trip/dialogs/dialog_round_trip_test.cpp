@@ -164,6 +164,19 @@ std::string with_minus_k_seven_decimals(const std::string &text) {
     return with_seven_decimals(replaced(text, "283.7496   1   0", "283.7496  -1   0"));
 }
 
+// MnO with 60 propagation vectors, each a line of components and one of codes.
+std::string with_60_vectors(const std::string &text) {
+    std::string out = replaced(text, "283.7496   1   0", "283.7496  60   0");
+    std::string vectors;
+    for (int k = 2; k <= 60; ++k)
+        vectors += lkrn_runtime::write_fmt("(3f12.7,10x,a,i2)",
+                                           {0.5f, 0.0078125f * k, 0.5f, "Propagation Vector ", k}) +
+                   "\n    0.000000    0.000000    0.000000\n";
+    const std::string first = "   0.5000000          Propagation Vector  1\n"
+                              "    0.000000    0.000000    0.000000\n";
+    return replaced(out, first, first + vectors);
+}
+
 // The last atom's X of the atoms dialog, typed.
 Typed last_atom_x() {
     const int row = w::WGridInfoRows(v::At_Grid);
@@ -241,7 +254,7 @@ const std::vector<Case> Cases = {
      {"examples/pbso4n"},
      595,
      Atoms_Of(v::Rigid_Body_Atoms_Info_Dialog)},
-    // The propagation vectors as kstr writes them: seven decimals.
+    // The propagation vectors as kstr writes them (seven decimals), and as many as it holds.
     {"kvectors_seven_decimals",
      "tests/data/curvista/mno_mic.pcr",
      {},
@@ -256,6 +269,7 @@ const std::vector<Case> Cases = {
      Kvectors,
      nullptr,
      with_minus_k_seven_decimals},
+    {"kvectors_60", "tests/data/curvista/mno_mic.pcr", {}, 0, Kvectors, nullptr, with_60_vectors},
     {"symmetry_modes_atoms_600",
      "tests/data/editor_dialogs/pbso4n_modes.pcr",
      {"examples/pbso4n"},
