@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/engine_tables.h"
+
 namespace lkrn_vosil {
 
-inline constexpr int Max_Further_Shown = 100;
+// Every further parameter the model and kstr hold, in the phase's slots after the fixed ones:
+// a shorter grid would drop the parameters beyond it on OK.
+inline constexpr int Max_Further_Shown =
+    lkrn_engine_tables::Phase_Slots - lkrn_engine_tables::Fixed_Phase_Slots;
 // The model's: a shorter name would cut "T11_RGB1".
 inline constexpr int Further_Name_Length = 14;
 

@@ -177,6 +177,27 @@ std::string with_60_vectors(const std::string &text) {
     return replaced(out, first, first + vectors);
 }
 
+// The TLS block of the sulphate with 129 further parameters after its 21, 150 in all.
+std::string with_150_further(const std::string &text) {
+    std::string out =
+        replaced(text, "   5   0   0   4   0   0  21", "   5   0   0   4   0   0 150");
+    std::string more;
+    for (int k = 22; k <= 150; ++k)
+        more += lkrn_runtime::write_fmt("(a,i3.3,a,f9.5,f9.2)",
+                                        {"P", k, "_RGB1     ", 0.001f * k, 0.0f}) +
+                "\n";
+    const std::string last = "S32_RGB1          0.00000     0.00\n";
+    return replaced(out, last, last + more);
+}
+
+// The last further parameter's value, typed.
+Typed last_further_value() {
+    const int row = w::WGridInfoRows(v::Fur_Grid);
+    w::WGridPutCellString(v::Fur_Grid, 2, row, "0.7777");
+    return {{"Phase_Param_Table(1," + lkrn_runtime::int_text(t::Fixed_Phase_Slots + row) + ",1)",
+             0.7777f}};
+}
+
 // The last atom's X of the atoms dialog, typed.
 Typed last_atom_x() {
     const int row = w::WGridInfoRows(v::At_Grid);
@@ -198,6 +219,9 @@ constexpr Route Atoms_Of(int dialog) {
 
 constexpr Route Kvectors = {v::Btn_Refinement, v::Refinement_Info_Dialog,
                             v::Refinement_Phase_Pages[0], v::Ref_Kvectors, v::Kvectors_Dialog};
+
+constexpr Route Further = {v::Btn_Refinement, v::Refinement_Info_Dialog,
+                           v::Refinement_Phase_Pages[0], v::Ref_Further, v::Further_Info_Dialog};
 
 const std::vector<Case> Cases = {
     // The atoms dialogs at their limits: more atoms in one phase than a grid of 500 rows shows.
@@ -270,6 +294,21 @@ const std::vector<Case> Cases = {
      nullptr,
      with_minus_k_seven_decimals},
     {"kvectors_60", "tests/data/curvista/mno_mic.pcr", {}, 0, Kvectors, nullptr, with_60_vectors},
+    // The further parameters of a rigid-body phase, as many as kstr reads.
+    {"further_150",
+     "tests/data/rigid_bodies/pbso4n_tls.pcr",
+     {"examples/pbso4n"},
+     0,
+     Further,
+     nullptr,
+     with_150_further},
+    {"further_150_last_value",
+     "tests/data/rigid_bodies/pbso4n_tls.pcr",
+     {"examples/pbso4n"},
+     0,
+     Further,
+     last_further_value,
+     with_150_further},
     {"symmetry_modes_atoms_600",
      "tests/data/editor_dialogs/pbso4n_modes.pcr",
      {"examples/pbso4n"},
@@ -360,6 +399,7 @@ const std::vector<Kind_File> Kind_Files = {
     {"integrated", "tests/data/single_crystal/nacl.pcr", {}},
     {"multi_pattern", "examples/pbso4nx/pbso4nx.pcr", {}},
     {"rigid_body", "tests/data/rigid_bodies/pbso4n_rigid.pcr", {"examples/pbso4n"}},
+    {"rigid_body_tls", "tests/data/rigid_bodies/pbso4n_tls.pcr", {"examples/pbso4n"}},
     {"symmetry_modes", "tests/data/editor_dialogs/pbso4n_modes.pcr", {"examples/pbso4n"}},
     {"annealing", "tests/data/global_opt/pbso4_anneal.pcr", {}},
     {"background_points", "tests/data/engine/pbso4x_bac.pcr", {}},
