@@ -10,8 +10,12 @@
 
 namespace lkrn_vosil {
 
-// The rows the dialog's grids hold.
+// The rows the dialog's grids show at least; they grow to hold what the phase has.
 inline constexpr int Symmetry_Modes_Rows = 500;
+// What the model and kstr hold: an amplitude per phase slot after the fixed ones, and a
+// polarisation vector for each atom in each mode.
+inline constexpr int Max_Modes = lkrn_engine_tables::Max_Amplitudes;
+inline constexpr int Max_Mode_Vectors = lkrn_engine_tables::Max_Atoms * Max_Modes;
 
 struct Mode_Row {
     std::string name;

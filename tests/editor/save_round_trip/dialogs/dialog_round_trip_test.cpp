@@ -198,6 +198,39 @@ Typed last_further_value() {
              0.7777f}};
 }
 
+// PbSO4's symmetry-mode phase with 600 polarisation vectors and 520 modes.
+std::string with_600_vectors_520_modes(const std::string &text) {
+    std::string out =
+        replaced(text, "   5   0   0   6   0   0   1", "   5   0   0   6   0   0 520");
+    std::string vectors =
+        "V_MODES  600\n! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff\n";
+    for (int k = 1; k <= 600; ++k)
+        vectors += lkrn_runtime::write_fmt("(i4,2x,a,3f10.6,f12.6)",
+                                           {1 + (k - 1) % 520,
+                                            k % 2 ? "Pb      GM1+        " : "S       GM1+        ",
+                                            0.00001f * k, 0.0f, 0.0f, 1.0f}) +
+                   "\n";
+    out = replaced(
+        out,
+        "V_MODES    2\n! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff\n"
+        "   1  Pb      GM1+          0.010000  0.000000  0.000000    1.000000\n"
+        "   1  S       GM1+          0.000000  0.000000  0.010000    1.000000\n",
+        vectors);
+    std::string modes = "A_MODES  520\n";
+    for (int k = 1; k <= 520; ++k)
+        modes +=
+            lkrn_runtime::write_fmt("(6x,a,i3.3,14x,f10.6,4x,f10.6)", {"A", k, 0.001f * k, 0.0f}) +
+            "\n";
+    return replaced(out, "A_MODES    1\n      A1                  0.000000      0.000000\n", modes);
+}
+
+// The last mode's amplitude, typed.
+Typed last_mode_amplitude() {
+    w::WGridPutCellString(v::Sm_Mode_Grid, 2, 520, "0.4321");
+    return {{"Phase_Param_Table(1," + lkrn_runtime::int_text(t::Fixed_Phase_Slots + 520) + ",1)",
+             0.4321f}};
+}
+
 // The last atom's X of the atoms dialog, typed.
 Typed last_atom_x() {
     const int row = w::WGridInfoRows(v::At_Grid);
@@ -309,6 +342,20 @@ const std::vector<Case> Cases = {
      Further,
      last_further_value,
      with_150_further},
+    {"symmetry_modes_600_vectors_520_modes",
+     "tests/data/editor_dialogs/pbso4n_modes.pcr",
+     {"examples/pbso4n"},
+     0,
+     Atoms_Of(v::Symmetry_Modes_Atoms_Info_Dialog),
+     nullptr,
+     with_600_vectors_520_modes},
+    {"symmetry_modes_520_last_amplitude",
+     "tests/data/editor_dialogs/pbso4n_modes.pcr",
+     {"examples/pbso4n"},
+     0,
+     Atoms_Of(v::Symmetry_Modes_Atoms_Info_Dialog),
+     last_mode_amplitude,
+     with_600_vectors_520_modes},
     {"symmetry_modes_atoms_600",
      "tests/data/editor_dialogs/pbso4n_modes.pcr",
      {"examples/pbso4n"},
