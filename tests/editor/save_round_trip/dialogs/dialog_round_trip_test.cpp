@@ -6,9 +6,11 @@
 // dialog grid smaller than the model would hold).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,50 @@ Typed last_mode_amplitude() {
              0.4321f}};
 }
 
+// A line of codewords: whole numbers written with decimals, one of them a parameter's
+// (10 or more).
+bool is_code_line(const std::string &line) {
+    std::istringstream in(line);
+    std::string word;
+    bool any = false, coded = false;
+    while (in >> word) {
+        const std::size_t dot = word.find('.');
+        if (dot == std::string::npos || word.find_first_not_of("0", dot + 1) != std::string::npos)
+            return false;
+        any = true;
+        coded = coded || std::abs(std::stof(word)) >= 10.0f;
+    }
+    return any && coded;
+}
+
+// PbSO4 as the 16 phases the model holds: the phase block again 15 times, each copy named
+// apart and refining nothing.
+std::string with_16_phases(const std::string &text) {
+    const std::size_t from = text.find("!-------------------------------------------------------"
+                                       "------------------------\n!  Data for PHASE");
+    const std::size_t to = text.find("!  2Th1/TOF1");
+    if (from == std::string::npos || to == std::string::npos) {
+        ADD_FAILURE() << "no phase block";
+        return text;
+    }
+    const std::string block = text.substr(from, to - from);
+    std::string copies;
+    for (int k = 2; k <= 16; ++k) {
+        std::string copy =
+            replaced(block, "\nPbSO4\n", "\nPbSO4_" + lkrn_runtime::int_text(k) + "\n");
+        std::string fixed;
+        std::size_t at = 0;
+        for (std::size_t end; (end = copy.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = copy.substr(at, end - at);
+            fixed += (is_code_line(line) ? zeroed_codes(line) : line) + "\n";
+        }
+        copies += fixed;
+    }
+    const std::string head = replaced(text.substr(0, to), "   1   0   1   0   0   0   0",
+                                      "  16   0   1   0   0   0   0");
+    return head + copies + text.substr(to);
+}
+
 // The last atom's X of the atoms dialog, typed.
 Typed last_atom_x() {
     const int row = w::WGridInfoRows(v::At_Grid);
@@ -435,6 +481,7 @@ const std::vector<Named_Route> Routes = {
 struct Kind_File {
     const char *name, *pcr;
     std::vector<const char *> beside;
+    std::string (*edit)(const std::string &) = nullptr;
 };
 const std::vector<Kind_File> Kind_Files = {
     {"cw_neutron", "examples/pbso4n/pbso4n.pcr", {}},
@@ -446,6 +493,7 @@ const std::vector<Kind_File> Kind_Files = {
     {"integrated", "tests/data/single_crystal/nacl.pcr", {}},
     {"multi_pattern", "examples/pbso4nx/pbso4nx.pcr", {}},
     {"rigid_body", "tests/data/rigid_bodies/pbso4n_rigid.pcr", {"examples/pbso4n"}},
+    {"sixteen_phases", "examples/pbso4x/pbso4x.pcr", {}, with_16_phases},
     {"rigid_body_tls", "tests/data/rigid_bodies/pbso4n_tls.pcr", {"examples/pbso4n"}},
     {"symmetry_modes", "tests/data/editor_dialogs/pbso4n_modes.pcr", {"examples/pbso4n"}},
     {"annealing", "tests/data/global_opt/pbso4_anneal.pcr", {}},
@@ -456,7 +504,8 @@ std::vector<Case> every_dialog() {
     std::vector<Case> out;
     for (const auto &f : Kind_Files)
         for (const auto &r : Routes)
-            out.push_back({std::string(r.name) + "_" + f.name, f.pcr, f.beside, 0, r.route});
+            out.push_back(
+                {std::string(r.name) + "_" + f.name, f.pcr, f.beside, 0, r.route, nullptr, f.edit});
     return out;
 }
 
