@@ -179,14 +179,14 @@ std::string with_60_vectors(const std::string &text) {
     return replaced(out, first, first + vectors);
 }
 
-// The TLS block of the sulphate with 129 further parameters after its 21, 150 in all.
-std::string with_150_further(const std::string &text) {
-    std::string out =
-        replaced(text, "   5   0   0   4   0   0  21", "   5   0   0   4   0   0 150");
+// The TLS block of the sulphate with further parameters after its 21, N in all.
+template <int N> std::string with_further(const std::string &text) {
+    std::string out = replaced(text, "   5   0   0   4   0   0  21",
+                               "   5   0   0   4   0   0" + lkrn_runtime::write_fmt("(i4)", {N}));
     std::string more;
-    for (int k = 22; k <= 150; ++k)
+    for (int k = 22; k <= N; ++k)
         more += lkrn_runtime::write_fmt("(a,i3.3,a,f9.5,f9.2)",
-                                        {"P", k, "_RGB1     ", 0.001f * k, 0.0f}) +
+                                        {"P", k, "_RGB1     ", 0.0001f * k, 0.0f}) +
                 "\n";
     const std::string last = "S32_RGB1          0.00000     0.00\n";
     return replaced(out, last, last + more);
@@ -380,14 +380,21 @@ const std::vector<Case> Cases = {
      0,
      Further,
      nullptr,
-     with_150_further},
+     with_further<150>},
+    {"further_999",
+     "tests/data/rigid_bodies/pbso4n_tls.pcr",
+     {"examples/pbso4n"},
+     0,
+     Further,
+     nullptr,
+     with_further<999>},
     {"further_150_last_value",
      "tests/data/rigid_bodies/pbso4n_tls.pcr",
      {"examples/pbso4n"},
      0,
      Further,
      last_further_value,
-     with_150_further},
+     with_further<150>},
     {"symmetry_modes_600_vectors_520_modes",
      "tests/data/editor_dialogs/pbso4n_modes.pcr",
      {"examples/pbso4n"},
