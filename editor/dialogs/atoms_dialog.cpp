@@ -25,7 +25,8 @@ namespace w = lkrn_winteracter;
 namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
-constexpr int Sash_Grid_Rows = 60;
+// Three rows a SASH atom, for every atom of a phase: kstr holds a shape for each.
+constexpr int Sash_Grid_Rows = 3 * Max_Phase_Atoms;
 const std::vector<std::string> Thermal_Kinds = {"Isotropic", "Anisotropic", "SpecFormFactor",
                                                 "BIso -> BAniso"};
 constexpr int Kind_Iso = 1, Kind_Aniso = 2, Kind_Ff = 3, Kind_Biso_Aniso = 4;

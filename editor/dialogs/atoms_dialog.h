@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/model/sections/atoms.h"
+#include "engine/model/engine_tables.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/winteracter.h"
 
@@ -17,7 +18,9 @@ inline constexpr int Atoms_Info_Dialog = 174;
 inline constexpr int At_Count = 1356, At_Grid = 1353, At_Extra_Grid = 1354, At_Sash_Grid = 1355,
                      At_Refine_Positions = 1269, At_Refine_Biso = 1509, At_Refine_Baniso = 1510,
                      At_Fix_All = 1343;
-inline constexpr int Max_Phase_Atoms = 500;
+// One phase may hold every atom the model and kstr hold: a grid of fewer rows would drop the
+// atoms beyond it on OK.
+inline constexpr int Max_Phase_Atoms = lkrn_engine_tables::Max_Atoms;
 
 void Atoms_Dialog(int phase);
 void Open_Atoms_Dialog(int phase);

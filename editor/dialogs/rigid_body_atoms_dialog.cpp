@@ -217,7 +217,9 @@ std::string read_rows(std::vector<Atom_Row> &rows) {
                 if (!read_pair(Rb_Internal_Grid, 2 * k + 2, row, source(Rb_Internal_Grid, row),
                                Rigid_Internal_Slots[static_cast<std::size_t>(k)], r))
                     return "Some Cells are undefined in ridig blocks area";
-            for (int k = 0; k < 6; ++k)
+            // The group's position and orientation are its first atom's: the others hold
+            // their own numbers in those columns (a Z-matrix's bonds), which kstr reads.
+            for (int k = 0; k < 6 && j == 1; ++k)
                 if (!read_pair(Rb_Block_Grid, 2 * k + 3, b, source(Rb_Block_Grid, b),
                                Rigid_Block_Slots[static_cast<std::size_t>(k)], r))
                     return "Some Cells are undefined in ridig blocks area";

@@ -63,8 +63,8 @@ void register_dialog() {
                 {1, Field_Kind::Push_Button, "OK"},
                 {2, Field_Kind::Push_Button, "Cancel"}};
     d.companion.ranges = {{At_Count, 0, Max_Phase_Atoms},
-                          {Sm_Vector_Count, 0, Grid_Rows},
-                          {Sm_Mode_Count, 0, Grid_Rows}};
+                          {Sm_Vector_Count, 0, Max_Mode_Vectors},
+                          {Sm_Mode_Count, 0, Max_Modes}};
     const std::vector<kit::Grid_Column> vectors = {
         {Field_Kind::Integer, 5, "Mode Number", ""},
         {Field_Kind::String, 6, "Atom Label", ""},
@@ -80,8 +80,8 @@ void register_dialog() {
         {Field_Kind::Spin, 4, "KST Output", ""}};
     d.companion.grids = {{At_Grid, Max_Phase_Atoms, Atom_Grid_Columns(), 10, {}},
                          {At_Extra_Grid, Max_Phase_Atoms, detail::Extra_Grid_Columns(), 10, {}},
-                         {Sm_Vector_Grid, Grid_Rows, vectors, 10, {}},
-                         {Sm_Mode_Grid, Grid_Rows, modes, 10, {}}};
+                         {Sm_Vector_Grid, Max_Mode_Vectors, vectors, 10, {}},
+                         {Sm_Mode_Grid, Max_Modes, modes, 10, {}}};
     d.companion.rows = {{{1015}}, {{1007, At_Count}}};
     kit::register_dialog(d);
 }
@@ -129,17 +129,25 @@ void modes_toggled() {
 void restatus_modes(const char *status) {
     int n = 0;
     w::WDialogGetInteger(Sm_Mode_Count, n);
-    for (int k = 1; k <= std::clamp(n, 0, Grid_Rows); ++k) {
+    for (int k = 1; k <= std::clamp(n, 0, Max_Modes); ++k) {
         float v = 0;
         if (Read_Grid_Real(Sm_Mode_Grid, 2, k, v))
             Put_Code_Cell(Sm_Mode_Grid, 2, k, v, status, Amplitude_Format);
     }
 }
 
+// A count above the rows shown gives the grid rows for it; the rows below keep their cells.
+void grow_rows(int grid, int count_field) {
+    int n = 0;
+    w::WDialogGetInteger(count_field, n);
+    if (n > w::WGridInfoRows(grid))
+        w::WGridRows(grid, n);
+}
+
 std::optional<std::string> read_vectors(std::vector<t::Mode_Vector_Type> &vectors) {
     int n = 0;
     w::WDialogGetInteger(Sm_Vector_Count, n);
-    for (int i = 1; i <= std::clamp(n, 0, Grid_Rows); ++i) {
+    for (int i = 1; i <= std::clamp(n, 0, Max_Mode_Vectors); ++i) {
         t::Mode_Vector_Type r;
         w::WInfoError();
         w::WGridGetCellInteger(Sm_Vector_Grid, 1, i, r.Nm);
@@ -161,7 +169,7 @@ std::optional<std::string> read_vectors(std::vector<t::Mode_Vector_Type> &vector
 std::optional<std::string> read_modes(std::vector<Mode_Row> &modes) {
     int n = 0;
     w::WDialogGetInteger(Sm_Mode_Count, n);
-    for (int k = 1; k <= std::clamp(n, 0, Grid_Rows); ++k) {
+    for (int k = 1; k <= std::clamp(n, 0, Max_Modes); ++k) {
         Mode_Row m;
         w::WGridGetCellString(Sm_Mode_Grid, 1, k, m.name);
         m.name = lkrn_text::fit(lkrn_text::trim(m.name), 14);
@@ -235,8 +243,9 @@ void Open_Symmetry_Modes_Atoms_Dialog(int ph) {
     w::WDialogTitle("Atoms Information (Symmetry Modes): Phase " +
                     lkrn_runtime::write_fmt("(i2)", {ph}) + "  ");
     w::WDialogSize(1000, 760);
-    for (int g : {Sm_Vector_Grid, Sm_Mode_Grid})
-        w::WGridRows(g, Grid_Rows);
+    const Symmetry_Modes held = Load_Symmetry_Modes(ph);
+    w::WGridRows(Sm_Vector_Grid, std::max(Grid_Rows, held.vector_count));
+    w::WGridRows(Sm_Mode_Grid, std::max(Grid_Rows, static_cast<int>(held.modes.size())));
     Fill_Symmetry_Modes_Grids(ph);
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
     w::WMessageEnable(w::FieldChanged, 1);
@@ -249,6 +258,10 @@ bool Symmetry_Modes_Atoms_Message(int itype, const w::Win_Message &m) {
     if (itype == w::FieldChanged) {
         if (m.value1 == m.value2 && m.value1 == Sm_Mode_Grid) {
             modes_toggled();
+            return true;
+        }
+        if (m.value1 == Sm_Vector_Count || m.value1 == Sm_Mode_Count) {
+            grow_rows(m.value1 == Sm_Vector_Count ? Sm_Vector_Grid : Sm_Mode_Grid, m.value1);
             return true;
         }
         if (m.value1 == At_Count || m.value2 == At_Count) {

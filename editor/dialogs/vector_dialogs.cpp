@@ -25,6 +25,7 @@ namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 int phase = 0, pattern = 0;
+constexpr const char *Kv_Format = "(f12.5)";
 
 std::vector<kit::Grid_Column> value_box_columns(std::initializer_list<const char *> headings,
                                                 int width, const char *format) {
@@ -51,7 +52,7 @@ void register_kvectors() {
     d.companion.ranges = {{Kv_Count, 0, Max_Shown_Kvectors}};
     d.companion.grids = {{Kv_Grid,
                           Max_Shown_Kvectors,
-                          value_box_columns({"X", "Y", "Z"}, 12, "(f12.5)"),
+                          value_box_columns({"X", "Y", "Z"}, 12, Kv_Format),
                           8,
                           {"Vec #1", "Vec #2", "Vec #3"}}};
     d.companion.rows = {{{1007, Kv_Count, Kv_Minus_K}}};
@@ -116,11 +117,14 @@ bool store_vectors() {
         std::array<float, 3> values{}, codes{};
         for (int c = 1; c <= 3; ++c) {
             const auto j = static_cast<std::size_t>(c - 1);
-            if (!Read_Grid_Real(Kv_Grid, 2 * c - 1, v, values[j])) {
+            float read = 0.0f;
+            if (!Read_Grid_Real(Kv_Grid, 2 * c - 1, v, read)) {
                 lkrn_gui_messages::Error_Message("Some fields are undefined");
                 w::WDialogSelect(Kvectors_Dialog);
                 return false;
             }
+            // The file holds seven decimals, the cell shows five.
+            values[j] = Unedited_Value(read, t::Kvec_Param_Table.value(phase, v, c), Kv_Format);
             codes[j] = t::Kvec_Param_Table.code(phase, v, c);
             Get_Code_Check(Kv_Grid, 2 * c, v, codes[j]);
         }
@@ -130,6 +134,13 @@ bool store_vectors() {
     int minus = 0;
     w::WDialogGetCheckBox(Kv_Minus_K, minus);
     typed.minus_k = minus != 0;
+    if (typed.minus_k && 2 * n > Max_Shown_Kvectors) {
+        lkrn_gui_messages::Error_Message("With -k added a phase holds at most " +
+                                         lkrn_runtime::int_text(Max_Shown_Kvectors / 2) +
+                                         " propagation vectors");
+        w::WDialogSelect(Kvectors_Dialog);
+        return false;
+    }
     Store_Propagation_Vectors(phase, typed);
     return true;
 }
@@ -180,7 +191,7 @@ void Open_Propagation_Vectors_Dialog(int ph) {
             for (int c = 1; c <= 3; ++c) {
                 const auto i = static_cast<std::size_t>(v - 1), j = static_cast<std::size_t>(c - 1);
                 Put_Code_Cell(Kv_Grid, 2 * c - 1, v, shown.values[i][j],
-                              Code_Status(shown.codes[i][j]), "(f12.5)");
+                              Code_Status(shown.codes[i][j]), Kv_Format);
             }
     }
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
@@ -193,7 +204,7 @@ bool Propagation_Vectors_Message(int itype, const w::Win_Message &m) {
     w::WDialogSelect(Kvectors_Dialog);
     if (itype == w::FieldChanged) {
         if (m.value1 == Kv_Grid && m.value2 == Kv_Grid)
-            Code_Check_Changed(m, 2, "(f12.5)");
+            Code_Check_Changed(m, 2, Kv_Format);
         else if (m.value2 == Kv_Count)
             set_vector_rows(shown_vectors());
         return true;
@@ -203,7 +214,7 @@ bool Propagation_Vectors_Message(int itype, const w::Win_Message &m) {
     switch (m.value1) {
     case Kv_Refine_All:
     case Kv_Fix_All:
-        put_all(Kv_Grid, shown_vectors(), m.value1 == Kv_Refine_All ? "refin" : "fixed", "(f12.5)");
+        put_all(Kv_Grid, shown_vectors(), m.value1 == Kv_Refine_All ? "refin" : "fixed", Kv_Format);
         return true;
     case 9:
         Show_Dialog_Help("dialog_refphapropvec.htm");

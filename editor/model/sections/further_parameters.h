@@ -2,13 +2,20 @@
 // and its codeword each), read from the model and stored back with no window.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/model/engine_tables.h"
+
 namespace lkrn_vosil {
 
-inline constexpr int Max_Further_Shown = 100;
+// Every further parameter a saved file can give back: the phase line writes Furth in four
+// columns touching the one before, so 999 at most, fewer than the phase's slots after the
+// fixed ones hold. A shorter grid would drop the parameters beyond it on OK.
+inline constexpr int Max_Further_Shown =
+    std::min(999, lkrn_engine_tables::Phase_Slots - lkrn_engine_tables::Fixed_Phase_Slots);
 // The model's: a shorter name would cut "T11_RGB1".
 inline constexpr int Further_Name_Length = 14;
 

@@ -60,7 +60,7 @@ void store_modes(int phase, const std::vector<Mode_Row> &modes) {
 }
 
 int mode_count(int phase) {
-    return std::clamp(t::N_Amplitudes(phase), 0, std::min(Symmetry_Modes_Rows, t::Max_Amplitudes));
+    return std::clamp(t::N_Amplitudes(phase), 0, Max_Modes);
 }
 
 Mode_Row mode_at(int phase, int k) {
@@ -75,7 +75,7 @@ Mode_Row mode_at(int phase, int k) {
 Symmetry_Modes Load_Symmetry_Modes(int phase) {
     Symmetry_Modes s;
     auto &tab = t::Mode_Vector_Table;
-    s.vector_count = std::clamp(t::N_vector_modes(phase), 0, Symmetry_Modes_Rows);
+    s.vector_count = std::clamp(t::N_vector_modes(phase), 0, Max_Mode_Vectors);
     if (phase <= tab.phases)
         for (int i = 1; i <= std::min(s.vector_count, tab.rows); ++i)
             s.vectors.push_back(tab.at(i, phase));

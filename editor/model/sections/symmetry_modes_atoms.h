@@ -2,6 +2,7 @@
 // model 6), read from the model and stored back with no window.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,8 +11,13 @@
 
 namespace lkrn_vosil {
 
-// The rows the dialog's grids hold.
+// The rows the dialog's grids show at least; they grow to hold what the phase has.
 inline constexpr int Symmetry_Modes_Rows = 500;
+// What the model and kstr hold: an amplitude per phase slot after the fixed ones (as many as
+// the phase line's four columns of Furth give back, 999), and a polarisation vector for each
+// atom in each mode.
+inline constexpr int Max_Modes = std::min(999, lkrn_engine_tables::Max_Amplitudes);
+inline constexpr int Max_Mode_Vectors = lkrn_engine_tables::Max_Atoms * Max_Modes;
 
 struct Mode_Row {
     std::string name;

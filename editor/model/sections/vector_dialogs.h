@@ -5,9 +5,13 @@
 #include <array>
 #include <vector>
 
+#include "engine/model/engine_tables.h"
+
 namespace lkrn_vosil {
 
-inline constexpr int Max_Shown_Kvectors = 50;
+// Every vector the model and kstr hold: a shorter grid would drop vectors on OK. With -k
+// added the model holds each twice.
+inline constexpr int Max_Shown_Kvectors = lkrn_engine_tables::Max_Kvectors;
 
 // One row per vector shown (with -k ticked the model holds twice as many): X, Y, Z and the
 // codeword of each.

@@ -58,6 +58,9 @@ protected:
         m.value3 = m.value4 = w::Grid_Cell(column, row);
         v::Atoms_Message(w::FieldChanged, m);
     }
+    static bool press_refinement(int button) {
+        return v::Refinement_Message(w::PushButton, message(v::Refinement_Info_Dialog, button));
+    }
     static void set_count(int n) {
         w::WDialogPutInteger(v::At_Count, n);
         v::Atoms_Message(w::FieldChanged, message(v::Atoms_Info_Dialog, v::At_Count));
@@ -283,6 +286,65 @@ TEST_F(Atoms_Dialog_Test, CountsPastTheModelsAtomsAreRefused) {
     EXPECT_EQ(n, 5);
     EXPECT_EQ(w::WGridInfoRows(v::At_Grid), 5);
     EXPECT_FALSE(press(2));
+}
+
+// A phase's SASH atoms each take three rows of the shape grid: more of them than twenty (its
+// old sixty rows) are stored, saved and read back, from the dialog the refinement dialog opens.
+TEST_F(Atoms_Dialog_Test, EverySashAtomOfAPhaseKeepsItsShape) {
+    open_example("pbso4n", "pbso4n");
+    constexpr int n = 25;
+    v::Open_Refinement_Dialog();
+    bool closed = false;
+    std::function<void()> watch;
+    // OK shows an error and keeps the dialog open when it refuses: cancelled then.
+    watch = [&] {
+        closed = !w::detail::dialog_widget(v::Atoms_Info_Dialog);
+        if (closed)
+            return;
+        if (boxes().empty()) {
+            QTimer::singleShot(50, watch);
+            return;
+        }
+        if (auto *b = qobject_cast<QPushButton *>(w::detail::field_widget(v::Atoms_Info_Dialog, 2)))
+            b->click();
+    };
+    press_later(v::Atoms_Info_Dialog, 1, [&] {
+        w::WDialogSelect(v::Atoms_Info_Dialog);
+        set_count(n);
+        for (int i = 1; i <= n; ++i) {
+            put(v::At_Grid, 1, i, "Sh" + std::to_string(i));
+            put(v::At_Grid, 2, i, "SASH");
+            for (int c = 3; c <= 11; c += 2)
+                put(v::At_Grid, c, i, c == 11 ? "1.0" : "0.1");
+            choose(v::At_Grid, 13, i, 3);
+        }
+        for (int i = 1; i <= n; ++i)
+            for (int c = 1; c <= 27; c += 2)
+                put(v::At_Extra_Grid, c, i, "0.0");
+        for (int j = 1; j <= n; ++j) {
+            const int r0 = 3 * (j - 1);
+            w::WGridPutCellOption(v::At_Sash_Grid, 1, r0 + 1, 1);
+            for (int r = 1; r <= 3; ++r) {
+                for (int c = 3; c <= 5; ++c)
+                    put(v::At_Sash_Grid, c, r0 + r, c - 2 == r ? "1.0" : "0.0");
+                put(v::At_Sash_Grid, 8, r0 + r, std::to_string(r == 1 ? 2 : r == 2 ? 1 : j % 3));
+            }
+            w::WGridPutCellInteger(v::At_Sash_Grid, 6, r0 + 1, 1);
+        }
+        QTimer::singleShot(50, watch);
+    });
+    EXPECT_TRUE(
+        v::Refinement_Message(w::PushButton, message(v::Refinement_Info_Dialog, v::Ref_Atoms)));
+    ASSERT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    EXPECT_FALSE(press_refinement(1));
+    save_and_reopen();
+    EXPECT_EQ(t::Phase_Header(1).Nat, n);
+    ASSERT_EQ(t::Sash_Shape_Table.size(), std::size_t(n));
+    for (int j = 1; j <= n; ++j) {
+        EXPECT_EQ(t::Spc(j), j);
+        EXPECT_EQ(t::Sash_Shape_Table[static_cast<std::size_t>(j - 1)].kind, "ylmp");
+        EXPECT_EQ(t::Sash_Shape_Table[static_cast<std::size_t>(j - 1)].indices[0][2], j % 3) << j;
+    }
 }
 
 TEST_F(Atoms_Dialog_Test, OpensFromTheRefinementDialog) {

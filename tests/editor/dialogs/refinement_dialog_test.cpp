@@ -185,10 +185,10 @@ TEST_F(Refinement_Dialog_Test, PropagationVectorsWithMinusK) {
     v::Open_Propagation_Vectors_Dialog(1);
     EXPECT_EQ(spin(v::Kv_Count), 2);
     EXPECT_EQ(check(v::Kv_Minus_K), 1);
-    // "Refine All" acts on the rows the spin counts; the spin stops at 50.
+    // "Refine All" acts on the rows the spin counts; the spin stops at what kstr holds.
     EXPECT_TRUE(press_vectors(v::Kv_Refine_All));
-    w::WDialogPutInteger(v::Kv_Count, 60);
-    EXPECT_EQ(spin(v::Kv_Count), 50);
+    w::WDialogPutInteger(v::Kv_Count, t::Max_Kvectors + 1);
+    EXPECT_EQ(spin(v::Kv_Count), t::Max_Kvectors);
     w::WDialogPutInteger(v::Kv_Count, 1);
     v::Propagation_Vectors_Message(w::FieldChanged, message(v::Kvectors_Dialog, v::Kv_Count));
     w::WDialogPutCheckBox(v::Kv_Minus_K, 0);
@@ -237,6 +237,35 @@ TEST_F(Refinement_Dialog_Test, MicroabsorptionSwitchKeepsTheBackgroundProfiles) 
     EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 10), 0.3f);
     EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 10), 1.0f);
     EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 11), 0.0f);
+}
+
+// As many vectors as kstr reads: 384, or 192 with -k added, which doubles them; one more
+// with -k is refused and stores nothing.
+TEST_F(Refinement_Dialog_Test, PropagationVectorsUpToWhatKstrReads) {
+    open_example("pbso4n", "pbso4n");
+    v::Open_Refinement_Dialog();
+    v::Open_Propagation_Vectors_Dialog(1);
+    const int half = t::Max_Kvectors / 2;
+    w::WDialogPutInteger(v::Kv_Count, half + 1);
+    v::Propagation_Vectors_Message(w::FieldChanged, message(v::Kvectors_Dialog, v::Kv_Count));
+    for (int k = 1; k <= half + 1; ++k)
+        for (int c = 1; c <= 5; c += 2)
+            put_cell(v::Kv_Grid, c, k, c == 3 ? "0.25" : "0.5");
+    w::WDialogPutCheckBox(v::Kv_Minus_K, 1);
+    EXPECT_TRUE(press_vectors(1));
+    EXPECT_EQ(boxes().back(),
+              "Error Message: With -k added a phase holds at most 192 propagation vectors");
+    EXPECT_EQ(t::Phase_Header(1).Nvk, 0);
+    w::WDialogPutInteger(v::Kv_Count, half);
+    v::Propagation_Vectors_Message(w::FieldChanged, message(v::Kvectors_Dialog, v::Kv_Count));
+    EXPECT_FALSE(press_vectors(1));
+    EXPECT_EQ(t::Phase_Header(1).Nvk, t::Max_Kvectors);
+    EXPECT_FALSE(press(1));
+    save_and_reopen();
+    EXPECT_EQ(t::Phase_Header(1).Nvk, t::Max_Kvectors);
+    EXPECT_EQ(t::Phase_Header(1).Nvk_Mark, 'Y');
+    EXPECT_FLOAT_EQ(t::Kvec_Param_Table.value(1, half, 2), 0.25f);
+    EXPECT_FLOAT_EQ(t::Kvec_Param_Table.value(1, t::Max_Kvectors, 2), -0.25f);
 }
 
 TEST_F(Refinement_Dialog_Test, OpensFromItsButtonAndItsPagesOpenTheGrids) {

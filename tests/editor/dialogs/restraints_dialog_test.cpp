@@ -16,6 +16,7 @@
 #include "engine/model/restraint_tables.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "tests/editor/dialogs/dialogs_test_support.h"
 #include "tests/functional/process.h"
 
@@ -306,6 +307,39 @@ TEST_F(Restraints_Dialog_Test, SoftRestraintsOfPhaseOne) {
     EXPECT_EQ(h.Mom, 1);
     EXPECT_EQ(t::Soft_Restraint_Table(1).Moments[0].Mom_Label, "Pb");
     EXPECT_FLOAT_EQ(t::Soft_Restraint_Table(1).Moments[0].Mom_Value, 3.5f);
+}
+
+// A phase's 500 distance and 500 angle restraints, the model's limit, typed from the main
+// window's button, saved and read back in order.
+TEST_F(Restraints_Dialog_Test, RestraintsAtTheModelsLimitReadBack) {
+    open_pbso4();
+    constexpr int n = t::Max_Soft_Restraints;
+    press_later(D, 1, [&] {
+        count(v::Rst_Distance_Page, v::Rst_Distance_Count, n);
+        count(v::Rst_Angle_Page, v::Rst_Angle_Count, n);
+        for (int r = 1; r <= n; ++r) {
+            const std::string d = lkrn_runtime::write_fmt("(f7.4)", {1.0f + 0.001f * r});
+            put_distance(r, "S", "O1", "( x, y, z)", "", d.c_str(), "0.0100");
+            for (int c = 1; c <= 3; ++c)
+                put(v::Rst_Angle_Page, v::Rst_Angles, c, r, c == 2 ? "S" : "O1");
+            for (int c : {4, 6})
+                choose(v::Rst_Angle_Page, v::Rst_Angles, c, r, "( x, y, z)");
+            put(v::Rst_Angle_Page, v::Rst_Angles, 10, r,
+                lkrn_runtime::write_fmt("(f8.3)", {100.0f + 0.01f * r}));
+            put(v::Rst_Angle_Page, v::Rst_Angles, 11, r, "0.5");
+        }
+    });
+    v::Main_Button(v::Btn_Restraints);
+    ASSERT_EQ(t::Phase_Header(1).Dis, n) << ::testing::PrintToString(boxes());
+    save_and_reopen();
+    ASSERT_EQ(t::Phase_Header(1).Dis, n);
+    ASSERT_EQ(t::Phase_Header(1).Ang, n);
+    const auto &set = t::Soft_Restraint_Table(1);
+    ASSERT_EQ(set.Distances.size(), std::size_t(n));
+    ASSERT_EQ(set.Angles.size(), std::size_t(n));
+    EXPECT_NEAR(set.Distances[n - 1].Dis_Value, 1.0f + 0.001f * n, 1e-6f);
+    EXPECT_NEAR(set.Angles[n - 1].Ang_Value, 100.0f + 0.01f * n, 1e-4f);
+    EXPECT_EQ(set.Angles[n - 1].Ang_Labels[1], "S   ");
 }
 
 TEST_F(Restraints_Dialog_Test, DistanceRestraintRefinedByKstr) {

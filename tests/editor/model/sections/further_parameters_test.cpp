@@ -54,7 +54,8 @@ TEST_F(Further_Section_Test, StoredAllAtOnceNamesKeptBeyondTheCount) {
     EXPECT_FLOAT_EQ(again[0].code, 221.0f);
     // A third slot was never named.
     EXPECT_EQ(v::Further_Parameter_Slot(2, 1, 3).name, "");
-    t::Phase_Header(2).Furth = 500;
+    // A count beyond the phase's slots loads as many as the slots hold.
+    t::Phase_Header(2).Furth = v::Max_Further_Shown + 1;
     EXPECT_EQ(v::Load_Further_Parameters(2, 1).size(), std::size_t(v::Max_Further_Shown));
 }
 

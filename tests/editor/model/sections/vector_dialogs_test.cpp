@@ -37,7 +37,7 @@ TEST_F(Vector_Dialogs_Test, MinusKHalvesAndDoublesTheCount) {
     EXPECT_EQ(h.Nvk_Mark, 'N');
 }
 
-// More vectors than the dialog's fifty rows, or a count out of range, load as what it shows.
+// As many vectors as the model holds, or a count out of range, load as what the dialog shows.
 TEST_F(Vector_Dialogs_Test, CountsBeyondTheDialogAreCut) {
     auto &h = t::Phase_Header(1);
     h.Nvk = t::Max_Kvectors;
