@@ -6,9 +6,9 @@
 #include "engine/codes/param_names.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
-#include "engine/model/pcr_labels.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/printed_units.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
@@ -139,22 +139,8 @@ void form_factor_block(int k) {
 // The angular parameters of a rigid group in radians, for an atom whose
 // group gave its angles in degrees (DEG > 0); the table has shown them in
 // degrees, and the control-file writer turns them back by the same rule.
-// The slots of atom k that hold angles: a head's orientation angles, and the
-// angular internal coordinates of its kind.
 std::vector<int> angular_slots(int k) {
-    std::vector<int> s;
-    if (lkrn_pcr_labels::Rigid_Kind_Of_Atom(k) == lkrn_pcr_labels::Rigid_Atom_Kind::Head)
-        s = {7, 8, 15};
-    const int kind = t::KIND[ix(k)];
-    if (lkrn_pcr_labels::Frame_Point_Head(k))
-        return s;
-    if (kind == 0 || kind == 3) {
-        s.push_back(10);
-        s.push_back(11);
-    } else if (kind == 2) {
-        s.push_back(10);
-    }
-    return s;
+    return lkrn_printed_units::Radian_Angle_Slots(k);
 }
 
 void rigid_angles_to_radians(int k) {

@@ -1,0 +1,91 @@
+#include "engine/model/printed_units.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
+#include "engine/model/pcr_labels.h"
+#include "engine/model/phase_tables.h"
+
+namespace lkrn_printed_units {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+
+std::size_t ix(int n) {
+    return static_cast<std::size_t>(n - 1);
+}
+
+// The first atom value carrying parameter n with a multiplier of the sign asked, in the
+// order of the cycle results: phase by phase, the positions, B, occupancies and orientation
+// angles of every atom, then a rigid phase's internal coordinates. True when one was found;
+// its atom and slot in a and s.
+bool first_value(int n, bool positive, int &a, int &s) {
+    const auto &at = t::Atom_Param_Table;
+    int offset = 0;
+    for (int ph = 1; ph <= std::min(t::Nph, t::Max_Phases); ++ph) {
+        const auto &h = t::Phase_Header[ix(ph)];
+        const bool rigid = std::abs(h.Jbt) == 4;
+        const int first_pass_last = rigid ? 8 : t::Atom_Slots;
+        for (int pass = 0; pass < (rigid ? 2 : 1); ++pass)
+            for (int i = 1; i <= h.Nat; ++i) {
+                const int k = offset + i;
+                if (k > t::Max_Atoms)
+                    break;
+                const int from = pass == 0 ? 1 : 9, to = pass == 0 ? first_pass_last : 15;
+                for (int slot = from; slot <= to; ++slot) {
+                    if (at.number(k, slot) != n)
+                        continue;
+                    const float m = at.multiplier(k, slot);
+                    if (positive ? m > 0.0f : m < 0.0f) {
+                        a = k;
+                        s = slot;
+                        return true;
+                    }
+                }
+            }
+        offset += h.Nat;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<int> Radian_Angle_Slots(int a) {
+    namespace lb = lkrn_pcr_labels;
+    std::vector<int> s;
+    if (lb::Rigid_Kind_Of_Atom(a) == lb::Rigid_Atom_Kind::Head)
+        s = {lkrn_model_slots::Atom_Slot::ThRGB, lkrn_model_slots::Atom_Slot::PhRGB,
+             lkrn_model_slots::Atom_Slot::ChRGB};
+    if (lb::Frame_Point_Head(a))
+        return s;
+    const int kind = t::KIND[ix(a)];
+    if (kind == 0 || kind == 3) {
+        s.push_back(10);
+        s.push_back(11);
+    } else if (kind == 2) {
+        s.push_back(10);
+    }
+    return s;
+}
+
+bool Held_In_Radians(int a, int s) {
+    if (!t::Rigid_Angles_In_Radians || a < 1 || a > t::Max_Atoms || t::DEG[ix(a)] <= 0)
+        return false;
+    const std::vector<int> slots = Radian_Angle_Slots(a);
+    return std::find(slots.begin(), slots.end(), s) != slots.end();
+}
+
+float Printed_Factor(int n) {
+    if (!t::Rigid_Angles_In_Radians || n <= 0)
+        return 1.0f;
+    int a = 0, s = 0;
+    if (!first_value(n, true, a, s) && !first_value(n, false, a, s))
+        return 1.0f;
+    return Held_In_Radians(a, s) ? static_cast<float>(Radians_To_Degrees) : 1.0f;
+}
+
+} // namespace lkrn_printed_units

@@ -1,0 +1,26 @@
+// The unit a refined value is printed in. A rigid group that gives its angles in degrees
+// (DEG > 0) has them held in radians through the run; every place that prints a value, a
+// shift or a sigma of such a parameter gives it in degrees, as the control file does.
+#pragma once
+
+#include <vector>
+
+namespace lkrn_printed_units {
+
+inline constexpr double Radians_To_Degrees = 57.29577951308232;
+
+// The slots of atom a (1-based) that its group holds in radians when DEG > 0: a head's
+// orientation angles (7, 8, 15) and the angular internal coordinates of its kind (10 and 11
+// for kinds 0 and 3, 10 for kind 2); none past the head of a group built on three points.
+std::vector<int> Radian_Angle_Slots(int a);
+
+// True when slot s of atom a holds an angle in radians now (the set-up has turned them).
+bool Held_In_Radians(int a, int s);
+
+// The factor that turns the value, shift and sigma recorded for parameter n (VALX, SVALX,
+// DVX) into the control file's unit: 57.29577951308232 when the value that filled them, the
+// first of n in the order the cycle results meet the atoms, is an angle held in radians;
+// otherwise 1.
+float Printed_Factor(int n);
+
+} // namespace lkrn_printed_units

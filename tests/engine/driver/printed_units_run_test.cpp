@@ -1,0 +1,157 @@
+// The unit of every printed value of a refined parameter is the one its control file gives
+// it. A rigid group whose angles are given in degrees (DEG > 0) is held in radians through
+// the run; the final list, the sequential summary and the box limits give those angles in
+// degrees, as the first list, the cycle listing and the written-back control file do. Each
+// run refines one cycle of the PbSO4 sulphate group, and is then started again from the
+// file it wrote: the starting values of the second run (read from that file) must be the
+// final values of the first, for every parameter of whatever kind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/work_arrays.h"
+#include "library/runtime/fixed_text.h"
+#include "tests/engine/support/run_in_process.h"
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Data = fs::path(LATKERN_TEST_DATA);
+constexpr double Deg = 57.29577951308232;
+
+// The rigid-body fixture with its edits (each text must be found once), one cycle.
+std::string control_file(const std::vector<std::pair<std::string, std::string>> &edits) {
+    std::string s = lkrn_test::read_file(Data / "rigid_bodies" / "pbso4n_rigid.pcr");
+    std::vector<std::pair<std::string, std::string>> all = {
+        {" 30  0.10  1.00", "  1  0.10  1.00"},
+        {"!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0",
+         "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -3"}};
+    all.insert(all.end(), edits.begin(), edits.end());
+    for (const auto &[from, to] : all) {
+        const std::size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        EXPECT_EQ(s.find(from, at + 1), std::string::npos) << from;
+        if (at != std::string::npos)
+            s.replace(at, from.size(), to);
+    }
+    return s;
+}
+
+// The records of the sequential summary by parameter number: value and sigma.
+std::map<int, std::pair<double, double>> sequential_records(const fs::path &seq) {
+    std::map<int, std::pair<double, double>> out;
+    for (const std::string &l : lkrn_test::lines_of(seq)) {
+        if (l.size() < 62 || l.find(':') != std::string::npos)
+            continue;
+        std::istringstream n(l.substr(0, 6)), v(l.substr(26));
+        int i = 0;
+        double a = 0, b = 0;
+        if (n >> i && v >> a >> b)
+            out[i] = {a, b};
+    }
+    return out;
+}
+
+const std::string Head_Codes =
+    "                   0.00     0.00     0.00   141.00     0.00     0.00   131.00     0.00";
+const std::string Head_Codes_No_Theta =
+    "                   0.00     0.00     0.00   141.00     0.00     0.00     0.00     0.00";
+const std::string Group_Line = "  0.06300  0.25000  0.68600  0.00000  0.00000     1     1";
+const std::string Theta = "1.00000  3.00000  0.00000  0";
+
+struct Case {
+    const char *what;
+    std::vector<std::pair<std::string, std::string>> edits;
+    int atom, slot;  // the angle refined as parameter 13
+    bool in_degrees; // the control file gives it in degrees
+};
+
+} // namespace
+
+TEST(Printed_Units_Run, EveryPlaceGivesARefinedValueInTheUnitOfItsControlFile) {
+    const std::vector<Case> cases = {
+        {"head theta, degrees", {}, 2, 7, true},
+        {"head chi, degrees",
+         {{Head_Codes, Head_Codes_No_Theta},
+          {"111.00     0.00   121.00     0.00", "111.00     0.00   121.00   131.00"}},
+         2,
+         15,
+         true},
+        // Cartesian offsets turned into spherical ones in degrees; the polar angle of S2.
+        {"internal polar angle, degrees",
+         {{Head_Codes, Head_Codes_No_Theta},
+          {Group_Line, "  0.06300  0.25000  0.68600  0.00000  0.00000     1   -10"},
+          {"   -1.338181  0.000000 -0.618402\n                   0.00     0.00     0.00",
+           "   -1.338181  0.000000 -0.618402\n                   0.00   131.00     0.00"}},
+         3,
+         10,
+         true},
+        // Given in radians and written back in degrees.
+        {"head theta, radians read as degrees",
+         {{Theta, "1.00000  0.05236  0.00000  0"},
+          {Group_Line, "  0.06300  0.25000  0.68600  0.00000  0.00000    -1     1"}},
+         2,
+         7,
+         true},
+        {"head theta, radians",
+         {{Theta, "1.00000  0.05236  0.00000  0"},
+          {Group_Line, "  0.06300  0.25000  0.68600  0.00000  0.00000     0     1"}},
+         2,
+         7,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        lkrn_test::Scratch_Dir dir;
+        std::ofstream(dir.path() / "rb.pcr") << control_file(c.edits);
+        fs::copy_file(Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
+                      dir.path() / "PBSO4.CWN");
+        ASSERT_EQ(lkrn_test::run_refinement("rb"), 0);
+        const auto final = lkrn_test::final_values(lkrn_test::read_file("rb.out"));
+        const auto &w = lkrn_work_arrays::Work_Arrays;
+        const std::string name(lkrn_text::trim(w.NAMPAR(12)));
+        ASSERT_TRUE(final.count(name)) << name;
+
+        // By hand: the angle as the run holds it, and its sigma, in the file's unit.
+        const double f = c.in_degrees ? Deg : 1.0;
+        const double held = lkrn_engine_tables::Atom_Param_Table.value(c.atom, c.slot);
+        EXPECT_NEAR(final.at(name).value, held * f, 2.0e-6 * std::fabs(held * f) + 1.0e-7);
+        EXPECT_NEAR(final.at(name).sigma, w.SVALX(13) * f, 2.0e-6 * w.SVALX(13) * f);
+
+        // The sequential summary carries the final list's values.
+        const auto seq = sequential_records("rb.seq");
+        for (int n = 1; n <= 25; ++n) {
+            const std::string p(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(n - 1))));
+            ASSERT_TRUE(seq.count(n) && final.count(p)) << n;
+            double v = final.at(p).value, s = final.at(p).sigma;
+            if (s > 2.0 * std::fabs(v)) {
+                s = std::fabs(v);
+                v = 0.0;
+            }
+            EXPECT_NEAR(seq.at(n).first, v, 1.0e-6 * std::fabs(v) + 1.0e-9) << p;
+            EXPECT_NEAR(seq.at(n).second, s, 1.0e-6 * s + 1.0e-9) << p;
+        }
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+
+        // The next run starts from what the file kept: the final values to its decimals.
+        ASSERT_EQ(lkrn_test::run_refinement("rb"), 0);
+        const auto start = lkrn_test::initial_values(lkrn_test::read_file("rb.out"));
+        ASSERT_EQ(start.size(), final.size());
+        for (const auto &[p, r] : final) {
+            ASSERT_TRUE(start.count(p)) << p;
+            EXPECT_NEAR(start.at(p), r.value, 6.0e-4 + 2.0e-4 * std::fabs(r.value)) << p;
+        }
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+}
