@@ -8,6 +8,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/pcr_labels.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/work_arrays.h"
 
 namespace lkrn_printed_units {
 
@@ -86,6 +87,13 @@ float Printed_Factor(int n) {
     if (!first_value(n, true, a, s) && !first_value(n, false, a, s))
         return 1.0f;
     return Held_In_Radians(a, s) ? static_cast<float>(Radians_To_Degrees) : 1.0f;
+}
+
+float Limit_Factor(int n) {
+    const auto &ch = lkrn_work_arrays::Work_Arrays.VL_Ch;
+    return t::Rigid_Angles_In_Radians && n >= 1 && ix(n) < ch.size() && ch(ix(n)) != 0
+               ? static_cast<float>(Radians_To_Degrees)
+               : 1.0f;
 }
 
 } // namespace lkrn_printed_units

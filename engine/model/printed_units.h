@@ -23,4 +23,9 @@ bool Held_In_Radians(int a, int s);
 // otherwise 1.
 float Printed_Factor(int n);
 
+// The factor that turns the box limits (and search step) of parameter n into the control
+// file's unit: 57.29577951308232 when they have followed a rigid group's angle into radians
+// (marked in VL_Ch), otherwise 1.
+float Limit_Factor(int n);
+
 } // namespace lkrn_printed_units

@@ -10,6 +10,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/printed_units.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -40,8 +41,10 @@ int npar() {
 }
 
 // "  -> Parameter no.: " with n in I3, wider for numbers of four digits so
-// that they never print as asterisks.
+// that they never print as asterisks. A limit that follows a rigid group's angle into
+// radians is given in the degrees it was read in.
 std::string limit_line(int n, float limit) {
+    limit *= lkrn_printed_units::Limit_Factor(n);
     const std::string fmt =
         n <= 999
             ? "(a,i3,a,f10.4)"

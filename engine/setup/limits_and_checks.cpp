@@ -15,6 +15,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/printed_units.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -283,9 +284,11 @@ void Limits_Settings_And_Names() {
         detail::line(Listing, "");
         for (int i = 1; i <= t::Nre; ++i) {
             const int n = w.ILI(ix(i));
+            // As read: limits that follow a rigid group's angle are held in radians.
+            const float f = lkrn_printed_units::Limit_Factor(n);
             out(Listing, "(a,i4,a,2f14.4,a,f14.4,i4)",
-                {"  -> Parameter no.: ", n, " Limits: ", w.VLIM1(ix(n)), w.VLIM2(ix(n)),
-                 " Step for SA & BoundaryCond: ", w.DVX(ix(i)), w.JPOUT(ix(i))});
+                {"  -> Parameter no.: ", n, " Limits: ", w.VLIM1(ix(n)) * f, w.VLIM2(ix(n)) * f,
+                 " Step for SA & BoundaryCond: ", w.DVX(ix(i)) * f, w.JPOUT(ix(i))});
         }
         if (Convert_Cell_Limits())
             for (int p = 1; p <= npatt(); ++p)

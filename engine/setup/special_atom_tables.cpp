@@ -157,15 +157,17 @@ void reset_limits_converted() {
 [[maybe_unused]] const bool reset_registered =
     lkrn_run_state::Register_Run_Reset(reset_limits_converted);
 
-// In a search (annealing or Monte Carlo) the limits and step of a parameter that
-// moves an angle of atom k follow the angle into radians, once per parameter. The place
-// decides, not the name on the limits line: a name is the user's own text, and may be one
+// The limits of a parameter that moves an angle of atom k follow the angle into radians,
+// once per parameter, in every run: the box of a least-squares run holds the value as a
+// search does. In a search (annealing or Monte Carlo) its step follows too, and is listed. The
+// place decides, not the name on the limits line: a name is the user's own text, and may be one
 // left from other codes, so the line names the angle's own term as the search lists it. The
 // mark VL_Ch brings them back to degrees when the control file is written.
-void anneal_limits_to_radians(int iph, int k) {
+void limits_to_radians(int iph, int k) {
     const int n = lkrn_run_globals::Refined_Parameter_Count;
-    if (n < 1 || (t::Cry != 3 && t::Cry != 2))
+    if (n < 1)
         return;
+    const bool search = t::Cry == 3 || t::Cry == 2;
     auto &w = lkrn_work_arrays::Work_Arrays;
     if (Limits_Converted.size() < static_cast<std::size_t>(n))
         Limits_Converted.resize(static_cast<std::size_t>(n), false);
@@ -183,6 +185,8 @@ void anneal_limits_to_radians(int iph, int k) {
             w.VL_Ch(ix(q)) = 1;
         w.VLIM1(ix(q)) *= Deg_To_Rad;
         w.VLIM2(ix(q)) *= Deg_To_Rad;
+        if (!search)
+            continue;
         float step = 0.0f;
         for (int i = 1; i <= t::Nre; ++i)
             if (w.ILI(ix(i)) == q) {
@@ -318,7 +322,7 @@ void Rigid_Body_Table(int iph) {
             {"Codes: ", c(k, 9), c(k, 10), c(k, 11), c(k, 12), c(k, 13), c(k, 14), c(k, 15)});
         if (t::DEG[ix(k)] > 0) {
             rigid_angles_to_radians(k);
-            anneal_limits_to_radians(iph, k);
+            limits_to_radians(iph, k);
             t::Rigid_Angles_In_Radians = true;
         }
     }

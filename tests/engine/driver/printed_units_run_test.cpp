@@ -19,6 +19,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -152,6 +153,86 @@ TEST(Printed_Units_Run, EveryPlaceGivesARefinedValueInTheUnitOfItsControlFile) {
             ASSERT_TRUE(start.count(p)) << p;
             EXPECT_NEAR(start.at(p), r.value, 6.0e-4 + 2.0e-4 * std::fabs(r.value)) << p;
         }
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+}
+
+// A box limit on a rigid group's angle holds it in the unit the control file gives the
+// angle: the value stops at the limit as read, the report and the final list say so, and the
+// file written back keeps the angle there and the limits as they were.
+TEST(Printed_Units_Run, ABoxLimitHoldsARigidAngleInTheUnitOfItsControlFile) {
+    struct Limited {
+        Case c;
+        float low, high, fixed;
+    };
+    const std::vector<Limited> cases = {
+        {{"head theta, degrees", {}, 2, 7, true}, 1.0f, 5.0f, 1.0f},
+        {{"head chi, degrees",
+          {{Head_Codes, Head_Codes_No_Theta},
+           {"111.00     0.00   121.00     0.00", "111.00     0.00   121.00   131.00"}},
+          2,
+          15,
+          true},
+         -2.0f,
+         2.0f,
+         -2.0f},
+        {{"internal polar angle, degrees",
+          {{Head_Codes, Head_Codes_No_Theta},
+           {Group_Line, "  0.06300  0.25000  0.68600  0.00000  0.00000     1   -10"},
+           {"   -1.338181  0.000000 -0.618402\n                   0.00     0.00     0.00",
+            "   -1.338181  0.000000 -0.618402\n                   0.00   131.00     0.00"}},
+          3,
+          10,
+          true},
+         110.0f,
+         116.0f,
+         116.0f},
+        {{"head theta, radians",
+          {{Theta, "1.00000  0.05236  0.00000  0"},
+           {Group_Line, "  0.06300  0.25000  0.68600  0.00000  0.00000     0     1"}},
+          2,
+          7,
+          false},
+         0.02f,
+         0.1f,
+         0.02f},
+    };
+    for (const Limited &l : cases) {
+        SCOPED_TRACE(l.c.what);
+        const std::string limits = lkrn_runtime::write_fmt(
+            "(i4,2f12.4,f12.4,i4,2x,a)", {13, l.low, l.high, 0.0f, 0, "ThRGB_S1_ph1"});
+        std::vector<std::pair<std::string, std::string>> edits = l.c.edits;
+        edits.push_back({"!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   0",
+                         "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   1"});
+        edits.push_back(
+            {"!  2Th1/TOF1", "! Limits for selected parameters :\n" + limits + "\n!  2Th1/TOF1"});
+        lkrn_test::Scratch_Dir dir;
+        std::ofstream(dir.path() / "rb.pcr") << control_file(edits);
+        fs::copy_file(Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
+                      dir.path() / "PBSO4.CWN");
+        ASSERT_EQ(lkrn_test::run_refinement("rb"), 0);
+        const std::string listing = lkrn_test::read_file("rb.out");
+        const auto &w = lkrn_work_arrays::Work_Arrays;
+        const std::string name(lkrn_text::trim(w.NAMPAR(12)));
+        const std::string read = lkrn_runtime::write_fmt(
+            "(a,i4,a,2f14.4)", {"  -> Parameter no.: ", 13, " Limits: ", l.low, l.high});
+        const std::string fixed = lkrn_runtime::write_fmt(
+            "(a,i3,a,f10.4)", {"  -> Parameter no.: ", 13, " Fixed to: ", l.fixed});
+        EXPECT_NE(listing.find(read), std::string::npos) << read;
+        EXPECT_NE(listing.find(fixed), std::string::npos) << fixed;
+        const double f = l.c.in_degrees ? Deg : 1.0;
+        EXPECT_NEAR(lkrn_engine_tables::Atom_Param_Table.value(l.c.atom, l.c.slot) * f, l.fixed,
+                    1.0e-5 * std::fabs(l.fixed));
+        EXPECT_NEAR(lkrn_test::final_values(listing).at(name).value, l.fixed,
+                    1.0e-5 * std::fabs(l.fixed));
+        EXPECT_NE(lkrn_test::read_file("rb.pcr").find(limits.substr(0, 28)), std::string::npos)
+            << limits;
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+
+        ASSERT_EQ(lkrn_test::run_refinement("rb"), 0);
+        const auto start = lkrn_test::initial_values(lkrn_test::read_file("rb.out"));
+        ASSERT_TRUE(start.count(name));
+        EXPECT_NEAR(start.at(name), l.fixed, 6.0e-4);
         lkrn_work_arrays::Deallocate_Work_Arrays();
     }
 }
