@@ -8,6 +8,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/pcr_labels.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 
 namespace lkrn_printed_units {
@@ -19,6 +20,14 @@ namespace t = lkrn_engine_tables;
 std::size_t ix(int n) {
     return static_cast<std::size_t>(n - 1);
 }
+
+// A run's parameters are its own: every run starts with none.
+std::vector<Given_Cell_Limits> cell_limits;
+void forget_cell_limits() {
+    cell_limits.clear();
+}
+[[maybe_unused]] const bool reset_registered =
+    lkrn_run_state::Register_Run_Reset(forget_cell_limits);
 
 // The first atom value carrying parameter n with a multiplier of the sign asked, in the
 // order of the cycle results: phase by phase, the positions, B, occupancies and orientation
@@ -94,6 +103,23 @@ float Limit_Factor(int n) {
     return t::Rigid_Angles_In_Radians && n >= 1 && ix(n) < ch.size() && ch(ix(n)) != 0
                ? static_cast<float>(Radians_To_Degrees)
                : 1.0f;
+}
+
+void Keep_Given_Cell_Limits(int n, float for_low, float for_high) {
+    if (n < 1)
+        return;
+    if (cell_limits.size() < static_cast<std::size_t>(n))
+        cell_limits.resize(static_cast<std::size_t>(n));
+    cell_limits[ix(n)] = {true, for_low, for_high};
+}
+
+float Printed_Limit(int n, bool upper) {
+    const auto &w = lkrn_work_arrays::Work_Arrays;
+    if (n < 1 || ix(n) >= w.VLIM1.size() || ix(n) >= w.VLIM2.size())
+        return 0.0f;
+    if (ix(n) < cell_limits.size() && cell_limits[ix(n)].set)
+        return upper ? cell_limits[ix(n)].for_high : cell_limits[ix(n)].for_low;
+    return (upper ? w.VLIM2(ix(n)) : w.VLIM1(ix(n))) * Limit_Factor(n);
 }
 
 } // namespace lkrn_printed_units

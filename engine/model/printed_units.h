@@ -28,4 +28,15 @@ float Printed_Factor(int n);
 // (marked in VL_Ch), otherwise 1.
 float Limit_Factor(int n);
 
+// A cell parameter's box limits as the control file gave them (lengths in angstroms, angles
+// in degrees), beside the metric terms the run holds in VLIM1 and VLIM2; index n - 1.
+struct Given_Cell_Limits {
+    bool set = false;
+    float for_low = 0.0f, for_high = 0.0f; // the given limit that VLIM1, VLIM2 stand for
+};
+void Keep_Given_Cell_Limits(int n, float for_low, float for_high);
+
+// The upper (VLIM2) or lower (VLIM1) box limit of parameter n in the control file's unit.
+float Printed_Limit(int n, bool upper);
+
 } // namespace lkrn_printed_units

@@ -126,6 +126,10 @@ bool Convert_Cell_Limits() {
                         const float a = metric_term(lo, i), b = metric_term(hi, i);
                         w.VLIM1(ix(n)) = std::min(a, b);
                         w.VLIM2(ix(n)) = std::max(a, b);
+                        // The reports give the limits as read.
+                        const bool kept = a <= b;
+                        lkrn_printed_units::Keep_Given_Cell_Limits(
+                            n, kept ? low[ix(i)] : high[ix(i)], kept ? high[ix(i)] : low[ix(i)]);
                     }
             }
             auto &saved = pst::Saved_Cell_Limits[ix(f)];

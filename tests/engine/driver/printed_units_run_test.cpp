@@ -236,3 +236,64 @@ TEST(Printed_Units_Run, ABoxLimitHoldsARigidAngleInTheUnitOfItsControlFile) {
         lkrn_work_arrays::Deallocate_Work_Arrays();
     }
 }
+
+// A cell length is held as a term of the reciprocal metric and its box limits with it; the
+// report of a length fixed at a limit gives the length, as the final list and the written-back
+// file do, on either side of the box (the metric turns the order of the limits round).
+TEST(Printed_Units_Run, AFixedAtLimitReportGivesACellLimitAsTheLengthRead) {
+    struct Limited {
+        const char *what;
+        int n;
+        const char *name;
+        float low, high, fixed;
+        std::pair<std::string, std::string> start; // an edit of the starting value, or none
+    };
+    const std::vector<Limited> cases = {
+        {"a from above", 29, "Cell_A_ph1_pat1", 8.47f, 8.475f, 8.47f, {}},
+        {"a from below",
+         29,
+         "Cell_A_ph1_pat1",
+         8.40f,
+         8.452f,
+         8.452f,
+         {"   8.480000   5.398000", "   8.450000   5.398000"}},
+        {"c from above", 31, "Cell_C_ph1_pat1", 6.95f, 6.96f, 6.95f, {}},
+        {"an isotropic B", 13, "Biso_S_ph1", 0.3f, 2.0f, 0.3f, {}},
+    };
+    const fs::path example = Data / ".." / ".." / "examples" / "pbso4n";
+    for (const Limited &l : cases) {
+        SCOPED_TRACE(l.what);
+        lkrn_test::Scratch_Dir dir;
+        std::string s = lkrn_test::read_file(example / "pbso4n.pcr");
+        std::vector<std::pair<std::string, std::string>> edits = {
+            {"!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   0",
+             "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   1"},
+            {"!  2Th1/TOF1", "! Limits for selected parameters :\n" +
+                                 lkrn_runtime::write_fmt("(i4,2f12.4,f12.4,i4,2x,a)",
+                                                         {l.n, l.low, l.high, 0.0f, 0, l.name}) +
+                                 "\n!  2Th1/TOF1"}};
+        if (!l.start.first.empty())
+            edits.push_back(l.start);
+        for (const auto &[from, to] : edits) {
+            const std::size_t at = s.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            s.replace(at, from.size(), to);
+        }
+        const std::size_t ncy = s.find("!NCY");
+        ASSERT_NE(ncy, std::string::npos);
+        s.replace(s.find('\n', ncy) + 1, 3, "  1");
+        std::ofstream(dir.path() / "pbso4n.pcr") << s;
+        fs::copy_file(example / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
+        ASSERT_EQ(lkrn_test::run_refinement("pbso4n"), 0);
+        const std::string listing = lkrn_test::read_file("pbso4n.out");
+        const std::string fixed = lkrn_runtime::write_fmt(
+            "(a,i3,a,f10.4)", {"  -> Parameter no.: ", l.n, " Fixed to: ", l.fixed});
+        EXPECT_NE(listing.find(fixed), std::string::npos) << fixed;
+        EXPECT_NEAR(lkrn_test::final_values(listing).at(l.name).value, l.fixed, 2.0e-5);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        ASSERT_EQ(lkrn_test::run_refinement("pbso4n"), 0);
+        EXPECT_NEAR(lkrn_test::initial_values(lkrn_test::read_file("pbso4n.out")).at(l.name),
+                    l.fixed, 2.0e-5);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+}
