@@ -28,12 +28,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Units_Data = fs::path(LATKERN_TEST_DATA);
 constexpr double Deg = 57.29577951308232;
 
 // The rigid-body fixture with its edits (each text must be found once), one cycle.
-std::string control_file(const std::vector<std::pair<std::string, std::string>> &edits) {
-    std::string s = lkrn_test::read_file(Data / "rigid_bodies" / "pbso4n_rigid.pcr");
+std::string rigid_control_file(const std::vector<std::pair<std::string, std::string>> &edits) {
+    std::string s = lkrn_test::read_file(Units_Data / "rigid_bodies" / "pbso4n_rigid.pcr");
     std::vector<std::pair<std::string, std::string>> all = {
         {" 30  0.10  1.00", "  1  0.10  1.00"},
         {"!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0",
@@ -71,7 +71,7 @@ const std::string Head_Codes_No_Theta =
 const std::string Group_Line = "  0.06300  0.25000  0.68600  0.00000  0.00000     1     1";
 const std::string Theta = "1.00000  3.00000  0.00000  0";
 
-struct Case {
+struct Unit_Case {
     const char *what;
     std::vector<std::pair<std::string, std::string>> edits;
     int atom, slot;  // the angle refined as parameter 13
@@ -81,7 +81,7 @@ struct Case {
 } // namespace
 
 TEST(Printed_Units_Run, EveryPlaceGivesARefinedValueInTheUnitOfItsControlFile) {
-    const std::vector<Case> cases = {
+    const std::vector<Unit_Case> cases = {
         {"head theta, degrees", {}, 2, 7, true},
         {"head chi, degrees",
          {{Head_Codes, Head_Codes_No_Theta},
@@ -112,11 +112,11 @@ TEST(Printed_Units_Run, EveryPlaceGivesARefinedValueInTheUnitOfItsControlFile) {
          7,
          false},
     };
-    for (const Case &c : cases) {
+    for (const Unit_Case &c : cases) {
         SCOPED_TRACE(c.what);
         lkrn_test::Scratch_Dir dir;
-        std::ofstream(dir.path() / "rb.pcr") << control_file(c.edits);
-        fs::copy_file(Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
+        std::ofstream(dir.path() / "rb.pcr") << rigid_control_file(c.edits);
+        fs::copy_file(Units_Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
                       dir.path() / "PBSO4.CWN");
         ASSERT_EQ(lkrn_test::run_refinement("rb"), 0);
         const auto final = lkrn_test::final_values(lkrn_test::read_file("rb.out"));
@@ -162,7 +162,7 @@ TEST(Printed_Units_Run, EveryPlaceGivesARefinedValueInTheUnitOfItsControlFile) {
 // file written back keeps the angle there and the limits as they were.
 TEST(Printed_Units_Run, ABoxLimitHoldsARigidAngleInTheUnitOfItsControlFile) {
     struct Limited {
-        Case c;
+        Unit_Case c;
         float low, high, fixed;
     };
     const std::vector<Limited> cases = {
@@ -207,8 +207,8 @@ TEST(Printed_Units_Run, ABoxLimitHoldsARigidAngleInTheUnitOfItsControlFile) {
         edits.push_back(
             {"!  2Th1/TOF1", "! Limits for selected parameters :\n" + limits + "\n!  2Th1/TOF1"});
         lkrn_test::Scratch_Dir dir;
-        std::ofstream(dir.path() / "rb.pcr") << control_file(edits);
-        fs::copy_file(Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
+        std::ofstream(dir.path() / "rb.pcr") << rigid_control_file(edits);
+        fs::copy_file(Units_Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
                       dir.path() / "PBSO4.CWN");
         ASSERT_EQ(lkrn_test::run_refinement("rb"), 0);
         const std::string listing = lkrn_test::read_file("rb.out");
@@ -260,7 +260,7 @@ TEST(Printed_Units_Run, AFixedAtLimitReportGivesACellLimitAsTheLengthRead) {
         {"c from above", 31, "Cell_C_ph1_pat1", 6.95f, 6.96f, 6.95f, {}},
         {"an isotropic B", 13, "Biso_S_ph1", 0.3f, 2.0f, 0.3f, {}},
     };
-    const fs::path example = Data / ".." / ".." / "examples" / "pbso4n";
+    const fs::path example = Units_Data / ".." / ".." / "examples" / "pbso4n";
     for (const Limited &l : cases) {
         SCOPED_TRACE(l.what);
         lkrn_test::Scratch_Dir dir;
