@@ -64,29 +64,36 @@ bool first_value(int n, bool positive, int &a, int &s) {
 
 } // namespace
 
-std::vector<int> Radian_Angle_Slots(int a) {
+namespace {
+
+// Slot s of atom a among those of Radian_Angle_Slots, without building the list: the
+// linear restraints ask for it every cycle.
+bool radian_angle_slot(int a, int s) {
     namespace lb = lkrn_pcr_labels;
-    std::vector<int> s;
-    if (lb::Rigid_Kind_Of_Atom(a) == lb::Rigid_Atom_Kind::Head)
-        s = {lkrn_model_slots::Atom_Slot::ThRGB, lkrn_model_slots::Atom_Slot::PhRGB,
-             lkrn_model_slots::Atom_Slot::ChRGB};
-    if (lb::Frame_Point_Head(a))
-        return s;
+    using lkrn_model_slots::Atom_Slot;
+    if (s == Atom_Slot::ThRGB || s == Atom_Slot::PhRGB || s == Atom_Slot::ChRGB)
+        return lb::Rigid_Kind_Of_Atom(a) == lb::Rigid_Atom_Kind::Head;
+    if ((s != 10 && s != 11) || lb::Frame_Point_Head(a))
+        return false;
     const int kind = t::KIND[ix(a)];
-    if (kind == 0 || kind == 3) {
-        s.push_back(10);
-        s.push_back(11);
-    } else if (kind == 2) {
-        s.push_back(10);
-    }
+    return kind == 0 || kind == 3 || (kind == 2 && s == 10);
+}
+
+} // namespace
+
+std::vector<int> Radian_Angle_Slots(int a) {
+    std::vector<int> s;
+    using lkrn_model_slots::Atom_Slot;
+    for (const int slot : {static_cast<int>(Atom_Slot::ThRGB), static_cast<int>(Atom_Slot::PhRGB),
+                           static_cast<int>(Atom_Slot::ChRGB), 10, 11})
+        if (radian_angle_slot(a, slot))
+            s.push_back(slot);
     return s;
 }
 
 bool Held_In_Radians(int a, int s) {
-    if (!t::Rigid_Angles_In_Radians || a < 1 || a > t::Max_Atoms || t::DEG[ix(a)] <= 0)
-        return false;
-    const std::vector<int> slots = Radian_Angle_Slots(a);
-    return std::find(slots.begin(), slots.end(), s) != slots.end();
+    return t::Rigid_Angles_In_Radians && a >= 1 && a <= t::Max_Atoms && t::DEG[ix(a)] > 0 &&
+           radian_angle_slot(a, s);
 }
 
 float Printed_Factor(int n) {

@@ -336,7 +336,7 @@ void Limits_Settings_And_Names() {
         out(Listing, "(5x,a,i5,a,a,e18.8)",
             {" ->  Parameter number ", i,
              "   -> Symbolic Name: ", lkrn_text::fit_right(lkrn_text::trim(w.NAMPAR(ix(i))), 20),
-             w.VALX(static_cast<std::size_t>(i))});
+             w.VALX(static_cast<std::size_t>(i)) * lkrn_printed_units::Printed_Factor(i)});
 }
 
 void End_Of_Setup_Checks() {

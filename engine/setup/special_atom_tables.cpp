@@ -143,16 +143,31 @@ std::vector<int> angular_slots(int k) {
     return lkrn_printed_units::Radian_Angle_Slots(k);
 }
 
-void rigid_angles_to_radians(int k) {
-    for (int s : angular_slots(k))
-        v(k, s) *= Deg_To_Rad;
-}
-
-// Parameters whose annealing limits are in radians already (index n - 1);
+// Parameters whose limits, and whose starting VALX, are in radians already (index n - 1);
 // a run's parameters are its own, so every run starts with none.
-std::vector<bool> Limits_Converted;
+std::vector<bool> Limits_Converted, Values_Converted;
 void reset_limits_converted() {
     Limits_Converted.clear();
+    Values_Converted.clear();
+}
+
+// The starting VALX of a parameter that moves an angle follows it, once per parameter: the
+// cycles compare it with the values they record, and every listing turns it back.
+void rigid_angles_to_radians(int k) {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    for (int s : angular_slots(k)) {
+        v(k, s) *= Deg_To_Rad;
+        const int q = t::Atom_Param_Table.param_number(k, s);
+        if (q < 1 || static_cast<std::size_t>(q) >= w.VALX.size() ||
+            !(t::Atom_Param_Table.multiplier(k, s) > 0.0f))
+            continue;
+        if (Values_Converted.size() <= static_cast<std::size_t>(q))
+            Values_Converted.resize(static_cast<std::size_t>(q) + 1, false);
+        if (Values_Converted[static_cast<std::size_t>(q)])
+            continue;
+        Values_Converted[static_cast<std::size_t>(q)] = true;
+        w.VALX(static_cast<std::size_t>(q)) *= Deg_To_Rad;
+    }
 }
 [[maybe_unused]] const bool reset_registered =
     lkrn_run_state::Register_Run_Reset(reset_limits_converted);
