@@ -62,10 +62,6 @@ bool first_value(int n, bool positive, int &a, int &s) {
     return false;
 }
 
-} // namespace
-
-namespace {
-
 // Slot s of atom a among those of Radian_Angle_Slots, without building the list: the
 // linear restraints ask for it every cycle.
 bool radian_angle_slot(int a, int s) {
