@@ -11,6 +11,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/printed_units.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -195,9 +196,7 @@ void Write_Pcr_Limits(int unit) {
             bound = w.JPOUT(ix(m));
         }
         // Limits that follow an angle held in radians go back to the degrees they were read in.
-        const float f = t::Rigid_Angles_In_Radians && ix(n) < w.VL_Ch.size() && w.VL_Ch(ix(n)) != 0
-                            ? 57.29577951308232f
-                            : 1.0f;
+        const float f = lkrn_printed_units::Limit_Factor(n);
         // A search step below the column's last decimal would come back as 0 (or one figure): a
         // next search that starts from the file's steps (NAlgor 1, fixed steps) could not move.
         const bool tiny = step != 0.0f && std::fabs(step * f) < 0.0001f;

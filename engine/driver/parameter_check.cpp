@@ -14,6 +14,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/printed_units.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -59,7 +60,8 @@ std::string Out_Of_Range_Value(int n) {
                                    ? lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(i - 1)))
                                    : std::string_view());
         return lkrn_runtime::write_fmt("(a,i0,a,a,a,es10.3,a)",
-                                       {" => Parameter ", i, " (", name, ") = ", v,
+                                       {" => Parameter ", i, " (", name,
+                                        ") = ", v * lkrn_printed_units::Printed_Factor(i),
                                         ": its square passes the range of the numbers, and the "
                                         "calculated pattern is no longer a number"});
     }

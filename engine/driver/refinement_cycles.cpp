@@ -24,6 +24,7 @@
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/point_weight.h"
+#include "engine/model/printed_units.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/propagation_vectors.h"
 #include "engine/model/results_state.h"
@@ -467,6 +468,7 @@ private:
     float over(float chi2, const Pattern_Values &dof) const;
     bool chi2_rose(int c, float chi2);
     void say_diverged(int c);
+    std::string moved_text(float v) const;
     void say_held_widths();
     void say_exponent_fault();
     void run_cycles();
@@ -797,15 +799,21 @@ bool Cycles::chi2_rose(int c, float chi2) {
     return true;
 }
 
+// A value of the largest mover as the control file gives it (a rigid group's angles in
+// degrees, held in radians through the run).
+std::string Cycles::moved_text(float v) const {
+    const float f = lkrn_printed_units::Printed_Factor(mover_);
+    return std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {v * f})));
+}
+
 // The divergence met at cycle c, with the parameter that moved most in the last shifts.
 void Cycles::say_diverged(int c) {
     auto &w = lkrn_work_arrays::Work_Arrays;
     std::string line = " => The refinement diverged at cycle " + rt::int_text(c);
     if (mover_ > 0)
-        line +=
-            ": " + std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(mover_ - 1)))) +
-            " moved from " + std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_from_}))) +
-            " to " + std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_to_})));
+        line += ": " +
+                std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(mover_ - 1)))) +
+                " moved from " + moved_text(moved_from_) + " to " + moved_text(moved_to_);
     fe::Write_Message(line);
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
@@ -823,9 +831,7 @@ void Cycles::say_singular_after_step(int c) {
     if (mover_ > 0)
         line += ": " +
                 std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(mover_ - 1)))) +
-                " moved most, from " +
-                std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_from_}))) + " to " +
-                std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_to_})));
+                " moved most, from " + moved_text(moved_from_) + " to " + moved_text(moved_to_);
     fe::Write_Message(line);
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});

@@ -12,6 +12,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/linear_restraints.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/printed_units.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -30,12 +31,14 @@ namespace rt = lkrn_runtime;
 namespace rg = lkrn_run_globals;
 using std::size_t;
 
-// Value before this cycle's shift of parameter n (0 when n has no entry).
+// Value before this cycle's shift of parameter n (0 when n has no entry), in the unit of the
+// control file.
 float value_before_shift(int n) {
     const auto &w = lkrn_work_arrays::Work_Arrays;
     if (n < 1 || static_cast<size_t>(n) >= w.VALX.size() || static_cast<size_t>(n) > w.DVX.size())
         return 0.0f;
-    return w.VALX(static_cast<size_t>(n)) - w.DVX(static_cast<size_t>(n - 1));
+    return (w.VALX(static_cast<size_t>(n)) - w.DVX(static_cast<size_t>(n - 1))) *
+           lkrn_printed_units::Printed_Factor(n);
 }
 
 // A quotient for a field of the listing, or the field's asterisks when the

@@ -15,6 +15,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/printed_units.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
@@ -312,14 +313,16 @@ void Rescale_To_Monitor(int pattern) {
 
 namespace {
 // VALX and SVALX of parameter i, or, when the last cycle met only values of negative
-// multiplier for it, the first of those.
+// multiplier for it, the first of those; in the unit of the control file (a rigid group's
+// angles in degrees).
 std::array<float, 2> final_value(int i) {
     const auto &w = lkrn_work_arrays::Work_Arrays;
     const auto k = static_cast<size_t>(i);
+    const float f = lkrn_printed_units::Printed_Factor(i);
     if (k < rs::Param_Stored_Mark.size() && rs::Param_Stored_Mark[k] == 1 &&
         k < rs::Negative_Record.size())
-        return rs::Negative_Record[k];
-    return {w.VALX(k), w.SVALX(k)};
+        return {rs::Negative_Record[k][0] * f, rs::Negative_Record[k][1] * f};
+    return {w.VALX(k) * f, w.SVALX(k) * f};
 }
 } // namespace
 

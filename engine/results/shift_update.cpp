@@ -10,6 +10,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/printed_units.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -40,8 +41,10 @@ int npar() {
 }
 
 // "  -> Parameter no.: " with n in I3, wider for numbers of four digits so
-// that they never print as asterisks.
-std::string limit_line(int n, float limit) {
+// that they never print as asterisks, and the upper or lower limit of n as the control file
+// gave it (a rigid group's angle in degrees, a cell length, not the terms the run holds).
+std::string limit_line(int n, bool upper) {
+    const float limit = lkrn_printed_units::Printed_Limit(n, upper);
     const std::string fmt =
         n <= 999
             ? "(a,i3,a,f10.4)"
@@ -212,8 +215,7 @@ void Report_Fixed_At_Limits(bool full, int count, int npar_size) {
         const int n = std::abs(e);
         if (!in_arrays(n))
             continue;
-        const float limit = e > 0 ? w.VLIM2(ix(n)) : w.VLIM1(ix(n));
-        const std::string line = limit_line(n, limit);
+        const std::string line = limit_line(n, e > 0);
         if (full)
             rt::write_record(8, line);
         rt::write_record(7, line);
@@ -255,8 +257,7 @@ void Tell_Fixed_At_Limits(int count) {
         const int n = std::abs(e);
         if (!in_arrays(n))
             continue;
-        const float limit = e > 0 ? w.VLIM2(ix(n)) : w.VLIM1(ix(n));
-        lkrn_front_end::Write_Message(limit_line(n, limit) + "  " +
+        lkrn_front_end::Write_Message(limit_line(n, e > 0) + "  " +
                                       std::string(lkrn_text::trim(w.NAMPAR(ix(n)))));
     }
 }

@@ -15,6 +15,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/printed_units.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -125,6 +126,10 @@ bool Convert_Cell_Limits() {
                         const float a = metric_term(lo, i), b = metric_term(hi, i);
                         w.VLIM1(ix(n)) = std::min(a, b);
                         w.VLIM2(ix(n)) = std::max(a, b);
+                        // The reports give the limits as read.
+                        const bool kept = a <= b;
+                        lkrn_printed_units::Keep_Given_Cell_Limits(
+                            n, kept ? low[ix(i)] : high[ix(i)], kept ? high[ix(i)] : low[ix(i)]);
                     }
             }
             auto &saved = pst::Saved_Cell_Limits[ix(f)];
@@ -283,9 +288,11 @@ void Limits_Settings_And_Names() {
         detail::line(Listing, "");
         for (int i = 1; i <= t::Nre; ++i) {
             const int n = w.ILI(ix(i));
+            // As read: limits that follow a rigid group's angle are held in radians.
+            const float f = lkrn_printed_units::Limit_Factor(n);
             out(Listing, "(a,i4,a,2f14.4,a,f14.4,i4)",
-                {"  -> Parameter no.: ", n, " Limits: ", w.VLIM1(ix(n)), w.VLIM2(ix(n)),
-                 " Step for SA & BoundaryCond: ", w.DVX(ix(i)), w.JPOUT(ix(i))});
+                {"  -> Parameter no.: ", n, " Limits: ", w.VLIM1(ix(n)) * f, w.VLIM2(ix(n)) * f,
+                 " Step for SA & BoundaryCond: ", w.DVX(ix(i)) * f, w.JPOUT(ix(i))});
         }
         if (Convert_Cell_Limits())
             for (int p = 1; p <= npatt(); ++p)
@@ -329,7 +336,7 @@ void Limits_Settings_And_Names() {
         out(Listing, "(5x,a,i5,a,a,e18.8)",
             {" ->  Parameter number ", i,
              "   -> Symbolic Name: ", lkrn_text::fit_right(lkrn_text::trim(w.NAMPAR(ix(i))), 20),
-             w.VALX(static_cast<std::size_t>(i))});
+             w.VALX(static_cast<std::size_t>(i)) * lkrn_printed_units::Printed_Factor(i)});
 }
 
 void End_Of_Setup_Checks() {

@@ -6,9 +6,9 @@
 #include "engine/codes/param_names.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
-#include "engine/model/pcr_labels.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/printed_units.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
@@ -139,47 +139,50 @@ void form_factor_block(int k) {
 // The angular parameters of a rigid group in radians, for an atom whose
 // group gave its angles in degrees (DEG > 0); the table has shown them in
 // degrees, and the control-file writer turns them back by the same rule.
-// The slots of atom k that hold angles: a head's orientation angles, and the
-// angular internal coordinates of its kind.
 std::vector<int> angular_slots(int k) {
-    std::vector<int> s;
-    if (lkrn_pcr_labels::Rigid_Kind_Of_Atom(k) == lkrn_pcr_labels::Rigid_Atom_Kind::Head)
-        s = {7, 8, 15};
-    const int kind = t::KIND[ix(k)];
-    if (lkrn_pcr_labels::Frame_Point_Head(k))
-        return s;
-    if (kind == 0 || kind == 3) {
-        s.push_back(10);
-        s.push_back(11);
-    } else if (kind == 2) {
-        s.push_back(10);
-    }
-    return s;
+    return lkrn_printed_units::Radian_Angle_Slots(k);
 }
 
-void rigid_angles_to_radians(int k) {
-    for (int s : angular_slots(k))
-        v(k, s) *= Deg_To_Rad;
-}
-
-// Parameters whose annealing limits are in radians already (index n - 1);
+// Parameters whose limits, and whose starting VALX, are in radians already (index n - 1);
 // a run's parameters are its own, so every run starts with none.
-std::vector<bool> Limits_Converted;
+std::vector<bool> Limits_Converted, Values_Converted;
 void reset_limits_converted() {
     Limits_Converted.clear();
+    Values_Converted.clear();
+}
+
+// The starting VALX of a parameter that moves an angle follows it, once per parameter: the
+// cycles compare it with the values they record, and every listing turns it back.
+void rigid_angles_to_radians(int k) {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    for (int s : angular_slots(k)) {
+        v(k, s) *= Deg_To_Rad;
+        const int q = t::Atom_Param_Table.param_number(k, s);
+        if (q < 1 || static_cast<std::size_t>(q) >= w.VALX.size() ||
+            !(t::Atom_Param_Table.multiplier(k, s) > 0.0f))
+            continue;
+        if (Values_Converted.size() <= static_cast<std::size_t>(q))
+            Values_Converted.resize(static_cast<std::size_t>(q) + 1, false);
+        if (Values_Converted[static_cast<std::size_t>(q)])
+            continue;
+        Values_Converted[static_cast<std::size_t>(q)] = true;
+        w.VALX(static_cast<std::size_t>(q)) *= Deg_To_Rad;
+    }
 }
 [[maybe_unused]] const bool reset_registered =
     lkrn_run_state::Register_Run_Reset(reset_limits_converted);
 
-// In a search (annealing or Monte Carlo) the limits and step of a parameter that
-// moves an angle of atom k follow the angle into radians, once per parameter. The place
-// decides, not the name on the limits line: a name is the user's own text, and may be one
+// The limits of a parameter that moves an angle of atom k follow the angle into radians,
+// once per parameter, in every run: the box of a least-squares run holds the value as a
+// search does. In a search (annealing or Monte Carlo) its step follows too, and is listed. The
+// place decides, not the name on the limits line: a name is the user's own text, and may be one
 // left from other codes, so the line names the angle's own term as the search lists it. The
 // mark VL_Ch brings them back to degrees when the control file is written.
-void anneal_limits_to_radians(int iph, int k) {
+void limits_to_radians(int iph, int k) {
     const int n = lkrn_run_globals::Refined_Parameter_Count;
-    if (n < 1 || (t::Cry != 3 && t::Cry != 2))
+    if (n < 1)
         return;
+    const bool search = t::Cry == 3 || t::Cry == 2;
     auto &w = lkrn_work_arrays::Work_Arrays;
     if (Limits_Converted.size() < static_cast<std::size_t>(n))
         Limits_Converted.resize(static_cast<std::size_t>(n), false);
@@ -197,6 +200,8 @@ void anneal_limits_to_radians(int iph, int k) {
             w.VL_Ch(ix(q)) = 1;
         w.VLIM1(ix(q)) *= Deg_To_Rad;
         w.VLIM2(ix(q)) *= Deg_To_Rad;
+        if (!search)
+            continue;
         float step = 0.0f;
         for (int i = 1; i <= t::Nre; ++i)
             if (w.ILI(ix(i)) == q) {
@@ -332,7 +337,7 @@ void Rigid_Body_Table(int iph) {
             {"Codes: ", c(k, 9), c(k, 10), c(k, 11), c(k, 12), c(k, 13), c(k, 14), c(k, 15)});
         if (t::DEG[ix(k)] > 0) {
             rigid_angles_to_radians(k);
-            anneal_limits_to_radians(iph, k);
+            limits_to_radians(iph, k);
             t::Rigid_Angles_In_Radians = true;
         }
     }

@@ -5,10 +5,22 @@
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/linear_restraints.h"
+#include "engine/model/printed_units.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/work_arrays.h"
 
 namespace lkrn_linear_restraints {
+
+namespace {
+
+// Coefficient j of a restraint on the values as the control file gives them: a rigid group's
+// angle, held in radians, enters in the degrees its target and the file use.
+float coeff(const lkrn_engine_tables::Linear_Restraint_Type &lr, int j) {
+    return lr.LR_Coeff[static_cast<std::size_t>(j)] *
+           lkrn_printed_units::Printed_Factor(lr.LR_Param[static_cast<std::size_t>(j)]);
+}
+
+} // namespace
 
 void Linear_Restraints(float chi2, int n_refined) {
     namespace t = lkrn_engine_tables;
@@ -31,8 +43,7 @@ void Linear_Restraints(float chi2, int n_refined) {
         for (int j = 0; j < m; ++j) {
             const int p = lr.LR_Param[static_cast<std::size_t>(j)];
             if (p >= 1 && p <= nvalx)
-                calc +=
-                    lr.LR_Coeff[static_cast<std::size_t>(j)] * w.VALX(static_cast<std::size_t>(p));
+                calc += coeff(lr, j) * w.VALX(static_cast<std::size_t>(p));
         }
         lr.LR_Calc_Value = calc;
         if (!(lr.LR_Sigma != 0.0f))
@@ -43,14 +54,14 @@ void Linear_Restraints(float chi2, int n_refined) {
             const int pj = lr.LR_Param[static_cast<std::size_t>(j)];
             if (pj < 1 || pj > nref || pj > nvalx)
                 continue;
-            const float cj = lr.LR_Coeff[static_cast<std::size_t>(j)];
+            const float cj = coeff(lr, j);
             w.VX(static_cast<std::size_t>(pj - 1)) += cj * wt * d;
             for (int k = 0; k < m; ++k) {
                 const int pk = lr.LR_Param[static_cast<std::size_t>(k)];
                 if (pk < 1 || pk > nref || pk > nvalx || pk < pj)
                     continue;
                 a(static_cast<std::size_t>(pj - 1), static_cast<std::size_t>(pk - 1)) +=
-                    lr.LR_Coeff[static_cast<std::size_t>(k)] * (wt * cj);
+                    coeff(lr, k) * (wt * cj);
             }
         }
         sum += d * (wt * d);

@@ -9,6 +9,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
+#include "engine/model/pcr_labels.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_sums.h"
 #include "engine/model/restraint_tables.h"
@@ -148,6 +149,25 @@ void warn(const char *kind, int k) {
         "(a,a,a,i3,a)", {" => Warning ", kind, " constraint: ", k, " not applied!"}));
 }
 
+// The first atom of a restraint that a rigid group places (its head or a member), or 0: its
+// position follows the group's origin, angles and internal coordinates, none of which a
+// restraint on x, y, z can move, so such a restraint is refused, not left to act on nothing.
+template <std::size_t N> int group_atom(int phase, const std::array<int, N> &atoms) {
+    if (std::abs(t::Phase_Header(phase).Jbt) != 4)
+        return 0;
+    for (const int a : atoms)
+        if (lkrn_pcr_labels::Rigid_Kind_Of_Atom(a) != lkrn_pcr_labels::Rigid_Atom_Kind::Ordinary)
+            return a;
+    return 0;
+}
+
+void refuse(const char *kind, int k, int atom) {
+    warn(kind, k);
+    lkrn_front_end::Write_Message("    (atom " + std::string(lkrn_text::trim(t::Atom(atom))) +
+                                  " is placed by its rigid group, which a restraint on "
+                                  "positions does not move)");
+}
+
 } // namespace
 
 bool Restraint_Distance(const Vec3 &x1, const Vec3 &x2, int code, const Vec3 &tr,
@@ -240,6 +260,10 @@ void Soft_Constraints(float chi2, int n_refined) {
                                                {rs.Dis_Trans[0], rs.Dis_Trans[1], rs.Dis_Trans[2]},
                                                cell, d, g1, g2);
             out.Dis_Calc[static_cast<std::size_t>(k - 1)] = d;
+            if (const int g = group_atom<2>(ph, {a1, a2}); g != 0) {
+                refuse("distance", k, g);
+                continue;
+            }
             if (!ok || !(rs.Dis_Sigma != 0.0f))
                 continue;
             const float w = chi2 / (rs.Dis_Sigma * rs.Dis_Sigma), r = rs.Dis_Value - d;
@@ -267,6 +291,10 @@ void Soft_Constraints(float chi2, int n_refined) {
                                 {T[0][0], T[0][1], T[0][2]}, rs.Ang_Symop[1],
                                 {T[1][0], T[1][1], T[1][2]}, cell, ang, g);
             out.Ang_Calc[static_cast<std::size_t>(k - 1)] = ang;
+            if (const int g = group_atom<3>(ph, at); g != 0) {
+                refuse("angle", k, g);
+                continue;
+            }
             if (!ok || !(rs.Ang_Sigma != 0.0f))
                 continue;
             const float w = chi2 / (rs.Ang_Sigma * rs.Ang_Sigma), r = rs.Ang_Value - ang;

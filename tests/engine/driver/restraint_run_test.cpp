@@ -19,6 +19,7 @@
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/work_arrays.h"
+#include "library/runtime/format.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -282,6 +283,96 @@ TEST(Restraint_Run, DistanceToOwnImageStepsOnceToItsTarget) {
             EXPECT_LE(sy, alone);
             EXPECT_GT(sy, 0.9 * alone);
         }
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+}
+
+// A restraint on an atom that a rigid group places (the head, a member) has nothing to act
+// on: the group's origin, angles and internal coordinates carry the refined parameters, not
+// the atom's x, y, z. Such a restraint is refused each cycle with a message that names it and
+// the atom, and leaves the statistic; one between free atoms of the same phase still acts.
+TEST(Restraint_Run, ARestraintOnAnAtomOfARigidGroupIsRefusedByName) {
+    lkrn_test::Scratch_Dir dir;
+    std::string text =
+        lkrn_test::read_file(fs::path(LATKERN_TEST_DATA) / "rigid_bodies" / "pbso4n_rigid.pcr");
+    restraint_replace_once(text, " 30  0.10  1.00", "  1  0.10  1.00");
+    restraint_replace_once(text, "   5   0   0   4   0   0   0       1213.0400",
+                           "   5   3   2   4   0   0   0       1213.0400");
+    restraint_replace_once(
+        text, "!  2Th1/TOF1",
+        "! Soft distance constraints:\n"
+        "S1   S2     1    0.00000    0.00000    0.00000    1.60000    0.00100\n"
+        "Pb   Pb     2    0.00000    0.00000    0.00000    4.50000    0.01000\n"
+        "Pb   S4     1    0.00000    0.00000    0.00000    2.60000    0.01000\n"
+        "! Soft angle constraints:\n"
+        "S2   S1   S3     1   1 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 100.00 0.10\n"
+        "S2   Pb   S3     1   1 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000  60.00 0.10\n"
+        "!  2Th1/TOF1");
+    std::ofstream("rb.pcr") << text;
+    fs::copy_file(Restraint_Example / "PBSO4.CWN", "PBSO4.CWN");
+    ASSERT_EQ(lkrn_test::run_refinement("rb"), 0);
+
+    struct Refused {
+        const char *line, *atom;
+    };
+    const Refused refused[] = {{" => Warning distance constraint:   1 not applied!", "S1"},
+                               {" => Warning distance constraint:   3 not applied!", "S4"},
+                               {" => Warning angle constraint:   1 not applied!", "S2"},
+                               {" => Warning angle constraint:   2 not applied!", "S2"}};
+    const auto &m = lkrn_test::Captured_Messages;
+    for (const Refused &r : refused) {
+        const auto at = std::find(m.begin(), m.end(), r.line);
+        ASSERT_NE(at, m.end()) << r.line;
+        ASSERT_NE(at + 1, m.end());
+        EXPECT_EQ(*(at + 1), std::string("    (atom ") + r.atom +
+                                 " is placed by its rigid group, which a restraint on "
+                                 "positions does not move)");
+    }
+    EXPECT_EQ(std::find(m.begin(), m.end(), " => Warning distance constraint:   2 not applied!"),
+              m.end());
+    // Every restraint is listed; the Pb-Pb distance alone counts, and no angle.
+    const std::string out = lkrn_test::read_file("rb.out");
+    EXPECT_NE(out.find("    (S1   - S2  ):"), std::string::npos);
+    EXPECT_NE(out.find("    (Pb   - S4  ):"), std::string::npos);
+    EXPECT_NE(out.find("         Sum{W(Dobs-Dcal)**2}/  1 ="), std::string::npos);
+    EXPECT_NE(out.find("         Sum{W(Angobs-Angcal)**2}/  0 ="), std::string::npos);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}
+
+// A general linear restraint on a rigid group's angle is on the value in the unit its control
+// file gives (degrees for a group with DEG > 0, radians for DEG = 0), which the group holds in
+// radians through the run: a tight restraint holds the angle near its target, against the
+// data that alone take it from 3 degrees to 0.487 (0.0085 radians).
+TEST(Restraint_Run, ALinearRestraintOnARigidAngleHoldsItInTheUnitOfItsControlFile) {
+    const struct {
+        const char *what, *theta, *deg;
+        float target, sigma, free;
+    } cases[] = {{"degrees", "3.00000", "     1     1", 2.0f, 0.01f, 0.487f},
+                 {"radians", "0.05236", "     0     1", 0.0349f, 0.0002f, 0.0085f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        lkrn_test::Scratch_Dir dir;
+        std::string text =
+            lkrn_test::read_file(fs::path(LATKERN_TEST_DATA) / "rigid_bodies" / "pbso4n_rigid.pcr");
+        restraint_replace_once(text, " 30  0.10  1.00", " 10  0.10  1.00");
+        restraint_replace_once(text, "   0   1   0   0   0   0\n!Ipr",
+                               "   0   1   1   0   0   0\n!Ipr");
+        restraint_replace_once(text, "1.00000  3.00000  0.00000  0",
+                               std::string("1.00000  ") + c.theta + "  0.00000  0");
+        restraint_replace_once(text, "  0.00000  0.00000     1     1",
+                               std::string("  0.00000  0.00000") + c.deg);
+        restraint_replace_once(
+            text, "!  2Th1/TOF1",
+            "!  Set of  1 linear restraints:\n" +
+                lkrn_runtime::write_fmt("(a,i5,2f12.6)", {"Theta     ", 1, c.target, c.sigma}) +
+                "\n  1.0000 13\n!  2Th1/TOF1");
+        std::ofstream("rb.pcr") << text;
+        fs::copy_file(Restraint_Example / "PBSO4.CWN", "PBSO4.CWN");
+        ASSERT_EQ(lkrn_test::run_refinement("rb"), 0);
+        const auto [theta, sigma] = restraint_final_parameter("rb.out", 13);
+        EXPECT_NEAR(theta, c.target, 0.1 * std::fabs(c.target - c.free));
+        EXPECT_GT(sigma, 0.0);
+        EXPECT_LE(sigma, 1.01 * c.sigma);
         lkrn_work_arrays::Deallocate_Work_Arrays();
     }
 }

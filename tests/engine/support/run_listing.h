@@ -37,6 +37,25 @@ inline std::map<std::string, Refined> final_values(const std::string &listing) {
     return out;
 }
 
+// The starting values of a listing by parameter name, from its lines
+// "->  Parameter number    n   -> Symbolic Name:   NAME   value".
+inline std::map<std::string, double> initial_values(const std::string &listing) {
+    const std::string head = "-> Symbolic Name:";
+    std::map<std::string, double> out;
+    std::istringstream in(listing);
+    for (std::string l; std::getline(in, l);) {
+        const std::size_t at = l.find(head);
+        if (l.find("->  Parameter number") == std::string::npos || at == std::string::npos)
+            continue;
+        std::istringstream s(l.substr(at + head.size()));
+        std::string n;
+        double v = 0;
+        if (s >> n >> v)
+            out[n] = v;
+    }
+    return out;
+}
+
 // The Chi2 values the listing gives, cycle by cycle.
 inline std::vector<float> listed_chi2(const std::filesystem::path &out) {
     const std::string head = " => Global user-weigthed Chi2 (Bragg contrib.): ";
