@@ -60,8 +60,9 @@ struct Case {
     double shift; // added to the zero (and the thermal zero), the data and the regions
     double dtt2;
     double wdt;
-    int res = 0;         // the calibration in a resolution file of this kind (5 or 6) instead
-    bool listed = false; // a profile matching from the reflection file of the run before
+    int res = 0;          // the calibration in a resolution file of this kind (5 or 6) instead
+    bool listed = false;  // a profile matching from the reflection file of the run before
+    bool low_end = false; // no excluded region below the data: peaks from its first point
 };
 
 // The control file of the example for the case, nothing refined, so that what is listed is
@@ -86,8 +87,9 @@ std::string control_file(const Case &c) {
     EXPECT_TRUE(replace(t, "   0   0   1   0   0   0   1  10", "   2   0   1   0   0   0   1  10"));
     EXPECT_TRUE(replace(t, "   50000.000    8.00", "   50000.000" + fixed(c.wdt, 8, 2)));
     EXPECT_TRUE(replace(t, "        0.00    12000.00\n   100000.00   200000.00",
-                        "        0.00" + fixed(12000.0 + c.shift, 12, 2) + "\n" +
-                            fixed(100000.0 + c.shift, 12, 2) + fixed(200000.0 + c.shift, 12, 2)));
+                        "        0.00" + fixed(c.low_end ? 1000.0 : 12000.0 + c.shift, 12, 2) +
+                            "\n" + fixed(100000.0 + c.shift, 12, 2) +
+                            fixed(200000.0 + c.shift, 12, 2)));
     const std::string zero =
         "     1.200    0.00 22591.860    0.00     0.000    0.00    90.000   0\n";
     std::string zero_line = c.res != 0
@@ -356,6 +358,62 @@ TEST(Tof_Peak_Span_Run, EveryConsumerPlacesAndReachesAPeakAlike) {
                 << "the share at " << x;
         }
         EXPECT_EQ(i, prf.points.size());
+    }
+}
+
+// A zero of two thousand microseconds, in the control file or in the resolution file, with
+// the data moved by it and nothing excluded below them: every reflection of LaB6 (cubic P, a
+// = 4.15 A, d = a/sqrt(h^2 + k^2 + l^2)) whose peak Zero + Dtt1 d (+ Dtt2 d^2) lies in the
+// data is generated, down to the first point; none lies below the reach of the first point.
+TEST(Tof_Peak_Span_Run, EveryPeakOfTheDataIsGeneratedWhateverTheZero) {
+    const Case cases[] = {
+        {"9", 2000.0, 0.0, 1.0},     {"13", 2000.0, 5.0, 1.0},   {"7", 2000.0, 0.0, 1.0},
+        {"10", 2000.0, 0.0, 1.0},    {"9", 2000.0, 5.0, 1.0, 5}, {"13", 2000.0, 0.0, 1.0, 5},
+        {"10", 2000.0, 0.0, 1.0, 6},
+    };
+    for (Case c : cases) {
+        c.low_end = true;
+        SCOPED_TRACE(std::string("code ") + c.code + " shift " + std::to_string(c.shift) +
+                     " Dtt2 " + std::to_string(c.dtt2) + " resolution file kind " +
+                     std::to_string(c.res));
+        lkrn_test::Scratch_Dir dir;
+        std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        if (c.res != 0)
+            std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(c);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        double rb = 0;
+        const auto refl = listed_reflections(text_of(dir.path() / "lab6tof.out"), rb);
+        const Profile prf = profile_of(dir.path() / "lab6tof.prf");
+        ASSERT_GT(prf.points.size(), 6000u);
+        const double first = prf.points.front().x;
+        const bool crossover = std::string(c.code) == "10";
+        const double zero = Zero + c.shift;
+        int wanted = 0;
+        for (int N = 1; N < 400; ++N) {
+            // Sums of three squares: N is none when it is 4^a (8b + 7).
+            int m = N;
+            while (m % 4 == 0)
+                m /= 4;
+            if (m % 8 == 7)
+                continue;
+            const double d = 4.15 / std::sqrt(static_cast<double>(N));
+            const double T = zero + Dtt1 * d + (crossover ? 0.0 : c.dtt2 * d * d);
+            if (T < first || T > 100000.0 + c.shift)
+                continue;
+            ++wanted;
+            bool found = false;
+            for (const Listed &e : refl)
+                found = found || std::abs(e.d - d) < 2e-5 * d + 1e-5;
+            EXPECT_TRUE(found) << "no reflection at d " << d << ", TOF " << T;
+        }
+        EXPECT_GT(wanted, 150);
+        // Nor is any generated whose peak lies below the first point by more than its reach.
+        for (const Listed &e : refl) {
+            const double T = zero + Dtt1 * e.d + (crossover ? 0.0 : c.dtt2 * e.d * e.d);
+            EXPECT_GT(T, first - 0.25 * Dtt1) << "a reflection at d " << e.d;
+        }
     }
 }
 
