@@ -417,6 +417,38 @@ TEST(Tof_Peak_Span_Run, EveryPeakOfTheDataIsGeneratedWhateverTheZero) {
     }
 }
 
+// A time-of-flight pattern takes its calibration from a resolution file of kind 5 or 6 alone,
+// and no table of 2theta or energy widths: another kind dropped the file's zero and Dtt1, a
+// table all of the instrument, without a word. kstr stops before the first cycle, naming the
+// file (and the line of the calibration) and the kind, and writes no profile. (A file of
+// widths alone, without a calibration, is read as the format has it whatever the kind.)
+TEST(Tof_Peak_Span_Run, AResolutionKindOfNoTimeOfFlightIsRefused) {
+    for (int kind : {1, 2, 3, -1, 4, 8, 7}) {
+        SCOPED_TRACE(kind);
+        Case c{"9", 300.0, 0.0, 1.0, 5};
+        std::string pcr = control_file(c);
+        const std::string k = std::to_string(kind);
+        ASSERT_TRUE(
+            replace(pcr, "-5   2   0   0   0   0   5   0   1",
+                    "-5   2   0   0   0   0" + std::string(4 - k.size(), ' ') + k + "   0   1"));
+        lkrn_test::Scratch_Dir dir;
+        std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(c);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        EXPECT_NE(run.status, 0);
+        const std::string said =
+            kind == 4 || kind == 8
+                ? "Instrumental Resolution File lab6tof.irf of pattern 1: Res = " + k +
+                      " is a table of 2theta or energy widths, which a time-of-flight pattern "
+                      "does not read; a time-of-flight pattern takes Res 5"
+                : "Instrumental Resolution File lab6tof.irf, line 2: ZD2TOF with Res = " + k +
+                      ", which takes no calibration; a time-of-flight pattern takes Res 5";
+        EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(dir.path() / "lab6tof.prf"));
+    }
+}
+
 // The .spr file of a profile-matching run: each listed point lies at the calculated position
 // of one of its reflections (the zero of the resolution file included), and the first and last
 // reflection of a line (known by the positions the line gives) have a share there exactly
