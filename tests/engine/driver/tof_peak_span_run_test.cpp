@@ -60,10 +60,16 @@ struct Case {
     double shift; // added to the zero (and the thermal zero), the data and the regions
     double dtt2;
     double wdt;
-    int res = 0;          // the calibration in a resolution file of this kind (5 or 6) instead
-    bool listed = false;  // a profile matching from the reflection file of the run before
-    bool low_end = false; // no excluded region below the data: peaks from its first point
+    int res = 0;             // the calibration in a resolution file of this kind (5 or 6) instead
+    bool listed = false;     // a profile matching from the reflection file of the run before
+    bool low_end = false;    // no excluded region below the data: peaks from its first point
+    bool instrument = false; // the widths and exponentials in the resolution file, not the phase
 };
+
+const std::string Phase_Sigma = "    513.682     10.000      0.000";
+const std::string Phase_Gamma = "    0.0000   10.7486    0.0000";
+const std::string Phase_Alpha_Beta =
+    "    0.000000    0.000000    0.000000    1.053870    0.306885    0.051006";
 
 // The control file of the example for the case, nothing refined, so that what is listed is
 // what the calculated pattern was made from.
@@ -135,6 +141,13 @@ std::string control_file(const Case &c) {
             "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"));
     }
     EXPECT_TRUE(replace(t, zero, zero_line));
+    if (c.instrument) {
+        EXPECT_TRUE(replace(t, Phase_Sigma, "      0.000      0.000      0.000"));
+        EXPECT_TRUE(replace(t, Phase_Gamma, "    0.0000    0.0000    0.0000"));
+        // The plain pseudo-Voigt has no exponentials to move.
+        replace(t, Phase_Alpha_Beta,
+                "    0.000000    0.000000    0.000000    0.000000    0.000000    0.000000");
+    }
     if (c.listed)
         EXPECT_TRUE(replace(t, "   2   0   0   0   0   0   0       203.7650",
                             "   2   0   0   2   0   0   0       203.7650"));
@@ -147,7 +160,11 @@ std::string resolution_file(const Case &c) {
     const std::string zero = fixed(Zero + c.shift, 0, 3);
     return "LaB6 POWGEN bank 1\nZD2TOF " + zero + " 22591.860" +
            (c.res == 6 ? "\nZD2TOT " + zero + " 0.0 0.0 0.0 0.0" : " " + fixed(c.dtt2, 0, 3)) +
-           "\nTWOTH 90.0\nSIGMA 0.0 0.0 0.0\nEND\n";
+           "\nTWOTH 90.0\n" +
+           (c.instrument ? "SIGMA 513.682 10.0 0.0\nGAMMA 0.0 10.7486 0.0\n"
+                           "ALFBE 0.0 1.05387 0.306885 0.051006\n"
+                         : "SIGMA 0.0 0.0 0.0\n") +
+           "END\n";
 }
 
 // The example's points, moved by the shift.
@@ -446,6 +463,52 @@ TEST(Tof_Peak_Span_Run, AResolutionKindOfNoTimeOfFlightIsRefused) {
                       ", which takes no calibration; a time-of-flight pattern takes Res 5";
         EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
         EXPECT_FALSE(fs::exists(dir.path() / "lab6tof.prf"));
+    }
+}
+
+// The phase's widths and exponentials moved into the resolution file (SIGMA, GAMMA, ALFBE)
+// give the same run: the reflections are generated with the same widths, alpha and beta, and
+// reach the same points, as the cycles sum the instrument's terms with the phase's.
+TEST(Tof_Peak_Span_Run, TheResolutionFilesWidthsAreThePhasesAlike) {
+    const Case cases[] = {{"9", 300.0, 5.0, 1.0, 5},  {"13", 300.0, 5.0, 1.0, 5},
+                          {"7", 300.0, 0.0, 1.0, 5},  {"10", 300.0, 0.0, 1.0, 5},
+                          {"10", 300.0, 0.0, 1.0, 6}, {"13", 0.0, 0.0, 3.0, 5, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("code ") + c.code + " resolution file kind " +
+                     std::to_string(c.res) + " Wdt " + std::to_string(c.wdt) +
+                     (c.listed ? " from the reflection file" : ""));
+        std::vector<Profile> profiles;
+        std::vector<std::vector<Listed>> lists;
+        for (bool instrument : {false, true}) {
+            Case v = c;
+            v.instrument = instrument;
+            lkrn_test::Scratch_Dir dir;
+            std::ofstream(dir.path() / "lab6tof.pcr") << control_file(v);
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(v.shift);
+            std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(v);
+            if (v.listed)
+                ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path()).status, 0);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            double rb = 0;
+            lists.push_back(listed_reflections(text_of(dir.path() / "lab6tof.out"), rb));
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        ASSERT_GT(lists[0].size(), 50u);
+        ASSERT_EQ(lists[0].size(), lists[1].size());
+        for (std::size_t k = 0; k < lists[0].size(); ++k) {
+            const Listed &a = lists[0][k], &b = lists[1][k];
+            EXPECT_NEAR(a.d, b.d, 1e-6);
+            EXPECT_NEAR(a.Hw, b.Hw, 1e-3 * a.Hw);
+            EXPECT_NEAR(a.alpha, b.alpha, 1e-5 + 1e-5 * a.alpha);
+            EXPECT_NEAR(a.beta, b.beta, 1e-5 + 1e-5 * a.beta);
+            EXPECT_NEAR(a.Icalc, b.Icalc, 1e-3 * a.Icalc + 0.2) << "d " << a.d;
+        }
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-4 * profiles[0].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
     }
 }
 
