@@ -512,6 +512,67 @@ TEST(Tof_Peak_Span_Run, TheResolutionFilesWidthsAreThePhasesAlike) {
     }
 }
 
+// A resolution file with ALFBE, ALFBT and an alpha/beta list (d, alpha, beta): the codes
+// with their own exponentials (9, 13) add the list's alpha and beta, interpolated at d, to
+// the phase's terms, whose instrumental part the list replaces; the crossover code takes no
+// list, and its alpha and beta keep the file's terms of both regimes, each weighing a half
+// (crossover width 0): 1/alpha = (a0 + a1 d + a0t - a1t/d)/2, 1/beta likewise.
+TEST(Tof_Peak_Span_Run, AnAlphaBetaListGoesToTheCodesThatTakeIt) {
+    const Case cases[] = {{"9", 0.0, 0.0, 1.0, 5},
+                          {"13", 0.0, 0.0, 1.0, 5},
+                          {"10", 0.0, 0.0, 1.0, 5},
+                          {"10", 0.0, 0.0, 1.0, 6},
+                          {"10", 0.0, 0.0, 1.0, 5, true}};
+    // The file's terms (alpha0, beta0, alpha1, beta1, for both regimes) and its list.
+    constexpr double A0 = 0.2, B0 = 0.03, A1 = 0.05, B1 = 0.01;
+    const double list[3][3] = {{0.2, 1.0, 0.05}, {2.0, 0.1, 0.03}, {6.0, 0.05, 0.02}};
+    // The phase's terms of the example.
+    constexpr double a1 = 0.306885, b0 = 1.053870, b1 = 0.051006;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("code ") + c.code + " resolution file kind " +
+                     std::to_string(c.res) + (c.listed ? " from the reflection file" : ""));
+        lkrn_test::Scratch_Dir dir;
+        std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        std::string irf = resolution_file(c);
+        ASSERT_TRUE(replace(irf, "END\n",
+                            "ALFBE 0.2 0.03 0.05 0.01\nALFBT 0.2 0.03 0.05 0.01\nLISTALFBET 3\n"
+                            "0.2 1.0 0.05\n2.0 0.1 0.03\n6.0 0.05 0.02\nEND\n"));
+        std::ofstream(dir.path() / "lab6tof.irf") << irf;
+        if (c.listed)
+            ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path()).status, 0);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        double rb = 0;
+        const auto refl = listed_reflections(text_of(dir.path() / "lab6tof.out"), rb);
+        ASSERT_GT(refl.size(), 50u);
+        const std::string code(c.code);
+        for (const Listed &e : refl) {
+            const double d = e.d;
+            const int i = d < list[1][0] ? 0 : 1;
+            const double f = (d - list[i][0]) / (list[i + 1][0] - list[i][0]);
+            const double la = list[i][1] + f * (list[i + 1][1] - list[i][1]),
+                         lb = list[i][2] + f * (list[i + 1][2] - list[i][2]);
+            double alpha = 0, beta = 0;
+            if (code == "9") {
+                alpha = a1 / d + la;
+                beta = b0 + b1 / (d * d * d * d) + lb;
+            } else if (code == "13") {
+                alpha = 1.0 / (a1 * std::sqrt(2.0) * d) + la;
+                beta = 1.0 / b0 + lb;
+            } else {
+                alpha = 2.0 / (A0 + (A1 + a1) * d + A0 - A1 / d);
+                beta = 2.0 / (B0 + b0 + (B1 + b1) * d + B0 - B1 / d);
+            }
+            EXPECT_NEAR(e.alpha, alpha, 2e-6 + 2e-6 * alpha) << "d " << d;
+            EXPECT_NEAR(e.beta, beta, 2e-6 + 2e-6 * beta) << "d " << d;
+        }
+        const std::string out = text_of(dir.path() / "lab6tof.out");
+        EXPECT_EQ(out.find("Profile function 10 takes no alpha/beta list") != std::string::npos,
+                  code == "10" && c.res == 5);
+    }
+}
+
 // The .spr file of a profile-matching run: each listed point lies at the calculated position
 // of one of its reflections (the zero of the resolution file included), and the first and last
 // reflection of a line (known by the positions the line gives) have a share there exactly
