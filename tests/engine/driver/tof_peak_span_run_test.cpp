@@ -64,6 +64,7 @@ struct Case {
     bool listed = false;     // a profile matching from the reflection file of the run before
     bool low_end = false;    // no excluded region below the data: peaks from its first point
     bool instrument = false; // the widths and exponentials in the resolution file, not the phase
+    bool no_atoms = false;   // profile matching from the observed counts at each peak
 };
 
 const std::string Phase_Sigma = "    513.682     10.000      0.000";
@@ -151,6 +152,13 @@ std::string control_file(const Case &c) {
     if (c.listed)
         EXPECT_TRUE(replace(t, "   2   0   0   0   0   0   0       203.7650",
                             "   2   0   0   2   0   0   0       203.7650"));
+    if (c.no_atoms) {
+        EXPECT_TRUE(replace(t, "   2   0   0   0   0   0   0       203.7650",
+                            "   0   0   0   2   0   0   0       203.7650"));
+        const std::size_t from = t.find("!Atom   Typ"), to = t.find("!-------> Profile");
+        EXPECT_LT(from, to);
+        t.erase(from, to - from);
+    }
     return t;
 }
 
@@ -570,6 +578,43 @@ TEST(Tof_Peak_Span_Run, AnAlphaBetaListGoesToTheCodesThatTakeIt) {
         const std::string out = text_of(dir.path() / "lab6tof.out");
         EXPECT_EQ(out.find("Profile function 10 takes no alpha/beta list") != std::string::npos,
                   code == "10" && c.res == 5);
+    }
+}
+
+// Profile matching without atoms starts each reflection's intensity from the observed count
+// at the point where its peak lies: a zero given in the resolution file (the control file's
+// 0) starts the same run as the same zero given in the control file.
+TEST(Tof_Peak_Span_Run, AProfileMatchingStartsAtThePeakWhereverItsZeroIsGiven) {
+    const Case cases[] = {{"9", 300.0, 5.0, 1.0},
+                          {"13", 300.0, 0.0, 1.0},
+                          {"7", 300.0, 0.0, 1.0},
+                          {"10", 300.0, 0.0, 1.0}};
+    for (Case c : cases) {
+        c.no_atoms = true;
+        SCOPED_TRACE(std::string("code ") + c.code);
+        std::vector<Profile> profiles;
+        for (int res : {0, c.code == std::string("10") ? 6 : 5}) {
+            Case v = c;
+            v.res = res;
+            lkrn_test::Scratch_Dir dir;
+            std::ofstream(dir.path() / "lab6tof.pcr") << control_file(v);
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(v.shift);
+            if (res != 0)
+                std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(v);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        ASSERT_GT(profiles[0].points.size(), 6000u);
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        double highest = 0;
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i) {
+            highest = std::max(highest, profiles[0].points[i].ycal);
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-4 * profiles[0].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
+        }
+        EXPECT_GT(highest, 500.0);
     }
 }
 
