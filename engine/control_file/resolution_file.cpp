@@ -58,6 +58,10 @@ void give_back() {
         --line_number;
 }
 
+// What a time-of-flight pattern's calibration is read with.
+constexpr std::string_view Tof_Kinds = "a time-of-flight pattern takes Res 5 (Zero, Dtt1, Dtt2) "
+                                       "or 6 (the epithermal/thermal crossover)";
+
 [[noreturn]] void stop_run(const std::string &text) {
     lkrn_front_end::Stop_Warning(text, 1);
     throw io::Program_Stop(text, 1);
@@ -475,6 +479,12 @@ void tof_section(int p) {
             int npr = 0;
             if (read_values(line, 6, {npr}) == 0)
                 et::Npr(p) = npr;
+        } else if ((starts(line, "ZD2TOF") || starts(line, "D2TOF")) && res != 5 && res != 6) {
+            // Only kinds 5 and 6 take the calibration: another would drop it without a word.
+            stop_run(" => Instrumental Resolution File " + file_name + ", line " +
+                     io::int_text(line_number) + ": " + (starts(line, "Z") ? "ZD2TOF" : "D2TOF") +
+                     " with Res = " + io::int_text(res) + ", which takes no calibration; " +
+                     std::string(Tof_Kinds));
         } else if (starts(line, "ZD2TOF")) {
             float z = 0, d1 = 0, d2 = 0;
             if (res == 5 && read_values(line, 7, {z, d1, d2}) == 0) {
@@ -579,6 +589,17 @@ void Read_Resolution_File(int p) {
             io::write_fmt("(a,i3,a)", {"The external instrumental function can be given only for ",
                                        limit, " patterns!"});
         return;
+    }
+    // The tables of kinds 4 and 8 are widths in 2theta or energy, which no time-of-flight
+    // profile reads: the file's instrument would be dropped without a word.
+    const int kind = et::Res(p);
+    if (et::Uni(p) == 1 && (kind == 4 || kind == 8)) {
+        file_name.assign(file_of(p));
+        stop_run(" => Instrumental Resolution File " + file_name + " of pattern " +
+                 io::int_text(p) + ": Res = " + io::int_text(kind) +
+                 " is a table of 2theta or energy widths, which a time-of-flight pattern does "
+                 "not read; " +
+                 std::string(Tof_Kinds));
     }
     if (!resol::Irf_Unit_Open) {
         file_name.assign(file_of(p));

@@ -144,6 +144,32 @@ float mean_step(int pattern) {
     return (txv(static_cast<std::size_t>(np - 1), q) - txv(0, q)) / static_cast<float>(np - 1);
 }
 
+// Where a time-of-flight profile places the peak of d: the pattern's zero and the resolution
+// file's, Dtt1 d, and Dtt2 d^2 but for the crossover code, whose epithermal regime (that of
+// the short times) has no quadratic term.
+float tof_zero(int pattern) {
+    return t::Pattern_Globals.value(pattern, Pattern_Slot::Zero) +
+           lkrn_resolution_tables::Irf_Parameters[static_cast<std::size_t>(pattern - 1)].Zero_i;
+}
+
+float tof_dtt2(int pattern) {
+    return t::Npr(pattern) == 10 ? 0.0f : t::Dtt2_Effective(pattern);
+}
+
+float tof_time_of(int pattern, float d) {
+    return tof_zero(pattern) + t::Dtt1_Effective(pattern) * d + tof_dtt2(pattern) * d * d;
+}
+
+// The d whose peak lies at the time tt (the root near tt/Dtt1 where Dtt2 bends the line).
+float tof_d_at(int pattern, float tt) {
+    const float dtt1 = t::Dtt1_Effective(pattern), dtt2 = tof_dtt2(pattern);
+    const float dt = tt - tof_zero(pattern);
+    const float disc = dtt1 * dtt1 + 4.0f * dtt2 * dt;
+    if (dtt2 == 0.0f || !(disc > 0.0f))
+        return dt / dtt1;
+    return 2.0f * dt / (dtt1 + std::sqrt(disc));
+}
+
 Range scattering_range(int pattern, int phase) {
     const auto &pp = refl::phase_in_pattern(phase, pattern);
     const float dmin_user = pp.Dmin_User;
@@ -171,7 +197,9 @@ Range scattering_range(int pattern, int phase) {
         if (t::Nex(pattern) > 0 && t::Excluded_Low(pattern)[0] <= thmin &&
             thmin < t::Excluded_High(pattern)[0])
             tmin = t::Excluded_High(pattern)[0];
-        const float e = tmin / dtt1;
+        // The d of the first time, as the profile places its peak (a zero of a thousand
+        // microseconds is more than the margin below it).
+        const float e = tof_d_at(pattern, tmin);
         float dmin = e < 0.5f ? e - 0.05f : e < 0.6f ? e - 0.08f : e < 0.7f ? e - 0.1f : e - 0.15f;
         dmin = std::max(dmin, 0.1f);
         if (user)
@@ -183,7 +211,7 @@ Range scattering_range(int pattern, int phase) {
         r.reach_above = true;
         r.smin = 0.5f / r.dmax;
         r.smax = 0.5f / r.dmin;
-        r.xmin = r.dmin * dtt1;
+        r.xmin = tof_time_of(pattern, r.dmin);
         r.xmax = thmax;
         r.density = step * 4.0f * 3.14159265f * vol / dtt1;
         break;
@@ -481,7 +509,7 @@ void report_generation(int pattern, int phase, int count, Range &rg) {
             listing("(a,f10.4,a)", {"                                         2Theta(max) = ",
                                     rg.xmax, " degrees "});
         } else if (uni == 1) {
-            rg.xmin = std::max(rg.xmin, t::Dtt1_Effective(pattern) * pp.Dmin_User);
+            rg.xmin = std::max(rg.xmin, tof_time_of(pattern, pp.Dmin_User));
             listing("(a,f12.4,a)", {"                                         T.O.F.(min) = ",
                                     rg.xmin, " micro-seconds "});
         } else if (uni == 2) {
@@ -503,6 +531,7 @@ struct Generation {
     bool eff_k = false; // satellites of -k are the same reflections
     bool magnetic_list = false;
     bool displacement_form = false;
+    float zero_i = 0; // the resolution file's zero of a time-of-flight pattern
     float dup_tol = 0, zero = 0, sycos = 0, sysin = 0, smin_gen = 0;
     int n = 0, offset = 0, spec_offset = 0;
     int beyond_code = 0; // reflections in range whose indices the packed code cannot hold
@@ -536,6 +565,8 @@ void begin_generation(Generation &g, int pattern, int maxreflx, int phase) {
     }
     g.offset = g.n;
     g.zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
+    if (g.uni == 1)
+        g.zero_i = lkrn_resolution_tables::Irf_Parameters[g.q].Zero_i;
     g.rg = scattering_range(pattern, phase);
 }
 
@@ -615,7 +646,7 @@ void begin_storage(Generation &g) {
 // A candidate's place on the axis of the data kind, for one wavelength.
 struct Place {
     float P = 0, E = 0, density = 0, sin2 = 0, cth = 1, sth = 0, d = 0;
-    float x = 0; // the observed position: P + E (+ zero)
+    float x = 0; // where the profile places the peak: P + E (+ the zeros)
 };
 
 // False when the wavelength gives no peak (beyond 2theta = 180).
@@ -691,7 +722,8 @@ bool place_candidate(const Generation &g, const Vec3 &v, int i, float s, detail:
     }
     }
     const bool two_branch = g.uni == 1 && t::Npr[q] == 10;
-    pl.x = pl.P + pl.E + (two_branch ? 0.0f : g.zero);
+    // Where the profile places the peak: a time-of-flight one with the resolution file's zero.
+    pl.x = pl.P + pl.E + (two_branch ? 0.0f : g.zero + g.zero_i);
     return true;
 }
 

@@ -57,16 +57,19 @@ void table_block(int p, int res, int uni) {
 // Clears the coefficients that the pattern's lookup lists replace, so that
 // the instrument is not counted twice; which lists were given, as a code:
 // 3 both, 1 alpha/beta only, 2 sigma/gamma only, 0 none.
-int clear_replaced(int p) {
+// The crossover code forms its alpha and beta from the two regimes' terms alone and takes no
+// alpha/beta list: for it the list replaces nothing and the file's terms stay.
+int clear_replaced(int p, int npr) {
     auto &ip = resol::Irf_Parameters(p);
     const auto &given = resol::Irf_Given(p);
+    const bool ab = given.LIST_AB && npr != 10;
     if (given.LIST_SG) {
         ip.Sig2_i = ip.Sig1_i = ip.Sig0_i = 0.0f;
         ip.Gamma2_i = ip.Gamma1_i = ip.Gamma0_i = 0.0f;
     }
-    if (given.LIST_AB)
+    if (ab)
         ip.Alpha0_i = ip.Beta0_i = ip.Alpha1_i = ip.Beta1_i = 0.0f;
-    return (given.LIST_AB ? 1 : 0) + (given.LIST_SG ? 2 : 0);
+    return (ab ? 1 : 0) + (given.LIST_SG ? 2 : 0);
 }
 
 void lookup_table(int p, int lists) {
@@ -138,10 +141,13 @@ void tof_block(int p, int res, int npr) {
                 line("");
                 line("      Alpha0_i       Beta0_i       Alpha1_i      Kappa_i");
             }
-            const int lists = clear_replaced(p);
+            const int lists = clear_replaced(p, npr);
             if (lists != 0)
                 lookup_table(p, lists);
-            else
+            if (npr == 10 && resol::Irf_Given(p).LIST_AB)
+                line("  Profile function 10 takes no alpha/beta list: Alpha0_i, Beta0_i, Alpha1_i "
+                     "& Beta1_i are kept");
+            if (lists == 0 || (lists == 2 && npr == 10))
                 alpha_beta_block(ip);
         }
     } else if (res == 6) {
@@ -158,9 +164,9 @@ void tof_block(int p, int res, int npr) {
         reals("(4f14.5)", {ip.Alpha0t_i, ip.Beta0t_i, ip.Alpha1t_i, ip.Beta1t_i});
         line("");
     }
-    // A list replaces its coefficients whatever the code: otherwise the
-    // instrument would be counted twice.
-    clear_replaced(p);
+    // A list replaces its coefficients whatever the code (the crossover's alpha and beta
+    // aside): otherwise the instrument would be counted twice.
+    clear_replaced(p, npr);
     if (resol::Irf_Given(p).RANGE) {
         line("");
         reals("(a,f12.2,a,f12.2,a)", {"  => Time of flight limited to the range: [", ip.Tof_min_i,

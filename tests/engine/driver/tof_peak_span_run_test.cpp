@@ -60,9 +60,17 @@ struct Case {
     double shift; // added to the zero (and the thermal zero), the data and the regions
     double dtt2;
     double wdt;
-    int res = 0;         // the calibration in a resolution file of this kind (5 or 6) instead
-    bool listed = false; // a profile matching from the reflection file of the run before
+    int res = 0;             // the calibration in a resolution file of this kind (5 or 6) instead
+    bool listed = false;     // a profile matching from the reflection file of the run before
+    bool low_end = false;    // no excluded region below the data: peaks from its first point
+    bool instrument = false; // the widths and exponentials in the resolution file, not the phase
+    bool no_atoms = false;   // profile matching from the observed counts at each peak
 };
+
+const std::string Phase_Sigma = "    513.682     10.000      0.000";
+const std::string Phase_Gamma = "    0.0000   10.7486    0.0000";
+const std::string Phase_Alpha_Beta =
+    "    0.000000    0.000000    0.000000    1.053870    0.306885    0.051006";
 
 // The control file of the example for the case, nothing refined, so that what is listed is
 // what the calculated pattern was made from.
@@ -86,8 +94,9 @@ std::string control_file(const Case &c) {
     EXPECT_TRUE(replace(t, "   0   0   1   0   0   0   1  10", "   2   0   1   0   0   0   1  10"));
     EXPECT_TRUE(replace(t, "   50000.000    8.00", "   50000.000" + fixed(c.wdt, 8, 2)));
     EXPECT_TRUE(replace(t, "        0.00    12000.00\n   100000.00   200000.00",
-                        "        0.00" + fixed(12000.0 + c.shift, 12, 2) + "\n" +
-                            fixed(100000.0 + c.shift, 12, 2) + fixed(200000.0 + c.shift, 12, 2)));
+                        "        0.00" + fixed(c.low_end ? 1000.0 : 12000.0 + c.shift, 12, 2) +
+                            "\n" + fixed(100000.0 + c.shift, 12, 2) +
+                            fixed(200000.0 + c.shift, 12, 2)));
     const std::string zero =
         "     1.200    0.00 22591.860    0.00     0.000    0.00    90.000   0\n";
     std::string zero_line = c.res != 0
@@ -133,9 +142,23 @@ std::string control_file(const Case &c) {
             "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"));
     }
     EXPECT_TRUE(replace(t, zero, zero_line));
+    if (c.instrument) {
+        EXPECT_TRUE(replace(t, Phase_Sigma, "      0.000      0.000      0.000"));
+        EXPECT_TRUE(replace(t, Phase_Gamma, "    0.0000    0.0000    0.0000"));
+        // The plain pseudo-Voigt has no exponentials to move.
+        replace(t, Phase_Alpha_Beta,
+                "    0.000000    0.000000    0.000000    0.000000    0.000000    0.000000");
+    }
     if (c.listed)
         EXPECT_TRUE(replace(t, "   2   0   0   0   0   0   0       203.7650",
                             "   2   0   0   2   0   0   0       203.7650"));
+    if (c.no_atoms) {
+        EXPECT_TRUE(replace(t, "   2   0   0   0   0   0   0       203.7650",
+                            "   0   0   0   2   0   0   0       203.7650"));
+        const std::size_t from = t.find("!Atom   Typ"), to = t.find("!-------> Profile");
+        EXPECT_LT(from, to);
+        t.erase(from, to - from);
+    }
     return t;
 }
 
@@ -145,7 +168,11 @@ std::string resolution_file(const Case &c) {
     const std::string zero = fixed(Zero + c.shift, 0, 3);
     return "LaB6 POWGEN bank 1\nZD2TOF " + zero + " 22591.860" +
            (c.res == 6 ? "\nZD2TOT " + zero + " 0.0 0.0 0.0 0.0" : " " + fixed(c.dtt2, 0, 3)) +
-           "\nTWOTH 90.0\nSIGMA 0.0 0.0 0.0\nEND\n";
+           "\nTWOTH 90.0\n" +
+           (c.instrument ? "SIGMA 513.682 10.0 0.0\nGAMMA 0.0 10.7486 0.0\n"
+                           "ALFBE 0.0 1.05387 0.306885 0.051006\n"
+                         : "SIGMA 0.0 0.0 0.0\n") +
+           "END\n";
 }
 
 // The example's points, moved by the shift.
@@ -356,6 +383,238 @@ TEST(Tof_Peak_Span_Run, EveryConsumerPlacesAndReachesAPeakAlike) {
                 << "the share at " << x;
         }
         EXPECT_EQ(i, prf.points.size());
+    }
+}
+
+// A zero of two thousand microseconds, in the control file or in the resolution file, with
+// the data moved by it and nothing excluded below them: every reflection of LaB6 (cubic P, a
+// = 4.15 A, d = a/sqrt(h^2 + k^2 + l^2)) whose peak Zero + Dtt1 d (+ Dtt2 d^2) lies in the
+// data is generated, down to the first point; none lies below the reach of the first point.
+TEST(Tof_Peak_Span_Run, EveryPeakOfTheDataIsGeneratedWhateverTheZero) {
+    const Case cases[] = {
+        {"9", 2000.0, 0.0, 1.0},     {"13", 2000.0, 5.0, 1.0},   {"7", 2000.0, 0.0, 1.0},
+        {"10", 2000.0, 0.0, 1.0},    {"9", 2000.0, 5.0, 1.0, 5}, {"13", 2000.0, 0.0, 1.0, 5},
+        {"10", 2000.0, 0.0, 1.0, 6},
+    };
+    for (Case c : cases) {
+        c.low_end = true;
+        SCOPED_TRACE(std::string("code ") + c.code + " shift " + std::to_string(c.shift) +
+                     " Dtt2 " + std::to_string(c.dtt2) + " resolution file kind " +
+                     std::to_string(c.res));
+        lkrn_test::Scratch_Dir dir;
+        std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        if (c.res != 0)
+            std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(c);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        double rb = 0;
+        const auto refl = listed_reflections(text_of(dir.path() / "lab6tof.out"), rb);
+        const Profile prf = profile_of(dir.path() / "lab6tof.prf");
+        ASSERT_GT(prf.points.size(), 6000u);
+        const double first = prf.points.front().x;
+        const bool crossover = std::string(c.code) == "10";
+        const double zero = Zero + c.shift;
+        int wanted = 0;
+        for (int N = 1; N < 400; ++N) {
+            // Sums of three squares: N is none when it is 4^a (8b + 7).
+            int m = N;
+            while (m % 4 == 0)
+                m /= 4;
+            if (m % 8 == 7)
+                continue;
+            const double d = 4.15 / std::sqrt(static_cast<double>(N));
+            const double T = zero + Dtt1 * d + (crossover ? 0.0 : c.dtt2 * d * d);
+            if (T < first || T > 100000.0 + c.shift)
+                continue;
+            ++wanted;
+            bool found = false;
+            for (const Listed &e : refl)
+                found = found || std::abs(e.d - d) < 2e-5 * d + 1e-5;
+            EXPECT_TRUE(found) << "no reflection at d " << d << ", TOF " << T;
+        }
+        EXPECT_GT(wanted, 150);
+        // Nor is any generated whose peak lies below the first point by more than its reach.
+        for (const Listed &e : refl) {
+            const double T = zero + Dtt1 * e.d + (crossover ? 0.0 : c.dtt2 * e.d * e.d);
+            EXPECT_GT(T, first - 0.25 * Dtt1) << "a reflection at d " << e.d;
+        }
+    }
+}
+
+// A time-of-flight pattern takes its calibration from a resolution file of kind 5 or 6 alone,
+// and no table of 2theta or energy widths: another kind dropped the file's zero and Dtt1, a
+// table all of the instrument, without a word. kstr stops before the first cycle, naming the
+// file (and the line of the calibration) and the kind, and writes no profile. (A file of
+// widths alone, without a calibration, is read as the format has it whatever the kind.)
+TEST(Tof_Peak_Span_Run, AResolutionKindOfNoTimeOfFlightIsRefused) {
+    for (int kind : {1, 2, 3, -1, 4, 8, 7}) {
+        SCOPED_TRACE(kind);
+        Case c{"9", 300.0, 0.0, 1.0, 5};
+        std::string pcr = control_file(c);
+        const std::string k = std::to_string(kind);
+        ASSERT_TRUE(
+            replace(pcr, "-5   2   0   0   0   0   5   0   1",
+                    "-5   2   0   0   0   0" + std::string(4 - k.size(), ' ') + k + "   0   1"));
+        lkrn_test::Scratch_Dir dir;
+        std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(c);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        EXPECT_NE(run.status, 0);
+        const std::string said =
+            kind == 4 || kind == 8
+                ? "Instrumental Resolution File lab6tof.irf of pattern 1: Res = " + k +
+                      " is a table of 2theta or energy widths, which a time-of-flight pattern "
+                      "does not read; a time-of-flight pattern takes Res 5"
+                : "Instrumental Resolution File lab6tof.irf, line 2: ZD2TOF with Res = " + k +
+                      ", which takes no calibration; a time-of-flight pattern takes Res 5";
+        EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(dir.path() / "lab6tof.prf"));
+    }
+}
+
+// The phase's widths and exponentials moved into the resolution file (SIGMA, GAMMA, ALFBE)
+// give the same run: the reflections are generated with the same widths, alpha and beta, and
+// reach the same points, as the cycles sum the instrument's terms with the phase's.
+TEST(Tof_Peak_Span_Run, TheResolutionFilesWidthsAreThePhasesAlike) {
+    const Case cases[] = {{"9", 300.0, 5.0, 1.0, 5},  {"13", 300.0, 5.0, 1.0, 5},
+                          {"7", 300.0, 0.0, 1.0, 5},  {"10", 300.0, 0.0, 1.0, 5},
+                          {"10", 300.0, 0.0, 1.0, 6}, {"13", 0.0, 0.0, 3.0, 5, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("code ") + c.code + " resolution file kind " +
+                     std::to_string(c.res) + " Wdt " + std::to_string(c.wdt) +
+                     (c.listed ? " from the reflection file" : ""));
+        std::vector<Profile> profiles;
+        std::vector<std::vector<Listed>> lists;
+        for (bool instrument : {false, true}) {
+            Case v = c;
+            v.instrument = instrument;
+            lkrn_test::Scratch_Dir dir;
+            std::ofstream(dir.path() / "lab6tof.pcr") << control_file(v);
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(v.shift);
+            std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(v);
+            if (v.listed)
+                ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path()).status, 0);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            double rb = 0;
+            lists.push_back(listed_reflections(text_of(dir.path() / "lab6tof.out"), rb));
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        ASSERT_GT(lists[0].size(), 50u);
+        ASSERT_EQ(lists[0].size(), lists[1].size());
+        for (std::size_t k = 0; k < lists[0].size(); ++k) {
+            const Listed &a = lists[0][k], &b = lists[1][k];
+            EXPECT_NEAR(a.d, b.d, 1e-6);
+            EXPECT_NEAR(a.Hw, b.Hw, 1e-3 * a.Hw);
+            EXPECT_NEAR(a.alpha, b.alpha, 1e-5 + 1e-5 * a.alpha);
+            EXPECT_NEAR(a.beta, b.beta, 1e-5 + 1e-5 * a.beta);
+            EXPECT_NEAR(a.Icalc, b.Icalc, 1e-3 * a.Icalc + 0.2) << "d " << a.d;
+        }
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-4 * profiles[0].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
+    }
+}
+
+// A resolution file with ALFBE, ALFBT and an alpha/beta list (d, alpha, beta): the codes
+// with their own exponentials (9, 13) add the list's alpha and beta, interpolated at d, to
+// the phase's terms, whose instrumental part the list replaces; the crossover code takes no
+// list, and its alpha and beta keep the file's terms of both regimes, each weighing a half
+// (crossover width 0): 1/alpha = (a0 + a1 d + a0t - a1t/d)/2, 1/beta likewise.
+TEST(Tof_Peak_Span_Run, AnAlphaBetaListGoesToTheCodesThatTakeIt) {
+    const Case cases[] = {{"9", 0.0, 0.0, 1.0, 5},
+                          {"13", 0.0, 0.0, 1.0, 5},
+                          {"10", 0.0, 0.0, 1.0, 5},
+                          {"10", 0.0, 0.0, 1.0, 6},
+                          {"10", 0.0, 0.0, 1.0, 5, true}};
+    // The file's terms (alpha0, beta0, alpha1, beta1, for both regimes) and its list.
+    constexpr double A0 = 0.2, B0 = 0.03, A1 = 0.05, B1 = 0.01;
+    const double list[3][3] = {{0.2, 1.0, 0.05}, {2.0, 0.1, 0.03}, {6.0, 0.05, 0.02}};
+    // The phase's terms of the example.
+    constexpr double a1 = 0.306885, b0 = 1.053870, b1 = 0.051006;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("code ") + c.code + " resolution file kind " +
+                     std::to_string(c.res) + (c.listed ? " from the reflection file" : ""));
+        lkrn_test::Scratch_Dir dir;
+        std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        std::string irf = resolution_file(c);
+        ASSERT_TRUE(replace(irf, "END\n",
+                            "ALFBE 0.2 0.03 0.05 0.01\nALFBT 0.2 0.03 0.05 0.01\nLISTALFBET 3\n"
+                            "0.2 1.0 0.05\n2.0 0.1 0.03\n6.0 0.05 0.02\nEND\n"));
+        std::ofstream(dir.path() / "lab6tof.irf") << irf;
+        if (c.listed)
+            ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path()).status, 0);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        double rb = 0;
+        const auto refl = listed_reflections(text_of(dir.path() / "lab6tof.out"), rb);
+        ASSERT_GT(refl.size(), 50u);
+        const std::string code(c.code);
+        for (const Listed &e : refl) {
+            const double d = e.d;
+            const int i = d < list[1][0] ? 0 : 1;
+            const double f = (d - list[i][0]) / (list[i + 1][0] - list[i][0]);
+            const double la = list[i][1] + f * (list[i + 1][1] - list[i][1]),
+                         lb = list[i][2] + f * (list[i + 1][2] - list[i][2]);
+            double alpha = 0, beta = 0;
+            if (code == "9") {
+                alpha = a1 / d + la;
+                beta = b0 + b1 / (d * d * d * d) + lb;
+            } else if (code == "13") {
+                alpha = 1.0 / (a1 * std::sqrt(2.0) * d) + la;
+                beta = 1.0 / b0 + lb;
+            } else {
+                alpha = 2.0 / (A0 + (A1 + a1) * d + A0 - A1 / d);
+                beta = 2.0 / (B0 + b0 + (B1 + b1) * d + B0 - B1 / d);
+            }
+            EXPECT_NEAR(e.alpha, alpha, 2e-6 + 2e-6 * alpha) << "d " << d;
+            EXPECT_NEAR(e.beta, beta, 2e-6 + 2e-6 * beta) << "d " << d;
+        }
+        const std::string out = text_of(dir.path() / "lab6tof.out");
+        EXPECT_EQ(out.find("Profile function 10 takes no alpha/beta list") != std::string::npos,
+                  code == "10" && c.res == 5);
+    }
+}
+
+// Profile matching without atoms starts each reflection's intensity from the observed count
+// at the point where its peak lies: a zero given in the resolution file (the control file's
+// 0) starts the same run as the same zero given in the control file.
+TEST(Tof_Peak_Span_Run, AProfileMatchingStartsAtThePeakWhereverItsZeroIsGiven) {
+    const Case cases[] = {{"9", 300.0, 5.0, 1.0},
+                          {"13", 300.0, 0.0, 1.0},
+                          {"7", 300.0, 0.0, 1.0},
+                          {"10", 300.0, 0.0, 1.0}};
+    for (Case c : cases) {
+        c.no_atoms = true;
+        SCOPED_TRACE(std::string("code ") + c.code);
+        std::vector<Profile> profiles;
+        for (int res : {0, c.code == std::string("10") ? 6 : 5}) {
+            Case v = c;
+            v.res = res;
+            lkrn_test::Scratch_Dir dir;
+            std::ofstream(dir.path() / "lab6tof.pcr") << control_file(v);
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(v.shift);
+            if (res != 0)
+                std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(v);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        ASSERT_GT(profiles[0].points.size(), 6000u);
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        double highest = 0;
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i) {
+            highest = std::max(highest, profiles[0].points[i].ycal);
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-4 * profiles[0].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
+        }
+        EXPECT_GT(highest, 500.0);
     }
 }
 
