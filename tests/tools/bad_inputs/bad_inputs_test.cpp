@@ -92,7 +92,8 @@ Bad_Input apart(Bad_Input c) {
     return c;
 }
 
-void check(const Bad_Input &c) {
+// The run, for what a table checks beyond the error.
+lkrn_test::Process_Result check(const Bad_Input &c) {
     SCOPED_TRACE(c.program + " " + c.kind + " " + c.input);
     lkrn_test::Scratch_Dir dir;
     for (const auto &[name, text] : c.files)
@@ -109,7 +110,9 @@ void check(const Bad_Input &c) {
     // the file again or repeats the reason.
     EXPECT_EQ(lines_with(r.out, c.input).size(), 1u + static_cast<std::size_t>(c.echoes)) << r.out;
     const std::vector<std::string> told = lines_with(r.out, c.reason);
-    ASSERT_EQ(told.size(), 1u) << r.out;
+    EXPECT_EQ(told.size(), 1u) << r.out;
+    if (told.size() != 1u)
+        return r;
     if (c.told_apart) {
         EXPECT_EQ(lines_with(r.out, c.where).size(),
                   1u + static_cast<std::size_t>(c.where == c.input ? c.echoes : 0))
@@ -124,6 +127,7 @@ void check(const Bad_Input &c) {
     for (const auto &[name, text] : c.files)
         if (text != Folder)
             EXPECT_EQ(read_file(name), text) << name;
+    return r;
 }
 
 // The six kinds of bad input, for a program that reads one structure file.
@@ -430,6 +434,35 @@ TEST(Bad_Inputs, Quellmark) {
     };
     for (const Bad_Input &c : cases)
         check(c);
+}
+
+// The magnetic-group program's new setting, typed after a report: an origin it cannot read
+// is refused with the reader's reason, and no report is written in a setting that was not
+// typed. The menu comes back, and the run ends as the user asks.
+TEST(Bad_Inputs, Tervolin) {
+    const auto setting = [](const std::string &kind, const std::string &pick,
+                            const std::string &origin, const std::string &reason) {
+        Bad_Input c = bad("Tervolin", kind, {}, {}, ":: " + origin, "Bad origing setting", reason,
+                          {}, 0, "1\n" + pick + "\na,b,c;" + origin + "\n\n\n0\n");
+        c.goes_on = true;
+        return c;
+    };
+    const std::string illegal = "The provided symbol is illegal: ";
+    const std::vector<Bad_Input> cases = {
+        setting("NaN origin, BNS setting", "1\n5", "0,nan,0", illegal + "nan"),
+        setting("infinite origin, OG setting", "3\n2.2.5", "0,0,1e400", illegal + "1e400"),
+        setting("zero denominator, hexagonal group", "1\n1500", "1/0,0,0", illegal + "0"),
+        setting("fraction beyond the reals, type-4 group", "5\n45.237", "0,1e30/1e-30,0",
+                illegal + "1e30/1e-30"),
+        setting("infinite shift, BNS symbol", "4\nP-1", "-inf,0,0", illegal + "-inf"),
+    };
+    for (const Bad_Input &c : cases) {
+        const auto r = check(c);
+        // No report in the setting that could not be read.
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(count(r.out, "non-standard setting"), 0) << r.out;
+        EXPECT_EQ(count(r.out, "NaN") + count(r.out, "Infin"), 0) << r.out;
+    }
 }
 
 } // namespace
