@@ -437,6 +437,7 @@ bool command(Fourier_Settings &F, const std::string &line) {
             return true;
         }
         F.Peaks_Requested = n.i[0];
+        F.Scan_Line = F.Reading_Line;
         F.Flags[Flag_Scan] = 1;
     } else if (key == "list") {
         list_line(F, low);

@@ -314,6 +314,41 @@ TEST(Bad_Inputs, Fourier) {
         check(c);
 }
 
+// A run the Fourier program refuses after its map was computed: a peak count the search
+// cannot take is said at its line of the command file, a binary map that cannot be written
+// at its own name; no file of the run, exports and peaks included, takes an earlier one's
+// place.
+TEST(Bad_Inputs, Fourier_After_The_Map) {
+    const std::string inp = data("fourier/pbso4x.inp");
+    const std::string fou = data("fourier/pbso4x.fou");
+    const std::vector<std::string> out = {"x.fout", "x.pks", "x.bin", "x.vts", "x.pdb", "x.pgrid"};
+    const auto run = [&](const std::string &kind, const std::string &text, Files more,
+                         const std::string &input, const std::string &where,
+                         const std::string &reason) {
+        Files files = {{"x.inp", text}, {"pbso4x.fou", fou}};
+        files.insert(more.begin(), more.end());
+        return bad("fourier", kind, {"x.inp"}, files, input, where, reason, out);
+    };
+    const std::string zero = "Number of peaks to found is zero";
+    const std::vector<Bad_Input> cases = {
+        run("no peaks, observed map", replaced(inp, "Scan   12", "Scan   0"), {}, "x.inp",
+            "x.inp, line 34", zero),
+        run("negative count, calculated map",
+            replaced(replaced(inp, "Scan   12", "Scan  -5"), "Fourier Fobs", "Fourier Fcal"), {},
+            "x.inp", "x.inp, line 34", zero),
+        run("more peaks than points, Patterson map",
+            replaced(replaced(inp, "Scan   12", "Scan 99999999"), "Fourier Fobs",
+                     "Fourier Patt Fosq"),
+            {}, "x.inp", "x.inp, line 34",
+            "Number of peaks to found is larger than the points of the map"),
+        run("binary map on a folder, after the peaks",
+            replaced(inp, "File   bin", "File   bin m.bin"), {{"m.bin", Folder}}, "m.bin",
+            "m.bin: Opening", "Opening the Binary File"),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
 // The indexing program's input file; the listing, the condensed results and the ordered
 // solutions of an earlier run stay.
 TEST(Bad_Inputs, Trinac) {

@@ -487,7 +487,7 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
          " => r.fou, line 2: Reflection beyond sin(theta)/lambda = 5 (d < 0.1 A) in the "
          "Reflections File"},
         {head + "file fou r.fou\nscan 2000000000\n", refl,
-         " => x.inp: Number of peaks to found is larger than the points of the map"},
+         " => x.inp, line 5: Number of peaks to found is larger than the points of the map"},
         // Values that do not read are no defaults to take in their place.
         {head + "file fou r.fou\nlist dist a b\n", refl, " => x.inp, line 5: In List Dist values"},
         {head + "file fou r.fou\nlist dist 0.8 3,0\n", refl,
