@@ -471,31 +471,50 @@ TEST(Bad_Inputs, Quellmark) {
         check(c);
 }
 
-// The magnetic-group program's new setting, typed after a report: an origin it cannot read
-// is refused with the reader's reason, and no report is written in a setting that was not
-// typed. The menu comes back, and the run ends as the user asks.
-TEST(Bad_Inputs, Tervolin) {
-    const auto setting = [](const std::string &kind, const std::string &pick,
-                            const std::string &origin, const std::string &reason) {
+// A setting typed after a report, in the magnetic-group program and in the calculator's
+// non-conventional groups: an origin that cannot be read is refused with the reader's reason,
+// and no report is written in a setting that was not typed. The menu comes back, and the run
+// ends as the user asks.
+TEST(Bad_Inputs, Setting_Origin) {
+    struct Row {
+        Bad_Input c;
+        std::string report; // what a report in the new setting would show
+    };
+    const auto tervolin = [](const std::string &kind, const std::string &pick,
+                             const std::string &origin, const std::string &reason) {
         Bad_Input c = bad("Tervolin", kind, {}, {}, ":: " + origin, "Bad origing setting", reason,
                           {}, 0, "1\n" + pick + "\na,b,c;" + origin + "\n\n\n0\n");
         c.goes_on = true;
-        return c;
+        return Row{c, "non-standard setting"};
+    };
+    const auto tabulon = [](const std::string &kind, const std::string &generators,
+                            const std::string &setting, const std::string &origin,
+                            const std::string &reason) {
+        Bad_Input c =
+            bad("Tabulon", kind, {}, {}, ":: " + origin, "Bad origing setting", reason, {}, 0,
+                "1\n9\n" + generators + "\n\n" + setting + ";" + origin + "\n\n\n\n0\n0\n\n");
+        c.goes_on = true;
+        return Row{c, " => Setting: "};
     };
     const std::string illegal = "The provided symbol is illegal: ";
-    const std::vector<Bad_Input> cases = {
-        setting("NaN origin, BNS setting", "1\n5", "0,nan,0", illegal + "nan"),
-        setting("infinite origin, OG setting", "3\n2.2.5", "0,0,1e400", illegal + "1e400"),
-        setting("zero denominator, hexagonal group", "1\n1500", "1/0,0,0", illegal + "0"),
-        setting("fraction beyond the reals, type-4 group", "5\n45.237", "0,1e30/1e-30,0",
-                illegal + "1e30/1e-30"),
-        setting("infinite shift, BNS symbol", "4\nP-1", "-inf,0,0", illegal + "-inf"),
+    const std::vector<Row> rows = {
+        tervolin("NaN origin, BNS setting", "1\n5", "0,nan,0", illegal + "nan"),
+        tervolin("infinite origin, OG setting", "3\n2.2.5", "0,0,1e400", illegal + "1e400"),
+        tervolin("zero denominator, hexagonal group", "1\n1500", "1/0,0,0", illegal + "0"),
+        tervolin("fraction beyond the reals, type-4 group", "5\n45.237", "0,1e30/1e-30,0",
+                 illegal + "1e30/1e-30"),
+        tervolin("infinite shift, BNS symbol", "4\nP-1", "-inf,0,0", illegal + "-inf"),
+        tabulon("NaN origin, orthorhombic generators", "x+1/2,y,-z;-x,y+1/2,z", "a,b,c", "0,nan,0",
+                illegal + "nan"),
+        tabulon("infinite origin, cyclic axes", "x+1/2,y,-z;-x,y+1/2,z", "b,c,a", "1/2,0,1e400",
+                illegal + "1e400"),
+        tabulon("infinite shift, monoclinic generator", "-x,y+1/2,-z", "-b,a,c", "-inf,0,0",
+                illegal + "-inf"),
     };
-    for (const Bad_Input &c : cases) {
-        const auto r = check(c);
-        // No report in the setting that could not be read.
-        SCOPED_TRACE(c.kind);
-        EXPECT_EQ(count(r.out, "non-standard setting"), 0) << r.out;
+    for (const Row &row : rows) {
+        const auto r = check(row.c);
+        SCOPED_TRACE(row.c.program + " " + row.c.kind);
+        EXPECT_EQ(count(r.out, row.report), 0) << r.out;
         EXPECT_EQ(count(r.out, "NaN") + count(r.out, "Infin"), 0) << r.out;
     }
 }
