@@ -146,6 +146,17 @@ TEST(Bad_Inputs, Phasmoro) {
         bad("Phasmoro", "bad number", {"x.cif"},
             {{"x.cif", replaced(cif, "_cell_length_b 4.5937", "_cell_length_b 4.5x937")}}, "x.cif",
             "x.cif, line 25", "_cell_length_b is not a number: 4.5x937", {"x.pcr"}),
+        // Angles that close no cell, whatever the lengths: the first angle out of range, or the
+        // first angle given, is named.
+        bad("Phasmoro", "angle of 180", {"x.cif"},
+            {{"x.cif", replaced(cif, "_cell_angle_gamma 90", "_cell_angle_gamma 180")}}, "x.cif",
+            "x.cif, line 29", "Bad cell parameters", {"x.pcr"}),
+        bad("Phasmoro", "angles summing past 360", {"x.cif"},
+            {{"x.cif",
+              replaced(replaced(replaced(cif, "_cell_angle_alpha 90", "_cell_angle_alpha 170"),
+                                "_cell_angle_beta 90", "_cell_angle_beta 170"),
+                       "_cell_angle_gamma 90", "_cell_angle_gamma 170")}},
+            "x.cif", "x.cif, line 27", "Bad cell parameters", {"x.pcr"}),
         // A phase of a buffer file, which the run echoes: the run goes on with the others,
         // but the phase that does not load is said once.
         bad("Phasmoro", "binary in a buffer", {"x.buf"}, {{"x.buf", "y.cif\n"}, {"y.cif", Png}},
@@ -224,6 +235,17 @@ TEST(Bad_Inputs, Quevalt) {
             {{"x.cif", replaced(data("quevalt/rutile.cif"), "_cell_length_b 4.5937",
                                 "_cell_length_b 4.5x37")}},
             "x.cif", "x.cif, line 25", "_cell_length_b is not a number: 4.5x37", {"x.bvs"}),
+        bad("quevalt", "cif angle beyond 180", {"x"},
+            {{"x.cif",
+              replaced(data("quevalt/rutile.cif"), "_cell_angle_beta 90", "_cell_angle_beta 200")}},
+            "x.cif", "x.cif, line 28", "Bad cell parameters", {"x.bvs"}),
+        // An angle left out is 90 degrees: the first one given is where the cell fails.
+        bad("quevalt", "cif angles that close no cell", {"x"},
+            {{"x.cif",
+              replaced(replaced(replaced(data("quevalt/rutile.cif"), "_cell_angle_alpha 90\n", ""),
+                                "_cell_angle_beta 90", "_cell_angle_beta 10"),
+                       "_cell_angle_gamma 90", "_cell_angle_gamma 100")}},
+            "x.cif", "x.cif, line 27", "Bad cell parameters", {"x.bvs"}),
     };
     for (const Bad_Input &c : cases)
         check(c);
