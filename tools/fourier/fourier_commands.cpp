@@ -425,6 +425,7 @@ bool command(Fourier_Settings &F, const std::string &line) {
         F.nx = n.i[0];
         F.ny = n.i[1];
         F.nz = n.i[2];
+        F.Grid_Line = F.Reading_Line;
         F.Flags[Flag_Grid] = 1;
     } else if (key == "form") {
         form_line(F, low);

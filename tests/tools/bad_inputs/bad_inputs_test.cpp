@@ -336,11 +336,11 @@ TEST(Bad_Inputs, Fourier) {
         check(c);
 }
 
-// A run the Fourier program refuses after its map was computed: a peak count the search
-// cannot take is said at its line of the command file, a binary map that cannot be written
-// at its own name; no file of the run, exports and peaks included, takes an earlier one's
-// place.
-TEST(Bad_Inputs, Fourier_After_The_Map) {
+// A run the Fourier program refuses at its map or after it: a grid no memory holds and a
+// peak count the search cannot take are said at their lines of the command file, a binary
+// map that cannot be written at its own name; no file of the run, exports and peaks
+// included, takes an earlier one's place.
+TEST(Bad_Inputs, Fourier_At_And_After_The_Map) {
     const std::string inp = data("fourier/pbso4x.inp");
     const std::string fou = data("fourier/pbso4x.fou");
     const std::vector<std::string> out = {"x.fout", "x.pks", "x.bin", "x.vts", "x.pdb", "x.pgrid"};
@@ -352,7 +352,13 @@ TEST(Bad_Inputs, Fourier_After_The_Map) {
         return bad("fourier", kind, {"x.inp"}, files, input, where, reason, out);
     };
     const std::string zero = "Number of peaks to found is zero";
+    const std::string grid = "Grid 100000 100000 100000\n";
     const std::vector<Bad_Input> cases = {
+        run("grid beyond memory, observed map", replaced(inp, "Scan   12\n", "Scan   12\n" + grid),
+            {}, "x.inp", "x.inp, line 35", "Allocating RHO"),
+        run("grid beyond memory, Patterson map",
+            replaced(inp, "Fourier Fobs", "Fourier Patt Fosq\n" + grid), {}, "x.inp",
+            "x.inp, line 20", "Allocating RHO"),
         run("no peaks, observed map", replaced(inp, "Scan   12", "Scan   0"), {}, "x.inp",
             "x.inp, line 34", zero),
         run("negative count, calculated map",
