@@ -3,6 +3,7 @@
 #include "library/foundation/string_util.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "library/foundation/string_util_detail.h"
@@ -245,17 +246,20 @@ void read_fract(std::string_view str, float &valor) {
     std::size_t i = str.find('/');
     if (i == std::string_view::npos) {
         float x = 0.0f;
-        if (!read_real(str, x))
+        // NaN, an infinity or a number beyond the reals is no coefficient or shift of a cell.
+        if (!read_real(str, x) || !std::isfinite(x))
             return fail(str);
         valor = x;
         return;
     }
     float num = 0.0f, den = 0.0f;
-    if (!read_real(str.substr(0, i), num))
+    if (!read_real(str.substr(0, i), num) || !std::isfinite(num))
         return fail(str.substr(0, i));
     // A zero denominator is as illegal as an unreadable one.
-    if (!read_real(str.substr(i + 1), den) || den == 0.0f)
+    if (!read_real(str.substr(i + 1), den) || den == 0.0f || !std::isfinite(den))
         return fail(str.substr(i + 1));
+    if (!std::isfinite(num / den))
+        return fail(str);
     valor = num / den;
 }
 

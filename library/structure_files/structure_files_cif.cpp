@@ -665,7 +665,8 @@ Cif_Layout cif_layout(Lines lines) {
 // deviations (an angle left out is 90 degrees); false, with the error pair naming the file and
 // the item, when one is not.
 bool cell_items_valid(Lines lines, int first, int last, std::string_view file,
-                      std::array<float, 6> &cell, std::array<float, 6> &cell_std) {
+                      std::array<float, 6> &cell, std::array<float, 6> &cell_std,
+                      std::array<int, 6> &item_line) {
     static constexpr std::array<std::string_view, 6> names = {
         "_cell_length_a",    "_cell_length_b",   "_cell_length_c",
         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
@@ -683,6 +684,7 @@ bool cell_items_valid(Lines lines, int first, int last, std::string_view file,
             item = detail::find_keyword(lines, item->line + 1, last, names[k]);
         cell[k] = 90.0f;
         cell_std[k] = 0.0f;
+        item_line[k] = 0;
         // The angles of a cell may be left out for 90 degrees, its lengths never.
         if (!item) {
             if (k >= 3)
@@ -706,6 +708,7 @@ bool cell_items_valid(Lines lines, int first, int last, std::string_view file,
         }
         cell[k] = v;
         cell_std[k] = s;
+        item_line[k] = item->line;
     }
     return true;
 }
@@ -1002,7 +1005,8 @@ void read_cif_structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     // as +8.48, gave a cell of 1 A).
     std::array<float, 6> v{};
     std::array<float, 6> s{};
-    if (!cell_items_valid(lines, first, last, file, v, s))
+    std::array<int, 6> item_line{};
+    if (!cell_items_valid(lines, first, last, file, v, s, item_line))
         return;
     int f = first;
     lkrn_crystal_metrics::init_err_crys();
@@ -1010,7 +1014,27 @@ void read_cif_structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
                                            frame.value_or('A'), lkrn_vec3::Vec3{s[0], s[1], s[2]},
                                            lkrn_vec3::Vec3{s[3], s[4], s[5]});
     if (lkrn_crystal_metrics::ERR_Crys) {
-        detail::set_error(lkrn_crystal_metrics::ERR_Crys_Mess, 0, "_cell_length_a");
+        // Lengths that passed their items close a cell with any three angles that do: when the
+        // angles alone close none, the first angle out of range, or else the first angle
+        // given, is where the cell fails.
+        int line = 0;
+        std::string_view item = "_cell_length_a";
+        if (!lkrn_crystal_metrics::cell_spans_volume({1.0f, 1.0f, 1.0f}, {v[3], v[4], v[5]})) {
+            static constexpr std::array<std::string_view, 3> angles = {
+                "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+            for (std::size_t k = 3; k < 6; ++k)
+                if (item_line[k] > 0 && v[k] >= 180.0f) {
+                    line = item_line[k];
+                    item = angles[k - 3];
+                    break;
+                }
+            for (std::size_t k = 3; k < 6 && line == 0; ++k)
+                if (item_line[k] > 0) {
+                    line = item_line[k];
+                    item = angles[k - 3];
+                }
+        }
+        detail::set_error(lkrn_crystal_metrics::ERR_Crys_Mess, line, item);
         return;
     }
 

@@ -20,6 +20,7 @@ void Write_Binary_Map(Fourier_Settings &F) {
     if (rt::unit_opened(Unit_Binary))
         rt::close_unit(Unit_Binary);
     F.Reading_File = F.Binary_File;
+    F.Reading_Line = 0;
     if (rt::open_unit(Unit_Binary, F.Binary_File,
                       {rt::Status::Replace, rt::Action::Write, rt::Position::Rewind,
                        rt::Form::UnformattedStream}) != 0) {

@@ -425,6 +425,7 @@ bool command(Fourier_Settings &F, const std::string &line) {
         F.nx = n.i[0];
         F.ny = n.i[1];
         F.nz = n.i[2];
+        F.Grid_Line = F.Reading_Line;
         F.Flags[Flag_Grid] = 1;
     } else if (key == "form") {
         form_line(F, low);
@@ -437,6 +438,7 @@ bool command(Fourier_Settings &F, const std::string &line) {
             return true;
         }
         F.Peaks_Requested = n.i[0];
+        F.Scan_Line = F.Reading_Line;
         F.Flags[Flag_Scan] = 1;
     } else if (key == "list") {
         list_line(F, low);

@@ -57,6 +57,8 @@ void Calc_Density_FFT(Fourier_Settings &F) {
     // The density and the complex grid of the transform, asked for at once.
     if (!lkrn_runtime::memory_allows(lkrn_runtime::array_bytes(
             {nx, ny, nz}, sizeof(float) + sizeof(std::complex<float>) + 1))) {
+        F.Reading_File = F.Input_File;
+        F.Reading_Line = F.Grid_Line;
         detail::fail(F, "Allocating RHO: a grid of " + lkrn_runtime::int_text(nx) + " x " +
                             lkrn_runtime::int_text(ny) + " x " + lkrn_runtime::int_text(nz) +
                             " points needs more memory than this machine has");

@@ -11,6 +11,7 @@
 
 #include "library/geometry/geometry.h"
 #include "library/maps/maps.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/memory_check.h"
@@ -220,6 +221,8 @@ void Write_Peaks_List(const Fourier_Settings &F, int unit) {
 void Write_Peaks_File(Fourier_Settings &F) {
     F.Peaks.assign(0, 0);
     F.Peaks_Found = 0;
+    F.Reading_File = F.Input_File;
+    F.Reading_Line = F.Scan_Line;
     if (F.Peaks_Requested <= 0) {
         detail::fail(F, "Number of peaks to found is zero");
         return;
@@ -252,12 +255,14 @@ void Write_Peaks_File(Fourier_Settings &F) {
         F.Peaks(3, c) = cs::get_occ_site({F.Peaks(0, c), F.Peaks(1, c), F.Peaks(2, c)}, G);
     }
     F.Reading_File = F.Peaks_File;
-    if (rt::open_unit(Unit_Peaks, F.Peaks_File, {rt::Status::Replace, rt::Action::Write}) != 0) {
+    F.Reading_Line = 0;
+    // The file takes the place of an earlier one only when the run ends well: it is closed
+    // with the run's other files.
+    if (rt::open_unit_replacing(Unit_Peaks, F.Peaks_File) != 0) {
         detail::fail(F, "Opening the Peaks Information File: " + F.Peaks_File);
         return;
     }
     Write_Peaks_List(F, Unit_Peaks);
-    rt::close_unit(Unit_Peaks);
 }
 
 } // namespace lkrn_fourier

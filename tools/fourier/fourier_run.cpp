@@ -191,11 +191,16 @@ void Fourier_Finish(Fourier_Settings &F, double cpu_seconds) {
 void Close_Fourier_Files(Fourier_Settings &F) {
     for (int u : {Unit_Input, Unit_Reflections, Unit_Atoms, Unit_Peaks, Unit_Binary, Unit_Mem,
                   Unit_Listing})
-        if (rt::unit_opened(u))
+        if (rt::unit_opened(u)) {
             // The listing of a failed run takes the place of no earlier one: the failure is
-            // on the console too.
-            u == Unit_Listing &&F.Error != 0 ? rt::close_unit_keeping_earlier(u)
-                                             : rt::close_unit(u);
+            // on the console too. Its peaks take the place of none.
+            if (u == Unit_Listing && F.Error != 0)
+                rt::close_unit_keeping_earlier(u);
+            else if (u == Unit_Peaks && F.Error != 0)
+                rt::close_unit_abandoning(u);
+            else
+                rt::close_unit(u);
+        }
 }
 
 namespace {
@@ -245,9 +250,10 @@ int fourier_main(const std::vector<std::string> &args) {
         if (F.Error == 0 && F.Flags[Flag_Bin] != 0)
             Write_Binary_Map(F);
     }
-    // Exports only of a density that was computed.
+    // Exports only of a run that ended well: a refused run leaves those of an earlier run as
+    // they were.
     bool export_lost = false;
-    if (!F.Rho.empty()) {
+    if (F.Error == 0 && !F.Rho.empty()) {
         namespace gf = lkrn_grid_files;
         // An export that could not be opened is named, and the run fails.
         const auto checked = [&export_lost] {

@@ -266,8 +266,17 @@ void report(int g, int option) {
         for (int j = 0; j < 3; ++j)
             M[i][j] = m[i][j];
     const lkrn_vec3::Vec3 p{v[0], v[1], v[2]};
-    if (std::lround(lkrn_math_3d::determ_a_r(M)) != 1) {
+    const double det = lkrn_math_3d::determ_a_r(M);
+    if (!std::isfinite(det) || std::lround(det) != 1) {
         put(" => The transformation matrix should have a determinant equal to ONE!");
+        return;
+    }
+    // An origin that cannot be read was taken as zero: a report in it would be of another
+    // setting than the one typed.
+    if (su::ERR_String) {
+        std::string why = trimmed(su::ERR_String_Mess);
+        why.erase(0, why.find_first_not_of(' '));
+        put(" => " + why);
         return;
     }
     prompt(" => Is this a direct transform (d) or the inverse (i)?: ");

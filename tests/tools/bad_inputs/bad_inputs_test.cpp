@@ -92,7 +92,8 @@ Bad_Input apart(Bad_Input c) {
     return c;
 }
 
-void check(const Bad_Input &c) {
+// The run, for what a table checks beyond the error.
+lkrn_test::Process_Result check(const Bad_Input &c) {
     SCOPED_TRACE(c.program + " " + c.kind + " " + c.input);
     lkrn_test::Scratch_Dir dir;
     for (const auto &[name, text] : c.files)
@@ -109,7 +110,9 @@ void check(const Bad_Input &c) {
     // the file again or repeats the reason.
     EXPECT_EQ(lines_with(r.out, c.input).size(), 1u + static_cast<std::size_t>(c.echoes)) << r.out;
     const std::vector<std::string> told = lines_with(r.out, c.reason);
-    ASSERT_EQ(told.size(), 1u) << r.out;
+    EXPECT_EQ(told.size(), 1u) << r.out;
+    if (told.size() != 1u)
+        return r;
     if (c.told_apart) {
         EXPECT_EQ(lines_with(r.out, c.where).size(),
                   1u + static_cast<std::size_t>(c.where == c.input ? c.echoes : 0))
@@ -124,6 +127,7 @@ void check(const Bad_Input &c) {
     for (const auto &[name, text] : c.files)
         if (text != Folder)
             EXPECT_EQ(read_file(name), text) << name;
+    return r;
 }
 
 // The six kinds of bad input, for a program that reads one structure file.
@@ -142,6 +146,17 @@ TEST(Bad_Inputs, Phasmoro) {
         bad("Phasmoro", "bad number", {"x.cif"},
             {{"x.cif", replaced(cif, "_cell_length_b 4.5937", "_cell_length_b 4.5x937")}}, "x.cif",
             "x.cif, line 25", "_cell_length_b is not a number: 4.5x937", {"x.pcr"}),
+        // Angles that close no cell, whatever the lengths: the first angle out of range, or the
+        // first angle given, is named.
+        bad("Phasmoro", "angle of 180", {"x.cif"},
+            {{"x.cif", replaced(cif, "_cell_angle_gamma 90", "_cell_angle_gamma 180")}}, "x.cif",
+            "x.cif, line 29", "Bad cell parameters", {"x.pcr"}),
+        bad("Phasmoro", "angles summing past 360", {"x.cif"},
+            {{"x.cif",
+              replaced(replaced(replaced(cif, "_cell_angle_alpha 90", "_cell_angle_alpha 170"),
+                                "_cell_angle_beta 90", "_cell_angle_beta 170"),
+                       "_cell_angle_gamma 90", "_cell_angle_gamma 170")}},
+            "x.cif", "x.cif, line 27", "Bad cell parameters", {"x.pcr"}),
         // A phase of a buffer file, which the run echoes: the run goes on with the others,
         // but the phase that does not load is said once.
         bad("Phasmoro", "binary in a buffer", {"x.buf"}, {{"x.buf", "y.cif\n"}, {"y.cif", Png}},
@@ -220,6 +235,17 @@ TEST(Bad_Inputs, Quevalt) {
             {{"x.cif", replaced(data("quevalt/rutile.cif"), "_cell_length_b 4.5937",
                                 "_cell_length_b 4.5x37")}},
             "x.cif", "x.cif, line 25", "_cell_length_b is not a number: 4.5x37", {"x.bvs"}),
+        bad("quevalt", "cif angle beyond 180", {"x"},
+            {{"x.cif",
+              replaced(data("quevalt/rutile.cif"), "_cell_angle_beta 90", "_cell_angle_beta 200")}},
+            "x.cif", "x.cif, line 28", "Bad cell parameters", {"x.bvs"}),
+        // An angle left out is 90 degrees: the first one given is where the cell fails.
+        bad("quevalt", "cif angles that close no cell", {"x"},
+            {{"x.cif",
+              replaced(replaced(replaced(data("quevalt/rutile.cif"), "_cell_angle_alpha 90\n", ""),
+                                "_cell_angle_beta 90", "_cell_angle_beta 10"),
+                       "_cell_angle_gamma 90", "_cell_angle_gamma 100")}},
+            "x.cif", "x.cif, line 27", "Bad cell parameters", {"x.bvs"}),
     };
     for (const Bad_Input &c : cases)
         check(c);
@@ -305,6 +331,47 @@ TEST(Bad_Inputs, Fourier) {
         bad("fourier", "bad number in the reflections", {"x.inp"},
             {{"x.inp", inp}, {"pbso4x.fou", replaced(fou, "-161.0523", "-16x.0523")}}, "pbso4x.fou",
             "pbso4x.fou, line 3", "\"-16x.0523\" is not a number", out),
+    };
+    for (const Bad_Input &c : cases)
+        check(c);
+}
+
+// A run the Fourier program refuses at its map or after it: a grid no memory holds and a
+// peak count the search cannot take are said at their lines of the command file, a binary
+// map that cannot be written at its own name; no file of the run, exports and peaks
+// included, takes an earlier one's place.
+TEST(Bad_Inputs, Fourier_At_And_After_The_Map) {
+    const std::string inp = data("fourier/pbso4x.inp");
+    const std::string fou = data("fourier/pbso4x.fou");
+    const std::vector<std::string> out = {"x.fout", "x.pks", "x.bin", "x.vts", "x.pdb", "x.pgrid"};
+    const auto run = [&](const std::string &kind, const std::string &text, Files more,
+                         const std::string &input, const std::string &where,
+                         const std::string &reason) {
+        Files files = {{"x.inp", text}, {"pbso4x.fou", fou}};
+        files.insert(more.begin(), more.end());
+        return bad("fourier", kind, {"x.inp"}, files, input, where, reason, out);
+    };
+    const std::string zero = "Number of peaks to found is zero";
+    const std::string grid = "Grid 100000 100000 100000\n";
+    const std::vector<Bad_Input> cases = {
+        run("grid beyond memory, observed map", replaced(inp, "Scan   12\n", "Scan   12\n" + grid),
+            {}, "x.inp", "x.inp, line 35", "Allocating RHO"),
+        run("grid beyond memory, Patterson map",
+            replaced(inp, "Fourier Fobs", "Fourier Patt Fosq\n" + grid), {}, "x.inp",
+            "x.inp, line 20", "Allocating RHO"),
+        run("no peaks, observed map", replaced(inp, "Scan   12", "Scan   0"), {}, "x.inp",
+            "x.inp, line 34", zero),
+        run("negative count, calculated map",
+            replaced(replaced(inp, "Scan   12", "Scan  -5"), "Fourier Fobs", "Fourier Fcal"), {},
+            "x.inp", "x.inp, line 34", zero),
+        run("more peaks than points, Patterson map",
+            replaced(replaced(inp, "Scan   12", "Scan 99999999"), "Fourier Fobs",
+                     "Fourier Patt Fosq"),
+            {}, "x.inp", "x.inp, line 34",
+            "Number of peaks to found is larger than the points of the map"),
+        run("binary map on a folder, after the peaks",
+            replaced(inp, "File   bin", "File   bin m.bin"), {{"m.bin", Folder}}, "m.bin",
+            "m.bin: Opening", "Opening the Binary File"),
     };
     for (const Bad_Input &c : cases)
         check(c);
@@ -430,6 +497,54 @@ TEST(Bad_Inputs, Quellmark) {
     };
     for (const Bad_Input &c : cases)
         check(c);
+}
+
+// A setting typed after a report, in the magnetic-group program and in the calculator's
+// non-conventional groups: an origin that cannot be read is refused with the reader's reason,
+// and no report is written in a setting that was not typed. The menu comes back, and the run
+// ends as the user asks.
+TEST(Bad_Inputs, Setting_Origin) {
+    struct Row {
+        Bad_Input c;
+        std::string report; // what a report in the new setting would show
+    };
+    const auto tervolin = [](const std::string &kind, const std::string &pick,
+                             const std::string &origin, const std::string &reason) {
+        Bad_Input c = bad("Tervolin", kind, {}, {}, ":: " + origin, "Bad origing setting", reason,
+                          {}, 0, "1\n" + pick + "\na,b,c;" + origin + "\n\n\n0\n");
+        c.goes_on = true;
+        return Row{c, "non-standard setting"};
+    };
+    const auto tabulon = [](const std::string &kind, const std::string &generators,
+                            const std::string &setting, const std::string &origin,
+                            const std::string &reason) {
+        Bad_Input c =
+            bad("Tabulon", kind, {}, {}, ":: " + origin, "Bad origing setting", reason, {}, 0,
+                "1\n9\n" + generators + "\n\n" + setting + ";" + origin + "\n\n\n\n0\n0\n\n");
+        c.goes_on = true;
+        return Row{c, " => Setting: "};
+    };
+    const std::string illegal = "The provided symbol is illegal: ";
+    const std::vector<Row> rows = {
+        tervolin("NaN origin, BNS setting", "1\n5", "0,nan,0", illegal + "nan"),
+        tervolin("infinite origin, OG setting", "3\n2.2.5", "0,0,1e400", illegal + "1e400"),
+        tervolin("zero denominator, hexagonal group", "1\n1500", "1/0,0,0", illegal + "0"),
+        tervolin("fraction beyond the reals, type-4 group", "5\n45.237", "0,1e30/1e-30,0",
+                 illegal + "1e30/1e-30"),
+        tervolin("infinite shift, BNS symbol", "4\nP-1", "-inf,0,0", illegal + "-inf"),
+        tabulon("NaN origin, orthorhombic generators", "x+1/2,y,-z;-x,y+1/2,z", "a,b,c", "0,nan,0",
+                illegal + "nan"),
+        tabulon("infinite origin, cyclic axes", "x+1/2,y,-z;-x,y+1/2,z", "b,c,a", "1/2,0,1e400",
+                illegal + "1e400"),
+        tabulon("infinite shift, monoclinic generator", "-x,y+1/2,-z", "-b,a,c", "-inf,0,0",
+                illegal + "-inf"),
+    };
+    for (const Row &row : rows) {
+        const auto r = check(row.c);
+        SCOPED_TRACE(row.c.program + " " + row.c.kind);
+        EXPECT_EQ(count(r.out, row.report), 0) << r.out;
+        EXPECT_EQ(count(r.out, "NaN") + count(r.out, "Infin"), 0) << r.out;
+    }
 }
 
 } // namespace

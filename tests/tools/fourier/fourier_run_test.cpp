@@ -473,8 +473,8 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
         {head + "file fou r.fou\n", refl + "   2   0   0  e5 1.0 0.0\n",
          " => r.fou, line 2: In the Reflections File: \"e5\" is not a number"},
         {head + "file fou r.fou\ngrid 100000 100000 100000\n", refl,
-         " => x.inp: Allocating RHO: a grid of 131072 x 131072 x 131072 points needs more "
-         "memory than this machine has"},
+         " => x.inp, line 5: Allocating RHO: a grid of 131072 x 131072 x 131072 points needs "
+         "more memory than this machine has"},
         {"cell 1e20 5.641087 5.641087 90 90 90\nspgr F m -3 m\nfour fobs\nfile fou r.fou\n", refl,
          " => x.inp: Allocating RHO: a grid of 1073741824 x 32 x 32 points needs more memory "
          "than this machine has"},
@@ -487,7 +487,7 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
          " => r.fou, line 2: Reflection beyond sin(theta)/lambda = 5 (d < 0.1 A) in the "
          "Reflections File"},
         {head + "file fou r.fou\nscan 2000000000\n", refl,
-         " => x.inp: Number of peaks to found is larger than the points of the map"},
+         " => x.inp, line 5: Number of peaks to found is larger than the points of the map"},
         // Values that do not read are no defaults to take in their place.
         {head + "file fou r.fou\nlist dist a b\n", refl, " => x.inp, line 5: In List Dist values"},
         {head + "file fou r.fou\nlist dist 0.8 3,0\n", refl,
