@@ -781,6 +781,9 @@ bool Cycles::chi2_rose(int c, float chi2) {
         chi2_start_ = chi2;
         start_dof_ = dof_;
         halvings_ = 0;
+        // No shift was accepted since the record was made: the step from here is weighed
+        // against none, not damped where it turns back from the step that failed.
+        std::fill(cstate::Previous_Shift.begin(), cstate::Previous_Shift.end(), 0.0);
         return false;
     }
     // A Chi2 that is no longer a number has nothing to halve towards: its

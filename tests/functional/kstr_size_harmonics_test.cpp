@@ -56,9 +56,12 @@ const Harmonic_Case Harmonic_Cases[] = {
      "  0.001109 -0.001109  0.002773  0.000000  0.000000  0.000000\n",
      {0.05, -0.5, -2.0},
      1e-3},
+    // From below zero the way to the minimum crosses a rise of Chi2 (the size part held at
+    // no width), which takes more than the example's 30 cycles.
     {"NeutronPbso4",
      "pbso4n",
-     {{"      31    !Number of refined", "      36    !Number of refined"},
+     {{" 30  0.10  1.00  1.00  1.00  1.00", "100  0.10  1.00  1.00  1.00  1.00"},
+      {"      31    !Number of refined", "      36    !Number of refined"},
       {"   0.000000   0.000000   0.000000    0\n    251.000    261.000    271.000      0.000    "
        "281.000",
        "   0.000000   0.000000   0.000000   18\n    251.000    261.000    271.000      0.000    "
@@ -66,7 +69,7 @@ const Harmonic_Case Harmonic_Cases[] = {
       {"!  2Th1/TOF1", "START 0 0 0 0 0\n 281 321 331 341 351 361\n!  2Th1/TOF1"}},
      Mmm_Heading,
      "",
-     {0.05, -5.0},
+     {0.05, -5.0, -6.0},
      1e-3},
     {"TofLab6",
      "lab6tof",
