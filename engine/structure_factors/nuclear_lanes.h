@@ -589,6 +589,9 @@ std::uint64_t nuclear_rows_served();
 // process began.
 void use_kept_results(bool on);
 std::uint64_t kept_results_served();
+// The calls of Sf_Nuclear that took the kept state on a sweep's word (Nuclear_Sweep), since the
+// process began.
+std::uint64_t kept_results_trusted();
 // Asked at every call: a flag rather than a function.
 extern bool wide_lanes_on;
 [[gnu::always_inline]] inline bool wide_lanes_in_use() {
