@@ -1384,7 +1384,7 @@ struct Result_Cache {
     // terms, and whether they hold for the reflections seen, the factors and
     // the operators (the atoms whose words are those of the last pass keep
     // theirs).
-    std::vector<float> h1, h2, h3, tau, mss, f, fpp, terms, partials;
+    std::vector<float> h1, h2, h3, tau, mss, f, fpp, terms, partials, w;
     std::vector<int> row;
     std::vector<unsigned char> redo;
     std::vector<double> U;
@@ -1561,6 +1561,7 @@ void result_pass(Result_Cache &c, const Nuclear_Call &k) {
     io.redo = c.redo.data();
     io.terms = grown(c.terms, 4 * nat * nrp);
     io.partials = grown(c.partials, 16 * nrp);
+    io.w = grown(c.w, nrp);
     io.U = grown(c.U, 4 * nrp);
     if (detail::wide_lanes_in_use())
         detail::wide_reflection_sums(io);
