@@ -778,42 +778,28 @@ struct Intensity {
     }
 };
 
-// What storing a reflection's structure factor reads of the phase and pattern.
-struct Store_Kind {
-    float afact = 0, nf = 0;
-    bool partial = false, exact = false, phase = false;
-};
-
-[[gnu::always_inline]] inline Store_Kind store_kind(const Nuclear_Call &k) {
-    const auto &pp = t::Phase_Pattern(k.iph)[k.ps];
-    Store_Kind s;
-    s.afact = t::Afact(k.iph);
-    s.nf = static_cast<float>(t::Nfact(k.iph));
-    s.partial = pp.Irf == 3 || pp.Irf == -4;
-    s.exact = std::abs(pp.Irf) == 4 && std::abs(t::Int_Data_Type[k.ps](k.iph)) < 2;
-    s.phase = t::Fou[k.ps] != 0 || t::Rpa == -1;
-    return s;
-}
-
 // A and B of the reflection (the partial structure factor read with the
 // reflections added, or A and B stored), and F2.
-[[gnu::always_inline]] inline Intensity
-store_structure_factor(const Nuclear_Call &k, const Store_Kind &s, Weighted_Sums U, float &F2) {
+[[gnu::always_inline]] inline Intensity store_structure_factor(const Nuclear_Call &k,
+                                                               Weighted_Sums U, float &F2) {
+    const float afact = t::Afact(k.iph);
+    const auto &pp = t::Phase_Pattern(k.iph)[k.ps];
+    const bool partial = pp.Irf == 3 || pp.Irf == -4;
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const auto ri = static_cast<std::size_t>(k.iref - 1);
-    if (s.partial) {
-        U.U1 += static_cast<double>(ra.ASFA(ri, k.ps) / s.afact);
-        U.U3 += static_cast<double>(ra.BSFA(ri, k.ps) / s.afact);
+    if (partial) {
+        U.U1 += static_cast<double>(ra.ASFA(ri, k.ps) / afact);
+        U.U3 += static_cast<double>(ra.BSFA(ri, k.ps) / afact);
     }
     Intensity I;
     I.A = static_cast<float>(U.U1 - U.U2);
     I.B = static_cast<float>(U.U3 + U.U4);
-    if (!s.partial) {
-        ra.ASFA(ri, k.ps) = I.A * s.afact;
-        ra.BSFA(ri, k.ps) = I.B * s.afact;
+    if (!partial) {
+        ra.ASFA(ri, k.ps) = I.A * afact;
+        ra.BSFA(ri, k.ps) = I.B * afact;
     }
-    I.exact = s.exact;
-    I.nf = s.nf;
+    I.exact = std::abs(pp.Irf) == 4 && std::abs(t::Int_Data_Type[k.ps](k.iph)) < 2;
+    I.nf = static_cast<float>(t::Nfact(k.iph));
     I.u1 = static_cast<float>(U.U1);
     I.u2 = static_cast<float>(U.U2);
     I.u3 = static_cast<float>(U.U3);
@@ -825,9 +811,8 @@ store_structure_factor(const Nuclear_Call &k, const Store_Kind &s, Weighted_Sums
 }
 
 // The phase of A + iB in [0, 2 pi), for the Fourier files.
-[[gnu::always_inline]] inline void store_phase_angle(const Nuclear_Call &k, const Store_Kind &s,
-                                                     float A, float B) {
-    if (!s.phase)
+[[gnu::always_inline]] inline void store_phase_angle(const Nuclear_Call &k, float A, float B) {
+    if (t::Fou[k.ps] == 0 && t::Rpa != -1)
         return;
     const float m = A * A + B * B;
     float v = m >= 1.0E-5f ? B / std::sqrt(m) : 0.0f;
@@ -837,15 +822,6 @@ store_structure_factor(const Nuclear_Call &k, const Store_Kind &s, Weighted_Sums
     if (angle < 0.0f)
         angle += 2.0f * 3.14159265f;
     lkrn_work_arrays::Reflection_Arrays.PHASEN(static_cast<std::size_t>(k.iref - 1), k.ps) = angle;
-}
-
-// Both, the phase and pattern read at the call.
-[[gnu::always_inline]] inline Intensity store_reflection(const Nuclear_Call &k, Weighted_Sums U,
-                                                         float &F2) {
-    const Store_Kind s = store_kind(k);
-    const Intensity I = store_structure_factor(k, s, U, F2);
-    store_phase_angle(k, s, I.A, I.B);
-    return I;
 }
 
 void special_atom_derivatives(const Nuclear_Scratch &w, const Special_Scratch &sw,
@@ -1354,7 +1330,8 @@ const float *row_sums(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr, std::siz
     const detail::Lane_Partials p = detail::wide_lanes_in_use()
                                         ? detail::wide_weighted_partials(weights, k.nat, k.ss)
                                         : detail::weighted_partials<vf>(weights, k.nat, k.ss);
-    const Intensity I = store_reflection(k, weighted_sums(p, w, sw, k), F2);
+    const Intensity I = store_structure_factor(k, weighted_sums(p, w, sw, k), F2);
+    store_phase_angle(k, I.A, I.B);
     if (k.deriv)
         atom_derivatives(w, sw, k, o, I);
     return true;
@@ -1394,7 +1371,6 @@ struct Result_Cache {
     bool acentric = false, valid = false;
     std::uint64_t gen = 0, epoch = 0; // epochs only grow
     std::uint64_t confirmed = 0;      // the sweep the state was compared or taken under
-    Store_Kind kind;                  // the phase and pattern as read then
     std::size_t limit = 0;            // the reflection arrays' extent the entries were for
     std::vector<std::uint32_t> words; // as same_state_words lays them
     std::vector<int> rot;             // 9 an operator (2 .. nsym)
@@ -1516,7 +1492,6 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
     ++c.epoch;
     c.valid = true;
     c.confirmed = open_sweep;
-    c.kind = store_kind(k);
     c.calls = c.served = 0;
 }
 
@@ -1645,23 +1620,16 @@ Weighted_Sums kept_sums(const Result_Entry &e) {
                            c->nat == nat && c->iat0 == iat0 && c->nsym == nsym &&
                            c->acentric == acentric && factor_memo().on;
     a.same = confirmed || same_result_state(*c, k, nat, iat0, nsym, acentric);
-    if (a.same && !confirmed) {
+    if (a.same)
         c->confirmed = open_sweep;
-        c->kind = store_kind(k);
-    }
     results_trusted += confirmed;
     ++c->calls;
     if (a.same && a.same_hs && e.epoch == c->epoch) {
         ++c->served;
         ++results_served;
         c->backoff_len = 0;
-        // Within a sweep the phase and pattern are read once, with the state.
-        if (confirmed) {
-            const Intensity I = store_structure_factor(k, c->kind, kept_sums(e), F2);
-            store_phase_angle(k, c->kind, I.A, I.B);
-        } else {
-            store_reflection(k, kept_sums(e), F2);
-        }
+        const Intensity I = store_structure_factor(k, kept_sums(e), F2);
+        store_phase_angle(k, I.A, I.B);
         return true;
     }
     return false;
@@ -1704,7 +1672,8 @@ bool result_step(Result_Ask &a, const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr
             ++c.calls;
             ++c.served;
             ++results_served;
-            store_reflection(k, kept_sums(e), F2);
+            const Intensity I = store_structure_factor(k, kept_sums(e), F2);
+            store_phase_angle(k, I.A, I.B);
             return true;
         }
     }
@@ -1834,7 +1803,8 @@ namespace {
         ask.entry->U = {U.U1, U.U2, U.U3, U.U4};
         ask.entry->epoch = ask.cache->epoch;
     }
-    const Intensity I = store_reflection(k, U, F2);
+    const Intensity I = store_structure_factor(k, U, F2);
+    store_phase_angle(k, I.A, I.B);
     if (!k.deriv)
         return;
     special_atom_derivatives(w, sw, k, I);
