@@ -147,6 +147,8 @@ void BM_Sf_Nuclear(benchmark::State &state) {
             t::Atom_Param_Table.value(a, 1) =
                 x0[static_cast<std::size_t>(a - 1)] + (moved ? 1e-4f : 0.0f);
         float sum = 0;
+        // As the cycle's profile pass: the atoms stay put over the reflections.
+        const lkrn_structure_factors::Nuclear_Sweep sweep;
         for (std::size_t r = 0; r < g_refl.size(); ++r) {
             float F2 = 0;
             lkrn_structure_factors::Sf_Nuclear(1, static_cast<int>(r) + 1, 1,

@@ -46,6 +46,7 @@
 #include "engine/results/cycle_totals.h"
 #include "engine/setup/propagation_vector_listing.h"
 #include "engine/structure_factors/integrated_simulation.h"
+#include "engine/structure_factors/structure_factors.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -592,8 +593,12 @@ void Cycles::profiles(int c) {
             continue;
         fe::Write_Message_Value(" Calculation for pattern:", p, 0.0f, 1);
         int negative_gaussian = 0, negative_lorentzian = 0;
-        if (const auto *pr = pair_of(r_, p); built(pr))
+        if (const auto *pr = pair_of(r_, p); built(pr)) {
+            // The pass leaves the atoms as they are: the kept structure factors need not
+            // compare them at every reflection.
+            const lkrn_structure_factors::Nuclear_Sweep sweep;
             lkrn_profile_pass::Profile_Pass(*pr, p, negative_gaussian, negative_lorentzian);
+        }
         auto &agr = lkrn_agreement_factors::agreement_of(p);
         agr.All.N = cstate::Points_Used[idx(p)];
         agr.Bragg.N = cstate::Points_Bragg[idx(p)];

@@ -1353,6 +1353,10 @@ const float *row_sums(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr, std::siz
 // before, where the reflections, their factors and the operators are the same.
 bool results_wanted = true;
 std::uint64_t results_served = 0;
+// The sweep open (Nuclear_Sweep), 0 outside one, and the count of sweeps
+// opened: a kept state compared or taken under the open sweep holds for its
+// calls.
+std::uint64_t open_sweep = 0, sweeps_opened = 0, results_trusted = 0;
 
 struct Result_Entry {
     std::array<std::uint32_t, 3> hr{};
@@ -1366,6 +1370,7 @@ struct Result_Cache {
     int nat = -1, iat0 = -1, nsym = -1, lo = 0, hi = 0;
     bool acentric = false, valid = false;
     std::uint64_t gen = 0, epoch = 0; // epochs only grow
+    std::uint64_t confirmed = 0;      // the sweep the state was compared or taken under
     std::size_t limit = 0;            // the reflection arrays' extent the entries were for
     std::vector<std::uint32_t> words; // as same_state_words lays them
     std::vector<int> rot;             // 9 an operator (2 .. nsym)
@@ -1379,7 +1384,7 @@ struct Result_Cache {
     // terms, and whether they hold for the reflections seen, the factors and
     // the operators (the atoms whose words are those of the last pass keep
     // theirs).
-    std::vector<float> h1, h2, h3, tau, mss, f, fpp, terms, partials;
+    std::vector<float> h1, h2, h3, tau, mss, f, fpp, terms, partials, w;
     std::vector<int> row;
     std::vector<unsigned char> redo;
     std::vector<double> U;
@@ -1486,6 +1491,7 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
         }
     ++c.epoch;
     c.valid = true;
+    c.confirmed = open_sweep;
     c.calls = c.served = 0;
 }
 
@@ -1555,6 +1561,7 @@ void result_pass(Result_Cache &c, const Nuclear_Call &k) {
     io.redo = c.redo.data();
     io.terms = grown(c.terms, 4 * nat * nrp);
     io.partials = grown(c.partials, 16 * nrp);
+    io.w = grown(c.w, nrp);
     io.U = grown(c.U, 4 * nrp);
     if (detail::wide_lanes_in_use())
         detail::wide_reflection_sums(io);
@@ -1608,7 +1615,14 @@ Weighted_Sums kept_sums(const Result_Entry &e) {
     a.entry = &e;
     a.same_hs = e.seen && e.ss == float_bits(k.ss) && e.hr[0] == float_bits(hr[0]) &&
                 e.hr[1] == float_bits(hr[1]) && e.hr[2] == float_bits(hr[2]);
-    a.same = same_result_state(*c, k, nat, iat0, nsym, acentric);
+    // Within a sweep the state compared once holds for the calls after.
+    const bool confirmed = open_sweep != 0 && c->confirmed == open_sweep && c->valid &&
+                           c->nat == nat && c->iat0 == iat0 && c->nsym == nsym &&
+                           c->acentric == acentric && factor_memo().on;
+    a.same = confirmed || same_result_state(*c, k, nat, iat0, nsym, acentric);
+    if (a.same)
+        c->confirmed = open_sweep;
+    results_trusted += confirmed;
     ++c->calls;
     if (a.same && a.same_hs && e.epoch == c->epoch) {
         ++c->served;
@@ -1733,6 +1747,10 @@ std::uint64_t kept_results_served() {
     return results_served;
 }
 
+std::uint64_t kept_results_trusted() {
+    return results_trusted;
+}
+
 } // namespace detail
 
 namespace {
@@ -1794,6 +1812,15 @@ namespace {
 }
 
 } // namespace
+
+Nuclear_Sweep::Nuclear_Sweep() : saved_(open_sweep) {
+    if (open_sweep == 0)
+        open_sweep = ++sweeps_opened;
+}
+
+Nuclear_Sweep::~Nuclear_Sweep() {
+    open_sweep = saved_;
+}
 
 void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
                 const lkrn_vec3::Vec3 &hr, float ss, float &F2) {

@@ -281,6 +281,7 @@ struct Reflection_Sums_Io {
     // class with no atom redone are the last call's, kept.
     float *partials = nullptr;
     double *U = nullptr; // U1 .. U4 of reflection r at r, nref + r ...
+    float *w = nullptr;  // scratch of nref: the thermal weights of one B
 };
 
 template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
@@ -305,22 +306,27 @@ template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
         for (int j = q; j < nat && !class_redo[q]; j += 4)
             class_redo[q] = redo[j] != 0;
     }
-    for (std::size_t o = 0; o < nref; o += L) {
-        const V mss = load<V>(amss + o);
-        // One exp for each run of atoms of one B, as thermal_weights shares it.
-        V w = zero;
-        std::uint32_t wb = 0;
-        bool have_w = false;
-        for (int j = 0; j < nat; ++j) {
-            if (!redo[j])
-                continue;
-            std::uint32_t bj;
-            std::memcpy(&bj, ab + j, sizeof bj);
-            if (!have_w || bj != wb)
-                w = vexp(broadcast<V>(ab[j]) * mss);
-            wb = bj;
-            have_w = true;
-            const V x = broadcast<V>(ax[j]), y = broadcast<V>(ay[j]), z = broadcast<V>(az[j]);
+    float *W = io.w;
+    // Atom by atom, the reflections in the inner loop: their terms are independent of one
+    // another, so that the chains of the sines and cosines of several reflections overlap.
+    // One exp for each run of atoms of one B, as thermal_weights shares it.
+    std::uint32_t wb = 0;
+    bool have_w = false;
+    for (int j = 0; j < nat; ++j) {
+        if (!redo[j])
+            continue;
+        std::uint32_t bj;
+        std::memcpy(&bj, ab + j, sizeof bj);
+        if (!have_w || bj != wb)
+            for (std::size_t o = 0; o < nref; o += L)
+                store(W + o, vexp(broadcast<V>(ab[j]) * load<V>(amss + o)));
+        wb = bj;
+        have_w = true;
+        const V x = broadcast<V>(ax[j]), y = broadcast<V>(ay[j]), z = broadcast<V>(az[j]);
+        const V occ = broadcast<V>(aocc[j]), fpp = broadcast<V>(afpp[j]);
+        const float *fj = af + static_cast<std::size_t>(arow[j]) * nref;
+        float *t = T + 4 * static_cast<std::size_t>(j) * nref;
+        for (std::size_t o = 0; o < nref; o += L) {
             V crr = zero, srr = zero;
             for (int n = 0; n < nsym; ++n) {
                 const std::size_t p = static_cast<std::size_t>(n) * nref + o;
@@ -332,15 +338,16 @@ template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
                 srr = srr + s;
             }
             const V sn = acentric ? srr : zero;
-            const V wt = broadcast<V>(aocc[j]) * w;
-            const V wf = wt * load<V>(af + static_cast<std::size_t>(arow[j]) * nref + o);
-            const V wfpp = wt * broadcast<V>(afpp[j]);
-            float *t = T + 4 * static_cast<std::size_t>(j) * nref + o;
-            store(t, wf * crr);
-            store(t + nref, wfpp * sn);
-            store(t + 2 * nref, wfpp * crr);
-            store(t + 3 * nref, wf * sn);
+            const V wt = occ * load<V>(W + o);
+            const V wf = wt * load<V>(fj + o);
+            const V wfpp = wt * fpp;
+            store(t + o, wf * crr);
+            store(t + nref + o, wfpp * sn);
+            store(t + 2 * nref + o, wfpp * crr);
+            store(t + 3 * nref + o, wf * sn);
         }
+    }
+    for (std::size_t o = 0; o < nref; o += L) {
         // The partials of each class of atoms, then added in double in class order.
         for (int q = 0; q < 4; ++q) {
             if (!class_redo[q])
@@ -589,6 +596,9 @@ std::uint64_t nuclear_rows_served();
 // process began.
 void use_kept_results(bool on);
 std::uint64_t kept_results_served();
+// The calls of Sf_Nuclear that took the kept state on a sweep's word (Nuclear_Sweep), since the
+// process began.
+std::uint64_t kept_results_trusted();
 // Asked at every call: a flag rather than a function.
 extern bool wide_lanes_on;
 [[gnu::always_inline]] inline bool wide_lanes_in_use() {

@@ -8,6 +8,8 @@
 // 1 acentric / 2 centric, the real indices h + k, (sin theta / lambda)^2, result.
 #pragma once
 
+#include <cstdint>
+
 #include "library/foundation/vec3.h"
 
 namespace lkrn_structure_factors {
@@ -17,6 +19,23 @@ namespace lkrn_structure_factors {
 // the partial structure factor read with the reflections), PHASEN when asked.
 void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
                 const lkrn_vec3::Vec3 &hr, float ss, float &F2);
+
+// Opened by a caller around a run of Sf_Nuclear calls over which neither the
+// calls nor anything else change the atoms (positions, B, occupancies, betas,
+// species and operator ranges), the species' inputs or the operators: the
+// kept sums then compare the state they were formed from at the first call of
+// each phase only, and trust it for the calls after. Sweeps nest; the
+// outermost holds until it closes.
+class Nuclear_Sweep {
+public:
+    Nuclear_Sweep();
+    ~Nuclear_Sweep();
+    Nuclear_Sweep(const Nuclear_Sweep &) = delete;
+    Nuclear_Sweep &operator=(const Nuclear_Sweep &) = delete;
+
+private:
+    std::uint64_t saved_;
+};
 
 // Optional arguments of the magnetic routines; a null pointer is an absent one.
 struct Magnetic_Options {

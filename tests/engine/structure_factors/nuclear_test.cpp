@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -782,7 +783,9 @@ TEST_F(Nuclear, RowsOfPhasesEqualPlainDoubleSums) {
 // changes: none, one atom moved, a B, an occupancy, a species code, an f', a
 // beta made and unmade, an atom's operator range, the cell, a reflection's
 // indices, the kind of sum, the partial structure factor mode, and the last
-// atom's x, a beta and species.
+// atom's x, a beta and species. Each pass alone, and each within a sweep (as
+// the cycle's profile pass makes them), which compares the state at its first
+// call only.
 TEST_F(Nuclear, KeptSumsEqualSumsFormedAtEachCall) {
     struct Case {
         const char *group;
@@ -807,82 +810,88 @@ TEST_F(Nuclear, KeptSumsEqualSumsFormedAtEachCall) {
     auto &ra = wa::Reflection_Arrays;
     auto &at = t::Atom_Param_Table;
     sfac::detail::use_kept_results(true);
-    for (const Case &c : cases) {
-        clear_tables();
-        set_phase_group(1, c.group);
-        std::array<float, 6> cell{10.3f, 9.1f, 12.7f, 90, 97.5f, 90};
-        set_phase_cell(1, cell);
-        const float fp = -4.8f, fpp = 8.5f;
-        add_xray_species(1, 1, "pb", 0, &fp, &fpp);
-        add_xray_species(1, 2, "o", 0);
-        t::Phase_Header[0].Nat = c.nat;
-        t::Fou[0] = 1; // the phases are stored too
-        for (int a = 1; a <= c.nat; ++a) {
-            const float u = 0.071f * static_cast<float>(a);
-            set_atom(a,
-                     {"A", a % 3 == 0 ? "pb" : "o", Vec3{u, 0.37f - 0.5f * u, 0.91f * u + 0.05f},
-                      1.0f, a % 3 == 0 ? 0.6f : 1.3f},
-                     a % 3 == 0 ? 1 : 2);
-        }
-        int icent = t::Phase_Symmetry[0].Cen;
-        auto pass = [&](bool kept) {
-            sfac::detail::use_factor_memo(kept);
-            std::vector<std::uint32_t> got;
-            for (std::size_t r = 0; r < refl.size(); ++r) {
-                float F2 = -1;
-                sfac::Sf_Nuclear(1, static_cast<int>(r) + 1, 1, t::Phase_Symmetry[0].Nsym, c.nat, 0,
-                                 icent, refl[r], ss_of(1, refl[r]), F2);
-                for (float v : {F2, ra.ASFA(r, 0), ra.BSFA(r, 0), ra.PHASEN(r, 0)})
-                    got.push_back(std::bit_cast<std::uint32_t>(v));
+    for (const bool swept : {false, true})
+        for (const Case &c : cases) {
+            clear_tables();
+            set_phase_group(1, c.group);
+            std::array<float, 6> cell{10.3f, 9.1f, 12.7f, 90, 97.5f, 90};
+            set_phase_cell(1, cell);
+            const float fp = -4.8f, fpp = 8.5f;
+            add_xray_species(1, 1, "pb", 0, &fp, &fpp);
+            add_xray_species(1, 2, "o", 0);
+            t::Phase_Header[0].Nat = c.nat;
+            t::Fou[0] = 1; // the phases are stored too
+            for (int a = 1; a <= c.nat; ++a) {
+                const float u = 0.071f * static_cast<float>(a);
+                set_atom(a,
+                         {"A", a % 3 == 0 ? "pb" : "o",
+                          Vec3{u, 0.37f - 0.5f * u, 0.91f * u + 0.05f}, 1.0f,
+                          a % 3 == 0 ? 0.6f : 1.3f},
+                         a % 3 == 0 ? 1 : 2);
             }
-            sfac::detail::use_factor_memo(true);
-            return got;
-        };
-        const std::uint64_t served = sfac::detail::kept_results_served();
-        const std::vector<std::pair<const char *, std::function<void()>>> changes{
-            {"none", [] {}},
-            {"none again", [] {}},
-            {"x of atom 2", [&] { at.value(2, 1) += 0.013f; }},
-            {"B of atom 3", [&] { at.value(3, 4) = 2.1f; }},
-            {"occupancy of atom 1", [&] { at.value(1, 5) = 0.5f; }},
-            {"species of atom 4", [&] { t::Species_Index[0][3][0] = 1; }},
-            {"f' of pb", [&] { t::Dfp[0][0] = -3.1f; }},
-            {"beta11 of atom 2", [&] { at.value(2, 13) = 0.004f; }},
-            {"beta11 of atom 2 back", [&] { at.value(2, 13) = 0.0f; }},
-            {"y of atom 1", [&] { at.value(1, 2) -= 0.021f; }},
-            {"operators of atom 2",
-             [&] {
-                 t::In[1] = 1;
-                 t::Fin[1] = 1;
-             }},
-            {"operators of atom 2 back", [&] { t::In[1] = t::Fin[1] = 0; }},
-            {"cell",
-             [&] {
-                 cell[0] = 10.4f;
-                 set_phase_cell(1, cell);
-             }},
-            {"z of atom 3", [&] { at.value(3, 3) += 0.007f; }},
-            {"indices of reflection 5", [&] { refl[4] = hv(2, -3, 4); }},
-            {"x of atom 1", [&] { at.value(1, 1) += 0.003f; }},
-            {"centric sum", [&] { icent = 2; }},
-            {"x of atom 5", [&] { at.value(5, 1) += 0.003f; }},
-            {"partial structure factors", [&] { t::Phase_Pattern[0][0].Irf = 3; }},
-            {"y of atom 4", [&] { at.value(4, 2) += 0.003f; }},
-            // The last atom: the compared words reach the end of the call's atoms.
-            {"x of the last atom", [&] { at.value(c.nat, 1) += 0.004f; }},
-            {"beta33 of the last atom", [&] { at.value(c.nat, 15) = 0.002f; }},
-            {"beta33 of the last atom back", [&] { at.value(c.nat, 15) = 0.0f; }},
-            {"species of the last atom", [&] { t::Species_Index[0][c.nat - 1][0] ^= 3; }},
-        };
-        for (const auto &[what, change] : changes) {
-            change();
-            const auto got = pass(true);
-            EXPECT_EQ(got, pass(false)) << c.group << " " << c.nat << " atoms: " << what;
+            int icent = t::Phase_Symmetry[0].Cen;
+            auto pass = [&](bool kept) {
+                sfac::detail::use_factor_memo(kept);
+                std::optional<sfac::Nuclear_Sweep> sweep;
+                if (kept && swept)
+                    sweep.emplace();
+                std::vector<std::uint32_t> got;
+                for (std::size_t r = 0; r < refl.size(); ++r) {
+                    float F2 = -1;
+                    sfac::Sf_Nuclear(1, static_cast<int>(r) + 1, 1, t::Phase_Symmetry[0].Nsym,
+                                     c.nat, 0, icent, refl[r], ss_of(1, refl[r]), F2);
+                    for (float v : {F2, ra.ASFA(r, 0), ra.BSFA(r, 0), ra.PHASEN(r, 0)})
+                        got.push_back(std::bit_cast<std::uint32_t>(v));
+                }
+                sfac::detail::use_factor_memo(true);
+                return got;
+            };
+            const std::uint64_t served = sfac::detail::kept_results_served();
+            const std::vector<std::pair<const char *, std::function<void()>>> changes{
+                {"none", [] {}},
+                {"none again", [] {}},
+                {"x of atom 2", [&] { at.value(2, 1) += 0.013f; }},
+                {"B of atom 3", [&] { at.value(3, 4) = 2.1f; }},
+                {"occupancy of atom 1", [&] { at.value(1, 5) = 0.5f; }},
+                {"species of atom 4", [&] { t::Species_Index[0][3][0] = 1; }},
+                {"f' of pb", [&] { t::Dfp[0][0] = -3.1f; }},
+                {"beta11 of atom 2", [&] { at.value(2, 13) = 0.004f; }},
+                {"beta11 of atom 2 back", [&] { at.value(2, 13) = 0.0f; }},
+                {"y of atom 1", [&] { at.value(1, 2) -= 0.021f; }},
+                {"operators of atom 2",
+                 [&] {
+                     t::In[1] = 1;
+                     t::Fin[1] = 1;
+                 }},
+                {"operators of atom 2 back", [&] { t::In[1] = t::Fin[1] = 0; }},
+                {"cell",
+                 [&] {
+                     cell[0] = 10.4f;
+                     set_phase_cell(1, cell);
+                 }},
+                {"z of atom 3", [&] { at.value(3, 3) += 0.007f; }},
+                {"indices of reflection 5", [&] { refl[4] = hv(2, -3, 4); }},
+                {"x of atom 1", [&] { at.value(1, 1) += 0.003f; }},
+                {"centric sum", [&] { icent = 2; }},
+                {"x of atom 5", [&] { at.value(5, 1) += 0.003f; }},
+                {"partial structure factors", [&] { t::Phase_Pattern[0][0].Irf = 3; }},
+                {"y of atom 4", [&] { at.value(4, 2) += 0.003f; }},
+                // The last atom: the compared words reach the end of the call's atoms.
+                {"x of the last atom", [&] { at.value(c.nat, 1) += 0.004f; }},
+                {"beta33 of the last atom", [&] { at.value(c.nat, 15) = 0.002f; }},
+                {"beta33 of the last atom back", [&] { at.value(c.nat, 15) = 0.0f; }},
+                {"species of the last atom", [&] { t::Species_Index[0][c.nat - 1][0] ^= 3; }},
+            };
+            for (const auto &[what, change] : changes) {
+                change();
+                const auto got = pass(true);
+                EXPECT_EQ(got, pass(false)) << c.group << " " << c.nat << " atoms: " << what
+                                            << (swept ? ", within sweeps" : "");
+            }
+            t::Phase_Pattern[0][0].Irf = 0;
+            t::Fou[0] = 0;
+            EXPECT_GT(sfac::detail::kept_results_served(), served) << c.group;
         }
-        t::Phase_Pattern[0][0].Irf = 0;
-        t::Fou[0] = 0;
-        EXPECT_GT(sfac::detail::kept_results_served(), served) << c.group;
-    }
 }
 
 } // namespace
