@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,6 +152,33 @@ std::string as_z_matrix(const std::string &text) {
                     "   1   2   3"}}) {
         const std::string line = label;
         out = replaced(out, line, line.substr(0, line.size() - 12) + connected);
+    }
+    return out;
+}
+
+// Every nonzero number of the file given two decimals more than it holds, beyond what the
+// dialogs' cells show; comments, the title and lines with a slash (paths, operators) stay.
+std::string with_more_digits(const std::string &text) {
+    static const std::regex number(R"((^|[ ,(])(-?[0-9]+\.[0-9]+)(?=$|[ ,)]))");
+    std::string out;
+    bool title = true;
+    for (const auto &line : lkrn_test::lines_of(text)) {
+        if (title || line.empty() || line[0] == '!' || line.find('/') != std::string::npos) {
+            title = false;
+            out += line + "\n";
+            continue;
+        }
+        std::string edited;
+        auto at = line.cbegin();
+        for (std::sregex_iterator m(line.begin(), line.end(), number), end; m != end; ++m) {
+            const auto &value = (*m)[2];
+            edited.append(at, value.second);
+            if (std::stod(value.str()) != 0.0)
+                edited += "37";
+            at = value.second;
+        }
+        edited.append(at, line.cend());
+        out += edited + "\n";
     }
     return out;
 }
@@ -507,12 +535,32 @@ const std::vector<Kind_File> Kind_Files = {
     {"background_points", "tests/data/engine/pbso4x_bac.pcr", {}},
 };
 
+// The dialogs whose fields show fewer decimals than a file may hold, on the files where they
+// have such values to keep: a background origin, geometry corrections, plot ranges, a TOF bank's
+// angle.
+const std::vector<std::pair<const char *, std::vector<const char *>>> Digit_Routes = {
+    {"pattern_background",
+     {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
+    {"geometry",
+     {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
+    {"output",
+     {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
+    {"instrumental", {"tof"}},
+};
+
 std::vector<Case> every_dialog() {
     std::vector<Case> out;
     for (const auto &f : Kind_Files)
         for (const auto &r : Routes)
             out.push_back(
                 {std::string(r.name) + "_" + f.name, f.pcr, f.beside, 0, r.route, nullptr, f.edit});
+    for (const auto &[route, files] : Digit_Routes)
+        for (const char *file : files)
+            for (const auto &f : Kind_Files)
+                for (const auto &r : Routes)
+                    if (std::string(f.name) == file && std::string(r.name) == route)
+                        out.push_back({std::string(route) + "_" + file + "_more_digits", f.pcr,
+                                       f.beside, 0, r.route, nullptr, with_more_digits});
     return out;
 }
 
