@@ -657,6 +657,58 @@ TEST_P(Dialog_Round_Trip, SavedFileGivesWhatTheDialogWasGivenAndNothingElseChang
     lkrn_test::expect_same_tables(expected, after);
 }
 
+// The convergence and relaxation factors, which kstr writes with up to four decimals and the
+// refinement dialog shows with two, come back from an OK with nothing typed as the file holds
+// them; the snapshot of the model leaves them out.
+struct Factors_Case {
+    const char *name, *pcr, *line;
+};
+class Refinement_Factors : public lkrn_test_support::Dialog_Test,
+                           public testing::WithParamInterface<Factors_Case> {};
+
+TEST_P(Refinement_Factors, UneditedFactorsKeepTheirDecimals) {
+    const Factors_Case &c = GetParam();
+    for (const auto &e : fs::directory_iterator((Checkout / c.pcr).parent_path()))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), dir / e.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    const std::string code = fs::path(c.pcr).stem().string();
+    const fs::path file = dir / (code + ".pcr");
+    lkrn_test_support::write_text(
+        file, replaced(lkrn_test_support::read_text(file), c.line,
+                       std::string(c.line).substr(0, 3) + "  0.125 0.875 0.625 0.375 0.755"));
+    start({code});
+    ASSERT_EQ(v::Shell_State.Current_Code, code);
+    QTimer::singleShot(30, [] {
+        EXPECT_TRUE(click(v::Refinement_Info_Dialog, 1));
+        QTimer::singleShot(30, [] {
+            if (w::detail::dialog_widget(v::Refinement_Info_Dialog)) {
+                ADD_FAILURE() << "the dialog stayed open";
+                click(v::Refinement_Info_Dialog, 2);
+            }
+        });
+    });
+    v::Main_Button(v::Btn_Refinement);
+    save_and_reopen();
+    EXPECT_FLOAT_EQ(t::Eps, 0.125f);
+    EXPECT_FLOAT_EQ(t::R_at, 0.875f);
+    EXPECT_FLOAT_EQ(t::R_an, 0.625f);
+    EXPECT_FLOAT_EQ(t::R_pr, 0.375f);
+    EXPECT_FLOAT_EQ(t::R_gl, 0.755f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Refinement_Factors,
+    testing::Values(Factors_Case{"cw_neutron", "examples/pbso4n/pbso4n.pcr",
+                                 " 30  0.10  1.00  1.00  1.00  1.00"},
+                    Factors_Case{"tof", "examples/lab6tof/lab6tof.pcr",
+                                 " 20  0.10  1.00  1.00  1.00  1.00"},
+                    Factors_Case{"integrated", "tests/data/single_crystal/nacl.pcr",
+                                 " 20  0.01  1.00  1.00  1.00  1.00"},
+                    Factors_Case{"multi_pattern", "examples/pbso4nx/pbso4nx.pcr",
+                                 " 30  0.10  1.00  1.00  1.00  1.00"}),
+    [](const testing::TestParamInfo<Factors_Case> &i) { return std::string(i.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Dialogs, Dialog_Round_Trip, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<Case> &i) { return i.param.name; });
 INSTANTIATE_TEST_SUITE_P(Every_Dialog, Dialog_Round_Trip, testing::ValuesIn(every_dialog()),
