@@ -183,6 +183,12 @@ std::string with_more_digits(const std::string &text) {
     return out;
 }
 
+// The Brindley factor and the surface-roughness terms of a phase with a line of special
+// controls, to the four decimals kstr writes and past the three the dialog shows.
+std::string with_four_decimal_contribution(const std::string &text) {
+    return replaced(text, " 1.0000  0.0000  0.0000  0.0000", " 0.8125  0.0000  0.0125  0.0375");
+}
+
 // MnO's propagation vector given to seven decimals, as kstr writes it.
 std::string with_seven_decimals(const std::string &text) {
     return replaced(text, "   0.5000000   0.5000000   0.5000000",
@@ -437,6 +443,14 @@ const std::vector<Case> Cases = {
      Atoms_Of(v::Symmetry_Modes_Atoms_Info_Dialog),
      last_mode_amplitude,
      with_600_vectors_520_modes},
+    {"contribution_four_decimals",
+     "tests/data/symmetry_modes/srtio3_tilt.pcr",
+     {},
+     0,
+     {v::Btn_Phases, v::Phases_Info_Dialog, v::Phases_Info_Dialog, v::Ph_Contribution,
+      v::Contribution_Info_Dialog},
+     nullptr,
+     with_four_decimal_contribution},
     {"symmetry_modes_atoms_600",
      "tests/data/editor_dialogs/pbso4n_modes.pcr",
      {"examples/pbso4n"},
