@@ -189,6 +189,11 @@ std::string with_four_decimal_contribution(const std::string &text) {
     return replaced(text, " 1.0000  0.0000  0.0000  0.0000", " 0.8125  0.0000  0.0125  0.0375");
 }
 
+// The two patterns weighed a third and two thirds, to more decimals than the weight field shows.
+std::string with_thirds_weights(const std::string &text) {
+    return replaced(text, "W_PAT   1.000 1.000", "W_PAT   0.3333333 0.6666667");
+}
+
 // MnO's propagation vector given to seven decimals, as kstr writes it.
 std::string with_seven_decimals(const std::string &text) {
     return replaced(text, "   0.5000000   0.5000000   0.5000000",
@@ -451,6 +456,27 @@ const std::vector<Case> Cases = {
       v::Contribution_Info_Dialog},
      nullptr,
      with_four_decimal_contribution},
+    {"patterns_weights_in_thirds",
+     "examples/pbso4nx/pbso4nx.pcr",
+     {},
+     0,
+     {v::Btn_Patterns, 0, 0, 0, v::Patterns_Info_Dialog},
+     nullptr,
+     with_thirds_weights},
+    {"patterns_weights_in_thirds_tof_banks",
+     "tests/data/data_files/lab6tof_two_banks.pcr",
+     {},
+     0,
+     {v::Btn_Patterns, 0, 0, 0, v::Patterns_Info_Dialog},
+     nullptr,
+     with_thirds_weights},
+    {"patterns_weights_in_thirds_single_crystal_powder",
+     "tests/data/single_crystal/pbso4x_nacl_joint.pcr",
+     {},
+     0,
+     {v::Btn_Patterns, 0, 0, 0, v::Patterns_Info_Dialog},
+     nullptr,
+     with_thirds_weights},
     {"symmetry_modes_atoms_600",
      "tests/data/editor_dialogs/pbso4n_modes.pcr",
      {"examples/pbso4n"},
