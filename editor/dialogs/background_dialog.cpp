@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/model/sections/background.h"
@@ -16,6 +17,8 @@ namespace {
 namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
 using kit::Field_Kind;
+
+constexpr const char *Origin_Format = "(f10.3)", *Window_Format = "(f10.2)";
 
 int pattern = 0;
 
@@ -58,7 +61,7 @@ void register_dialog() {
         {1, Field_Kind::Push_Button, "OK"},
         {2, Field_Kind::Push_Button, "Cancel"}};
     d.companion.checks = {{Bkg_Poly6, 1}};
-    d.companion.formats = {{Bkg_Origin, "(f10.3)"}, {Bkg_Window, "(f10.2)"}};
+    d.companion.formats = {{Bkg_Origin, Origin_Format}, {Bkg_Window, Window_Format}};
     d.companion.lengths = {{Bkg_File_Name, 255}};
     d.companion.rows = {
         {{1015}}, {{1014, Bkg_Origin}}, {{1013, Bkg_Window}}, {{Bkg_File_Name, Bkg_Browse}}};
@@ -103,11 +106,18 @@ std::optional<float> read_real(int field) {
 
 bool store() {
     Background_Kind typed;
+    // The fields show fewer decimals than the file may hold: unedited, they keep its value.
+    const Background_Kind held = Load_Background(pattern);
     typed.origin = read_real(Bkg_Origin);
+    if (typed.origin && held.origin)
+        typed.origin = Unedited_Value(*typed.origin, *held.origin, Origin_Format);
     const int radio = ticked();
     typed.nba = Background_Nba_For(mode_of(radio), Signed_Nba(pattern));
-    if (radio == Bkg_Filter)
+    if (radio == Bkg_Filter) {
         typed.window = read_real(Bkg_Window);
+        if (typed.window && held.window)
+            typed.window = Unedited_Value(*typed.window, *held.window, Window_Format);
+    }
     if (!typed.origin) {
         Refuse_Unread_Field(Background_Info_Dialog, "Origin of the polynomial");
         return false;
@@ -125,12 +135,12 @@ void Open_Background_Dialog(int p) {
     w::WDialogRangeReal(Bkg_Window, 0.0f, 100000.0f);
     radio_states(0);
     const Background_Kind now = Load_Background(p);
-    w::WDialogPutReal(Bkg_Origin, *now.origin, "(f10.3)");
+    w::WDialogPutReal(Bkg_Origin, *now.origin, Origin_Format);
     const int radio = radio_for(now.nba);
     w::WDialogPutRadioButton(radio);
     radio_states(radio);
     if (radio == Bkg_Filter)
-        w::WDialogPutReal(Bkg_Window, *now.window, "(f10.2)");
+        w::WDialogPutReal(Bkg_Window, *now.window, Window_Format);
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
     w::WMessageEnable(w::FieldChanged, 1);
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/model/editor_model.h"
@@ -24,6 +25,8 @@ namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
 namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
+
+constexpr const char *Term_Format = "(f7.3)";
 
 constexpr int Pages = lkrn_editor_model::Editor_Pattern_Limit;
 constexpr std::array<int, 6> Type_Radios = {Co_Xray,      Co_Neutron,      Co_Tof,
@@ -93,8 +96,10 @@ kit::Dialog_Resource page(int p) {
           "H,K,L,Mult (read from CODFILn.HKL)", "H,K,L,Mult,Intensity (read from CODFILn.HKL)",
           "H,K,L,Mult, Freal, Fimag (read from CODFILn.HKL)", "Integrated Intensities"}}};
     d.companion.checks = {{Co_Xray, 1}, {Co_Codefil, 1}};
-    d.companion.formats = {
-        {Co_Brindley, "(f7.3)"}, {Co_Rmua, "(f7.3)"}, {Co_Rmub, "(f7.3)"}, {Co_Rmuc, "(f7.3)"}};
+    d.companion.formats = {{Co_Brindley, Term_Format},
+                           {Co_Rmua, Term_Format},
+                           {Co_Rmub, Term_Format},
+                           {Co_Rmuc, Term_Format}};
     d.companion.rows = {{{1079}}, {{1021, 1057}}, {{1097}}, {{Co_Codefil, Co_Global}}, {{1015}}};
     return d;
 }
@@ -194,12 +199,13 @@ void field_changed(int id) {
     }
 }
 
+// A field showing the value held unedited keeps the four decimals of the file it shows three of.
 void read_real(int field, float &value) {
     float v = 0;
     w::WInfoError();
     w::WDialogGetReal(field, v);
     if (w::WInfoError() == 0)
-        value = v;
+        value = Unedited_Value(v, value, Term_Format);
 }
 
 int page_of(int p) {
@@ -253,15 +259,15 @@ void Fill_Contribution_Page(int ph, int p) {
         return;
     }
     w::WDialogPutCheckBox(Co_Special, 1);
-    w::WDialogPutReal(Co_Brindley, pp.brind, "(f7.3)");
+    w::WDialogPutReal(Co_Brindley, pp.brind, Term_Format);
     if (std::abs(pp.irf) == 4) {
-        w::WDialogPutReal(Co_Rmua, pp.rmua, "(f7.3)");
+        w::WDialogPutReal(Co_Rmua, pp.rmua, Term_Format);
     } else {
         set_state(Co_Rmua, false);
         cluster_labels();
     }
-    w::WDialogPutReal(Co_Rmub, pp.rmub, "(f7.3)");
-    w::WDialogPutReal(Co_Rmuc, pp.rmuc, "(f7.3)");
+    w::WDialogPutReal(Co_Rmub, pp.rmub, Term_Format);
+    w::WDialogPutReal(Co_Rmuc, pp.rmuc, Term_Format);
 }
 
 void Read_Contribution_Page(int ph, int p) {

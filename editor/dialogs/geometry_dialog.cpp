@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/model/sections/geometry.h"
@@ -25,6 +26,8 @@ namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
 using kit::Field_Kind;
 
+constexpr const char *Sent0_Format = "(f8.3)", *Cthm_Format = "(f8.4)", *Rpolarz_Format = "(f9.4)",
+                     *MuR_Format = "(f8.4)", *AsyLim_Format = "(f8.2)";
 constexpr std::array<int, 5> Kind_Ilo = {0, 1, -1, 2, 3};
 constexpr std::array<int, 8> Res_Radios = {Geo_None,   Geo_Ireso1,      Geo_Ireso2,
                                            Geo_Ireso3, Geo_Ireso4,      Geo_Ireso_Minus1,
@@ -95,11 +98,11 @@ void register_dialogs() {
         {Geo_Absorption,
          {"None", "Flat plate perpendicular to the incident beam", "Cylindrical sample (Hewat)",
           "Exponential correction", "Cylindrical  sample (Lobanov)"}}};
-    cor.companion.formats = {{Geo_Sent0, "(f8.3)"},
-                             {Geo_Cthm, "(f8.4)"},
-                             {Geo_Rpolarz, "(f9.4)"},
-                             {Geo_MuR, "(f8.4)"},
-                             {Geo_AsyLim, "(f8.2)"}};
+    cor.companion.formats = {{Geo_Sent0, Sent0_Format},
+                             {Geo_Cthm, Cthm_Format},
+                             {Geo_Rpolarz, Rpolarz_Format},
+                             {Geo_MuR, MuR_Format},
+                             {Geo_AsyLim, AsyLim_Format}};
     cor.companion.rows = {{{1079}},
                           {{1017}},
                           {{1025}},
@@ -145,13 +148,14 @@ int entry_of(int combo) {
     return e;
 }
 
-// A field that does not read as a number keeps the value stored.
-void read_into(int field, float &value) {
+// A field that does not read as a number keeps the value stored, and so does one showing it
+// unedited: the file may hold more decimals than the field shows.
+void read_into(int field, float &value, const char *format) {
     float v = 0;
     w::WInfoError();
     w::WDialogGetReal(field, v);
     if (w::WInfoError() == 0)
-        value = v;
+        value = Unedited_Value(v, value, format);
 }
 
 void fill() {
@@ -187,21 +191,21 @@ void fill() {
     if (now.nor >= 0 && now.nor <= 3)
         w::WDialogPutRadioButton(Nor_Radios[static_cast<std::size_t>(now.nor)]);
     if (t::Uni(c) == 0)
-        w::WDialogPutReal(Geo_Sent0, now.sent0, "(f8.3)");
+        w::WDialogPutReal(Geo_Sent0, now.sent0, Sent0_Format);
     else
         set_state(Geo_Sent0, false);
     if (t::Cry == 0) {
         if (now.ilo == 2) {
-            w::WDialogPutReal(Geo_Rpolarz, now.rpolarz, "(f9.4)");
+            w::WDialogPutReal(Geo_Rpolarz, now.rpolarz, Rpolarz_Format);
         } else if (now.ilo == 3) {
             w::WDialogPutString(Geo_Rpolarz_Label, "Polarisation factor (Synchroton):");
-            w::WDialogPutReal(Geo_Rpolarz, now.rpolarz);
+            w::WDialogPutReal(Geo_Rpolarz, now.rpolarz, Rpolarz_Format);
         } else {
             set_state(Geo_Rpolarz, false);
         }
-        w::WDialogPutReal(Geo_Cthm, now.cthm, "(f8.4)");
-        w::WDialogPutReal(Geo_MuR, now.mur, "(f8.4)");
-        w::WDialogPutReal(Geo_AsyLim, now.asylim, "(f8.2)");
+        w::WDialogPutReal(Geo_Cthm, now.cthm, Cthm_Format);
+        w::WDialogPutReal(Geo_MuR, now.mur, MuR_Format);
+        w::WDialogPutReal(Geo_AsyLim, now.asylim, AsyLim_Format);
     } else {
         for (int f : {Geo_Rpolarz, Geo_Cthm, Geo_MuR, Geo_AsyLim})
             set_state(f, false);
@@ -247,11 +251,11 @@ bool store() {
         typed.cor = r - 1;
     if (const int r = position(Nor_Radios, ticked(Nor_Radios[0])); r != 0)
         typed.nor = r - 1;
-    read_into(Geo_Sent0, typed.sent0);
-    read_into(Geo_Rpolarz, typed.rpolarz);
-    read_into(Geo_Cthm, typed.cthm);
-    read_into(Geo_MuR, typed.mur);
-    read_into(Geo_AsyLim, typed.asylim);
+    read_into(Geo_Sent0, typed.sent0, Sent0_Format);
+    read_into(Geo_Rpolarz, typed.rpolarz, Rpolarz_Format);
+    read_into(Geo_Cthm, typed.cthm, Cthm_Format);
+    read_into(Geo_MuR, typed.mur, MuR_Format);
+    read_into(Geo_AsyLim, typed.asylim, AsyLim_Format);
     if (const int e = entry_of(Geo_Absorption); e >= 1 && e <= Absorption_Entries)
         typed.iabscor = e - 1;
     std::vector<std::string> messages;

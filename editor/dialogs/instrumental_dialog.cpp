@@ -112,17 +112,21 @@ bool store() {
     if (uni() < 0 || uni() > 2)
         return true;
     std::vector<Coded_Slot> read;
+    // A cell showing its value unedited keeps the decimals of the file it does not show.
     auto take = [&read](int grid, int column, int slot) {
+        const Coded_Slot held = Instrumental_Slot(pattern, slot);
+        const char *shown = grid == Ins_Grid ? format() : Thermal_Format;
+        Coded_Slot r{0, std::nullopt, 0.0f};
         if (slot != 0) {
-            read.push_back(
-                Read_Coded_Cell(grid, column, 1, slot, Pattern_Slot(pattern, slot).code));
-            return;
+            r = Read_Coded_Cell(grid, column, 1, slot, Pattern_Slot(pattern, slot).code);
+        } else {
+            float v = 0.0f;
+            if (Read_Grid_Real(grid, column, 1, v))
+                r.value = v;
         }
-        Coded_Slot angle{0, std::nullopt, 0.0f};
-        float v = 0.0f;
-        if (Read_Grid_Real(grid, column, 1, v))
-            angle.value = v;
-        read.push_back(angle);
+        if (r.value && held.value)
+            r.value = Unedited_Value(*r.value, *held.value, shown);
+        read.push_back(r);
     };
     const auto slots = Instrumental_Upper_Slots(pattern);
     for (int k = 0; k < 4; ++k)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/dialogs/background_dialog.h"
+#include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
@@ -25,6 +26,8 @@ namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
 namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
+
+constexpr const char *Weight_Format = "(f6.4)";
 
 constexpr int Caption_Ids[] = {1057, 1021, 1012, 1013, 1014, 1056};
 constexpr int Sub_Dialog_Buttons[] = {Pat_Profile, Pat_Background, Pat_Excluded, Pat_Geometry,
@@ -63,7 +66,7 @@ void register_dialog() {
                 {1056, Field_Kind::Label, "Last"},
                 {1, Field_Kind::Push_Button, "OK"},
                 {2, Field_Kind::Push_Button, "Cancel"}};
-    d.companion.formats = {{Pat_Weight, "(f6.4)"}};
+    d.companion.formats = {{Pat_Weight, Weight_Format}};
     d.companion.rows = {{{1011, Pat_Weight}},
                         {{Pat_Profile, Pat_Background, Pat_Excluded, Pat_Geometry, Pat_Scattering}},
                         {{Pat_First, Pat_Previous, Pat_Add, Pat_Delete, Pat_Next, Pat_Last}},
@@ -98,7 +101,7 @@ void sub_dialogs_state(bool on) {
 
 void show_weight() {
     if (current >= 1)
-        w::WDialogPutReal(Pat_Weight, t::W_PAT(current), "(f6.4)");
+        w::WDialogPutReal(Pat_Weight, t::W_PAT(current), Weight_Format);
 }
 
 // False, with the message, when the weight typed does not read; the weight of the
@@ -117,7 +120,8 @@ bool store_weight() {
         Refuse_Unread_Field(Patterns_Info_Dialog, "Weight", "a number from 0 to 1");
         return false;
     }
-    t::W_PAT(current) = weight;
+    // The field shows four decimals of a weight the file may hold to more.
+    t::W_PAT(current) = Unedited_Value(weight, t::W_PAT(current), Weight_Format);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "editor/dialogs/background_definition_dialog.h"
 #include "editor/dialogs/background_dialog.h"
 #include "editor/dialogs/background_points_dialog.h"
+#include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/conical_atoms_dialog.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
@@ -43,6 +44,7 @@ namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 constexpr int Pattern_Pages = 7, Phase_Pages = 8;
+constexpr const char *Factor_Format = "(f5.2)";
 
 int current_pattern = 0, current_phase = 0, chosen_pattern = 1;
 
@@ -144,11 +146,11 @@ void register_dialogs() {
          {"None", "Criterion of Convergence is NOT applied (Profile Matching Mode)",
           "Local Divergence (Increase Chi**2)"}}};
     d.companion.ranges = {{Ref_Cycles, 0, 100000}};
-    d.companion.formats = {{Ref_Eps, "(f5.2)"},
-                           {Ref_R_at, "(f5.2)"},
-                           {Ref_R_an, "(f5.2)"},
-                           {Ref_R_pr, "(f5.2)"},
-                           {Ref_R_gl, "(f5.2)"}};
+    d.companion.formats = {{Ref_Eps, Factor_Format},
+                           {Ref_R_at, Factor_Format},
+                           {Ref_R_an, Factor_Format},
+                           {Ref_R_pr, Factor_Format},
+                           {Ref_R_gl, Factor_Format}};
     d.companion.tabs = {patterns, phases};
     d.companion.rows = {{{1801, Ref_Cycles, 1802, Ref_Eps, 1803}},
                         {{1804}},
@@ -292,6 +294,13 @@ bool store() {
     s.r_an = real_of(Ref_R_an);
     s.r_pr = real_of(Ref_R_pr);
     s.r_gl = real_of(Ref_R_gl);
+    // The fields show two decimals of factors the file may hold to four.
+    const Refinement_Settings held = Load_Refinement();
+    for (auto [typed, was] :
+         {std::pair{&s.eps, held.eps}, std::pair{&s.r_at, held.r_at}, std::pair{&s.r_an, held.r_an},
+          std::pair{&s.r_pr, held.r_pr}, std::pair{&s.r_gl, held.r_gl}})
+        if (*typed && was)
+            *typed = Unedited_Value(**typed, *was, Factor_Format);
     int order = 0;
     w::WDialogGetRadioButton(Ref_Order_First, order);
     s.each_cycle = order == Ref_Order_Each;
@@ -424,11 +433,11 @@ void Open_Refinement_Dialog() {
     const Refinement_Settings s = Load_Refinement();
     w::WDialogRangeInteger(Ref_Cycles, 0, 100000);
     w::WDialogPutInteger(Ref_Cycles, *s.cycles);
-    w::WDialogPutReal(Ref_Eps, *s.eps, "(f5.2)");
-    w::WDialogPutReal(Ref_R_at, *s.r_at, "(f5.2)");
-    w::WDialogPutReal(Ref_R_an, *s.r_an, "(f5.2)");
-    w::WDialogPutReal(Ref_R_pr, *s.r_pr, "(f5.2)");
-    w::WDialogPutReal(Ref_R_gl, *s.r_gl, "(f5.2)");
+    w::WDialogPutReal(Ref_Eps, *s.eps, Factor_Format);
+    w::WDialogPutReal(Ref_R_at, *s.r_at, Factor_Format);
+    w::WDialogPutReal(Ref_R_an, *s.r_an, Factor_Format);
+    w::WDialogPutReal(Ref_R_pr, *s.r_pr, Factor_Format);
+    w::WDialogPutReal(Ref_R_gl, *s.r_gl, Factor_Format);
     if (s.bragg_excluded) {
         set_state(Ref_Stop, false);
         w::WDialogPutCheckBox(Ref_Bragg_Excl, 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/model/sections/output.h"
 #include "editor/shell/output_pages.h"
@@ -28,6 +29,7 @@ using kit::Field_Kind;
 using namespace output_detail;
 
 constexpr int Grid_Pattern_Rows = 4;
+constexpr const char *Range_Format = "(f10.3)";
 constexpr const char *Hkl_Calc_Row = "h,k,l,mult,I_calc,2TH,d_hkl";
 
 const std::vector<std::string> Hkl_Rows{"Code, h,k,l,mult,d,2TH,FWHM, I_o, I_c, (I_o - I_c)",
@@ -58,8 +60,8 @@ kit::Dialog_Resource range_page(int number, const char *caption, int grid) {
     g.field = grid;
     g.max_rows = Max_Grid_Patterns;
     g.columns = {{Field_Kind::Check_Box, 3, "", ""},
-                 {Field_Kind::Real, 10, "TH_min", "(f10.3)"},
-                 {Field_Kind::Real, 10, "TH_max", "(f10.3)"}};
+                 {Field_Kind::Real, 10, "TH_min", Range_Format},
+                 {Field_Kind::Real, 10, "TH_max", Range_Format}};
     g.label_width = 10;
     for (int p = 1; p <= Max_Grid_Patterns; ++p)
         g.row_labels.push_back("Pattern " + lkrn_runtime::int_text(p));
@@ -93,8 +95,8 @@ void fill_ranges(int grid, bool (*ticked_for)(int)) {
         const bool on = ticked_for(p);
         w::WGridPutCellCheckBox(grid, 1, p, on ? 1 : 0);
         if (on) {
-            w::WGridPutCellReal(grid, 2, p, t::Plot_Range(p)[0], "(f10.3)");
-            w::WGridPutCellReal(grid, 3, p, t::Plot_Range(p)[1], "(f10.3)");
+            w::WGridPutCellReal(grid, 2, p, t::Plot_Range(p)[0], Range_Format);
+            w::WGridPutCellReal(grid, 3, p, t::Plot_Range(p)[1], Range_Format);
         }
         range_state(grid, p, on);
     }
@@ -105,8 +107,11 @@ void read_range(int grid, int p) {
     w::WInfoError();
     w::WGridGetCellReal(grid, 2, p, a);
     w::WGridGetCellReal(grid, 3, p, b);
+    // The cells show three decimals of what the file may hold to more.
+    const auto held = t::Plot_Range(p);
     if (w::WInfoError() == 0)
-        t::Plot_Range(p) = {a, b};
+        t::Plot_Range(p) = {Unedited_Value(a, held[0], Range_Format),
+                            Unedited_Value(b, held[1], Range_Format)};
 }
 
 // The caption and pattern of the first range ticked for storing whose cells do not both read,

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +154,44 @@ std::string as_z_matrix(const std::string &text) {
         out = replaced(out, line, line.substr(0, line.size() - 12) + connected);
     }
     return out;
+}
+
+// Every nonzero number of the file given two decimals more than it holds, beyond what the
+// dialogs' cells show; comments, the title and lines with a slash (paths, operators) stay.
+std::string with_more_digits(const std::string &text) {
+    static const std::regex number(R"((^|[ ,(])(-?[0-9]+\.[0-9]+)(?=$|[ ,)]))");
+    std::string out;
+    bool title = true;
+    for (const auto &line : lkrn_test::lines_of(text)) {
+        if (title || line.empty() || line[0] == '!' || line.find('/') != std::string::npos) {
+            title = false;
+            out += line + "\n";
+            continue;
+        }
+        std::string edited;
+        auto at = line.cbegin();
+        for (std::sregex_iterator m(line.begin(), line.end(), number), end; m != end; ++m) {
+            const auto &value = (*m)[2];
+            edited.append(at, value.second);
+            if (std::stod(value.str()) != 0.0)
+                edited += "37";
+            at = value.second;
+        }
+        edited.append(at, line.cend());
+        out += edited + "\n";
+    }
+    return out;
+}
+
+// The Brindley factor and the surface-roughness terms of a phase with a line of special
+// controls, to the four decimals kstr writes and past the three the dialog shows.
+std::string with_four_decimal_contribution(const std::string &text) {
+    return replaced(text, " 1.0000  0.0000  0.0000  0.0000", " 0.8125  0.0000  0.0125  0.0375");
+}
+
+// The two patterns weighed a third and two thirds, to more decimals than the weight field shows.
+std::string with_thirds_weights(const std::string &text) {
+    return replaced(text, "W_PAT   1.000 1.000", "W_PAT   0.3333333 0.6666667");
 }
 
 // MnO's propagation vector given to seven decimals, as kstr writes it.
@@ -409,6 +448,35 @@ const std::vector<Case> Cases = {
      Atoms_Of(v::Symmetry_Modes_Atoms_Info_Dialog),
      last_mode_amplitude,
      with_600_vectors_520_modes},
+    {"contribution_four_decimals",
+     "tests/data/symmetry_modes/srtio3_tilt.pcr",
+     {},
+     0,
+     {v::Btn_Phases, v::Phases_Info_Dialog, v::Phases_Info_Dialog, v::Ph_Contribution,
+      v::Contribution_Info_Dialog},
+     nullptr,
+     with_four_decimal_contribution},
+    {"patterns_weights_in_thirds",
+     "examples/pbso4nx/pbso4nx.pcr",
+     {},
+     0,
+     {v::Btn_Patterns, 0, 0, 0, v::Patterns_Info_Dialog},
+     nullptr,
+     with_thirds_weights},
+    {"patterns_weights_in_thirds_tof_banks",
+     "tests/data/data_files/lab6tof_two_banks.pcr",
+     {},
+     0,
+     {v::Btn_Patterns, 0, 0, 0, v::Patterns_Info_Dialog},
+     nullptr,
+     with_thirds_weights},
+    {"patterns_weights_in_thirds_single_crystal_powder",
+     "tests/data/single_crystal/pbso4x_nacl_joint.pcr",
+     {},
+     0,
+     {v::Btn_Patterns, 0, 0, 0, v::Patterns_Info_Dialog},
+     nullptr,
+     with_thirds_weights},
     {"symmetry_modes_atoms_600",
      "tests/data/editor_dialogs/pbso4n_modes.pcr",
      {"examples/pbso4n"},
@@ -507,12 +575,32 @@ const std::vector<Kind_File> Kind_Files = {
     {"background_points", "tests/data/engine/pbso4x_bac.pcr", {}},
 };
 
+// The dialogs whose fields show fewer decimals than a file may hold, on the files where they
+// have such values to keep: a background origin, geometry corrections, plot ranges, a TOF bank's
+// angle.
+const std::vector<std::pair<const char *, std::vector<const char *>>> Digit_Routes = {
+    {"pattern_background",
+     {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
+    {"geometry",
+     {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
+    {"output",
+     {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
+    {"instrumental", {"tof"}},
+};
+
 std::vector<Case> every_dialog() {
     std::vector<Case> out;
     for (const auto &f : Kind_Files)
         for (const auto &r : Routes)
             out.push_back(
                 {std::string(r.name) + "_" + f.name, f.pcr, f.beside, 0, r.route, nullptr, f.edit});
+    for (const auto &[route, files] : Digit_Routes)
+        for (const char *file : files)
+            for (const auto &f : Kind_Files)
+                for (const auto &r : Routes)
+                    if (std::string(f.name) == file && std::string(r.name) == route)
+                        out.push_back({std::string(route) + "_" + file + "_more_digits", f.pcr,
+                                       f.beside, 0, r.route, nullptr, with_more_digits});
     return out;
 }
 
@@ -608,6 +696,58 @@ TEST_P(Dialog_Round_Trip, SavedFileGivesWhatTheDialogWasGivenAndNothingElseChang
     }
     lkrn_test::expect_same_tables(expected, after);
 }
+
+// The convergence and relaxation factors, which kstr writes with up to four decimals and the
+// refinement dialog shows with two, come back from an OK with nothing typed as the file holds
+// them; the snapshot of the model leaves them out.
+struct Factors_Case {
+    const char *name, *pcr, *line;
+};
+class Refinement_Factors : public lkrn_test_support::Dialog_Test,
+                           public testing::WithParamInterface<Factors_Case> {};
+
+TEST_P(Refinement_Factors, UneditedFactorsKeepTheirDecimals) {
+    const Factors_Case &c = GetParam();
+    for (const auto &e : fs::directory_iterator((Checkout / c.pcr).parent_path()))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), dir / e.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    const std::string code = fs::path(c.pcr).stem().string();
+    const fs::path file = dir / (code + ".pcr");
+    lkrn_test_support::write_text(
+        file, replaced(lkrn_test_support::read_text(file), c.line,
+                       std::string(c.line).substr(0, 3) + "  0.125 0.875 0.625 0.375 0.755"));
+    start({code});
+    ASSERT_EQ(v::Shell_State.Current_Code, code);
+    QTimer::singleShot(30, [] {
+        EXPECT_TRUE(click(v::Refinement_Info_Dialog, 1));
+        QTimer::singleShot(30, [] {
+            if (w::detail::dialog_widget(v::Refinement_Info_Dialog)) {
+                ADD_FAILURE() << "the dialog stayed open";
+                click(v::Refinement_Info_Dialog, 2);
+            }
+        });
+    });
+    v::Main_Button(v::Btn_Refinement);
+    save_and_reopen();
+    EXPECT_FLOAT_EQ(t::Eps, 0.125f);
+    EXPECT_FLOAT_EQ(t::R_at, 0.875f);
+    EXPECT_FLOAT_EQ(t::R_an, 0.625f);
+    EXPECT_FLOAT_EQ(t::R_pr, 0.375f);
+    EXPECT_FLOAT_EQ(t::R_gl, 0.755f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Refinement_Factors,
+    testing::Values(Factors_Case{"cw_neutron", "examples/pbso4n/pbso4n.pcr",
+                                 " 30  0.10  1.00  1.00  1.00  1.00"},
+                    Factors_Case{"tof", "examples/lab6tof/lab6tof.pcr",
+                                 " 20  0.10  1.00  1.00  1.00  1.00"},
+                    Factors_Case{"integrated", "tests/data/single_crystal/nacl.pcr",
+                                 " 20  0.01  1.00  1.00  1.00  1.00"},
+                    Factors_Case{"multi_pattern", "examples/pbso4nx/pbso4nx.pcr",
+                                 " 30  0.10  1.00  1.00  1.00  1.00"}),
+    [](const testing::TestParamInfo<Factors_Case> &i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, Dialog_Round_Trip, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<Case> &i) { return i.param.name; });
