@@ -105,34 +105,7 @@ void stop_phase_type(int jbt) {
                                  1);
 }
 
-// Instrumental plus refined coefficients of the widths and exponentials.
-struct Coefficients {
-    float sg2 = 0, sg1 = 0, sg0 = 0, g2 = 0, g1 = 0, g0 = 0;
-    float a0 = 0, a1 = 0, b0 = 0, b1 = 0, a0t = 0, a1t = 0, b0t = 0, b1t = 0;
-};
-
-Coefficients coefficients(const Reflection_Context &c, const resol::Irf_Parameters_Type &ip) {
-    const int ph = c.ph, m = c.q;
-    auto value = [&](int sl) { return phase_table.value(ph, sl, m); };
-    Coefficients e;
-    e.sg2 = ip.Sig2_i + value(Phase_Slot::Sig2);
-    e.sg1 = ip.Sig1_i + value(Phase_Slot::Sig1);
-    e.sg0 = ip.Sig0_i + value(Phase_Slot::Sig0);
-    e.g2 = ip.Gamma2_i + value(Phase_Slot::Gam2);
-    e.g1 = ip.Gamma1_i + value(Phase_Slot::Gam1);
-    e.g0 = ip.Gamma0_i + value(Phase_Slot::Gam0);
-    if (c.code >= 8) {
-        e.a0 = ip.Alpha0_i + value(Phase_Slot::Alpha0);
-        e.a1 = ip.Alpha1_i + value(Phase_Slot::Alpha1);
-        e.b0 = ip.Beta0_i + value(Phase_Slot::Beta0);
-        e.b1 = ip.Beta1_i + value(Phase_Slot::Beta1);
-        e.a0t = ip.Alpha0t_i + value(Phase_Slot::Alph0t);
-        e.b0t = ip.Beta0t_i + value(Phase_Slot::Beta0t);
-        e.a1t = ip.Alpha1t_i + value(Phase_Slot::Alph1t);
-        e.b1t = ip.Beta1t_i + value(Phase_Slot::Beta1t);
-    }
-    return e;
-}
+using Coefficients = Tof_Coefficients;
 
 // The reflection's d-spacing and its microstructure: strain, size, hkl shift
 // and layer broadening, with their sensitivities.
@@ -418,7 +391,7 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
         return;
     load_individual_terms(c);
     const auto &ip = resol::Irf_Parameters[c.qq];
-    const Coefficients e = coefficients(c, ip);
+    const Coefficients e = Width_Coefficients(c.ph, c.q, c.code);
     microstructure(c, ir, u);
     const Position p = position(c, ip, e, u);
     // The intensity factor (d^4) follows the refined cell.
@@ -440,6 +413,29 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     position_derivatives(sink, c, u, p, I, sg);
     exponential_derivatives(sink, c, u, p, I);
     sink.store();
+}
+
+Tof_Coefficients Width_Coefficients(int ph, int m, int code) {
+    const auto &ip = resol::Irf_Parameters[static_cast<std::size_t>(m - 1)];
+    auto value = [&](int sl) { return phase_table.value(ph, sl, m); };
+    Tof_Coefficients e;
+    e.sg2 = ip.Sig2_i + value(Phase_Slot::Sig2);
+    e.sg1 = ip.Sig1_i + value(Phase_Slot::Sig1);
+    e.sg0 = ip.Sig0_i + value(Phase_Slot::Sig0);
+    e.g2 = ip.Gamma2_i + value(Phase_Slot::Gam2);
+    e.g1 = ip.Gamma1_i + value(Phase_Slot::Gam1);
+    e.g0 = ip.Gamma0_i + value(Phase_Slot::Gam0);
+    if (code >= 8) {
+        e.a0 = ip.Alpha0_i + value(Phase_Slot::Alpha0);
+        e.a1 = ip.Alpha1_i + value(Phase_Slot::Alpha1);
+        e.b0 = ip.Beta0_i + value(Phase_Slot::Beta0);
+        e.b1 = ip.Beta1_i + value(Phase_Slot::Beta1);
+        e.a0t = ip.Alpha0t_i + value(Phase_Slot::Alph0t);
+        e.b0t = ip.Beta0t_i + value(Phase_Slot::Beta0t);
+        e.a1t = ip.Alpha1t_i + value(Phase_Slot::Alph1t);
+        e.b1t = ip.Beta1t_i + value(Phase_Slot::Beta1t);
+    }
+    return e;
 }
 
 } // namespace lkrn_tof_peaks

@@ -11,6 +11,16 @@
 
 namespace lkrn_tof_peaks {
 
+// A phase's width and exponential coefficients in pattern m (1-based), the resolution
+// file's terms added to the refined ones; the exponentials' only for the codes that have
+// them (8 and above). Reflection generation reaches the points the profile gives a peak
+// only if it sums them the same way.
+struct Tof_Coefficients {
+    float sg2 = 0, sg1 = 0, sg0 = 0, g2 = 0, g1 = 0, g0 = 0;
+    float a0 = 0, a1 = 0, b0 = 0, b1 = 0, a0t = 0, a1t = 0, b0t = 0, b1t = 0;
+};
+Tof_Coefficients Width_Coefficients(int ph, int m, int code);
+
 // ir the reflection, m the pattern; each flag becomes -1 when the Gaussian
 // variance (or the Lorentzian width) came out negative and was fixed.
 void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag);

@@ -10,6 +10,7 @@
 #include "engine/model/resolution_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/shapes/peak_functions.h"
+#include "engine/profiles/tof_peaks.h"
 #include "engine/reflections/generate_reflections_detail.h"
 
 namespace lkrn_generate_reflections::detail {
@@ -28,37 +29,6 @@ float root_abs(float x) {
 
 using lkrn_model_slots::Pattern_Slot;
 using lkrn_model_slots::Phase_Slot;
-
-// A time-of-flight phase's width and exponential terms with the resolution file's (0
-// without one), summed as the cycles sum them: the generated peak reaches the points the
-// first profile pass gives it. The exponentials' terms belong to the codes that have them.
-struct Tof_Terms {
-    float s2 = 0, s1 = 0, s0 = 0, g2 = 0, g1 = 0, g0 = 0;
-    float a0 = 0, a1 = 0, b0 = 0, b1 = 0, a0t = 0, a1t = 0, b0t = 0, b1t = 0;
-};
-
-Tof_Terms tof_terms(int ph, int p, int npr) {
-    const auto &ip = lkrn_resolution_tables::Irf_Parameters[static_cast<std::size_t>(p - 1)];
-    auto slot = [&](int s) { return t::Phase_Param_Table.value(ph, s, p); };
-    Tof_Terms e;
-    e.s2 = ip.Sig2_i + slot(Phase_Slot::U);
-    e.s1 = ip.Sig1_i + slot(Phase_Slot::V);
-    e.s0 = ip.Sig0_i + slot(Phase_Slot::W);
-    e.g2 = ip.Gamma2_i + slot(Phase_Slot::Gam2);
-    e.g1 = ip.Gamma1_i + slot(Phase_Slot::Gam1);
-    e.g0 = ip.Gamma0_i + slot(Phase_Slot::Gam0);
-    if (npr >= 8) {
-        e.a0 = ip.Alpha0_i + slot(Phase_Slot::Alpha0);
-        e.a1 = ip.Alpha1_i + slot(Phase_Slot::Alpha1);
-        e.b0 = ip.Beta0_i + slot(Phase_Slot::Beta0);
-        e.b1 = ip.Beta1_i + slot(Phase_Slot::Beta1);
-        e.a0t = ip.Alpha0t_i + slot(Phase_Slot::Alph0t);
-        e.a1t = ip.Alpha1t_i + slot(Phase_Slot::Alph1t);
-        e.b0t = ip.Beta0t_i + slot(Phase_Slot::Beta0t);
-        e.b1t = ip.Beta1t_i + slot(Phase_Slot::Beta1t);
-    }
-    return e;
-}
 
 } // namespace
 
@@ -89,8 +59,9 @@ void Store_Widths(const Width_Input &in) {
         } else if (uni == 1) {
             const float dtt1 = t::Dtt1_Effective[q];
             const float ld = in.layer * dtt1 * in.d2;
-            const Tof_Terms e = tof_terms(ph, p, npr);
-            const float sig2 = e.s2 + IG, sig1 = e.s1, sig0 = e.s0;
+            const lkrn_tof_peaks::Tof_Coefficients e =
+                lkrn_tof_peaks::Width_Coefficients(ph, p, npr);
+            const float sig2 = e.sg2 + IG, sig1 = e.sg1, sig0 = e.sg0;
             const float s2 = ld * ld / 5.5451775f + sig0 + ggi +
                              (sig2 * in.d2 + sig1 + (1.0f - xi) * (1.0f - xi) * DST) * in.d2;
             HG = root_or_zero(5.5451775f * s2);
@@ -139,8 +110,8 @@ void Store_Widths(const Width_Input &in) {
     case 1: {
         // The phase's own code decides which exponentials it has (as below).
         const int code = npr == 9 || npr == 13 ? npr : t::Npr[q];
-        const Tof_Terms e = tof_terms(ph, p, code);
-        const float sig2 = e.s2 + IG, sig1 = e.s1, sig0 = e.s0;
+        const lkrn_tof_peaks::Tof_Coefficients e = lkrn_tof_peaks::Width_Coefficients(ph, p, code);
+        const float sig2 = e.sg2 + IG, sig1 = e.sg1, sig0 = e.sg0;
         const float ld = in.layer * t::Dtt1_Effective[q] * in.d2;
         const float s2 = ld * ld / 5.5451775f + sig0 + ggi +
                          (sig2 * in.d2 + sig1 + (1.0f - xi) * (1.0f - xi) * DST) * in.d2;
