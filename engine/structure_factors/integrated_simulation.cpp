@@ -281,10 +281,10 @@ void Simulate_Flipping_Ratios(int ipat, Flip_Ratio_Factors_Type &Flip_Ratio_Fact
                             lkrn_runtime::int_text(pr.iph),
                         1);
                 const Vec3 q2{2.0f * q[0], 2.0f * q[1], 2.0f * q[2]};
-                const std::array<int, 3> hkl2{2 * hkl[0], 2 * hkl[1], 2 * hkl[2]};
+                std::array<int, 3> hkl2{};
                 float F2c = 0;
-                sfac::Companion_Codes(ipat, r, j);
-                structure_factor(ipat, j, pr, hkl2, q2, pr.ss(q2), F2c);
+                if (sfac::Companion_Codes(ipat, r, j, pr.iph, q2, hkl2))
+                    structure_factor(ipat, j, pr, hkl2, q2, pr.ss(q2), F2c);
                 ra.FF(static_cast<std::size_t>(j - 1), ps) = F2c;
                 lkrn_extinction::Companion_Extinction_Terms(ipat, r, j, pr.iph);
                 extinction(ipat, j, pr.iph, q2, pr.ss(q2), 0.5f * lambda);
@@ -365,10 +365,10 @@ void Simulate_Single_Crystal(int ipat) {
                 extinction(ipat, r, pr.iph, q, ss, lambda);
             if (companion) {
                 const Vec3 q2{2.0f * q[0], 2.0f * q[1], 2.0f * q[2]};
-                const std::array<int, 3> hkl2{2 * hkl[0], 2 * hkl[1], 2 * hkl[2]};
+                std::array<int, 3> hkl2{};
                 float F2c = 0;
-                sfac::Companion_Codes(ipat, r, j);
-                structure_factor(ipat, j, pr, hkl2, q2, pr.ss(q2), F2c);
+                if (sfac::Companion_Codes(ipat, r, j, pr.iph, q2, hkl2))
+                    structure_factor(ipat, j, pr, hkl2, q2, pr.ss(q2), F2c);
                 ra.FF(static_cast<std::size_t>(j - 1), ps) = F2c;
                 lkrn_extinction::Companion_Extinction_Terms(ipat, r, j, pr.iph);
                 extinction(ipat, j, pr.iph, q2, pr.ss(q2), 0.5f * lambda);
