@@ -194,7 +194,7 @@ const std::array<std::array<float, 2>, 24> &Domain_F2() {
     return domain_f2;
 }
 
-void Companion_Codes(int ipat, int r, int j) {
+bool Companion_Codes(int ipat, int r, int j, int iph, const Vec3 &q2, std::array<int, 3> &hkl2) {
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const auto ri = static_cast<std::size_t>(r - 1), ji = static_cast<std::size_t>(j - 1);
     auto &ICOD = wa::Reflection_Arrays.ICOD;
@@ -202,6 +202,39 @@ void Companion_Codes(int ipat, int r, int j) {
     ICOD(ji, ps) = ICOD(ri, ps);
     if (ji < IWW.extent(0) && ri < IWW.extent(0))
         IWW(ji, ps) = IWW(ri, ps);
+    // The double of a satellite h + k lies at 2h + 2k: a lattice point when 2k is one, a
+    // satellite of another vector of the list (k = 1/3 gives G - k), or no reflection at all.
+    // Its vector comes from q2, never from r's. The tags of a magnetic-group list (Isy 2) are
+    // no vector numbers.
+    auto integral = [&](const Vec3 &v) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            hkl2[i] = static_cast<int>(std::lround(v[i]));
+            if (std::abs(v[i] - static_cast<float>(hkl2[i])) > 1.0E-3f)
+                return false;
+        }
+        return true;
+    };
+    const auto &ph = t::Phase_Header(iph);
+    if (std::abs(ph.Jbt) == 10 && ph.Isy == 2) {
+        integral(q2);
+        return true;
+    }
+    auto &IHKL = wa::Reflection_Arrays.IHKL;
+    IHKL(ji, ps) = 0;
+    if (integral(q2))
+        return true;
+    const auto &pv = t::Propagation_Vectors(iph);
+    const int nvk = std::min(pv.Nvk, static_cast<int>(pv.k.size()));
+    for (int n = 1; n <= nvk; ++n) {
+        const Vec3 &k = pv.k[static_cast<std::size_t>(n - 1)];
+        if (integral({q2[0] - k[0], q2[1] - k[1], q2[2] - k[2]})) {
+            IHKL(ji, ps) = n;
+            return true;
+        }
+    }
+    for (std::size_t i = 0; i < 3; ++i)
+        hkl2[i] = static_cast<int>(std::lround(q2[i]));
+    return false;
 }
 
 namespace {} // namespace
@@ -472,14 +505,14 @@ void integrated_pass(int ipat, int n, bool twin) {
                         1);
                 const auto ji = static_cast<std::size_t>(j - 1);
                 const Vec3 q2{2.0f * q[0], 2.0f * q[1], 2.0f * q[2]};
-                const std::array<int, 3> hkl2{2 * hkl[0], 2 * hkl[1], 2 * hkl[2]};
+                std::array<int, 3> hkl2{};
                 for (std::size_t i = 0; i < nn; ++i)
                     DERIV(i) = 0.0f;
                 float F2c = 0;
-                Companion_Codes(ipat, r, j);
-                Calc_Structure_Factor(ipat, j, iph, t::Phase_Symmetry(iph).Nsym,
-                                      t::Phase_Header(iph).Nat, phase_iat0,
-                                      t::Phase_Symmetry(iph).Cen, hkl2, q2, ss_of(q2), F2c);
+                if (Companion_Codes(ipat, r, j, iph, q2, hkl2))
+                    Calc_Structure_Factor(ipat, j, iph, t::Phase_Symmetry(iph).Nsym,
+                                          t::Phase_Header(iph).Nat, phase_iat0,
+                                          t::Phase_Symmetry(iph).Cen, hkl2, q2, ss_of(q2), F2c);
                 ra.FF(ji, ps) = F2c;
                 // The companion 2h diffracts lambda/2 at the same angle.
                 lkrn_extinction::Companion_Extinction_Terms(ipat, r, j, iph);

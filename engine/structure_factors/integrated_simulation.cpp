@@ -113,16 +113,17 @@ void extinction(int ipat, int r, int iph, const Vec3 &q, float ss, float lambda)
     lkrn_extinction::Extinction_Correction(ipat, r, iph, {q[0], q[1], q[2]}, ss, lambda);
 }
 
-// The lambda/2 double j of reflection r, seen at twice its scattering vector and half its
-// wavelength with the reflection's codes and extinction terms: the simulations evaluate it
-// as the least-squares pass does.
-void lambda_half_companion(int ipat, int r, int j, const Phase_Range &pr,
-                           const std::array<int, 3> &hkl, const Vec3 &q, float lambda) {
+// The lambda/2 double j of reflection r, seen at twice its scattering vector (with the
+// propagation vector that indexes it, nothing where none does) and half its wavelength, with
+// the reflection's codes and extinction terms: the simulations evaluate it as the
+// least-squares pass does.
+void lambda_half_companion(int ipat, int r, int j, const Phase_Range &pr, const Vec3 &q,
+                           float lambda) {
     const Vec3 q2{2.0f * q[0], 2.0f * q[1], 2.0f * q[2]};
-    const std::array<int, 3> hkl2{2 * hkl[0], 2 * hkl[1], 2 * hkl[2]};
+    std::array<int, 3> hkl2{};
     float F2c = 0;
-    sfac::Companion_Codes(ipat, r, j);
-    structure_factor(ipat, j, pr, hkl2, q2, pr.ss(q2), F2c);
+    if (sfac::Companion_Codes(ipat, r, j, pr.iph, q2, hkl2))
+        structure_factor(ipat, j, pr, hkl2, q2, pr.ss(q2), F2c);
     wa::Reflection_Arrays.FF(static_cast<std::size_t>(j - 1), static_cast<std::size_t>(ipat - 1)) =
         F2c;
     lkrn_extinction::Companion_Extinction_Terms(ipat, r, j, pr.iph);
@@ -296,7 +297,7 @@ void Simulate_Flipping_Ratios(int ipat, Flip_Ratio_Factors_Type &Flip_Ratio_Fact
                         " No room for the lambda/2 reflections (increase MaxREFLX). Phase: " +
                             lkrn_runtime::int_text(pr.iph),
                         1);
-                lambda_half_companion(ipat, r, j, pr, hkl, q, lambda);
+                lambda_half_companion(ipat, r, j, pr, q, lambda);
             }
             g += s * ra.FF(ri, ps) * ra.CORR(ri, ps);
             const float o = ra.FOBS(ri, ps);
@@ -373,7 +374,7 @@ void Simulate_Single_Crystal(int ipat) {
             else
                 extinction(ipat, r, pr.iph, q, ss, lambda);
             if (companion) {
-                lambda_half_companion(ipat, r, j, pr, hkl, q, lambda);
+                lambda_half_companion(ipat, r, j, pr, q, lambda);
             }
         }
     });

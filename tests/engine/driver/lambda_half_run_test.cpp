@@ -8,6 +8,7 @@
 // In one twin, absent reflections are seen through their doubles alone.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -233,6 +234,88 @@ TEST(Lambda_Half_Run, PeakClustersTakeTheirMembersCorrectionForTheirDoubles) {
         EXPECT_LT(listed(out, " =>    RF2 -factor : "), 0.01);
         EXPECT_LT(listed(out, " =>    Chi2(Intens): "), 1e-4);
     }
+}
+
+// The rows of the final reflection list: h k l ivk, the magnetic part F2cal(mag) and the
+// lambda/2 contribution, by the list's whitespace-separated columns.
+struct Row {
+    std::array<int, 4> hkln;
+    double magnetic, lambda2;
+};
+std::vector<Row> listed_rows(const std::string &listing) {
+    const std::size_t from = listing.rfind("=> F2cal= scale*Corr*F2");
+    const std::size_t to = listing.find("R-Factors and Chi2 for Integrated", from);
+    std::vector<Row> out;
+    if (from == std::string::npos)
+        return out;
+    for (const std::string &l : lkrn_test::lines_of(listing.substr(from, to - from))) {
+        std::istringstream in(l);
+        Row r{};
+        int cod = 0;
+        double obs = 0, cal = 0, dif = 0, y = 0, s = 0;
+        if (in >> r.hkln[0] >> r.hkln[1] >> r.hkln[2] >> r.hkln[3] >> cod >> obs >> cal >>
+            r.magnetic >> dif >> y >> s >> r.lambda2)
+            out.push_back(r);
+    }
+    return out;
+}
+
+// Rule: the lambda/2 companion of a satellite h + k is the reflection of twice its scattering
+// vector, 2h + 2k, with the propagation vector that indexes it: the fundamental 2h + (0 0 1)
+// for k = (0 0 1/2), the -k satellite of 2h + (0 0 1) for k = (0 0 1/3), no reflection for
+// k = (0 0 0.3). A Fe3+ sinusoid (scripts/fixtures/make_lambda_half_satellite_fixtures.py,
+// periodictable's <j0> and b) in the refinement's list and in a calculation's generated one:
+// every satellite's double was taken as a fundamental of the nuclear part at 2h + 2k, b^2
+// wherever it lay.
+TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsTheReflectionOfTwiceItsVector) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
+    const double x = 0.05, scale = 100.0, b2 = 0.945 * 0.945;
+    for (const char *code : {"sat_half_l2", "sat_third_l2", "sat_incomm_l2"})
+        for (const bool calculation : {false, true}) {
+            SCOPED_TRACE(std::string(code) + (calculation ? " calculated" : ""));
+            std::map<std::array<int, 4>, std::string> ref;
+            for (const std::string &l :
+                 lkrn_test::lines_of(lkrn_test::read_file(data / (std::string(code) + ".ref")))) {
+                std::istringstream in(l);
+                std::array<int, 4> key{};
+                std::string v;
+                if (l.rfind('#', 0) != 0 && in >> key[0] >> key[1] >> key[2] >> key[3] >> v)
+                    ref[key] = v;
+            }
+            lkrn_test::Scratch_Dir dir;
+            fs::copy_file(data / (std::string(code) + ".int"), std::string(code) + ".int");
+            std::string pcr = lkrn_test::read_file(data / (std::string(code) + ".pcr"));
+            if (calculation) {
+                const std::string job = "   1   0   0   0   0   0   0\n";
+                ASSERT_NE(pcr.find(job), std::string::npos);
+                pcr.replace(pcr.find(job), job.size(), "   1   0   0   0   4   0   0\n");
+                pcr += "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n"
+                       " 1.00000   0   0   0.0000   0.0000   0\n";
+            }
+            lkrn_test::write_file(std::string(code) + ".pcr", pcr);
+            const auto r = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
+            ASSERT_EQ(r.status, 0) << r.out;
+            int satellites = 0;
+            for (const Row &row : listed_rows(lkrn_test::read_file(std::string(code) + ".out"))) {
+                std::string at;
+                for (const int i : row.hkln)
+                    at += " " + std::to_string(i);
+                if (row.hkln[3] == 0) {
+                    // A fundamental's double is the fundamental 2h.
+                    EXPECT_NEAR(row.lambda2, x * scale * b2, 1e-4) << at;
+                    continue;
+                }
+                const auto it = ref.find(row.hkln);
+                if (it == ref.end())
+                    continue;
+                ++satellites;
+                const double expected = it->second == "nuclear"
+                                            ? x * scale * b2
+                                            : std::stod(it->second) * x * row.magnetic;
+                EXPECT_NEAR(row.lambda2, expected, 2e-3 * expected + 1e-5) << at;
+            }
+            EXPECT_GE(satellites, 7);
+        }
 }
 
 } // namespace lambda_half_run
