@@ -1,5 +1,7 @@
 #include "engine/structure_factors/calculated_intensity_file.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -24,12 +26,41 @@ void Write_Int_File(int phase, int pattern) {
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const auto &F = lkrn_integrated_tables::int_file(pattern, phase);
     const int nvk = t::Phase_Header[ph].Nvk;
+    // The phase's own block: below the blocks of the phases before it.
+    int offset = 0;
+    for (std::size_t c = 0; c < ph; ++c)
+        offset += t::Nref_Int[ps][c];
+    const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
+    const int nref = t::Nref_Int[ps][ph];
+    auto row = [&](int i) { return static_cast<std::size_t>(maxr - offset - i); };
+    // The reader takes the columns of the format line the file declares: an intensity of 1E8
+    // or more, or a jLP of 1000 or more at low angles, would be asterisks in F13.4 and F8.4,
+    // so the file declares columns wide enough for its largest values, one blank before each.
+    auto width = [](int w, float v) {
+        if (!std::isfinite(v))
+            return w;
+        return std::max(w, 1 + static_cast<int>(lkrn_runtime::write_fmt("(f0.4)", {v}).size()));
+    };
+    int gw = 13, cw = 8;
+    for (int i = 1; i <= nref; ++i) {
+        gw = width(gw, ra.FOBS(row(i), ps));
+        cw = width(cw, ra.CORR(row(i), ps));
+    }
+    const std::string head =
+        std::string(nvk == 0 ? "(3i4," : "(4i4,") + "2f" + lkrn_runtime::int_text(gw) + ".4,i3,";
+    // The items after the code, the correction first.
+    auto tail = [&](int n) {
+        if (cw == 8)
+            return lkrn_runtime::int_text(n) + "f8.4)";
+        return "f" + lkrn_runtime::int_text(cw) + ".4," +
+               (n == 2 ? std::string() : lkrn_runtime::int_text(n - 1)) + "f8.4)";
+    };
     lkrn_runtime::close_unit(u);
     lkrn_runtime::open_unit(u, lkrn_run_globals::Run_File_Names[0] + ".int",
                             {lkrn_runtime::Status::Replace, lkrn_runtime::Action::Write,
                              lkrn_runtime::Position::Rewind});
     lkrn_runtime::write_record(u, lkrn_text::trim(t::Title));
-    lkrn_runtime::write_record(u, nvk == 0 ? "(3i4,2f13.4,i3,4f8.4)" : "(4i4,2f13.4,i3,4f8.4)");
+    lkrn_runtime::write_record(u, head + tail(4));
     const float lambda = t::Lambda_Int[ps][ph];
     const int ityp = t::Itypdata[ps][ph];
     // Peak clusters were calculated with their absorption and, for X-rays, the powder line that
@@ -57,12 +88,6 @@ void Write_Int_File(int phase, int pattern) {
         lkrn_runtime::write_unit(u, "(f8.4,2i8)", {lambda, ityp, F.iPow});
         write_xray_line();
     }
-    // The phase's own block: below the blocks of the phases before it.
-    int offset = 0;
-    for (std::size_t c = 0; c < ph; ++c)
-        offset += t::Nref_Int[ps][c];
-    const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
-    const int nref = t::Nref_Int[ps][ph];
     if (nvk == 0) {
         lkrn_runtime::write_record(
             u, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
@@ -71,12 +96,12 @@ void Write_Int_File(int phase, int pattern) {
         // orientation matrix) carries the most.
         const bool flipping = ityp == 2;
         for (int i = 1; i <= nref; ++i) {
-            const auto j = static_cast<std::size_t>(maxr - offset - i);
+            const auto j = row(i);
             const float q = ra.GAM(j, ps);
             if (flipping && !(q > 0.0f && q <= 1.0f))
                 continue;
             const auto h = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(j, ps));
-            lkrn_runtime::write_unit(u, "(3i4,2f13.4,i3,2f8.4)",
+            lkrn_runtime::write_unit(u, head + tail(2),
                                      {h.h, h.k, h.l, ra.FOBS(j, ps), 0.1f, 1, ra.CORR(j, ps), q});
         }
         return;
@@ -90,7 +115,7 @@ void Write_Int_File(int phase, int pattern) {
     lkrn_runtime::write_record(
         u, "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
     for (int i = 1; i <= nref; ++i) {
-        const auto j = static_cast<std::size_t>(maxr - offset - i);
+        const auto j = row(i);
         const auto h = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(j, ps));
         const int iv = ra.IHKL(j, ps);
         float k[3] = {0, 0, 0};
@@ -98,7 +123,7 @@ void Write_Int_File(int phase, int pattern) {
             for (int c = 0; c < 3; ++c)
                 k[c] = t::Kvec_Param_Table.value(phase, iv, c + 1);
         // y and q in F8.4 like the declared format, so that it reads them back.
-        lkrn_runtime::write_unit(u, "(4i4,2f13.4,i3,5f8.4)",
+        lkrn_runtime::write_unit(u, head + tail(5),
                                  {h.h, h.k, h.l, iv, ra.FOBS(j, ps), 0.1f, 1, ra.CORR(j, ps),
                                   ra.GAM(j, ps), static_cast<float>(h.h) + k[0],
                                   static_cast<float>(h.k) + k[1], static_cast<float>(h.l) + k[2]});

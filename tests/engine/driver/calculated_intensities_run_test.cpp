@@ -338,7 +338,7 @@ TEST(Calculated_Intensities_Run, TheCalculationCarriesTheLambdaHalfContamination
 // intensity was 0; the file kept neither muR nor the powder line, without which a refinement
 // took the first reflection for it. Against cctbx's |F|^2 and multiplicities and the jLP of
 // the reader's formula, without and with absorption, at 1E-2 of the structure's scale (the
-// file's columns hold intensities below 1E8).
+// reference script's).
 TEST(Calculated_Intensities_Run, CalculatedClustersCarryTheirCorrectionAndReadBack) {
     lkrn_test::Scratch_Dir dir;
     const bool cctbx = lkrn_test::references_installed("cctbx", dir.path());
@@ -506,6 +506,50 @@ TEST(Calculated_Intensities_Run, TheOnePatternRangeIsWrittenBackAsRead) {
     ASSERT_TRUE(line) << written.substr(at, 200);
     EXPECT_EQ(std::vector<double>(v.begin() + 6, v.end()),
               (std::vector<double>{3.0, 0.02, 45.0, 0.5, 1.5}));
+}
+
+} // namespace calculated_intensities
+
+namespace calculated_intensities {
+
+// Rule: every intensity and correction a calculation (Cry 4) writes reads back as that number
+// by the reader of integrated intensities, however large. The file's F13.4 and F8.4 columns
+// took intensities below 1E8 and jLP below 1000 only: beyond them they were asterisks, and
+// the refinement's reading of the file ended at the first such line. The file now declares
+// columns wide enough for its values. Single-crystal intensities of 1E6 times the structure's
+// scale, and peak clusters at 0.2 A whose low-angle jLP run to thousands, each refined back to
+// the scale they were calculated with from all their reflections.
+TEST(Calculated_Intensities_Run, LargeIntensitiesAndCorrectionsReadBackWhole) {
+    struct Kind {
+        const char *name, *lambda_line, *thmax;
+        double scale_factor;
+    };
+    const Kind kinds[] = {
+        {"single crystal", " 0.71073   0   0   0.0000   0.0000   0", "50.0000", 1e6},
+        {"peak clusters", " 0.20000   0   2   0.0000   0.0000   0", "15.0000", 1e-2},
+    };
+    for (const auto &s : structures())
+        for (const auto &k : kinds) {
+            SCOPED_TRACE(std::string(s.name) + ", " + k.name);
+            lkrn_test::Scratch_Dir dir;
+            const double scale = k.scale_factor * s.scale;
+            std::string pcr = with_cycle_range(control_file(s, 0, true, scale), k.thmax);
+            replace_once(pcr, " 0.71073   0   0   0.0000   0.0000   0", k.lambda_line);
+            lkrn_test::write_file(dir.path() / "calc.pcr", pcr);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"calc"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            const std::string written = lkrn_test::read_file(dir.path() / "calc.int");
+            EXPECT_EQ(written.find('*'), std::string::npos) << written;
+            fs::copy_file(dir.path() / "calc.int", dir.path() / "fit.int");
+            lkrn_test::write_file(dir.path() / "fit.pcr", control_file(s, 0, false, 0.75 * scale));
+            const auto fit = lkrn_test::run_process(KSTR_PATH, {"fit"}, dir.path());
+            EXPECT_EQ(fit.out.find("cannot be read"), std::string::npos) << fit.out;
+            if (fit.status != 0) {
+                ADD_FAILURE() << fit.out;
+                continue;
+            }
+            EXPECT_NEAR(refined_scale(dir.path() / "fit.pcr"), scale, 0.003 * scale);
+        }
 }
 
 } // namespace calculated_intensities
