@@ -243,6 +243,32 @@ double refined_scale(const fs::path &pcr_file) {
     return std::stod(line);
 }
 
+// Compares the folder's calculated file with cctbx through the fixture script: at least
+// min_reflections checked, the worst relative difference under 0.005.
+void expect_cctbx_intensities(const fs::path &folder, const std::vector<std::string> &args,
+                              int min_reflections) {
+    const auto ref = lkrn_test::run_fixture_script("calculated_int_check.py", args, folder);
+    ASSERT_EQ(ref.status, 0) << ref.out;
+    std::istringstream r(ref.out);
+    std::string kn, kr;
+    int n = 0;
+    double worst = 1;
+    r >> kn >> n >> kr >> worst;
+    EXPECT_GT(n, min_reflections);
+    EXPECT_LT(worst, 0.005) << ref.out;
+}
+
+// Refines the scale alone from fit_pcr against the calculated file and expects the scale the
+// file was calculated with.
+void expect_refit_scale(const fs::path &folder, const fs::path &calculated,
+                        const std::string &fit_pcr, double scale) {
+    fs::copy_file(calculated, folder / "fit.int");
+    lkrn_test::write_file(folder / "fit.pcr", fit_pcr);
+    const auto fit = lkrn_test::run_process(KSTR_PATH, {"fit"}, folder);
+    ASSERT_EQ(fit.status, 0) << fit.out;
+    EXPECT_NEAR(refined_scale(folder / "fit.pcr"), scale, 0.003 * scale);
+}
+
 // The symmetry-mode (6) and modulated (15) phases of a group built from its symbol summed
 // every operator and then counted the centre and the centrings again, in the calculation and
 // in the refinement of integrated intensities alike (not in the powder pass): |F|^2 came out
@@ -266,29 +292,16 @@ TEST(Calculated_Intensities_Run, SpecialPhaseTypesCountTheCentreAndTheCentringsO
             ASSERT_TRUE(fs::exists(folder / "calc.int"));
             if (jbt == 0)
                 reference = folder / "calc.int";
-            if (!cctbx)
-                continue;
-            const auto ref = lkrn_test::run_fixture_script("calculated_int_check.py",
-                                                           {s.name, "calc.int"}, folder);
-            ASSERT_EQ(ref.status, 0) << ref.out;
-            std::istringstream r(ref.out);
-            std::string kn, kr;
-            int n = 0;
-            double worst = 1;
-            r >> kn >> n >> kr >> worst;
-            EXPECT_GT(n, 15);
-            EXPECT_LT(worst, 0.005) << ref.out;
+            if (cctbx)
+                expect_cctbx_intensities(folder, {s.name, "calc.int"}, 15);
         }
         for (int jbt : {0, 6, 15}) {
             SCOPED_TRACE("refinement, Jbt " + std::to_string(jbt));
             const fs::path folder =
                 dir.path() / (std::string(s.name) + "_fit" + std::to_string(jbt));
             fs::create_directories(folder);
-            lkrn_test::write_file(folder / "fit.pcr", control_file(s, jbt, false, 0.75 * s.scale));
-            fs::copy_file(reference, folder / "fit.int");
-            const auto run = lkrn_test::run_process(KSTR_PATH, {"fit"}, folder);
-            ASSERT_EQ(run.status, 0) << run.out;
-            EXPECT_NEAR(refined_scale(folder / "fit.pcr"), s.scale, 0.003 * s.scale);
+            expect_refit_scale(folder, reference, control_file(s, jbt, false, 0.75 * s.scale),
+                               s.scale);
         }
     }
 }
@@ -311,24 +324,10 @@ TEST(Calculated_Intensities_Run, TheCalculationCarriesTheLambdaHalfContamination
             const auto run = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
             ASSERT_EQ(run.status, 0) << run.out;
             ASSERT_TRUE(fs::exists(folder / "calc.int"));
-            if (cctbx) {
-                const auto ref = lkrn_test::run_fixture_script(
-                    "calculated_int_check.py", {s.name, "calc.int", "0.05"}, folder);
-                ASSERT_EQ(ref.status, 0) << ref.out;
-                std::istringstream r(ref.out);
-                std::string kn, kr;
-                int n = 0;
-                double worst = 1;
-                r >> kn >> n >> kr >> worst;
-                EXPECT_GT(n, 15);
-                EXPECT_LT(worst, 0.005) << ref.out;
-            }
-            fs::copy_file(folder / "calc.int", folder / "fit.int");
-            lkrn_test::write_file(folder / "fit.pcr",
-                                  control_file(s, jbt, false, 0.75 * s.scale, x));
-            const auto fit = lkrn_test::run_process(KSTR_PATH, {"fit"}, folder);
-            ASSERT_EQ(fit.status, 0) << fit.out;
-            EXPECT_NEAR(refined_scale(folder / "fit.pcr"), s.scale, 0.003 * s.scale);
+            if (cctbx)
+                expect_cctbx_intensities(folder, {s.name, "calc.int", "0.05"}, 15);
+            expect_refit_scale(folder, folder / "calc.int",
+                               control_file(s, jbt, false, 0.75 * s.scale, x), s.scale);
         }
 }
 
@@ -355,23 +354,10 @@ TEST(Calculated_Intensities_Run, CalculatedClustersCarryTheirCorrectionAndReadBa
             const auto run = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
             ASSERT_EQ(run.status, 0) << run.out;
             ASSERT_TRUE(fs::exists(folder / "calc.int"));
-            if (cctbx) {
-                const auto ref = lkrn_test::run_fixture_script(
-                    "calculated_int_check.py", {s.name, "calc.int", "clusters"}, folder);
-                ASSERT_EQ(ref.status, 0) << ref.out;
-                std::istringstream r(ref.out);
-                std::string kn, kr;
-                int n = 0;
-                double worst = 1;
-                r >> kn >> n >> kr >> worst;
-                EXPECT_GT(n, 10);
-                EXPECT_LT(worst, 0.005) << ref.out;
-            }
-            fs::copy_file(folder / "calc.int", folder / "fit.int");
-            lkrn_test::write_file(folder / "fit.pcr", control_file(s, 0, false, 0.75 * scale));
-            const auto fit = lkrn_test::run_process(KSTR_PATH, {"fit"}, folder);
-            ASSERT_EQ(fit.status, 0) << fit.out;
-            EXPECT_NEAR(refined_scale(folder / "fit.pcr"), scale, 0.003 * scale);
+            if (cctbx)
+                expect_cctbx_intensities(folder, {s.name, "calc.int", "clusters"}, 10);
+            expect_refit_scale(folder, folder / "calc.int", control_file(s, 0, false, 0.75 * scale),
+                               scale);
         }
 }
 
