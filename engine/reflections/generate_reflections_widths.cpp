@@ -7,7 +7,6 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/reflection_tables.h"
-#include "engine/model/resolution_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/tof_peaks.h"
