@@ -99,9 +99,10 @@ struct Fourier_Settings {
     std::array<float, 3> Steps{};
     lkrn_vec3::Mat3 Transformation{};
     int Peaks_Requested = 0, Peaks_Found = 0;
-    // The command-file lines of "scan" and "grid", for a peak count the search cannot take
-    // and a grid no memory can hold (0 when the grid was not given).
-    int Scan_Line = 0, Grid_Line = 0;
+    // The command-file lines of "scan", "grid" and "cell", for a peak count the search cannot
+    // take and a grid no memory can hold: the grid's line is the "cell" line when the grid
+    // follows from the cell's edges.
+    int Scan_Line = 0, Grid_Line = 0, Cell_Line = 0;
     float dmin = 1.0f, dmax = 2.5f, Angle_Limit = 0.0f;
     // nx x ny x nz, x index fastest; empty until a density exists.
     std::vector<float> Rho;

@@ -383,6 +383,7 @@ bool command(Fourier_Settings &F, const std::string &line) {
             fail(F, "Cell Parameters in Input File");
             return true;
         }
+        F.Cell_Line = F.Reading_Line;
         F.Flags[Flag_Cell] = 1;
     } else if (key == "f000") {
         const Numbers n = numbers_of(rest);

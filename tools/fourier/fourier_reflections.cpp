@@ -278,6 +278,8 @@ void choose_grid(Fourier_Settings &F) {
                     "Modifying your Grid dimensions: Grid > 2 H max", Unit_Listing);
                 by_rule = true;
             }
+    if (by_rule)
+        F.Grid_Line = F.Cell_Line;
     for (std::size_t a = 0; a < 3; ++a)
         *n[a] = by_rule ? default_points(F.Cell.cell[a], H[a]) : power_of_two_at_least(*n[a]);
 }

@@ -475,9 +475,17 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
         {head + "file fou r.fou\ngrid 100000 100000 100000\n", refl,
          " => x.inp, line 5: Allocating RHO: a grid of 131072 x 131072 x 131072 points needs "
          "more memory than this machine has"},
+        // A grid taken from the cell's edges is the cell line's: without a grid, and in place
+        // of one too coarse for the indices.
         {"cell 1e20 5.641087 5.641087 90 90 90\nspgr F m -3 m\nfour fobs\nfile fou r.fou\n", refl,
-         " => x.inp: Allocating RHO: a grid of 1073741824 x 32 x 32 points needs more memory "
-         "than this machine has"},
+         " => x.inp, line 1: Allocating RHO: a grid of 1073741824 x 32 x 32 points needs more "
+         "memory than this machine has"},
+        {"spgr P 1\nfour fobs\ncell 5 6 1e12 90 90 90\nfile fou r.fou\n", refl,
+         " => x.inp, line 3: Allocating RHO: a grid of 32 x 32 x 1073741824 points needs more "
+         "memory than this machine has"},
+        {"spgr P 1\ngrid 2 64 64\nfour fobs\ncell 3e9 6 7 90 90 90\nfile fou r.fou\n", refl,
+         " => x.inp, line 4: Allocating RHO: a grid of 1073741824 x 32 x 32 points needs more "
+         "memory than this machine has"},
         // Indices whose squares pass the range of an integer, and one far beyond any
         // measured reflection that would ask gigabytes of map: the reflection is the fault.
         {head + "file fou r.fou\n", refl + " -999999 999999 999999 1.0 1.0 0.0\n",
