@@ -322,16 +322,7 @@ void get_num_string(std::string_view string, std::array<float, 3> &v, std::strin
         else
             t[p] = ' ';
         t = pack_string(t);
-        const bool failed_before = ERR_String;
-        const std::string message_before = ERR_String_Mess;
         read_fract(t, v[j]);
-        // The remainder with its letter taken out is no text the user wrote ("nana" leaves
-        // "nna"): the message names the component as given, as for a repeated letter.
-        if (ERR_String && (!failed_before || ERR_String_Mess != message_before)) {
-            std::string m(Mess_Illegal);
-            m.append(trim_right(string));
-            detail::set_err(m);
-        }
     }
 }
 

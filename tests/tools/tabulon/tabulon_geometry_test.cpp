@@ -457,27 +457,6 @@ TEST(TabulonProgram, ZonePlanesOfObliqueNetsAreCctbxs) {
     }
 }
 
-// A basis change whose expression does not read names the expression as the user typed it:
-// not what is left of a term once its letter is taken out ("nana" left "nna").
-TEST(TabulonProgram, UnreadableBasisChangeNamesTheExpressionTyped) {
-    lkrn_test::Scratch_Dir dir;
-    const std::vector<std::pair<std::string, std::string>> cases = {{"nana,b,c", "nana"},
-                                                                    {"a,b,c/q", "c/q"},
-                                                                    {"a,2xb,c", "2xb"},
-                                                                    {"-a,b+qc,c", "b+qc"},
-                                                                    {"a,b,-cc/2", "-cc/2"}};
-    for (const auto &[typed, named] : cases) {
-        SCOPED_TRACE(typed);
-        const std::string script =
-            "5\n1\n1\nC\n4 4 4 90 90 90\n\n0\n8\n" + typed + "\n\n\n0\n0\n\n";
-        const auto r = lkrn_test::run_process(TABULON_PATH, {}, dir.path(), script);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(count_of(r.out, " => The provided symbol is illegal: " + named + "\n"), 1)
-            << r.out;
-        EXPECT_EQ(count_of(r.out, "New metric information"), 0);
-    }
-}
-
 TEST(TabulonGeometry, EdgesOfACubicFace) {
     fresh_cell("4 4 4 90 90 90");
     // A right trapezoid: 45, 135, 90 and so 90 for the fourth angle.
