@@ -418,6 +418,15 @@ void Read_Pattern_JCAMP(int unit, Diffraction_Pattern &p) {
                               detail::where(unit));
                     return;
                 }
+                // Blank fields read as zero: a point the line does not give (its angle or
+                // its intensity) is refused, not made a point of no counts.
+                for (int k = 0; k < 5 && i + k < count; ++k)
+                    if (lkrn_text::blank_columns(line, 11 + 11 * k, 11) ||
+                        lkrn_text::blank_columns(line, 1, 9)) {
+                        set_error(" Error reading a profile JCP-DATA file: no value for point " +
+                                  lkrn_runtime::int_text(i + k + 1) + detail::where(unit));
+                        return;
+                    }
                 for (int k = 0; k < 5 && i + k < count; ++k) {
                     p.x[i + k] = xi + static_cast<float>(k) * p.step;
                     p.y[i + k] = v[k];

@@ -111,6 +111,41 @@ TEST(KstrTextForms, ScansAndControlFilesFromOtherProgramsRefineAsThePlainFiles) 
     }
 }
 
+// The PbSO4 JCP export with a data line short of its points, or a field left blank: kstr
+// refined the points it lacks as points of no counts. The run stops at the line, naming the file
+// and the point.
+TEST(KstrTextForms, AJcpScanShortOfItsPointsStopsAtItsLine) {
+    struct Cut {
+        const char *line; // the line's beginning, as the scan writes it
+        std::size_t keep; // its columns kept
+        const char *message;
+    };
+    const Cut cuts[] = {
+        {"\n   159875 ", 32, "pbso4.jcp at line 1210: no value for point 5998"},
+        {"\n    10000 ", 9, "pbso4.jcp at line 11: no value for point 1"},
+        {"\n    80000 ", 1, "pbso4.jcp at line 571: no value for point 2801"},
+    };
+    for (const Cut &c : cuts) {
+        SCOPED_TRACE(c.message);
+        lkrn_test::Scratch_Dir scratch;
+        static const Cut *cut;
+        cut = &c;
+        const Refined r = refine(scratch.path(), "pbso4.jcp", 13, same, [](const std::string &s) {
+            const std::size_t at = s.find(cut->line);
+            EXPECT_NE(at, std::string::npos);
+            const std::size_t end = s.find('\n', at + 1);
+            std::string t = s;
+            t.replace(at + 1, end - at - 1, s.substr(at + 1, cut->keep));
+            return t;
+        });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(" => Error reading the data file " + std::string(c.message)),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.prf, "");
+    }
+}
+
 // A title past its 150 characters is cut, and a phase name past its 164, before a UTF-8
 // character that would not fit whole: the written-back control file held the first byte of
 // an é alone, which the editor and every UTF-8 reader then show and save as another

@@ -401,6 +401,39 @@ TEST_F(Data_Files, AFileCutInsideAValueKeepsItsWholeValuesOrIsRefusedAtItsLine) 
     }
 }
 
+// The PbSO4 JCP export with a data line short of its points, or a field left blank, opened
+// from the File menu: the points it lacks were drawn as points of no counts. It is refused at
+// its line and nothing of it is loaded.
+TEST_F(Data_Files, AJcpScanShortOfItsPointsIsRefusedAtItsLine) {
+    std::ifstream in(fs::path(LATKERN_TEST_DATA) / "data_files" / "instrument" / "pbso4.jcp");
+    std::vector<std::string> plain;
+    for (std::string l; std::getline(in, l);)
+        plain.push_back(l);
+    const struct {
+        int line;
+        std::size_t keep;
+        int point;
+    } cases[] = {{1210, 32, 5998}, {11, 9, 1}, {571, 1, 2801}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        p::Close_All_Profiles();
+        const fs::path f = folder() / "pbso4.jcp";
+        std::string text;
+        for (std::size_t k = 0; k < plain.size(); ++k)
+            text += (k + 1 == static_cast<std::size_t>(c.line) ? plain[k].substr(0, c.keep)
+                                                               : plain[k]) +
+                    "\n";
+        write_file(f, text);
+        open({f}, 1, 1);
+        EXPECT_EQ(asked().back().text,
+                  std::string("ERROR in file: pbso4.jcp") + CR +
+                      " Error reading a profile JCP-DATA file: no value for point " +
+                      std::to_string(c.point) + " in " + f.string() + ", line " +
+                      std::to_string(c.line));
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}
+
 // The library's XYDATA writer on a multi-bank time-of-flight pattern (counts x 1000 reach ten
 // million, which filled the fourteen columns of a number with no blank before it): the file
 // opens through the File menu with every point as written.

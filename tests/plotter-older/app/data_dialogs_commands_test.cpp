@@ -242,6 +242,43 @@ TEST_F(Data_Dialogs, AnXrdmlReadAsksCountsOrCountsPerSecond) {
     EXPECT_FLOAT_EQ(cp::Y(1, 1), counts / 0.44f);
 }
 
+// The PbSO4 JCP export with a data line short of its points, or a field left blank: the open
+// showed the points it lacks as points of no counts. It is refused at the line.
+TEST_F(Data_Dialogs, AJcpScanShortOfItsPointsIsRefusedAtItsLine) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/data_files/instrument/pbso4.jcp");
+    std::vector<std::string> plain;
+    for (std::string l; std::getline(in, l);)
+        plain.push_back(l);
+    ASSERT_EQ(plain[1209].substr(0, 9), "   159875");
+    const struct {
+        int line;       // 1-based
+        std::size_t at; // the line kept to this column
+        const char *box;
+    } cases[] = {
+        {1210, 32, "No value for point 5998 at line 1210"},
+        {11, 9, "No value for point 1 at line 11"},
+    };
+    cp::curvista_data_file(13) = {"*.jcp", "13. PANalytical"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        const std::string scan = folder + "/pbso4.jcp";
+        {
+            std::ofstream out(scan);
+            for (std::size_t k = 0; k < plain.size(); ++k)
+                out << (k + 1 == static_cast<std::size_t>(c.line) ? plain[k].substr(0, c.at)
+                                                                  : plain[k])
+                    << '\n';
+        }
+        typed.push_back({true, {}, 13});
+        choose_file(scan);
+        answers.push_back(kit::Kit_Answer{}); // the refusal's box
+        send(101);
+        ASSERT_FALSE(boxes().empty());
+        EXPECT_EQ(boxes().back(), c.box);
+        EXPECT_EQ(cp::NPAT, 0);
+    }
+}
+
 TEST_F(Data_Dialogs, TheOtherFormatsAndTheMicrostructureChoice) {
     typed.push_back({false});
     send(102);

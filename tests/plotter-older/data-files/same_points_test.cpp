@@ -542,3 +542,60 @@ TEST_F(Same_Points, ThePbso4ExportsGiveTheRoundRobinPointsInEveryReader) {
 }
 
 } // namespace
+namespace {
+
+// A JCP data line short of the points its place in the count asks, or with a blank field among
+// them, is refused at its line by every reader: each read the blank fields of the fixed layout
+// as points of no counts (or at an angle of 0). A last line short of fields past the count is a
+// line as the exports write it (the PbSO4 export ends on one value).
+TEST_F(Same_Points, JcpLinesShortOfTheirPointsAreRefusedAtTheirLine) {
+    const std::string head = "## TITLE= Quartz\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.000\n"
+                             "## LASTX= 10.220\n## DELTAX= 0.02\n## NPOINTS= 12\n"
+                             "## XYDATA= X++<Y..Y>\n";
+    const std::string first = "    10000     100.000    121.000    144.000     81.000     64.000\n";
+    const std::string second =
+        "    10100     100.000    121.000    144.000     81.000     64.000\n";
+    struct Case {
+        const char *what;
+        std::string data;
+        int line, point; // point 0: the line does not read at all
+    };
+    const Case cases[] = {
+        {"last line short of a point", first + second + "    10200     100.000\n", 10, 12},
+        {"last line without counts", first + second + "    10200\n", 10, 11},
+        {"middle line short",
+         first + "    10100     100.000    121.000\n    10200     100.000    121.000\n", 9, 8},
+        {"blank field in a line",
+         first + "    10100     100.000               144.000     81.000     64.000\n" +
+             "    10200     100.000    121.000\n",
+         9, 7},
+        {"blank angle",
+         first + "              100.000    121.000    144.000     81.000     64.000\n" +
+             "    10200     100.000    121.000\n",
+         9, 6},
+        {"data cut before the end", first + second, 10, 0},
+    };
+    Engine_Reader engine;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = head + c.data + "## END=\n";
+        const std::string line = std::to_string(c.line);
+        const std::string point = "no value for point " + std::to_string(c.point);
+        // The library's message is cut at its 150 characters, before the line in this folder.
+        const Read_Points lib = library("a.jcp", text, "PANALYTICAL");
+        EXPECT_NE(lib.failure, "");
+        const Read_Points run = engine.points("scan.jcp", text, 13);
+        EXPECT_NE(run.failure.find("scan.jcp at line " + line), std::string::npos) << run.failure;
+        const Read_Points old = older_plotter("a.jcp", text, 13);
+        EXPECT_NE(old.failure.find(" at line " + line), std::string::npos) << old.failure;
+        if (c.point > 0) {
+            EXPECT_NE(lib.failure.find(point), std::string::npos) << lib.failure;
+            EXPECT_NE(run.failure.find(point), std::string::npos) << run.failure;
+            EXPECT_NE(old.failure.find("No value for point " + std::to_string(c.point)),
+                      std::string::npos)
+                << old.failure;
+        }
+    }
+}
+
+} // namespace
