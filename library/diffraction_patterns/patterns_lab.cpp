@@ -63,7 +63,11 @@ std::string trimmed_around(const std::string &line) {
 }
 
 bool uxd_values(const std::string &text, char sep, std::vector<float> &vals) {
-    const std::string line = trimmed_around(text);
+    std::string line = trimmed_around(text);
+    // A separator after the last value (a spreadsheet's export ends its rows so) opens no
+    // field: the line's values are those before it.
+    while (sep != ' ' && !line.empty() && line.back() == sep)
+        line = trimmed_around(line.substr(0, line.size() - 1));
     vals.clear();
     if (sep == ' ') {
         std::array<std::string, 30> words;

@@ -111,6 +111,42 @@ TEST(KstrTextForms, ScansAndControlFilesFromOtherProgramsRefineAsThePlainFiles) 
     }
 }
 
+// The PbSO4 UXD export with a separator after each line's last count, as spreadsheets write
+// their rows: kstr ended the scan at its first line (4 of 6001 points) and stopped, finding no
+// reflection in its range. It refines as the plain file, with ";" and with "," parting the
+// values.
+TEST(KstrTextForms, UxdCountsWithASeparatorAfterTheLastRefineAsThePlainFile) {
+    const auto commas = [](const std::string &s) { return replaced(s, "([0-9]);", "$1,"); };
+    struct Form {
+        const char *name;
+        std::string (*plain)(const std::string &);
+        std::string (*scan)(const std::string &);
+    };
+    const Form forms[] = {
+        {"; after the last count", same,
+         [](const std::string &s) { return replaced(s, "\n([0-9][^\n]*)", "\n$1;"); }},
+        {"; and a blank after the last count", same,
+         [](const std::string &s) { return replaced(s, "\n([0-9][^\n]*)", "\n$1; "); }},
+        {", after the last count", commas,
+         [](const std::string &s) {
+             return replaced(replaced(s, "([0-9]);", "$1,"), "\n([0-9][^\n]*)", "\n$1,");
+         }},
+    };
+    for (const Form &f : forms) {
+        SCOPED_TRACE(f.name);
+        lkrn_test::Scratch_Dir scratch;
+        const Refined plain =
+            refine(scratch.path() / "plain", "pbso4_2thetacounts_semi.uxd", 9, same, f.plain);
+        ASSERT_EQ(plain.status, 0) << plain.out;
+        ASSERT_NE(plain.sum.find("Rwp"), std::string::npos) << plain.sum;
+        const Refined r =
+            refine(scratch.path() / "trailing", "pbso4_2thetacounts_semi.uxd", 9, same, f.scan);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.sum, plain.sum);
+        EXPECT_EQ(r.prf, plain.prf);
+    }
+}
+
 // The PbSO4 JCP export with a data line short of its points, or a field left blank: kstr
 // refined the points it lacks as points of no counts. The run stops at the line, naming the file
 // and the point.

@@ -5,6 +5,7 @@
 #include "plotter-older/app/data_dialogs_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -240,6 +241,36 @@ TEST_F(Data_Dialogs, AnXrdmlReadAsksCountsOrCountsPerSecond) {
         if (std::sscanf(l.c_str(), "%f %f", &x, &counts) == 2)
             break;
     EXPECT_FLOAT_EQ(cp::Y(1, 1), counts / 0.44f);
+}
+
+// The PbSO4 UXD export with a separator after each line's last count, as spreadsheets write
+// their rows: the open showed the first line's four points. It shows the plain file's 6001.
+TEST_F(Data_Dialogs, UxdCountsWithASeparatorAfterTheLastOpenAsThePlainFile) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) +
+                     "/data_files/instrument/pbso4_2thetacounts_semi.uxd");
+    std::vector<std::string> plain;
+    for (std::string l; std::getline(in, l);)
+        plain.push_back(l);
+    cp::curvista_data_file(9) = {"*.uxd", " 9. Socabim UXD"};
+    std::vector<float> y[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string scan = folder + (k == 0 ? "/plain.uxd" : "/trailing.uxd");
+        {
+            std::ofstream out(scan);
+            for (const std::string &l : plain)
+                out << l << (k == 1 && std::isdigit(static_cast<unsigned char>(l[0])) ? ";" : "")
+                    << '\n';
+        }
+        typed.push_back({true, {}, 9});
+        typed.push_back({true, {}, 1}); // counts
+        choose_file(scan);
+        send(101);
+        ASSERT_EQ(cp::NPAT, k + 1);
+        for (int i = 1; i <= cp::nombre_de_points(k + 1); ++i)
+            y[k].push_back(cp::Y(i, k + 1));
+    }
+    ASSERT_EQ(y[0].size(), 6001u);
+    EXPECT_EQ(y[1], y[0]);
 }
 
 // The PbSO4 JCP export with a data line short of its points, or a field left blank: the open

@@ -150,6 +150,16 @@ TEST_F(Same_Points, UxdScansGiveTheSamePointsInEveryReader) {
          four},
         {"angle column, blanks",
          head + "_2THETACOUNTS\n  10.00  100\n  10.02  121\n  10.04  144\n  10.06  81\n", four},
+        // A separator after a line's last count (as spreadsheets export rows) opened a field
+        // of nothing: the library refused the scan, kstr and the older plotter ended it there.
+        {"angle column, ; after the count",
+         head + "_2THETACOUNTS\n10.00;100;\n10.02;121;\n10.04;144;\n10.06;81;\n", four},
+        {"angle column, , after the count",
+         head + "_2THETACOUNTS\n10.00,100,\n10.02,121,\n10.04,144,\n10.06,81,\n", four},
+        {"angle column, tab and blank after the count",
+         head + "_2THETACOUNTS\n10.00\t100\t \n10.02\t121\t \n10.04\t144\t \n10.06\t81\t \n", four},
+        {"; after the last count of a line", head + "_COUNTS\n100;121;144;\n81;\n", four},
+        {", after the last count of a line", head + "_COUNTS\n100,121,144,\n81,\n", four},
         {"blanks around =",
          "_START = 10.0\n_STEPSIZE = 0.02\n_WL1 = 1.5406\n_COUNTS\n 100 121 144 81\n", four},
         {"counts keyword with =", head + "_COUNTS=4\n4\n 100 121 144 81\n", four},
