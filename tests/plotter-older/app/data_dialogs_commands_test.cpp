@@ -273,6 +273,41 @@ TEST_F(Data_Dialogs, UxdCountsWithASeparatorAfterTheLastOpenAsThePlainFile) {
     EXPECT_EQ(y[1], y[0]);
 }
 
+// The 11-BM FXYE scan of NAC cut short by a copy that stopped: the open refused it. It shows
+// the points the file holds, each as written.
+TEST_F(Data_Dialogs, AnFxyeScanCutShortShowsThePointsItHolds) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/data_files/11BM_NAC_head.fxye");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    std::size_t bank = 0;
+    while (lines[bank].rfind("BANK", 0) != 0)
+        ++bank;
+    // The bank promises 1000 points; the copy holds 700.
+    const std::string scan = folder + "/cut.fxye";
+    {
+        std::ofstream out(scan);
+        for (std::size_t k = 0; k <= bank + 700; ++k)
+            out << lines[k] << '\n';
+    }
+    cp::curvista_data_file(11) = {"*.fxye", "11. GSAS data"};
+    df::dialog_box_2theta_tof = [] { return 1; };
+    typed.push_back({true, {}, 11});
+    choose_file(scan);
+    send(101);
+    df::dialog_box_2theta_tof = nullptr;
+    ASSERT_EQ(cp::NPAT, 1);
+    ASSERT_EQ(cp::nombre_de_points(1), 700);
+    for (int i = 1; i <= 700; ++i) {
+        double x = 0, y = 0, s = 0;
+        ASSERT_EQ(std::sscanf(lines[bank + static_cast<std::size_t>(i)].c_str(), "%lf %lf %lf", &x,
+                              &y, &s),
+                  3);
+        ASSERT_FLOAT_EQ(cp::X(i, 1), static_cast<float>(x / 100.0)) << i;
+        ASSERT_FLOAT_EQ(cp::Y(i, 1), static_cast<float>(y)) << i;
+    }
+}
+
 // The PbSO4 JCP export with a data line short of its points, or a field left blank: the open
 // showed the points it lacks as points of no counts. It is refused at the line.
 TEST_F(Data_Dialogs, AJcpScanShortOfItsPointsIsRefusedAtItsLine) {

@@ -609,3 +609,48 @@ TEST_F(Same_Points, JcpLinesShortOfTheirPointsAreRefusedAtTheirLine) {
 }
 
 } // namespace
+namespace {
+
+// FXYE banks (x, y, sigma a line, x in hundredths of a degree), read by kstr and the older
+// plotter: a bank cut short keeps the points it holds in both, before the end of the file, the
+// next bank or that bank's "#" heading. The older plotter refused the bank a point short.
+TEST_F(Same_Points, FxyeBanksGiveTheSamePointsInKstrAndTheOlderPlotter) {
+    const std::string bank = "GSAS test scan\nBANK 1 4 4 CONST 1000 2 0 0 FXYE\n";
+    const std::string points = " 1000 100 5\n 1002 121 5.5\n 1004 144 6\n";
+    const std::string next = "BANK 2 2 2 CONST 2000 2 0 0 FXYE\n 2000 64 4\n 2002 49 3.5\n";
+    const Expected four{
+        {10.0f, 10.02f, 10.04f, 10.06f}, {100, 121, 144, 81}, {5, 5.5f, 6, 4.5f}, std::nullopt};
+    const Expected three{{10.0f, 10.02f, 10.04f}, {100, 121, 144}, {5, 5.5f, 6}, std::nullopt};
+    struct Case {
+        const char *what;
+        std::string text;
+        Expected points;
+        int banks = 1;
+    };
+    const Case cases[] = {
+        {"whole bank", bank + points + " 1006 81 4.5\n", four},
+        {"cut short", bank + points, three},
+        {"cut short before the next bank", bank + points + next, three, 2},
+        {"cut short before the next bank's heading",
+         bank + points + "# Data for spectrum :2\n" + next, three, 2},
+    };
+    Engine_Reader engine;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_points(engine.points("a.gsas", c.text, 12), c.points, "kstr");
+        Read_Points old = older_plotter("a.gsas", c.text, 11);
+        // The older plotter's one sigma column holds the last bank's sigmas; the next bank
+        // is read whole after the first.
+        if (c.banks > 1) {
+            old.sigma.resize(c.points.sigma.size());
+            for (std::size_t i = 0; i < old.sigma.size(); ++i)
+                old.sigma[i] = c.points.sigma[i];
+            EXPECT_EQ(cp::NPAT, 2);
+            EXPECT_EQ(cp::nombre_de_points(2), 2);
+            EXPECT_FLOAT_EQ(cp::sigY(2, 1), 3.5f);
+        }
+        expect_points(old, c.points, "older plotter");
+    }
+}
+
+} // namespace
