@@ -249,6 +249,15 @@ void read_jcp(int n) {
                         rt::read_fmt(record, "(f9.3,1x,5f11.3)", {x, std::span<float>(y)});
                     ios != 0)
                     record_error(n, ios);
+                // Blank fields read as zero: a point the record does not give (its angle or
+                // its intensity) stops the run, rather than refine as a point of no counts.
+                for (int j = 0; j < 5 && 5 * k - 4 + j <= np; ++j)
+                    if (lkrn_text::blank_columns(record, 11 + 11 * static_cast<std::size_t>(j),
+                                                 11) ||
+                        lkrn_text::blank_columns(record, 1, 9))
+                        stop(" => Error reading the data file " + data_file_name(n) + " at line " +
+                             rt::int_text(data_line()) + ": no value for point " +
+                             rt::int_text(5 * k - 4 + j));
                 // Rows beyond the point count are not stored.
                 for (int j = 0; j < 5 && 5 * k - 4 + j <= np; ++j) {
                     v.X(5 * k - 4 + j) = x + static_cast<float>(j) * v.STEP();

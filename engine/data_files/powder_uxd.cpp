@@ -65,6 +65,15 @@ void trim_around(std::string &line) {
     line.erase(0, first == std::string::npos ? 0 : first);
 }
 
+// A separator after a count line's last value (a spreadsheet's export ends its rows so)
+// opens no field: the line's values are those before it.
+void drop_trailing(std::string &line, char separator) {
+    while (!line.empty() && line.back() == separator) {
+        line.pop_back();
+        trim_around(line);
+    }
+}
+
 enum class Separator { None, Tab, Semicolon, Comma };
 
 char separator_char(Separator s) {
@@ -166,6 +175,7 @@ void Read_UXD_Data(int p) {
         sep = Separator::Semicolon;
     else if (line.find(',') != std::string::npos)
         sep = Separator::Comma;
+    drop_trailing(line, separator_char(sep));
     int separators = 0;
     for (char c : line)
         if (sep != Separator::None && c == separator_char(sep))
@@ -177,6 +187,7 @@ void Read_UXD_Data(int p) {
     float angle = 0.0f;
     while (read_line(line) == 0) {
         trim_around(line);
+        drop_trailing(line, sc);
         std::string_view rest = line;
         if (sep == Separator::None) {
             int words = 0;

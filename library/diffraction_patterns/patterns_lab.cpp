@@ -63,7 +63,11 @@ std::string trimmed_around(const std::string &line) {
 }
 
 bool uxd_values(const std::string &text, char sep, std::vector<float> &vals) {
-    const std::string line = trimmed_around(text);
+    std::string line = trimmed_around(text);
+    // A separator after the last value (a spreadsheet's export ends its rows so) opens no
+    // field: the line's values are those before it.
+    while (sep != ' ' && !line.empty() && line.back() == sep)
+        line = trimmed_around(line.substr(0, line.size() - 1));
     vals.clear();
     if (sep == ' ') {
         std::array<std::string, 30> words;
@@ -418,6 +422,15 @@ void Read_Pattern_JCAMP(int unit, Diffraction_Pattern &p) {
                               detail::where(unit));
                     return;
                 }
+                // Blank fields read as zero: a point the line does not give (its angle or
+                // its intensity) is refused, not made a point of no counts.
+                for (int k = 0; k < 5 && i + k < count; ++k)
+                    if (lkrn_text::blank_columns(line, 11 + 11 * k, 11) ||
+                        lkrn_text::blank_columns(line, 1, 9)) {
+                        set_error(" Error reading a profile JCP-DATA file: no value for point " +
+                                  lkrn_runtime::int_text(i + k + 1) + detail::where(unit));
+                        return;
+                    }
                 for (int k = 0; k < 5 && i + k < count; ++k) {
                     p.x[i + k] = xi + static_cast<float>(k) * p.step;
                     p.y[i + k] = v[k];

@@ -32,6 +32,12 @@ constexpr std::string_view trim_left(std::string_view s) {
 constexpr std::string_view trim(std::string_view s) {
     return trim_right(trim_left(s));
 }
+// Whether columns first .. first + width - 1 (1-based) of a record hold only blanks, or lie past
+// its end: a fixed-layout field there reads as zero, a value the record does not give.
+constexpr bool blank_columns(std::string_view s, std::size_t first, std::size_t width) {
+    return first > s.size() || trim(s.substr(first - 1, width)).empty();
+}
+
 // The same as texts of their own.
 inline std::string trimmed(std::string_view s) {
     return std::string(trim(s));

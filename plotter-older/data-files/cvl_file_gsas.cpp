@@ -76,19 +76,6 @@ void block_error() {
     cp::success_flag = 0;
 }
 
-// The block of n points as one request; a block that stops short fails rather than leave
-// the points of an earlier file.
-bool block(std::string_view fmt, std::span<const rt::In> targets) {
-    cp::ios =
-        fmt.empty() ? rt::read_list_unit(Unit, targets) : rt::read_fmt_unit(Unit, fmt, targets);
-    if (cp::ios == 0)
-        return true;
-    if (cp::ios < 0)
-        cp::ios = rt::IOSTAT_OPTION_CONFLICT;
-    block_error();
-    return false;
-}
-
 // Whether the next record holds more data (not the end of the file, a blank line or the
 // next BANK); the unit is left where it was.
 bool data_follows() {
@@ -133,6 +120,41 @@ int fixed_block(std::string_view fmt, int per, int width, int n, const A &...arr
             break;
     }
     if (done < std::min(n, 2) || (done < n && data_follows())) {
+        cp::ios = rt::IOSTAT_OPTION_CONFLICT;
+        block_error();
+        return -1;
+    }
+    return done;
+}
+
+// The records of an FXYE (x, y, sigma) or FXY (x, y) bank, one point a line, until n points
+// are in, the file ends or the next BANK line comes (stepped back over): a bank cut short
+// keeps the points it holds, as kstr reads it. The points read, or -1 (the failure shown) for
+// a record that does not read or a bank of no point.
+int listed_block(bool sigma, int n, std::span<float> x, std::span<float> y, std::span<float> s) {
+    int done = 0;
+    std::string rec;
+    while (done < n) {
+        if (rt::read_record(Unit, rec) != 0)
+            break;
+        if (rec.substr(0, 4) == "BANK") {
+            rt::backspace_unit(Unit);
+            break;
+        }
+        // The next bank's "#" heading, after a bank cut short.
+        if (rec.substr(0, 1) == "#")
+            continue;
+        const auto i = static_cast<std::size_t>(done);
+        cp::ios = sigma ? rt::read_list(rec, {x[i], y[i], s[i]}) : rt::read_list(rec, {x[i], y[i]});
+        if (cp::ios != 0) {
+            if (cp::ios < 0)
+                cp::ios = rt::IOSTAT_OPTION_CONFLICT;
+            block_error();
+            return -1;
+        }
+        ++done;
+    }
+    if (done < 1) {
         cp::ios = rt::IOSTAT_OPTION_CONFLICT;
         block_error();
         return -1;
@@ -308,9 +330,7 @@ void read_gsas() {
             scan_end = n > 0 ? x[un - 1] : scan_start;
         } else {
             const bool fxye = bank.type == "FXYE";
-            const bool ok = fxye ? block("", rt::implied_loop(un, x, y, s))
-                                 : block("", rt::implied_loop(un, x, y));
-            if (!ok)
+            if (!kept(listed_block(fxye, n, x, y, s)))
                 return;
             // GSAS writes a constant-wavelength x in centidegrees: the file's own kind says
             // so, whatever unit a file read before left (11-BM's 2theta would otherwise run

@@ -268,7 +268,23 @@ void data_panalytical_jcp() {
                     erroneous_format();
                     return;
                 }
-                rt::read_fmt(line, "(F9.3,1X,5F11.3)", {x, std::span<float>(y, 5)});
+                const std::string at_line =
+                    " at line " +
+                    detail::int_text(static_cast<int>(rt::unit_record(Unit).value_or(0)));
+                cp::ios = rt::read_fmt(line, "(F9.3,1X,5F11.3)", {x, std::span<float>(y, 5)});
+                macros::gestion_des_erreurs(file_name(), "Error reading the data" + at_line);
+                if (cp::success_flag == 0)
+                    return;
+                // Blank fields read as zero: a point of the count the line does not give (its
+                // angle or its intensity) refuses the file, not shown as a point of no counts.
+                for (int k = 0; k < 5 && i + k <= n; ++k)
+                    if (lkrn_text::blank_columns(line, 11 + 11 * static_cast<std::size_t>(k), 11) ||
+                        lkrn_text::blank_columns(line, 1, 9)) {
+                        cp::ios = rt::IOSTAT_BAD_VALUE;
+                        macros::gestion_des_erreurs(
+                            file_name(), "No value for point " + detail::int_text(i + k) + at_line);
+                        return;
+                    }
                 for (int k = 0; k < 5 && i + k <= cp::Max_Points; ++k) {
                     cp::X(i + k, p) = x + static_cast<float>(k) * scan_step;
                     cp::Y(i + k, p) = y[k];

@@ -252,7 +252,12 @@ bool uxd_block(int p, const Scan_Layout &layout, bool multi, int &m) {
             m += k;
             continue;
         }
+        // Blanks and tabs after the last value, and a separator there (a spreadsheet's
+        // export ends its rows so), open no field: the line's values are those before them.
         std::string_view rest = line;
+        while (!rest.empty() &&
+               (rest.back() == ' ' || rest.back() == '\t' || rest.back() == separator))
+            rest.remove_suffix(1);
         if (layout.x_column) {
             const std::size_t s = rest.find(separator);
             rest = s == std::string_view::npos ? std::string_view() : rest.substr(s + 1);

@@ -111,6 +111,77 @@ TEST(KstrTextForms, ScansAndControlFilesFromOtherProgramsRefineAsThePlainFiles) 
     }
 }
 
+// The PbSO4 UXD export with a separator after each line's last count, as spreadsheets write
+// their rows: kstr ended the scan at its first line (4 of 6001 points) and stopped, finding no
+// reflection in its range. It refines as the plain file, with ";" and with "," parting the
+// values.
+TEST(KstrTextForms, UxdCountsWithASeparatorAfterTheLastRefineAsThePlainFile) {
+    const auto commas = [](const std::string &s) { return replaced(s, "([0-9]);", "$1,"); };
+    struct Form {
+        const char *name;
+        std::string (*plain)(const std::string &);
+        std::string (*scan)(const std::string &);
+    };
+    const Form forms[] = {
+        {"; after the last count", same,
+         [](const std::string &s) { return replaced(s, "\n([0-9][^\n]*)", "\n$1;"); }},
+        {"; and a blank after the last count", same,
+         [](const std::string &s) { return replaced(s, "\n([0-9][^\n]*)", "\n$1; "); }},
+        {", after the last count", commas,
+         [](const std::string &s) {
+             return replaced(replaced(s, "([0-9]);", "$1,"), "\n([0-9][^\n]*)", "\n$1,");
+         }},
+    };
+    for (const Form &f : forms) {
+        SCOPED_TRACE(f.name);
+        lkrn_test::Scratch_Dir scratch;
+        const Refined plain =
+            refine(scratch.path() / "plain", "pbso4_2thetacounts_semi.uxd", 9, same, f.plain);
+        ASSERT_EQ(plain.status, 0) << plain.out;
+        ASSERT_NE(plain.sum.find("Rwp"), std::string::npos) << plain.sum;
+        const Refined r =
+            refine(scratch.path() / "trailing", "pbso4_2thetacounts_semi.uxd", 9, same, f.scan);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.sum, plain.sum);
+        EXPECT_EQ(r.prf, plain.prf);
+    }
+}
+
+// The PbSO4 JCP export with a data line short of its points, or a field left blank: kstr
+// refined the points it lacks as points of no counts. The run stops at the line, naming the file
+// and the point.
+TEST(KstrTextForms, AJcpScanShortOfItsPointsStopsAtItsLine) {
+    struct Cut {
+        const char *line; // the line's beginning, as the scan writes it
+        std::size_t keep; // its columns kept
+        const char *message;
+    };
+    const Cut cuts[] = {
+        {"\n   159875 ", 32, "pbso4.jcp at line 1210: no value for point 5998"},
+        {"\n    10000 ", 9, "pbso4.jcp at line 11: no value for point 1"},
+        {"\n    80000 ", 1, "pbso4.jcp at line 571: no value for point 2801"},
+    };
+    for (const Cut &c : cuts) {
+        SCOPED_TRACE(c.message);
+        lkrn_test::Scratch_Dir scratch;
+        static const Cut *cut;
+        cut = &c;
+        const Refined r = refine(scratch.path(), "pbso4.jcp", 13, same, [](const std::string &s) {
+            const std::size_t at = s.find(cut->line);
+            EXPECT_NE(at, std::string::npos);
+            const std::size_t end = s.find('\n', at + 1);
+            std::string t = s;
+            t.replace(at + 1, end - at - 1, s.substr(at + 1, cut->keep));
+            return t;
+        });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(" => Error reading the data file " + std::string(c.message)),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.prf, "");
+    }
+}
+
 // A title past its 150 characters is cut, and a phase name past its 164, before a UTF-8
 // character that would not fit whole: the written-back control file held the first byte of
 // an é alone, which the editor and every UTF-8 reader then show and save as another

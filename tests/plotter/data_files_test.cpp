@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -397,6 +398,68 @@ TEST_F(Data_Files, AFileCutInsideAValueKeepsItsWholeValuesOrIsRefusedAtItsLine) 
         EXPECT_EQ(asked().back().text, "ERROR in file: " + f.filename().string() + CR + c.message +
                                            " in " + f.string() + ", line " +
                                            std::to_string(c.line));
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}
+
+// The PbSO4 UXD export with a separator after each line's last count, as spreadsheets write
+// their rows, opened from the File menu: it was refused. It opens with the plain file's points.
+TEST_F(Data_Files, UxdCountsWithASeparatorAfterTheLastOpenAsThePlainFile) {
+    std::ifstream in(fs::path(LATKERN_TEST_DATA) / "data_files" / "instrument" /
+                     "pbso4_2thetacounts_semi.uxd");
+    std::vector<std::string> plain;
+    for (std::string l; std::getline(in, l);)
+        plain.push_back(l);
+    for (const char *after : {";", ";  "}) {
+        SCOPED_TRACE(after);
+        std::string text[2];
+        for (const std::string &l : plain) {
+            text[0] += l + "\n";
+            text[1] += l + (std::isdigit(static_cast<unsigned char>(l[0])) ? after : "") + "\n";
+        }
+        std::vector<float> y[2];
+        for (int k = 0; k < 2; ++k) {
+            p::Close_All_Profiles();
+            const fs::path f = folder() / (k == 0 ? "plain.uxd" : "trailing.uxd");
+            write_file(f, text[k]);
+            open({f});
+            ASSERT_EQ(p::Profile_List.nperfiles, 1);
+            y[k].assign(prof(1).y.begin(), prof(1).y.begin() + prof(1).npts);
+        }
+        ASSERT_EQ(y[0].size(), 6001u);
+        EXPECT_EQ(y[1], y[0]);
+    }
+}
+
+// The PbSO4 JCP export with a data line short of its points, or a field left blank, opened
+// from the File menu: the points it lacks were drawn as points of no counts. It is refused at
+// its line and nothing of it is loaded.
+TEST_F(Data_Files, AJcpScanShortOfItsPointsIsRefusedAtItsLine) {
+    std::ifstream in(fs::path(LATKERN_TEST_DATA) / "data_files" / "instrument" / "pbso4.jcp");
+    std::vector<std::string> plain;
+    for (std::string l; std::getline(in, l);)
+        plain.push_back(l);
+    const struct {
+        int line;
+        std::size_t keep;
+        int point;
+    } cases[] = {{1210, 32, 5998}, {11, 9, 1}, {571, 1, 2801}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        p::Close_All_Profiles();
+        const fs::path f = folder() / "pbso4.jcp";
+        std::string text;
+        for (std::size_t k = 0; k < plain.size(); ++k)
+            text += (k + 1 == static_cast<std::size_t>(c.line) ? plain[k].substr(0, c.keep)
+                                                               : plain[k]) +
+                    "\n";
+        write_file(f, text);
+        open({f}, 1, 1);
+        EXPECT_EQ(asked().back().text,
+                  std::string("ERROR in file: pbso4.jcp") + CR +
+                      " Error reading a profile JCP-DATA file: no value for point " +
+                      std::to_string(c.point) + " in " + f.string() + ", line " +
+                      std::to_string(c.line));
         EXPECT_EQ(p::Profile_List.nperfiles, 0);
     }
 }

@@ -5,6 +5,7 @@
 #include "plotter-older/app/data_dialogs_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -240,6 +241,108 @@ TEST_F(Data_Dialogs, AnXrdmlReadAsksCountsOrCountsPerSecond) {
         if (std::sscanf(l.c_str(), "%f %f", &x, &counts) == 2)
             break;
     EXPECT_FLOAT_EQ(cp::Y(1, 1), counts / 0.44f);
+}
+
+// The PbSO4 UXD export with a separator after each line's last count, as spreadsheets write
+// their rows: the open showed the first line's four points. It shows the plain file's 6001.
+TEST_F(Data_Dialogs, UxdCountsWithASeparatorAfterTheLastOpenAsThePlainFile) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) +
+                     "/data_files/instrument/pbso4_2thetacounts_semi.uxd");
+    std::vector<std::string> plain;
+    for (std::string l; std::getline(in, l);)
+        plain.push_back(l);
+    cp::curvista_data_file(9) = {"*.uxd", " 9. Socabim UXD"};
+    std::vector<float> y[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string scan = folder + (k == 0 ? "/plain.uxd" : "/trailing.uxd");
+        {
+            std::ofstream out(scan);
+            for (const std::string &l : plain)
+                out << l << (k == 1 && std::isdigit(static_cast<unsigned char>(l[0])) ? ";" : "")
+                    << '\n';
+        }
+        typed.push_back({true, {}, 9});
+        typed.push_back({true, {}, 1}); // counts
+        choose_file(scan);
+        send(101);
+        ASSERT_EQ(cp::NPAT, k + 1);
+        for (int i = 1; i <= cp::nombre_de_points(k + 1); ++i)
+            y[k].push_back(cp::Y(i, k + 1));
+    }
+    ASSERT_EQ(y[0].size(), 6001u);
+    EXPECT_EQ(y[1], y[0]);
+}
+
+// The 11-BM FXYE scan of NAC cut short by a copy that stopped: the open refused it. It shows
+// the points the file holds, each as written.
+TEST_F(Data_Dialogs, AnFxyeScanCutShortShowsThePointsItHolds) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/data_files/11BM_NAC_head.fxye");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    std::size_t bank = 0;
+    while (lines[bank].rfind("BANK", 0) != 0)
+        ++bank;
+    // The bank promises 1000 points; the copy holds 700.
+    const std::string scan = folder + "/cut.fxye";
+    {
+        std::ofstream out(scan);
+        for (std::size_t k = 0; k <= bank + 700; ++k)
+            out << lines[k] << '\n';
+    }
+    cp::curvista_data_file(11) = {"*.fxye", "11. GSAS data"};
+    df::dialog_box_2theta_tof = [] { return 1; };
+    typed.push_back({true, {}, 11});
+    choose_file(scan);
+    send(101);
+    df::dialog_box_2theta_tof = nullptr;
+    ASSERT_EQ(cp::NPAT, 1);
+    ASSERT_EQ(cp::nombre_de_points(1), 700);
+    for (int i = 1; i <= 700; ++i) {
+        double x = 0, y = 0, s = 0;
+        ASSERT_EQ(std::sscanf(lines[bank + static_cast<std::size_t>(i)].c_str(), "%lf %lf %lf", &x,
+                              &y, &s),
+                  3);
+        ASSERT_FLOAT_EQ(cp::X(i, 1), static_cast<float>(x / 100.0)) << i;
+        ASSERT_FLOAT_EQ(cp::Y(i, 1), static_cast<float>(y)) << i;
+    }
+}
+
+// The PbSO4 JCP export with a data line short of its points, or a field left blank: the open
+// showed the points it lacks as points of no counts. It is refused at the line.
+TEST_F(Data_Dialogs, AJcpScanShortOfItsPointsIsRefusedAtItsLine) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/data_files/instrument/pbso4.jcp");
+    std::vector<std::string> plain;
+    for (std::string l; std::getline(in, l);)
+        plain.push_back(l);
+    ASSERT_EQ(plain[1209].substr(0, 9), "   159875");
+    const struct {
+        int line;       // 1-based
+        std::size_t at; // the line kept to this column
+        const char *box;
+    } cases[] = {
+        {1210, 32, "No value for point 5998 at line 1210"},
+        {11, 9, "No value for point 1 at line 11"},
+    };
+    cp::curvista_data_file(13) = {"*.jcp", "13. PANalytical"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        const std::string scan = folder + "/pbso4.jcp";
+        {
+            std::ofstream out(scan);
+            for (std::size_t k = 0; k < plain.size(); ++k)
+                out << (k + 1 == static_cast<std::size_t>(c.line) ? plain[k].substr(0, c.at)
+                                                                  : plain[k])
+                    << '\n';
+        }
+        typed.push_back({true, {}, 13});
+        choose_file(scan);
+        answers.push_back(kit::Kit_Answer{}); // the refusal's box
+        send(101);
+        ASSERT_FALSE(boxes().empty());
+        EXPECT_EQ(boxes().back(), c.box);
+        EXPECT_EQ(cp::NPAT, 0);
+    }
 }
 
 TEST_F(Data_Dialogs, TheOtherFormatsAndTheMicrostructureChoice) {

@@ -150,6 +150,16 @@ TEST_F(Same_Points, UxdScansGiveTheSamePointsInEveryReader) {
          four},
         {"angle column, blanks",
          head + "_2THETACOUNTS\n  10.00  100\n  10.02  121\n  10.04  144\n  10.06  81\n", four},
+        // A separator after a line's last count (as spreadsheets export rows) opened a field
+        // of nothing: the library refused the scan, kstr and the older plotter ended it there.
+        {"angle column, ; after the count",
+         head + "_2THETACOUNTS\n10.00;100;\n10.02;121;\n10.04;144;\n10.06;81;\n", four},
+        {"angle column, , after the count",
+         head + "_2THETACOUNTS\n10.00,100,\n10.02,121,\n10.04,144,\n10.06,81,\n", four},
+        {"angle column, tab and blank after the count",
+         head + "_2THETACOUNTS\n10.00\t100\t \n10.02\t121\t \n10.04\t144\t \n10.06\t81\t \n", four},
+        {"; after the last count of a line", head + "_COUNTS\n100;121;144;\n81;\n", four},
+        {", after the last count of a line", head + "_COUNTS\n100,121,144,\n81,\n", four},
         {"blanks around =",
          "_START = 10.0\n_STEPSIZE = 0.02\n_WL1 = 1.5406\n_COUNTS\n 100 121 144 81\n", four},
         {"counts keyword with =", head + "_COUNTS=4\n4\n 100 121 144 81\n", four},
@@ -538,6 +548,108 @@ TEST_F(Same_Points, ThePbso4ExportsGiveTheRoundRobinPointsInEveryReader) {
             if (points > x.size())
                 EXPECT_NEAR(r.x[6000], 160.0f, 1e-4f);
         }
+    }
+}
+
+} // namespace
+namespace {
+
+// A JCP data line short of the points its place in the count asks, or with a blank field among
+// them, is refused at its line by every reader: each read the blank fields of the fixed layout
+// as points of no counts (or at an angle of 0). A last line short of fields past the count is a
+// line as the exports write it (the PbSO4 export ends on one value).
+TEST_F(Same_Points, JcpLinesShortOfTheirPointsAreRefusedAtTheirLine) {
+    const std::string head = "## TITLE= Quartz\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.000\n"
+                             "## LASTX= 10.220\n## DELTAX= 0.02\n## NPOINTS= 12\n"
+                             "## XYDATA= X++<Y..Y>\n";
+    const std::string first = "    10000     100.000    121.000    144.000     81.000     64.000\n";
+    const std::string second =
+        "    10100     100.000    121.000    144.000     81.000     64.000\n";
+    struct Case {
+        const char *what;
+        std::string data;
+        int line, point; // point 0: the line does not read at all
+    };
+    const Case cases[] = {
+        {"last line short of a point", first + second + "    10200     100.000\n", 10, 12},
+        {"last line without counts", first + second + "    10200\n", 10, 11},
+        {"middle line short",
+         first + "    10100     100.000    121.000\n    10200     100.000    121.000\n", 9, 8},
+        {"blank field in a line",
+         first + "    10100     100.000               144.000     81.000     64.000\n" +
+             "    10200     100.000    121.000\n",
+         9, 7},
+        {"blank angle",
+         first + "              100.000    121.000    144.000     81.000     64.000\n" +
+             "    10200     100.000    121.000\n",
+         9, 6},
+        {"data cut before the end", first + second, 10, 0},
+    };
+    Engine_Reader engine;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = head + c.data + "## END=\n";
+        const std::string line = std::to_string(c.line);
+        const std::string point = "no value for point " + std::to_string(c.point);
+        // The library's message is cut at its 150 characters, before the line in this folder.
+        const Read_Points lib = library("a.jcp", text, "PANALYTICAL");
+        EXPECT_NE(lib.failure, "");
+        const Read_Points run = engine.points("scan.jcp", text, 13);
+        EXPECT_NE(run.failure.find("scan.jcp at line " + line), std::string::npos) << run.failure;
+        const Read_Points old = older_plotter("a.jcp", text, 13);
+        EXPECT_NE(old.failure.find(" at line " + line), std::string::npos) << old.failure;
+        if (c.point > 0) {
+            EXPECT_NE(lib.failure.find(point), std::string::npos) << lib.failure;
+            EXPECT_NE(run.failure.find(point), std::string::npos) << run.failure;
+            EXPECT_NE(old.failure.find("No value for point " + std::to_string(c.point)),
+                      std::string::npos)
+                << old.failure;
+        }
+    }
+}
+
+} // namespace
+namespace {
+
+// FXYE banks (x, y, sigma a line, x in hundredths of a degree), read by kstr and the older
+// plotter: a bank cut short keeps the points it holds in both, before the end of the file, the
+// next bank or that bank's "#" heading. The older plotter refused the bank a point short.
+TEST_F(Same_Points, FxyeBanksGiveTheSamePointsInKstrAndTheOlderPlotter) {
+    const std::string bank = "GSAS test scan\nBANK 1 4 4 CONST 1000 2 0 0 FXYE\n";
+    const std::string points = " 1000 100 5\n 1002 121 5.5\n 1004 144 6\n";
+    const std::string next = "BANK 2 2 2 CONST 2000 2 0 0 FXYE\n 2000 64 4\n 2002 49 3.5\n";
+    const Expected four{
+        {10.0f, 10.02f, 10.04f, 10.06f}, {100, 121, 144, 81}, {5, 5.5f, 6, 4.5f}, std::nullopt};
+    const Expected three{{10.0f, 10.02f, 10.04f}, {100, 121, 144}, {5, 5.5f, 6}, std::nullopt};
+    struct Case {
+        const char *what;
+        std::string text;
+        Expected points;
+        int banks = 1;
+    };
+    const Case cases[] = {
+        {"whole bank", bank + points + " 1006 81 4.5\n", four},
+        {"cut short", bank + points, three},
+        {"cut short before the next bank", bank + points + next, three, 2},
+        {"cut short before the next bank's heading",
+         bank + points + "# Data for spectrum :2\n" + next, three, 2},
+    };
+    Engine_Reader engine;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_points(engine.points("a.gsas", c.text, 12), c.points, "kstr");
+        Read_Points old = older_plotter("a.gsas", c.text, 11);
+        // The older plotter's one sigma column holds the last bank's sigmas; the next bank
+        // is read whole after the first.
+        if (c.banks > 1) {
+            old.sigma.resize(c.points.sigma.size());
+            for (std::size_t i = 0; i < old.sigma.size(); ++i)
+                old.sigma[i] = c.points.sigma[i];
+            EXPECT_EQ(cp::NPAT, 2);
+            EXPECT_EQ(cp::nombre_de_points(2), 2);
+            EXPECT_FLOAT_EQ(cp::sigY(2, 1), 3.5f);
+        }
+        expect_points(old, c.points, "older plotter");
     }
 }
 
