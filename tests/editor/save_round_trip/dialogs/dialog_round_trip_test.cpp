@@ -588,6 +588,7 @@ const std::vector<Kind_File> Kind_Files = {
     {"symmetry_modes", "tests/data/editor_dialogs/pbso4n_modes.pcr", {"examples/pbso4n"}},
     {"annealing", "tests/data/global_opt/pbso4_anneal.pcr", {}},
     {"background_points", "tests/data/engine/pbso4x_bac.pcr", {}},
+    {"vectors", "tests/data/editor_dialogs/pbso4n_vectors.pcr", {"examples/pbso4n"}},
     {"magnetic_first",
      "tests/data/editor_dialogs/lamno3n_magnetic_first.pcr",
      {"examples/lamno3n"}},
@@ -595,7 +596,7 @@ const std::vector<Kind_File> Kind_Files = {
 
 // The dialogs whose fields show fewer decimals than a file may hold, on the files where they
 // have such values to keep: a background origin, geometry corrections, plot ranges, a TOF bank's
-// angle, the operators' phases.
+// angle, the distance lines, the operators' phases.
 const std::vector<std::pair<const char *, std::vector<const char *>>> Digit_Routes = {
     {"pattern_background",
      {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
@@ -604,6 +605,7 @@ const std::vector<std::pair<const char *, std::vector<const char *>>> Digit_Rout
     {"output",
      {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
     {"instrumental", {"tof"}},
+    {"output", {"vectors"}},
     {"symmetry", {"magnetic_first", "magnetic_two_phases"}},
 };
 
