@@ -596,7 +596,7 @@ const std::vector<Kind_File> Kind_Files = {
 
 // The dialogs whose fields show fewer decimals than a file may hold, on the files where they
 // have such values to keep: a background origin, geometry corrections, plot ranges, a TOF bank's
-// angle, the distance lines, the operators' phases.
+// angle, the size, strain and shift vectors, the distance lines, the operators' phases.
 const std::vector<std::pair<const char *, std::vector<const char *>>> Digit_Routes = {
     {"pattern_background",
      {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
@@ -605,6 +605,8 @@ const std::vector<std::pair<const char *, std::vector<const char *>>> Digit_Rout
     {"output",
      {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
     {"instrumental", {"tof"}},
+    {"microstructure", {"vectors"}},
+    {"hkl_shifts", {"vectors"}},
     {"output", {"vectors"}},
     {"symmetry", {"magnetic_first", "magnetic_two_phases"}},
 };
