@@ -596,7 +596,8 @@ const std::vector<Kind_File> Kind_Files = {
 
 // The dialogs whose fields show fewer decimals than a file may hold, on the files where they
 // have such values to keep: a background origin, geometry corrections, plot ranges, a TOF bank's
-// angle, the size, strain and shift vectors, the distance lines, the operators' phases.
+// angle, the size, strain and shift vectors, the distance lines, the operators' phases, the
+// polarisation vectors of symmetry modes, excluded regions, the limits of parameters.
 const std::vector<std::pair<const char *, std::vector<const char *>>> Digit_Routes = {
     {"pattern_background",
      {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
@@ -609,6 +610,9 @@ const std::vector<std::pair<const char *, std::vector<const char *>>> Digit_Rout
     {"hkl_shifts", {"vectors"}},
     {"output", {"vectors"}},
     {"symmetry", {"magnetic_first", "magnetic_two_phases"}},
+    {"atoms", {"symmetry_modes"}},
+    {"excluded_regions", {"tof", "cw_neutron", "multi_pattern"}},
+    {"restraints", {"annealing"}},
 };
 
 std::vector<Case> every_dialog() {
@@ -688,10 +692,17 @@ protected:
     int dialog = 0; // the dialog opened
 };
 
-// The model as the snapshot of kstr's reader takes it, with the fields of the phases'
-// distance and bond-valence lines and their symmetry lines as read.
+// The model as the snapshot of kstr's reader takes it, with the excluded regions, the fields
+// of the phases' distance and bond-valence lines and their symmetry lines as read.
 lkrn_test::Pcr_Snapshot full_snapshot() {
     lkrn_test::Pcr_Snapshot s = lkrn_test::take_snapshot();
+    for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
+        for (int k = 0; k < std::clamp(t::Nex(p), 0, t::Max_Excluded_Regions); ++k)
+            for (float v : {t::Excluded_Low(p)[static_cast<std::size_t>(k)],
+                            t::Excluded_High(p)[static_cast<std::size_t>(k)]}) {
+                s.reals.push_back(v);
+                s.real_names.push_back("excluded region(" + lkrn_runtime::int_text(p) + ")");
+            }
     for (int j = 1; j <= std::min(t::Nph, t::Max_Phases); ++j) {
         const auto &h = t::Phase_Header(j);
         for (float v : {h.Max_dst, h.Max_Angle, h.Tolerance}) {
