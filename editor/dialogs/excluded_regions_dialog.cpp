@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/model/sections/excluded_regions.h"
@@ -85,9 +86,18 @@ bool store() {
     w::WDialogGetInteger(Exc_Count, n);
     n = std::clamp(n, 0, Max_Regions);
     Excluded_Regions typed;
+    // A limit nobody edited keeps the digits the model holds past the ones its cell shows.
+    const Excluded_Regions held = Load_Excluded_Regions(pattern);
+    const auto kept = [](std::optional<float> v, const std::vector<std::optional<float>> &was,
+                         int r) {
+        const auto k = static_cast<std::size_t>(r - 1);
+        if (v && k < was.size() && was[k])
+            v = Unedited_Value(*v, *was[k], limit_format(*was[k]));
+        return v;
+    };
     for (int r = 1; r <= n; ++r) {
-        typed.low.push_back(cell(1, r));
-        typed.high.push_back(cell(2, r));
+        typed.low.push_back(kept(cell(1, r), held.low, r));
+        typed.high.push_back(kept(cell(2, r), held.high, r));
     }
     const auto read = [](const std::optional<float> &v) { return v.has_value(); };
     const bool all_read = std::all_of(typed.low.begin(), typed.low.end(), read) &&

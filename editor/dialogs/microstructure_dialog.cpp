@@ -387,13 +387,16 @@ struct Reads {
             ok = pair(grid, 2 * k + 1, 1, run[static_cast<std::size_t>(k)], format) && ok;
         return ok;
     }
-    // Three plain reals of row 1.
-    static bool vector(int grid, std::array<float, 3> &target) {
+    // Three plain reals of row 1, shown with format; a component nobody edited keeps the
+    // digits the model holds.
+    static bool vector(int grid, std::array<float, 3> &target, const char *format) {
         select_for(grid);
         std::array<float, 3> v{};
-        for (int c = 1; c <= 3; ++c)
-            if (!Read_Grid_Real(grid, c, 1, v[static_cast<std::size_t>(c - 1)]))
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (!Read_Grid_Real(grid, static_cast<int>(c) + 1, 1, v[c]))
                 return false;
+            v[c] = Unedited_Value(v[c], target[c], format);
+        }
         target = v;
         return true;
     }
@@ -437,7 +440,7 @@ bool store() {
         switch (strain_entry) {
         case 2:
             m.strain_model = 7;
-            if (!Reads::vector(Mic_Axial, m.axial))
+            if (!Reads::vector(Mic_Axial, m.axial, Vector_Format))
                 in.fail("Axial vector is undefined");
             break;
         case 3:
@@ -465,7 +468,7 @@ bool store() {
         switch (size_entry) {
         case 2:
             m.size_model = 1;
-            if (!Reads::vector(Mic_Platelet, m.platelet))
+            if (!Reads::vector(Mic_Platelet, m.platelet, Value_Format))
                 in.fail("Platelets vector is undefined");
             break;
         case 3: {

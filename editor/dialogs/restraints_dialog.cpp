@@ -425,6 +425,7 @@ bool store() {
     const int cap = Limit_Capacity();
     const int nre = std::clamp(spin_value(Rst_Limits_Page, Rst_Limit_Count), 0, cap);
     auto &limits = typed.limits;
+    const std::vector<Limit_Row> held_limits = Load_Restraints().limits;
     for (int i = 1; i <= nre; ++i) {
         Limit_Row r{};
         int entry = 0, bp = 0;
@@ -435,8 +436,16 @@ bool store() {
                              held_rows[static_cast<std::size_t>(i - 1)].first == r.n
                          ? held_rows[static_cast<std::size_t>(i - 1)].second
                          : menu[static_cast<std::size_t>(entry - 1)];
-        if (!read_real(Rst_Limits, 2, i, r.lo) || !read_real(Rst_Limits, 3, i, r.hi) ||
-            !read_real(Rst_Limits, 4, i, r.step)) {
+        // A row of the same parameter keeps the digits of the limits and step nobody edited.
+        const auto k = static_cast<std::size_t>(i - 1);
+        if (r.n > 0 && k < held_limits.size() && held_limits[k].n == r.n) {
+            r.lo = held_limits[k].lo;
+            r.hi = held_limits[k].hi;
+            r.step = held_limits[k].step;
+        }
+        if (!read_kept(Rst_Limits, 2, i, r.lo, Limit_Format) ||
+            !read_kept(Rst_Limits, 3, i, r.hi, Limit_Format) ||
+            !read_kept(Rst_Limits, 4, i, r.step, Limit_Format)) {
             fail.set("There are some fields undefined");
             continue;
         }

@@ -271,11 +271,14 @@ bool store() {
         default:
             s.mods = -1;
             w::WDialogSelect(Shf_Axis_Page);
-            for (int c = 1; c <= 3; ++c)
-                if (!Read_Grid_Real(Shf_Axis, c, 1, s.axis[static_cast<std::size_t>(c - 1)])) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                const float held = s.axis[c];
+                if (!Read_Grid_Real(Shf_Axis, static_cast<int>(c) + 1, 1, s.axis[c])) {
                     fail("Some cells are undefined in axis vector");
                     break;
                 }
+                s.axis[c] = Unedited_Value(s.axis[c], held, Vector_Format);
+            }
             break;
         }
     }

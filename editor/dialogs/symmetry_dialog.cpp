@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/model/sections/symmetry.h"
@@ -359,20 +360,24 @@ Symmetry_Entries read_entries() {
     w::WDialogSelect(Sym_Matrices_Page);
     e.magmat = std::clamp(integer_of(Sym_Mag_Count), 0, Max_Matrices);
     e.depmat = std::clamp(integer_of(Sym_Dep_Count), 0, Max_Matrices);
-    auto matrices = [&](int grid, int count, std::vector<Symmetry_Entries::Matrix> &out) {
+    // A phase nobody edited keeps the digits of its line past the three its cell shows.
+    const Symmetry_Lines held = Load_Symmetry_Lines(open.phase, open.isy);
+    auto matrices = [&](int grid, int count, const std::vector<Symmetry_Line> &was,
+                        std::vector<Symmetry_Entries::Matrix> &out) {
         for (int r = 1; r <= e.nsym * count; ++r) {
             Symmetry_Entries::Matrix m;
             w::WGridGetCellString(grid, 2, r, m.rotation);
             float phase = 0.0f;
             w::WInfoError();
             w::WGridGetCellReal(grid, 3, r, phase);
+            const auto k = static_cast<std::size_t>(r - 1);
             if (w::WInfoError() == 0)
-                m.phase = phase;
+                m.phase = k < was.size() ? Unedited_Value(phase, was[k].phase, "(f8.3)") : phase;
             out.push_back(m);
         }
     };
-    matrices(Sym_Mag_Grid, e.magmat, e.magnetic);
-    matrices(Sym_Dep_Grid, e.depmat, e.displacement);
+    matrices(Sym_Mag_Grid, e.magmat, held.magnetic, e.magnetic);
+    matrices(Sym_Dep_Grid, e.depmat, held.displacement, e.displacement);
     w::WDialogSelect(Sym_Irreps_Page);
     e.irreps = std::clamp(integer_of(Sym_Irreps), 0, Max_Irreps);
     e.complex = ticked(Sym_Complex);

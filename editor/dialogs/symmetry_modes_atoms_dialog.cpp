@@ -147,6 +147,8 @@ void grow_rows(int grid, int count_field) {
 std::optional<std::string> read_vectors(std::vector<t::Mode_Vector_Type> &vectors) {
     int n = 0;
     w::WDialogGetInteger(Sm_Vector_Count, n);
+    // Components nobody edited keep the digits the model holds past the ones their cells show.
+    const std::vector<t::Mode_Vector_Type> held = Load_Symmetry_Modes(phase).vectors;
     for (int i = 1; i <= std::clamp(n, 0, Max_Mode_Vectors); ++i) {
         t::Mode_Vector_Type r;
         w::WInfoError();
@@ -161,6 +163,12 @@ std::optional<std::string> read_vectors(std::vector<t::Mode_Vector_Type> &vector
         for (float *v : {&r.Vx, &r.Vy, &r.Vz, &r.Coeff})
             if (!Read_Grid_Real(Sm_Vector_Grid, c++, i, *v))
                 return "Some cells are undefined (III)";
+        if (static_cast<std::size_t>(i) <= held.size()) {
+            const auto &was = held[ix(i)];
+            for (auto [v, w] : {std::pair{&r.Vx, was.Vx}, std::pair{&r.Vy, was.Vy},
+                                std::pair{&r.Vz, was.Vz}, std::pair{&r.Coeff, was.Coeff}})
+                *v = Unedited_Value(*v, w, Amplitude_Format);
+        }
         vectors.push_back(r);
     }
     return std::nullopt;

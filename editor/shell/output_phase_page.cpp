@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "editor/dialogs/code_cells.h"
 #include "editor/model/sections/output.h"
 #include "editor/shell/output_dialog.h"
 #include "editor/shell/output_pages.h"
@@ -80,6 +81,18 @@ Distance_Row read_row(int r) {
         d.cat[static_cast<std::size_t>(k)] = name_cell(Name_Column + k, r);
     for (int k = 0; k < anions; ++k)
         d.an[static_cast<std::size_t>(k)] = name_cell(Name_Column + cations + k, r);
+    return d;
+}
+
+// The distances and the tolerance nobody edited keep the digits the model holds past the
+// ones their cells show.
+Distance_Row unedited_kept(const Distance_Row &held, Distance_Row d) {
+    if (held.distances_set) {
+        d.dist = Unedited_Value(d.dist, held.dist, "(f8.4)");
+        d.angle = Unedited_Value(d.angle, held.angle, "(f8.4)");
+    }
+    if (held.tolerance_set)
+        d.tolerance = Unedited_Value(d.tolerance, held.tolerance, "(f8.3)");
     return d;
 }
 
@@ -287,7 +300,7 @@ void Output_Phase_Page(char mode, int grid, int column, int row) {
         if (any_atoms()) {
             w::WDialogSelect(Out_Page_Dis);
             for (int j = 1; j <= n; ++j)
-                Store_Distance_Row(j, read_row(j));
+                Store_Distance_Row(j, unedited_kept(Load_Distance_Row(j), read_row(j)));
             w::WDialogSelect(Out_Page_Atm);
             for (int j = 1; j <= n; ++j) {
                 static constexpr std::array<int, 3> jdi{1, -1, 2};

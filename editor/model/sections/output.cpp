@@ -70,12 +70,15 @@ void Store_Distance_Row(int j, const Distance_Row &d) {
         h.N_cations = d.nc;
         h.N_anions = d.na;
         h.Tolerance = std::max(d.tolerance, 0.0f);
+        // A name given again as the model holds it stays as read.
+        const auto store = [](std::string &held, const std::string &given) {
+            if (lkrn_text::trim(given) != lkrn_text::trim(held))
+                held = lkrn_text::fit(given, 4);
+        };
         for (int k = 0; k < Held_Distance_Names(d.nc); ++k)
-            h.Cation_Names[static_cast<std::size_t>(k)] =
-                lkrn_text::fit(d.cat[static_cast<std::size_t>(k)], 4);
+            store(h.Cation_Names[static_cast<std::size_t>(k)], d.cat[static_cast<std::size_t>(k)]);
         for (int k = 0; k < Held_Distance_Names(d.na); ++k)
-            h.Anion_Names[static_cast<std::size_t>(k)] =
-                lkrn_text::fit(d.an[static_cast<std::size_t>(k)], 4);
+            store(h.Anion_Names[static_cast<std::size_t>(k)], d.an[static_cast<std::size_t>(k)]);
     }
 }
 

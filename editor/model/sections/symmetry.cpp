@@ -94,27 +94,45 @@ bool Store_Symmetry(int p, int j, const Symmetry_Entries &e) {
     if (std::abs(isy) == 1) {
         magmat = e.magmat;
         depmat = j == 15 ? e.depmat : 0;
+        // A matrix given again with the rotation and phase it was read with keeps its line as
+        // read: the phase's digits past the three the dialog shows, and the file's spacing.
+        const Symmetry_Lines held = h.Isy == -1 ? Load_Symmetry_Lines(p, -1) : Symmetry_Lines{};
+        std::vector<std::string> held_magnetic, held_displacement;
+        for (const auto &line : s.Symmetry_Lines) {
+            const std::string key = line_key(line);
+            if (h.Isy == -1 && key == "MSYM")
+                held_magnetic.push_back(line);
+            else if (h.Isy == -1 && key == "DSYM")
+                held_displacement.push_back(line);
+        }
         lines.clear();
         std::size_t mag = 0, dep = 0;
         auto matrix = [&](const char *key, const std::vector<Symmetry_Entries::Matrix> &rows,
-                          std::size_t &next) -> bool {
+                          const std::vector<Symmetry_Line> &was,
+                          const std::vector<std::string> &was_lines, std::size_t &next) -> bool {
             if (next >= rows.size())
                 return false;
-            const auto &m = rows[next++];
+            const std::size_t k = next++;
+            const auto &m = rows[k];
             const std::string rotation = lkrn_text::trimmed(m.rotation);
             if (rotation.empty() || !m.phase)
                 return false;
-            lines.push_back(key + rotation + "," + lkrn_runtime::write_fmt("(f6.3)", {*m.phase}));
+            if (k < was.size() && k < was_lines.size() &&
+                lkrn_text::trimmed(was[k].text) == rotation && was[k].phase == *m.phase)
+                lines.push_back(was_lines[k]);
+            else
+                lines.push_back(key + rotation + "," +
+                                lkrn_runtime::write_fmt("(f6.3)", {*m.phase}));
             return true;
         };
         for (int i = 1; i <= nsym; ++i) {
             if (!symm(i))
                 return false;
             for (int k = 0; k < magmat; ++k)
-                if (!matrix("MSYM ", e.magnetic, mag))
+                if (!matrix("MSYM ", e.magnetic, held.magnetic, held_magnetic, mag))
                     return false;
             for (int k = 0; k < depmat; ++k)
-                if (!matrix("DSYM ", e.displacement, dep))
+                if (!matrix("DSYM ", e.displacement, held.displacement, held_displacement, dep))
                     return false;
         }
     } else if (std::abs(isy) == 2) {

@@ -82,7 +82,8 @@ TEST_F(Symmetry_Dialog_Test, OperatorsGeneratedFromTheSymbol) {
 }
 
 // Three operators with one magnetic and one displacement matrix each (|Jbt| 15): nine lines,
-// SYMM, MSYM, DSYM per operator, the phases written F6.3.
+// SYMM, MSYM, DSYM per operator, the phases typed written F6.3, the matrices nobody edited
+// as the file gives them.
 TEST_F(Symmetry_Dialog_Test, ListedOperatorsWithTheirMatrices) {
     open_example("lamno3n", "lamno3n_two_phases");
     v::Open_Symmetry_Dialog(2, 15);
@@ -105,11 +106,10 @@ TEST_F(Symmetry_Dialog_Test, ListedOperatorsWithTheirMatrices) {
     EXPECT_EQ(s.Nsym, 3);
     EXPECT_EQ(s.MagMat, 1);
     EXPECT_EQ(s.DepMat, 1);
-    EXPECT_EQ(
-        s.Symmetry_Lines,
-        (std::vector<std::string>{"SYMM x,y,z", "MSYM u,v,w, 0.000", "DSYM u,v,w, 0.250",
-                                  "SYMM -x+1/2,-y,z+1/2", "MSYM u,v,-w, 0.000", "DSYM u,v,w, 0.500",
-                                  "SYMM -x,y+1/2,-z", "MSYM -u,v,-w, 0.000", "DSYM u,v,w, 0.750"}));
+    EXPECT_EQ(s.Symmetry_Lines, (std::vector<std::string>{
+                                    "SYMM x,y,z", "MSYM u,v,w, 0.0", "DSYM u,v,w, 0.250",
+                                    "SYMM -x+1/2,-y,z+1/2", "MSYM u,v,-w, 0.0", "DSYM u,v,w, 0.500",
+                                    "SYMM -x,y+1/2,-z", "MSYM -u,v,-w, 0.0", "DSYM u,v,w, 0.750"}));
 }
 
 // Two operators a row: five give three rows, the fifth alone in row 3.
@@ -129,7 +129,7 @@ TEST_F(Symmetry_Dialog_Test, FiveOperatorsFillThreeRows) {
     EXPECT_FALSE(press(1));
     EXPECT_EQ(s.Symmetry_Lines.size(), 10u);
     EXPECT_EQ(s.Symmetry_Lines[8], "SYMM -x,-y,-z");
-    EXPECT_EQ(s.Symmetry_Lines[9], "MSYM u,v,w, 0.000");
+    EXPECT_EQ(s.Symmetry_Lines[9], "MSYM u,v,w, 0.0");
 }
 
 // The grids hold as many operators as the model: 60 listed operators survive OK.
@@ -149,7 +149,7 @@ TEST_F(Symmetry_Dialog_Test, AllOperatorsOfTheModelAreKept) {
     EXPECT_EQ(s.Nsym, 60);
     ASSERT_EQ(s.Symmetry_Lines.size(), 120u);
     EXPECT_EQ(s.Symmetry_Lines[118], "SYMM x+1/2,-y+1/2,-z+1/2"); // the fourth of the file
-    EXPECT_EQ(s.Symmetry_Lines[119], "MSYM -u,v,w, 0.000");
+    EXPECT_EQ(s.Symmetry_Lines[119], "MSYM -u,v,w, 0.0");
 }
 
 // The LaMnO3 magnetic phase opens and saves its operators and magnetic matrices as they were;

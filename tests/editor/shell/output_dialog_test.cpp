@@ -158,7 +158,7 @@ TEST_F(Output_Dialog_Test, PhasePage) {
     EXPECT_FLOAT_EQ(h.Max_Angle, 2.8f);
     EXPECT_EQ(h.N_cations, 3);
     EXPECT_EQ(h.Cation_Names[2], "NA+1");
-    EXPECT_EQ(h.Anion_Names[0], "O-2 ");
+    EXPECT_EQ(h.Anion_Names[0], "O-2"); // as read: nobody edited it
     EXPECT_EQ(h.More, 1);
     // BVS alone; a count above the model's 16 names is held at 16.
     v::Open_Output_Dialog();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -49,6 +50,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "gui-kit/wint_detail.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "tests/editor/dialogs/dialogs_test_support.h"
 #include "tests/engine/control_file/write_pcr_support.h"
@@ -156,10 +158,12 @@ std::string as_z_matrix(const std::string &text) {
     return out;
 }
 
-// Every nonzero number of the file given two decimals more than it holds, beyond what the
-// dialogs' cells show; comments, the title and lines with a slash (paths, operators) stay.
+// Every number of the file given digits in its last two places and two more past what it
+// holds, beyond what the dialogs' cells show and what kstr writes; zeros on lines of values
+// too. Comments, the title, lines with a slash (paths, operators) and the zeros of lines of
+// whole numbers (codewords, flags written as reals) stay.
 std::string with_more_digits(const std::string &text) {
-    static const std::regex number(R"((^|[ ,(])(-?[0-9]+\.[0-9]+)(?=$|[ ,)]))");
+    static const std::regex number(R"((^|[ ,(])(-?[0-9]+)\.([0-9]+)(?=$|[ ,)]))");
     std::string out;
     bool title = true;
     for (const auto &line : lkrn_test::lines_of(text)) {
@@ -168,14 +172,25 @@ std::string with_more_digits(const std::string &text) {
             out += line + "\n";
             continue;
         }
+        bool whole = true;
+        for (std::sregex_iterator m(line.begin(), line.end(), number), end; m != end; ++m)
+            whole = whole && (*m)[3].str().find_first_not_of('0') == std::string::npos;
         std::string edited;
         auto at = line.cbegin();
         for (std::sregex_iterator m(line.begin(), line.end(), number), end; m != end; ++m) {
-            const auto &value = (*m)[2];
-            edited.append(at, value.second);
-            if (std::stod(value.str()) != 0.0)
-                edited += "37";
-            at = value.second;
+            const auto &integral = (*m)[2];
+            std::string decimals = (*m)[3].str();
+            const bool zero = std::stod(integral.str() + "." + decimals) == 0.0;
+            edited.append(at, integral.second);
+            edited += ".";
+            if (zero && (whole || decimals.size() <= 2)) {
+                edited += decimals;
+            } else {
+                if (decimals.size() >= 3)
+                    decimals.replace(decimals.size() - 2, 2, "37");
+                edited += decimals + "37";
+            }
+            at = (*m)[3].second;
         }
         edited.append(at, line.cend());
         out += edited + "\n";
@@ -573,11 +588,16 @@ const std::vector<Kind_File> Kind_Files = {
     {"symmetry_modes", "tests/data/editor_dialogs/pbso4n_modes.pcr", {"examples/pbso4n"}},
     {"annealing", "tests/data/global_opt/pbso4_anneal.pcr", {}},
     {"background_points", "tests/data/engine/pbso4x_bac.pcr", {}},
+    {"vectors", "tests/data/editor_dialogs/pbso4n_vectors.pcr", {"examples/pbso4n"}},
+    {"magnetic_first",
+     "tests/data/editor_dialogs/lamno3n_magnetic_first.pcr",
+     {"examples/lamno3n"}},
 };
 
 // The dialogs whose fields show fewer decimals than a file may hold, on the files where they
 // have such values to keep: a background origin, geometry corrections, plot ranges, a TOF bank's
-// angle.
+// angle, the size, strain and shift vectors, the distance lines, the operators' phases, the
+// polarisation vectors of symmetry modes, excluded regions, the limits of parameters.
 const std::vector<std::pair<const char *, std::vector<const char *>>> Digit_Routes = {
     {"pattern_background",
      {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
@@ -586,6 +606,13 @@ const std::vector<std::pair<const char *, std::vector<const char *>>> Digit_Rout
     {"output",
      {"cw_neutron", "cw_xray", "magnetic", "multi_pattern", "background_points", "rigid_body"}},
     {"instrumental", {"tof"}},
+    {"microstructure", {"vectors"}},
+    {"hkl_shifts", {"vectors"}},
+    {"output", {"vectors"}},
+    {"symmetry", {"magnetic_first", "magnetic_two_phases"}},
+    {"atoms", {"symmetry_modes"}},
+    {"excluded_regions", {"tof", "cw_neutron", "multi_pattern"}},
+    {"restraints", {"annealing"}},
 };
 
 std::vector<Case> every_dialog() {
@@ -665,11 +692,88 @@ protected:
     int dialog = 0; // the dialog opened
 };
 
+// The model as the snapshot of kstr's reader takes it, with the excluded regions, the fields
+// of the phases' distance and bond-valence lines and their symmetry lines as read.
+lkrn_test::Pcr_Snapshot full_snapshot() {
+    lkrn_test::Pcr_Snapshot s = lkrn_test::take_snapshot();
+    for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
+        for (int k = 0; k < std::clamp(t::Nex(p), 0, t::Max_Excluded_Regions); ++k)
+            for (float v : {t::Excluded_Low(p)[static_cast<std::size_t>(k)],
+                            t::Excluded_High(p)[static_cast<std::size_t>(k)]}) {
+                s.reals.push_back(v);
+                s.real_names.push_back("excluded region(" + lkrn_runtime::int_text(p) + ")");
+            }
+    for (int j = 1; j <= std::min(t::Nph, t::Max_Phases); ++j) {
+        const auto &h = t::Phase_Header(j);
+        for (float v : {h.Max_dst, h.Max_Angle, h.Tolerance}) {
+            s.reals.push_back(v);
+            s.real_names.push_back("distance lines(" + lkrn_runtime::int_text(j) + ")");
+        }
+        for (int v : {h.N_cations, h.N_anions}) {
+            s.ints.push_back(v);
+            s.int_names.push_back("distance lines(" + lkrn_runtime::int_text(j) + ")");
+        }
+        // The dialog clears the marker to blanks; the file holds it trimmed.
+        s.texts.push_back(lkrn_text::trimmed(h.Bv_Calc));
+        s.texts.insert(s.texts.end(), h.Cation_Names.begin(), h.Cation_Names.end());
+        s.texts.insert(s.texts.end(), h.Anion_Names.begin(), h.Anion_Names.end());
+        const auto &lines = t::Phase_Symmetry(j).Symmetry_Lines;
+        s.texts.insert(s.texts.end(), lines.begin(), lines.end());
+    }
+    return s;
+}
+
+// Every value, codeword, integer and text the same, to the last bit.
+void expect_exactly_same(const lkrn_test::Pcr_Snapshot &a, const lkrn_test::Pcr_Snapshot &b) {
+    ASSERT_EQ(a.values.size(), b.values.size());
+    ASSERT_EQ(a.ints.size(), b.ints.size());
+    ASSERT_EQ(a.reals.size(), b.reals.size());
+    ASSERT_EQ(a.texts.size(), b.texts.size());
+    int reported = 0;
+    for (std::size_t k = 0; k < a.values.size() && reported < 10; ++k)
+        if (a.values[k] != b.values[k] || a.codes[k] != b.codes[k]) {
+            ADD_FAILURE() << std::setprecision(9) << a.where[k] << ": " << a.values[k] << "/"
+                          << a.codes[k] << " became " << b.values[k] << "/" << b.codes[k];
+            ++reported;
+        }
+    for (std::size_t k = 0; k < a.ints.size(); ++k)
+        EXPECT_EQ(a.ints[k], b.ints[k]) << a.int_names[k] << " #" << k;
+    for (std::size_t k = 0; k < a.reals.size(); ++k)
+        EXPECT_EQ(a.reals[k], b.reals[k]) << std::setprecision(9) << a.real_names[k] << " #" << k;
+    for (std::size_t k = 0; k < a.texts.size(); ++k)
+        EXPECT_EQ(a.texts[k], b.texts[k]) << " text #" << k;
+}
+
+// The snapshot with the values typed put in.
+lkrn_test::Pcr_Snapshot with_typed(lkrn_test::Pcr_Snapshot s, const Typed &typed) {
+    for (const auto &[name, value] : typed) {
+        bool found = false;
+        for (std::size_t k = 0; k < s.where.size(); ++k)
+            if (s.where[k] == name) {
+                s.values[k] = value;
+                found = true;
+            }
+        EXPECT_TRUE(found) << name;
+    }
+    return s;
+}
+
+// OK leaves the model as it was but for what was typed, to the last digit the file holds;
+// the file saved then is the file the editor saves without the dialog, but for what was typed.
 TEST_P(Dialog_Round_Trip, SavedFileGivesWhatTheDialogWasGivenAndNothingElseChanged) {
     const Route &c = GetParam().route;
     open_case();
     ASSERT_FALSE(HasFailure());
-    const lkrn_test::Pcr_Snapshot before = lkrn_test::take_snapshot();
+    const std::string code = fs::path(GetParam().pcr).stem().string();
+    const fs::path file = dir / (code + ".pcr");
+    const std::string text = lkrn_test_support::read_text(file);
+    const lkrn_test::Pcr_Snapshot read = full_snapshot();
+    save_and_reopen();
+    const lkrn_test::Pcr_Snapshot saved = full_snapshot();
+    const std::string saved_text = lkrn_test_support::read_text(file);
+    lkrn_test_support::write_text(file, text);
+    ASSERT_TRUE(command(v::Cmd_Reload));
+    expect_exactly_same(read, full_snapshot());
     if (c.parent == 0) {
         accept_later(true, {});
     } else {
@@ -682,19 +786,17 @@ TEST_P(Dialog_Round_Trip, SavedFileGivesWhatTheDialogWasGivenAndNothingElseChang
     // A case that types needs its dialog; the others may find the button disabled.
     if (GetParam().type)
         ASSERT_NE(dialog, 0);
-    save_and_reopen();
-    const lkrn_test::Pcr_Snapshot after = lkrn_test::take_snapshot();
-    lkrn_test::Pcr_Snapshot expected = before;
-    for (const auto &[name, value] : typed) {
-        bool found = false;
-        for (std::size_t k = 0; k < expected.where.size(); ++k)
-            if (expected.where[k] == name) {
-                expected.values[k] = value;
-                found = true;
-            }
-        EXPECT_TRUE(found) << name;
+    {
+        SCOPED_TRACE("the model after OK");
+        expect_exactly_same(with_typed(read, typed), full_snapshot());
     }
-    lkrn_test::expect_same_tables(expected, after);
+    save_and_reopen();
+    {
+        SCOPED_TRACE("the saved file read again");
+        expect_exactly_same(with_typed(saved, typed), full_snapshot());
+    }
+    if (typed.empty())
+        EXPECT_EQ(lkrn_test_support::read_text(file), saved_text);
 }
 
 // The convergence and relaxation factors, which kstr writes with up to four decimals and the
