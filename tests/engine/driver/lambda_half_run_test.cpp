@@ -318,4 +318,67 @@ TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsTheReflectionOfTwiceItsVector) {
         }
 }
 
+// Rule: a reflection carries a lambda/2 double unless the group forbids the double itself, at
+// twice the reflection's scattering vector: for a satellite h + k that is 2h + 2k, never 2h.
+// One Fe at a general position in groups of screw axes, a d glide and the C, I, F and R
+// centrings (scripts/fixtures/make_lambda_half_group_fixtures.py, cctbx's direct F^2 and
+// neutron b), each 2k a lattice vector, so that every double is a fundamental: its lambda/2
+// part is x scale F^2(2q), and 0 where the group forbids 2q. The code was decided on 2h: the
+// doubles (1 0 2) of (0 0 1) + (1/2 0 0) in P 41, (3 1 1) of (1 0 0) + (1/2 1/2 1/2) in F d d 2
+// or (0 0 3) of (0 0 1) + (0 0 1/2) in R 3 were dropped, and doubles that the I or R centring
+// forbids, as (2 0 1) of (1 0 0) + (0 0 1/2) in I 41, were kept with a structure factor of the
+// allowed reflections. In the refinement's list, a calculation's generated one, and without
+// lambda/2.
+TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsKeptOrForbiddenWhereItLies) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
+    const double scale = 100.0;
+    enum class Kind { refined, calculated, without };
+    for (const char *code :
+         {"grp_p41_l2", "grp_i41_l2", "grp_i41_c_l2", "grp_fdd2_l2", "grp_c2_l2", "grp_r3_l2"})
+        for (const Kind kind : {Kind::refined, Kind::calculated, Kind::without}) {
+            SCOPED_TRACE(std::string(code) + " " + std::to_string(static_cast<int>(kind)));
+            std::map<std::array<int, 4>, double> ref;
+            for (const std::string &l :
+                 lkrn_test::lines_of(lkrn_test::read_file(data / (std::string(code) + ".ref")))) {
+                std::istringstream in(l);
+                std::array<int, 4> key{};
+                double v = 0;
+                if (l.rfind('#', 0) != 0 && in >> key[0] >> key[1] >> key[2] >> key[3] >> v)
+                    ref[key] = v;
+            }
+            lkrn_test::Scratch_Dir dir;
+            fs::copy_file(data / (std::string(code) + ".int"), std::string(code) + ".int");
+            std::string pcr = lkrn_test::read_file(data / (std::string(code) + ".pcr"));
+            auto replace = [&pcr](const std::string &from, const std::string &to) {
+                ASSERT_NE(pcr.find(from), std::string::npos) << from;
+                pcr.replace(pcr.find(from), from.size(), to);
+            };
+            double x = 0.05;
+            if (kind == Kind::calculated) {
+                replace("   1   0   0   0   0   0   0\n", "   1   0   0   0   4   0   0\n");
+                pcr += "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n"
+                       " 1.00000   0   0   0.0000   0.0000   0\n";
+            } else if (kind == Kind::without) {
+                replace("\n    0.05000     0.00000", "\n    0.00000     0.00000");
+                x = 0;
+            }
+            lkrn_test::write_file(std::string(code) + ".pcr", pcr);
+            const auto r = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
+            ASSERT_EQ(r.status, 0) << r.out;
+            int checked = 0;
+            for (const Row &row : listed_rows(lkrn_test::read_file(std::string(code) + ".out"))) {
+                const auto it = ref.find(row.hkln);
+                if (it == ref.end())
+                    continue;
+                ++checked;
+                std::string at;
+                for (const int i : row.hkln)
+                    at += " " + std::to_string(i);
+                const double expected = x * scale * it->second;
+                EXPECT_NEAR(row.lambda2, expected, 2e-3 * expected + 1e-4) << at;
+            }
+            EXPECT_GE(checked, 10);
+        }
+}
+
 } // namespace lambda_half_run
