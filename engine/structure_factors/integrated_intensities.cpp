@@ -194,7 +194,7 @@ const std::array<std::array<float, 2>, 24> &Domain_F2() {
     return domain_f2;
 }
 
-bool Companion_Codes(int ipat, int r, int j, int iph, const Vec3 &q2, std::array<int, 3> &hkl2) {
+bool Companion_Codes(int ipat, int r, int j, int iph, Vec3 &q2, std::array<int, 3> &hkl2) {
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const auto ri = static_cast<std::size_t>(r - 1), ji = static_cast<std::size_t>(j - 1);
     auto &ICOD = wa::Reflection_Arrays.ICOD;
@@ -204,8 +204,9 @@ bool Companion_Codes(int ipat, int r, int j, int iph, const Vec3 &q2, std::array
         IWW(ji, ps) = IWW(ri, ps);
     // The double of a satellite h + k lies at 2h + 2k: a lattice point when 2k is one, a
     // satellite of another vector of the list (k = 1/3 gives G - k), or no reflection at all.
-    // Its vector comes from q2, never from r's. The tags of a magnetic-group list (Isy 2) are
-    // no vector numbers.
+    // Its vector comes from q2, never from r's. A list without -k holds G - k as its Friedel
+    // mate -G + k, as the generated lists do: the double is then taken there. The tags of a
+    // magnetic-group list (Isy 2) are no vector numbers.
     auto integral = [&](const Vec3 &v) {
         for (std::size_t i = 0; i < 3; ++i) {
             hkl2[i] = static_cast<int>(std::lround(v[i]));
@@ -225,13 +226,15 @@ bool Companion_Codes(int ipat, int r, int j, int iph, const Vec3 &q2, std::array
         return true;
     const auto &pv = t::Propagation_Vectors(iph);
     const int nvk = std::min(pv.Nvk, static_cast<int>(pv.k.size()));
-    for (int n = 1; n <= nvk; ++n) {
-        const Vec3 &k = pv.k[static_cast<std::size_t>(n - 1)];
-        if (integral({q2[0] - k[0], q2[1] - k[1], q2[2] - k[2]})) {
-            IHKL(ji, ps) = n;
-            return true;
+    for (const float sign : {1.0f, -1.0f})
+        for (int n = 1; n <= nvk; ++n) {
+            const Vec3 &k = pv.k[static_cast<std::size_t>(n - 1)];
+            if (integral({sign * q2[0] - k[0], sign * q2[1] - k[1], sign * q2[2] - k[2]})) {
+                IHKL(ji, ps) = n;
+                q2 = Vec3{sign * q2[0], sign * q2[1], sign * q2[2]};
+                return true;
+            }
         }
-    }
     for (std::size_t i = 0; i < 3; ++i)
         hkl2[i] = static_cast<int>(std::lround(q2[i]));
     return false;
@@ -504,7 +507,7 @@ void integrated_pass(int ipat, int n, bool twin) {
                             lkrn_runtime::int_text(iph),
                         1);
                 const auto ji = static_cast<std::size_t>(j - 1);
-                const Vec3 q2{2.0f * q[0], 2.0f * q[1], 2.0f * q[2]};
+                Vec3 q2{2.0f * q[0], 2.0f * q[1], 2.0f * q[2]};
                 std::array<int, 3> hkl2{};
                 for (std::size_t i = 0; i < nn; ++i)
                     DERIV(i) = 0.0f;

@@ -263,14 +263,17 @@ std::vector<Row> listed_rows(const std::string &listing) {
 // Rule: the lambda/2 companion of a satellite h + k is the reflection of twice its scattering
 // vector, 2h + 2k, with the propagation vector that indexes it: the fundamental 2h + (0 0 1)
 // for k = (0 0 1/2), the -k satellite of 2h + (0 0 1) for k = (0 0 1/3), no reflection for
-// k = (0 0 0.3). A Fe3+ sinusoid (scripts/fixtures/make_lambda_half_satellite_fixtures.py,
-// periodictable's <j0> and b) in the refinement's list and in a calculation's generated one:
-// every satellite's double was taken as a fundamental of the nuclear part at 2h + 2k, b^2
-// wherever it lay.
+// k = (0 0 0.3). A list of k alone holds that -k satellite as its Friedel mate, the +k
+// satellite of -2h - (0 0 1), of the same F^2 (k = (0 0 1/3) and (1/3 1/3 0)). A Fe3+ sinusoid
+// (scripts/fixtures/make_lambda_half_satellite_fixtures.py, periodictable's <j0> and b) in the
+// refinement's list and in a calculation's generated one: every satellite's double was taken
+// as a fundamental of the nuclear part at 2h + 2k, b^2 wherever it lay; with k alone, the
+// doubles at G - k were 0.
 TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsTheReflectionOfTwiceItsVector) {
     const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
     const double x = 0.05, scale = 100.0, b2 = 0.945 * 0.945;
-    for (const char *code : {"sat_half_l2", "sat_third_l2", "sat_incomm_l2"})
+    for (const char *code : {"sat_half_l2", "sat_third_l2", "sat_incomm_l2", "sat_third_k_l2",
+                             "sat_diag_k_l2", "sat_incomm_k_l2"})
         for (const bool calculation : {false, true}) {
             SCOPED_TRACE(std::string(code) + (calculation ? " calculated" : ""));
             std::map<std::array<int, 4>, std::string> ref;
