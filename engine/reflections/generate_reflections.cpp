@@ -977,6 +977,18 @@ void store_all(Generation &g, int count) {
 
 } // namespace
 
+lkrn_crystallographic_symmetry::Space_Group_Type Magnetic_Lattice_Group(int phase) {
+    const auto &sym = refl::phase_symmetry(phase);
+    lkrn_crystallographic_symmetry::Space_Group_Type G;
+    lkrn_crystallographic_symmetry::Set_SpaceGroup(
+        laue_symbol(sym.SpG.Lattice_Letter, sym.SpG.Laue_Class), G);
+    return G;
+}
+
+void Keep_Satellite_Orbits(int phase, lkrn_crystallographic_symmetry::Space_Group_Type &G) {
+    keep_satellite_orbits(phase, G);
+}
+
 lkrn_crystallographic_symmetry::Space_Group_Type Listed_Operators_Group(int phase) {
     const auto &sym = refl::phase_symmetry(phase);
     const int isy = t::Phase_Header(phase).Isy, jbt = std::abs(t::Phase_Header(phase).Jbt);

@@ -93,10 +93,17 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
         listing("(a,a,a,i3)", {" => Full List of symmetry operators for the Shubnikov group ", name,
                                " will be used to generate HKL for pattern# ", pattern});
     } else {
+        // As the powder generation: a magnetic-only phase by its lattice conditions alone, and
+        // satellites whose vector a rotation moves each their own reflection.
+        const int jbt = std::abs(hdr.Jbt);
         if (hdr.Isy != 0)
             G = lkrn_generate_reflections::Listed_Operators_Group(phase);
+        else if (sym.Magnetic_Only && (jbt == 10 || jbt == 15))
+            G = lkrn_generate_reflections::Magnetic_Lattice_Group(phase);
         else
             G = sym.SpG;
+        if (nvk != 0)
+            lkrn_generate_reflections::Keep_Satellite_Orbits(phase, G);
         lkrn_runtime::write_record(Listing, " => Laue symmetry " + G.Laue_Class +
                                                 " will be used to generate HKL for pattern# " +
                                                 lkrn_runtime::int_text(pattern));
