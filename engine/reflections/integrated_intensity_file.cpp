@@ -588,12 +588,17 @@ void classify_reflection(Int_Reading &r, std::size_t n, const Line_Values &v, in
         }
     } else {
         const int jbt = std::abs(r.hdr.Jbt);
-        if ((jbt == 0 || jbt == 4 || jbt == 10) && ru::hkl_absenti(H, r.sym.SpG)) {
-            // The time reversals of a group from its symbol are its operators', never its
-            // centrings': what the centring forbids no moment reaches either.
-            const auto &g = r.sym.SpG;
-            const bool centring_forbids = r.hdr.Isy == 0 && r.nvk == 0 && g.Num_Centring > 1 &&
-                                          ru::hkl_lat_absent(H, g.Latt_trans, g.Num_Centring);
+        // The time reversals of a group from its symbol are its operators', never its
+        // centrings': what a centring forbids no moment reaches either. With propagation
+        // vectors that holds for a fundamental, which takes the nuclear part alone, and for a
+        // satellite G + k of such a G: the sites the centring relates differ by the phase of k,
+        // which cancels the rest.
+        const auto &g = r.sym.SpG;
+        const bool centring_forbids = r.hdr.Isy == 0 && g.Num_Centring > 1 &&
+                                      ru::hkl_lat_absent(H, g.Latt_trans, g.Num_Centring);
+        if (v.nv != 0 && centring_forbids) {
+            forbidden();
+        } else if ((jbt == 0 || jbt == 4 || jbt == 10) && ru::hkl_absenti(H, g)) {
             if ((r.sym.Magnetic_Only || t::Phase_Symmetry(r.phase).MagMat != 0) &&
                 !centring_forbids)
                 ra.ICOD(n, ps) = -icod;

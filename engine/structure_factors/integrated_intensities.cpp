@@ -14,6 +14,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -226,10 +227,29 @@ bool Companion_Codes(int ipat, int r, int j, int iph, Vec3 &q2, std::array<int, 
         return true;
     const auto &pv = t::Propagation_Vectors(iph);
     const int nvk = std::min(pv.Nvk, static_cast<int>(pv.k.size()));
+    // A satellite G + k lies only on a G that the centrings of a group from its symbol allow:
+    // the sites a centring relates differ by the phase of k, which cancels the rest.
+    const auto &g = lkrn_reflection_tables::phase_symmetry(iph).SpG;
+    auto centring_allows = [&] {
+        if (ph.Isy != 0)
+            return true;
+        const int nc = std::min(g.Num_Centring, static_cast<int>(g.Latt_trans.size()));
+        for (int c = 0; c < nc; ++c) {
+            const auto &tc = g.Latt_trans[static_cast<std::size_t>(c)];
+            const float x = static_cast<float>(hkl2[0]) * tc[0] +
+                            static_cast<float>(hkl2[1]) * tc[1] +
+                            static_cast<float>(hkl2[2]) * tc[2];
+            if (std::abs(x - std::round(x)) > 1.0E-3f)
+                return false;
+        }
+        return true;
+    };
     for (const float sign : {1.0f, -1.0f})
         for (int n = 1; n <= nvk; ++n) {
             const Vec3 &k = pv.k[static_cast<std::size_t>(n - 1)];
             if (integral({sign * q2[0] - k[0], sign * q2[1] - k[1], sign * q2[2] - k[2]})) {
+                if (!centring_allows())
+                    return false;
                 IHKL(ji, ps) = n;
                 q2 = Vec3{sign * q2[0], sign * q2[1], sign * q2[2]};
                 return true;
