@@ -1,9 +1,11 @@
 #include "engine/reflections/generate_reflections.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -539,6 +541,7 @@ struct Generation {
     lkrn_vec3::Mat3 Qf{}; // the reciprocal form by its upper triangle
     refl::Phase_Symmetry_Type *sym = nullptr;
     refl::Phase_Pattern_Type *pp = nullptr;
+    std::vector<std::array<int, 9>> rotations; // of the group the rows come from, by rows
 };
 
 // The rows of the earlier phases come first.
@@ -585,6 +588,14 @@ double unique_reflections_about(const lkrn_crystallographic_symmetry::Space_Grou
 int generate_hkl(Generation &g) {
     lkrn_crystallographic_symmetry::Space_Group_Type G;
     choose_symmetry(g.pattern, g.phase, G, g.magnetic_list);
+    g.rotations.clear();
+    for (const auto &op : G.SymOp) {
+        std::array<int, 9> R{};
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t m = 0; m < 3; ++m)
+                R[3 * i + m] = op.Rot(i, m);
+        g.rotations.push_back(R);
+    }
     g.smin_gen = g.uni == 1 ? 0.0f : g.rg.smin;
     // A satellite G + k inside the range may come from a G outside it: the G are generated
     // as far beyond both limits as the longest vector reaches; the satellites and the main
@@ -975,7 +986,69 @@ void store_all(Generation &g, int count) {
     }
 }
 
+// The multiplicity of a satellite row: the positions of its set, its images under the group's
+// rotations and their Friedel mates, shared among the rows that stand for that set. The orbit
+// of the generating G counts them only while no rotation fixes the satellite that moves G: with
+// 2k a lattice vector a rotation that turns k into -k fixes G + k on its plane, as (1 0 0) =
+// (1 0 -1) + (0 0 1) in I 4/m m m, whose 4 positions were counted 8 times.
+void satellite_multiplicities(Generation &g) {
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const int rows = g.n - g.offset;
+    if (g.nvk == 0 || g.magnetic_list || g.eff_k || g.rotations.empty() ||
+        static_cast<int>(satellites.size()) != rows)
+        return;
+    using Key = std::array<long, 4>; // the set's largest image, by 1e-3, and the wavelength
+    auto images = [&](const Vec3 &v, int component) {
+        std::vector<Key> out;
+        for (const auto &R : g.rotations)
+            for (const float sign : {1.0f, -1.0f}) {
+                Key k{0, 0, 0, component};
+                for (std::size_t m = 0; m < 3; ++m) {
+                    float x = 0.0f;
+                    for (std::size_t i = 0; i < 3; ++i)
+                        x += v[i] * static_cast<float>(R[3 * i + m]);
+                    k[m] = std::lround(sign * x * 1000.0f);
+                }
+                if (std::find(out.begin(), out.end(), k) == out.end())
+                    out.push_back(k);
+            }
+        return out;
+    };
+    std::vector<Key> set_of(static_cast<std::size_t>(rows));
+    std::vector<int> positions(static_cast<std::size_t>(rows), 0);
+    std::map<Key, int> members;
+    for (int j = 0; j < rows; ++j) {
+        const auto row = static_cast<std::size_t>(g.offset + j);
+        if (r.IHKL(row, g.q) == 0)
+            continue;
+        const int component = lkrn_packed_hkl::Unpack_Hkl(r.IREFS(row, g.q)).component;
+        const std::vector<Key> all = images(satellites.at(static_cast<std::size_t>(j)), component);
+        set_of[static_cast<std::size_t>(j)] = *std::max_element(all.begin(), all.end());
+        positions[static_cast<std::size_t>(j)] = static_cast<int>(all.size());
+        ++members[set_of[static_cast<std::size_t>(j)]];
+    }
+    for (int j = 0; j < rows; ++j) {
+        const auto row = static_cast<std::size_t>(g.offset + j);
+        const int n = positions[static_cast<std::size_t>(j)];
+        const int shared = n > 0 ? members[set_of[static_cast<std::size_t>(j)]] : 0;
+        if (shared > 0 && n % shared == 0)
+            r.MLT(row, g.q) = n / shared;
+    }
+}
+
 } // namespace
+
+lkrn_crystallographic_symmetry::Space_Group_Type Magnetic_Lattice_Group(int phase) {
+    const auto &sym = refl::phase_symmetry(phase);
+    lkrn_crystallographic_symmetry::Space_Group_Type G;
+    lkrn_crystallographic_symmetry::Set_SpaceGroup(
+        laue_symbol(sym.SpG.Lattice_Letter, sym.SpG.Laue_Class), G);
+    return G;
+}
+
+void Keep_Satellite_Orbits(int phase, lkrn_crystallographic_symmetry::Space_Group_Type &G) {
+    keep_satellite_orbits(phase, G);
+}
 
 lkrn_crystallographic_symmetry::Space_Group_Type Listed_Operators_Group(int phase) {
     const auto &sym = refl::phase_symmetry(phase);
@@ -1008,6 +1081,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     report_generation(pattern, phase, count, g.rg);
     begin_storage(g);
     store_all(g, count);
+    satellite_multiplicities(g);
     listing("(a,i6)", {" => The effective number of generated reflections is: ", g.n});
     Report_Beyond_Index_Code(g.beyond_code);
     g.pp->NREF_PH = g.n - g.offset;

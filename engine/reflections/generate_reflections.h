@@ -13,6 +13,17 @@ namespace lkrn_generate_reflections {
 // class and no absence; else the group of its symbol.
 lkrn_crystallographic_symmetry::Space_Group_Type Listed_Operators_Group(int phase);
 
+// The group of a magnetic-only crystal and magnetic phase (10 or 15 with time reversals): its
+// lattice and Laue class, so that the reflections its group forbids, which its moments may
+// reach, and their satellites are listed too.
+lkrn_crystallographic_symmetry::Space_Group_Type Magnetic_Lattice_Group(int phase);
+
+// The satellites G + k and -G + k of the unique G of a group stand for G's whole orbit only
+// when every rotation keeps each propagation vector of the phase or turns it into its
+// opposite; otherwise G becomes the Laue class -1 of its lattice, where each satellite is its
+// own reflection.
+void Keep_Satellite_Orbits(int phase, lkrn_crystallographic_symmetry::Space_Group_Type &G);
+
 // Fills the reflection rows of the phase in the pattern after those of the
 // phases before it, sets the phase's reflection count and sorts its rows.
 // Writes its report to the run listing; a full list stops the run.

@@ -50,6 +50,7 @@ public:
         vectors_.clear();
     }
     std::size_t size() const { return vectors_.size(); }
+    const lkrn_vec3::Vec3 &at(std::size_t i) const { return vectors_[i]; }
     void add(const lkrn_vec3::Vec3 &v) {
         cells_[key(cell(v[0]), cell(v[1]), cell(v[2]))].push_back(
             static_cast<int>(vectors_.size()));

@@ -122,6 +122,17 @@ void Becker_Coppens_Coefficients(bool gaussian, float x, float &A, float &B) {
     becker_coppens(gaussian, x, A, B);
 }
 
+bool Double_Forbidden(const Vec3 &v, const ru::Space_Group_Type &G) {
+    Vec3i h2{};
+    for (int i = 0; i < 3; ++i) {
+        const float x = 2.0f * v[static_cast<std::size_t>(i)];
+        h2[i] = static_cast<int>(std::lround(x));
+        if (std::fabs(x - static_cast<float>(h2[i])) > 1.0E-3f)
+            return false;
+    }
+    return ru::hkl_absenti(h2, G);
+}
+
 float Cluster_Correction(int jtyp, int mult, float u, float mur, float cthm, float pol_const) {
     const float cth = std::sqrt(1.0f - u);
     float T =
@@ -577,12 +588,17 @@ void classify_reflection(Int_Reading &r, std::size_t n, const Line_Values &v, in
         }
     } else {
         const int jbt = std::abs(r.hdr.Jbt);
-        if ((jbt == 0 || jbt == 4 || jbt == 10) && ru::hkl_absenti(H, r.sym.SpG)) {
-            // The time reversals of a group from its symbol are its operators', never its
-            // centrings': what the centring forbids no moment reaches either.
-            const auto &g = r.sym.SpG;
-            const bool centring_forbids = r.hdr.Isy == 0 && r.nvk == 0 && g.Num_Centring > 1 &&
-                                          ru::hkl_lat_absent(H, g.Latt_trans, g.Num_Centring);
+        // The time reversals of a group from its symbol are its operators', never its
+        // centrings': what a centring forbids no moment reaches either. With propagation
+        // vectors that holds for a fundamental, which takes the nuclear part alone, and for a
+        // satellite G + k of such a G: the sites the centring relates differ by the phase of k,
+        // which cancels the rest.
+        const auto &g = r.sym.SpG;
+        const bool centring_forbids = r.hdr.Isy == 0 && g.Num_Centring > 1 &&
+                                      ru::hkl_lat_absent(H, g.Latt_trans, g.Num_Centring);
+        if (v.nv != 0 && centring_forbids) {
+            forbidden();
+        } else if ((jbt == 0 || jbt == 4 || jbt == 10) && ru::hkl_absenti(H, g)) {
             if ((r.sym.Magnetic_Only || t::Phase_Symmetry(r.phase).MagMat != 0) &&
                 !centring_forbids)
                 ra.ICOD(n, ps) = -icod;
@@ -594,8 +610,8 @@ void classify_reflection(Int_Reading &r, std::size_t n, const Line_Values &v, in
 
 // Indices, vector, observation, the line's first reals and what follows the
 // format's columns.
-void store_reflection(Int_Reading &r, std::size_t n, const Line_Values &v, float s, int icod,
-                      int columns, std::string_view line, bool lambda2) {
+void store_reflection(Int_Reading &r, std::size_t n, const Line_Values &v, const Vec3 &q, float s,
+                      int icod, int columns, std::string_view line, bool lambda2) {
     auto &ra = wa::Reflection_Arrays;
     auto &pa = wa::Point_Arrays;
     const std::size_t ps = r.ps;
@@ -618,7 +634,7 @@ void store_reflection(Int_Reading &r, std::size_t n, const Line_Values &v, float
                            : std::string_view());
     classify_reflection(r, n, v, icod);
     if (lambda2 && n < pa.IWW.extent(0))
-        pa.IWW(n, ps) = ru::hkl_absenti(Vec3i{2 * v.h, 2 * v.k, 2 * v.l}, r.sym.SpG) ? 0 : icod;
+        pa.IWW(n, ps) = Double_Forbidden(q, r.sym.SpG) ? 0 : icod;
     if (r.pp.Irf == -4) {
         ra.ASFA(n, ps) = v.a[0];
         ra.BSFA(n, ps) = v.a[1];
@@ -711,7 +727,7 @@ void read_reflections(Int_Reading &r) {
             if (r.bad_codes++ == 0)
                 r.first_bad_code = r.rd.line_number;
         }
-        store_reflection(r, n, v, s, icod, columns, line, lambda2);
+        store_reflection(r, n, v, q, s, icod, columns, line, lambda2);
         kind_terms(r, n, v, q, s);
     }
     lkrn_runtime::close_unit(Unit);

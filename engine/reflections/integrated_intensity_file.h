@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "library/foundation/vec3.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+
 namespace lkrn_integrated_intensity_file {
 
 // Reads the file of pattern/phase on unit 15 (opened through the run-file
@@ -34,5 +37,11 @@ bool Becker_Coppens_Terms(int model, float lambda, float s, float volume, float 
 // the absorption T of muR, times 1 - K + K cos^2(2theta) when the polarisation constant K is
 // above 0, else 1 + cthm cos^2(2theta), for X-rays (jtyp 0 or 2).
 float Cluster_Correction(int jtyp, int mult, float u, float mur, float cthm, float pol_const);
+
+// Whether the group forbids the lambda/2 double of the reflection at v (h, or h + k for a
+// satellite): the double lies at 2v, so only a lattice point 2v can be an absence; a double
+// between lattice points is a satellite, which no condition of the group removes.
+bool Double_Forbidden(const lkrn_vec3::Vec3 &v,
+                      const lkrn_crystallographic_symmetry::Space_Group_Type &G);
 
 } // namespace lkrn_integrated_intensity_file

@@ -93,10 +93,17 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
         listing("(a,a,a,i3)", {" => Full List of symmetry operators for the Shubnikov group ", name,
                                " will be used to generate HKL for pattern# ", pattern});
     } else {
+        // As the powder generation: a magnetic-only phase by its lattice conditions alone, and
+        // satellites whose vector a rotation moves each their own reflection.
+        const int jbt = std::abs(hdr.Jbt);
         if (hdr.Isy != 0)
             G = lkrn_generate_reflections::Listed_Operators_Group(phase);
+        else if (sym.Magnetic_Only && (jbt == 10 || jbt == 15))
+            G = lkrn_generate_reflections::Magnetic_Lattice_Group(phase);
         else
             G = sym.SpG;
+        if (nvk != 0)
+            lkrn_generate_reflections::Keep_Satellite_Orbits(phase, G);
         lkrn_runtime::write_record(Listing, " => Laue symmetry " + G.Laue_Class +
                                                 " will be used to generate HKL for pattern# " +
                                                 lkrn_runtime::int_text(pattern));
@@ -239,7 +246,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     if (m0 + N > maxreflx)
         too_many();
     // Calculated intensities carry the lambda/2 contamination as observed ones do: each
-    // reflection whose double 2h the group allows has its companion.
+    // reflection whose double the group allows has its companion.
     const bool lambda2 =
         std::fabs(t::Phase_Param_Table.code(phase, lkrn_model_slots::Phase_Slot::Lambda_Half,
                                             pattern)) > 0.0f ||
@@ -260,8 +267,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
         ra.GAM(n, ps) = c.gam;
         ra.ICOD(n, ps) = 1;
         ra.SIGM(n, ps) = 0.1f;
-        const bool double_allowed =
-            !ru::hkl_absenti(Vec3i{2 * c.H[0], 2 * c.H[1], 2 * c.H[2]}, sym.SpG);
+        const bool double_allowed = !lkrn_integrated_intensity_file::Double_Forbidden(c.v, sym.SpG);
         if (n < IWW.extent(0))
             IWW(n, ps) = lambda2 && double_allowed ? 1 : 0;
         // Calculated intensities carry the Becker-Coppens extinction as observed ones do.

@@ -14,6 +14,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -194,7 +195,7 @@ const std::array<std::array<float, 2>, 24> &Domain_F2() {
     return domain_f2;
 }
 
-bool Companion_Codes(int ipat, int r, int j, int iph, const Vec3 &q2, std::array<int, 3> &hkl2) {
+bool Companion_Codes(int ipat, int r, int j, int iph, Vec3 &q2, std::array<int, 3> &hkl2) {
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const auto ri = static_cast<std::size_t>(r - 1), ji = static_cast<std::size_t>(j - 1);
     auto &ICOD = wa::Reflection_Arrays.ICOD;
@@ -204,8 +205,9 @@ bool Companion_Codes(int ipat, int r, int j, int iph, const Vec3 &q2, std::array
         IWW(ji, ps) = IWW(ri, ps);
     // The double of a satellite h + k lies at 2h + 2k: a lattice point when 2k is one, a
     // satellite of another vector of the list (k = 1/3 gives G - k), or no reflection at all.
-    // Its vector comes from q2, never from r's. The tags of a magnetic-group list (Isy 2) are
-    // no vector numbers.
+    // Its vector comes from q2, never from r's. A list without -k holds G - k as its Friedel
+    // mate -G + k, as the generated lists do: the double is then taken there. The tags of a
+    // magnetic-group list (Isy 2) are no vector numbers.
     auto integral = [&](const Vec3 &v) {
         for (std::size_t i = 0; i < 3; ++i) {
             hkl2[i] = static_cast<int>(std::lround(v[i]));
@@ -225,13 +227,34 @@ bool Companion_Codes(int ipat, int r, int j, int iph, const Vec3 &q2, std::array
         return true;
     const auto &pv = t::Propagation_Vectors(iph);
     const int nvk = std::min(pv.Nvk, static_cast<int>(pv.k.size()));
-    for (int n = 1; n <= nvk; ++n) {
-        const Vec3 &k = pv.k[static_cast<std::size_t>(n - 1)];
-        if (integral({q2[0] - k[0], q2[1] - k[1], q2[2] - k[2]})) {
-            IHKL(ji, ps) = n;
+    // A satellite G + k lies only on a G that the centrings of a group from its symbol allow:
+    // the sites a centring relates differ by the phase of k, which cancels the rest.
+    const auto &g = lkrn_reflection_tables::phase_symmetry(iph).SpG;
+    auto centring_allows = [&] {
+        if (ph.Isy != 0)
             return true;
+        const int nc = std::min(g.Num_Centring, static_cast<int>(g.Latt_trans.size()));
+        for (int c = 0; c < nc; ++c) {
+            const auto &tc = g.Latt_trans[static_cast<std::size_t>(c)];
+            const float x = static_cast<float>(hkl2[0]) * tc[0] +
+                            static_cast<float>(hkl2[1]) * tc[1] +
+                            static_cast<float>(hkl2[2]) * tc[2];
+            if (std::abs(x - std::round(x)) > 1.0E-3f)
+                return false;
         }
-    }
+        return true;
+    };
+    for (const float sign : {1.0f, -1.0f})
+        for (int n = 1; n <= nvk; ++n) {
+            const Vec3 &k = pv.k[static_cast<std::size_t>(n - 1)];
+            if (integral({sign * q2[0] - k[0], sign * q2[1] - k[1], sign * q2[2] - k[2]})) {
+                if (!centring_allows())
+                    return false;
+                IHKL(ji, ps) = n;
+                q2 = Vec3{sign * q2[0], sign * q2[1], sign * q2[2]};
+                return true;
+            }
+        }
     for (std::size_t i = 0; i < 3; ++i)
         hkl2[i] = static_cast<int>(std::lround(q2[i]));
     return false;
@@ -504,7 +527,7 @@ void integrated_pass(int ipat, int n, bool twin) {
                             lkrn_runtime::int_text(iph),
                         1);
                 const auto ji = static_cast<std::size_t>(j - 1);
-                const Vec3 q2{2.0f * q[0], 2.0f * q[1], 2.0f * q[2]};
+                Vec3 q2{2.0f * q[0], 2.0f * q[1], 2.0f * q[2]};
                 std::array<int, 3> hkl2{};
                 for (std::size_t i = 0; i < nn; ++i)
                     DERIV(i) = 0.0f;

@@ -29,9 +29,10 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
 // r's scattering vector, q2: it takes r's scale and lambda/2 codes, so that a structure factor
 // that reads them (the nuclear part of a crystal and magnetic phase) evaluates it as it does
 // r's, and the propagation vector that indexes q2: 0 when q2 is a lattice vector, n when
-// q2 - k_n is one. False when no vector of the phase indexes q2: no reflection lies there, and
-// the companion adds nothing. hkl2 receives the integral indices of q2.
-bool Companion_Codes(int ipat, int r, int j, int iph, const lkrn_vec3::Vec3 &q2,
+// q2 - k_n is one, else n when -q2 - k_n is one, q2 then turned into its Friedel mate -q2 of
+// the same intensity. False when no vector of the phase indexes q2: no reflection lies there,
+// and the companion adds nothing. hkl2 receives the integral indices of q2.
+bool Companion_Codes(int ipat, int r, int j, int iph, lkrn_vec3::Vec3 &q2,
                      std::array<int, 3> &hkl2);
 
 // The magnetic results of the domains of the last call, [d][0] and its

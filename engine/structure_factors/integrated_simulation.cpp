@@ -119,7 +119,7 @@ void extinction(int ipat, int r, int iph, const Vec3 &q, float ss, float lambda)
 // least-squares pass does.
 void lambda_half_companion(int ipat, int r, int j, const Phase_Range &pr, const Vec3 &q,
                            float lambda) {
-    const Vec3 q2{2.0f * q[0], 2.0f * q[1], 2.0f * q[2]};
+    Vec3 q2{2.0f * q[0], 2.0f * q[1], 2.0f * q[2]};
     std::array<int, 3> hkl2{};
     float F2c = 0;
     if (sfac::Companion_Codes(ipat, r, j, pr.iph, q2, hkl2))

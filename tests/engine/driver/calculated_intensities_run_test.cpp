@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -536,6 +537,97 @@ TEST(Calculated_Intensities_Run, LargeIntensitiesAndCorrectionsReadBackWhole) {
             }
             EXPECT_NEAR(refined_scale(dir.path() / "fit.pcr"), scale, 0.003 * scale);
         }
+}
+
+} // namespace calculated_intensities
+
+namespace calculated_intensities {
+
+// Rule: a calculation lists every reflection of a phase with a propagation vector once: each
+// lattice point G and each satellite G + k within the range, one of each set of the same
+// intensity. A satellite's set is its Friedel mate and, when every rotation of the group keeps k
+// or turns it into -k, its images; a phase of time reversals is seen by its lattice alone, as
+// the powder generation does. One Fe with a moment in P 41, I 41, F d d 2, C 1 2 1 and R 3
+// (scripts/fixtures/make_lambda_half_group_fixtures.py, the sets by cctbx's centrings and
+// rotations) at lambda 2.5: the satellites of G came only from the unique G of the whole group,
+// so that with k = (1/2 0 0) in P 41 (7.5 0 0) was missing beside (0.5 7 0), and no G that a
+// screw axis or a glide forbids, as (0 0 2) in I 41, had a satellite or was listed itself.
+TEST(Calculated_Intensities_Run, ASatellitePhaseListsEachReflectionOnce) {
+    const fs::path data = Data / "lambda_half";
+    for (const char *code :
+         {"grp_p41_l2", "grp_i41_l2", "grp_i41_c_l2", "grp_fdd2_l2", "grp_c2_l2", "grp_r3_l2"}) {
+        SCOPED_TRACE(code);
+        // The sets by their members, rounded to 1e-3.
+        auto key = [](double x, double y, double z) {
+            return std::array<long, 3>{std::lround(x * 1000), std::lround(y * 1000),
+                                       std::lround(z * 1000)};
+        };
+        std::map<std::array<long, 3>, int> set_of;
+        std::map<int, double> s_of;
+        for (const std::string &l :
+             lkrn_test::lines_of(lkrn_test::read_file(data / (std::string(code) + ".gen")))) {
+            std::istringstream in(l);
+            int n = 0;
+            double s = 0, x = 0, y = 0, z = 0;
+            if (l.rfind('#', 0) != 0 && in >> n >> s >> x >> y >> z) {
+                set_of[key(x, y, z)] = n;
+                s_of[n] = s;
+            }
+        }
+        std::string pcr = lkrn_test::read_file(data / (std::string(code) + ".pcr"));
+        replace_once(pcr, "   1   0   0   0   0   0   0\n", "   1   0   0   0   4   0   0\n");
+        pcr += "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n"
+               " 2.50000   0   0   0.0000   0.0000   0\n";
+        // The propagation vector of the file: "1 kx ky kz".
+        const std::string int_text = lkrn_test::read_file(data / (std::string(code) + ".int"));
+        std::array<double, 3> k{};
+        std::istringstream kline(lkrn_test::lines_of(int_text).at(4));
+        int one = 0;
+        ASSERT_TRUE(kline >> one >> k[0] >> k[1] >> k[2]);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(std::string(code) + ".int", int_text);
+        lkrn_test::write_file(std::string(code) + ".pcr", pcr);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string out = lkrn_test::read_file(std::string(code) + ".out");
+        // The range the generation reports, 1/d = 2 s.
+        const std::string head = "S(1/d)min:";
+        const auto at = out.find(head);
+        ASSERT_NE(at, std::string::npos);
+        double smin = 0, smax = 0;
+        std::string a_1, word;
+        std::istringstream range(out.substr(at + head.size()));
+        ASSERT_TRUE(range >> smin >> a_1 >> word >> word >> smax);
+        smin /= 2;
+        smax /= 2;
+        ASSERT_LT(smax, 0.5); // the reach of the table
+        const std::size_t from = out.rfind("=> F2cal= scale*Corr*F2");
+        const std::size_t to = out.find("R-Factors and Chi2 for Integrated", from);
+        ASSERT_NE(from, std::string::npos);
+        std::map<int, std::string> listed;
+        for (const std::string &l : lkrn_test::lines_of(out.substr(from, to - from))) {
+            std::istringstream in(l);
+            int h = 0, kk = 0, ll = 0, n = 0, cod = 0;
+            double obs = 0, cal = 0;
+            if (!(in >> h >> kk >> ll >> n >> cod >> obs >> cal))
+                continue;
+            const double m = n != 0 ? 1.0 : 0.0;
+            const std::string at_row = std::to_string(h) + " " + std::to_string(kk) + " " +
+                                       std::to_string(ll) + " " + std::to_string(n);
+            const auto it = set_of.find(key(h + m * k[0], kk + m * k[1], ll + m * k[2]));
+            if (it == set_of.end()) {
+                ADD_FAILURE() << at_row << " is no reflection of the phase";
+                continue;
+            }
+            EXPECT_TRUE(listed.emplace(it->second, at_row).second)
+                << at_row << " lists the reflection of " << listed[it->second] << " again";
+        }
+        int missing = 0;
+        for (const auto &[n, s] : s_of)
+            if (s >= smin && s <= smax && listed.count(n) == 0)
+                ++missing;
+        EXPECT_EQ(missing, 0) << "of " << s_of.size() << " sets, " << listed.size() << " listed";
+    }
 }
 
 } // namespace calculated_intensities

@@ -237,10 +237,11 @@ TEST(Lambda_Half_Run, PeakClustersTakeTheirMembersCorrectionForTheirDoubles) {
 }
 
 // The rows of the final reflection list: h k l ivk, the magnetic part F2cal(mag) and the
-// lambda/2 contribution, by the list's whitespace-separated columns.
+// lambda/2 contribution, by the list's whitespace-separated columns; the mark " Excl" of an
+// excluded row passed over.
 struct Row {
     std::array<int, 4> hkln;
-    double magnetic, lambda2;
+    double calculated, magnetic, lambda2;
 };
 std::vector<Row> listed_rows(const std::string &listing) {
     const std::size_t from = listing.rfind("=> F2cal= scale*Corr*F2");
@@ -248,12 +249,14 @@ std::vector<Row> listed_rows(const std::string &listing) {
     std::vector<Row> out;
     if (from == std::string::npos)
         return out;
-    for (const std::string &l : lkrn_test::lines_of(listing.substr(from, to - from))) {
+    for (std::string l : lkrn_test::lines_of(listing.substr(from, to - from))) {
+        if (const auto at = l.find(" Excl"); at != std::string::npos)
+            l.erase(at, 5);
         std::istringstream in(l);
         Row r{};
         int cod = 0;
-        double obs = 0, cal = 0, dif = 0, y = 0, s = 0;
-        if (in >> r.hkln[0] >> r.hkln[1] >> r.hkln[2] >> r.hkln[3] >> cod >> obs >> cal >>
+        double obs = 0, dif = 0, y = 0, s = 0;
+        if (in >> r.hkln[0] >> r.hkln[1] >> r.hkln[2] >> r.hkln[3] >> cod >> obs >> r.calculated >>
             r.magnetic >> dif >> y >> s >> r.lambda2)
             out.push_back(r);
     }
@@ -263,25 +266,38 @@ std::vector<Row> listed_rows(const std::string &listing) {
 // Rule: the lambda/2 companion of a satellite h + k is the reflection of twice its scattering
 // vector, 2h + 2k, with the propagation vector that indexes it: the fundamental 2h + (0 0 1)
 // for k = (0 0 1/2), the -k satellite of 2h + (0 0 1) for k = (0 0 1/3), no reflection for
-// k = (0 0 0.3). A Fe3+ sinusoid (scripts/fixtures/make_lambda_half_satellite_fixtures.py,
-// periodictable's <j0> and b) in the refinement's list and in a calculation's generated one:
-// every satellite's double was taken as a fundamental of the nuclear part at 2h + 2k, b^2
-// wherever it lay.
+// k = (0 0 0.3). A list of k alone holds that -k satellite as its Friedel mate, the +k
+// satellite of -2h - (0 0 1), of the same F^2 (k = (0 0 1/3) and (1/3 1/3 0)). In the I, C and
+// F lattices a satellite G + k, or a double, of a G that a centring forbids is no reflection
+// (the sites the centring relates differ by the phase of k), nor is a fundamental it forbids,
+// which takes the nuclear part alone: all took the sum of the allowed ones, as the satellite
+// (1 0 0) + (0 0 1/3), the fundamental (1 0 0) with its double and every double of a
+// satellite in I. A Fe3+ sinusoid
+// (scripts/fixtures/make_lambda_half_satellite_fixtures.py, periodictable's <j0> and b) in the
+// refinement's list and in a calculation's generated one: every satellite's double was taken
+// as a fundamental of the nuclear part at 2h + 2k, b^2 wherever it lay; with k alone, the
+// doubles at G - k were 0.
 TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsTheReflectionOfTwiceItsVector) {
     const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
     const double x = 0.05, scale = 100.0, b2 = 0.945 * 0.945;
-    for (const char *code : {"sat_half_l2", "sat_third_l2", "sat_incomm_l2"})
+    for (const char *code :
+         {"sat_half_l2", "sat_third_l2", "sat_incomm_l2", "sat_third_k_l2", "sat_diag_k_l2",
+          "sat_incomm_k_l2", "sat_i_third_k_l2", "sat_c_diag_k_l2", "sat_f_half_l2"})
         for (const bool calculation : {false, true}) {
             SCOPED_TRACE(std::string(code) + (calculation ? " calculated" : ""));
             std::map<std::array<int, 4>, std::string> ref;
+            double centrings = 1; // F^2 of a lattice point takes their number squared
             for (const std::string &l :
                  lkrn_test::lines_of(lkrn_test::read_file(data / (std::string(code) + ".ref")))) {
                 std::istringstream in(l);
                 std::array<int, 4> key{};
                 std::string v;
-                if (l.rfind('#', 0) != 0 && in >> key[0] >> key[1] >> key[2] >> key[3] >> v)
+                if (l.rfind("# centrings ", 0) == 0)
+                    centrings = std::stod(l.substr(12));
+                else if (l.rfind('#', 0) != 0 && in >> key[0] >> key[1] >> key[2] >> key[3] >> v)
                     ref[key] = v;
             }
+            const double nuclear = x * scale * b2 * centrings * centrings;
             lkrn_test::Scratch_Dir dir;
             fs::copy_file(data / (std::string(code) + ".int"), std::string(code) + ".int");
             std::string pcr = lkrn_test::read_file(data / (std::string(code) + ".pcr"));
@@ -300,21 +316,90 @@ TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsTheReflectionOfTwiceItsVector) {
                 std::string at;
                 for (const int i : row.hkln)
                     at += " " + std::to_string(i);
+                const auto it = ref.find(row.hkln);
                 if (row.hkln[3] == 0) {
-                    // A fundamental's double is the fundamental 2h.
-                    EXPECT_NEAR(row.lambda2, x * scale * b2, 1e-4) << at;
+                    // A fundamental's double is the fundamental 2h; one that a centring
+                    // forbids is seen through it alone.
+                    EXPECT_NEAR(row.lambda2, nuclear, 1e-4) << at;
+                    if (it != ref.end() && it->second == "absent")
+                        EXPECT_NEAR(row.calculated, row.lambda2, 1e-4) << at << " is no reflection";
                     continue;
                 }
-                const auto it = ref.find(row.hkln);
                 if (it == ref.end())
                     continue;
                 ++satellites;
-                const double expected = it->second == "nuclear"
-                                            ? x * scale * b2
-                                            : std::stod(it->second) * x * row.magnetic;
+                if (it->second == "absent") {
+                    EXPECT_NEAR(row.magnetic, 0.0, 1e-6) << at << " is no reflection";
+                    continue;
+                }
+                const double expected =
+                    it->second == "nuclear" ? nuclear : std::stod(it->second) * x * row.magnetic;
                 EXPECT_NEAR(row.lambda2, expected, 2e-3 * expected + 1e-5) << at;
             }
             EXPECT_GE(satellites, 7);
+        }
+}
+
+// Rule: a reflection carries a lambda/2 double unless the group forbids the double itself, at
+// twice the reflection's scattering vector: for a satellite h + k that is 2h + 2k, never 2h.
+// One Fe at a general position in groups of screw axes, a d glide and the C, I, F and R
+// centrings (scripts/fixtures/make_lambda_half_group_fixtures.py, cctbx's direct F^2 and
+// neutron b), each 2k a lattice vector, so that every double is a fundamental: its lambda/2
+// part is x scale F^2(2q), and 0 where the group forbids 2q. The code was decided on 2h: the
+// doubles (1 0 2) of (0 0 1) + (1/2 0 0) in P 41, (3 1 1) of (1 0 0) + (1/2 1/2 1/2) in F d d 2
+// or (0 0 3) of (0 0 1) + (0 0 1/2) in R 3 were dropped, and doubles that the I or R centring
+// forbids, as (2 0 1) of (1 0 0) + (0 0 1/2) in I 41, were kept with a structure factor of the
+// allowed reflections. In the refinement's list, a calculation's generated one, and without
+// lambda/2.
+TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsKeptOrForbiddenWhereItLies) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
+    const double scale = 100.0;
+    enum class Kind { refined, calculated, without };
+    for (const char *code :
+         {"grp_p41_l2", "grp_i41_l2", "grp_i41_c_l2", "grp_fdd2_l2", "grp_c2_l2", "grp_r3_l2"})
+        for (const Kind kind : {Kind::refined, Kind::calculated, Kind::without}) {
+            SCOPED_TRACE(std::string(code) + " " + std::to_string(static_cast<int>(kind)));
+            std::map<std::array<int, 4>, double> ref;
+            for (const std::string &l :
+                 lkrn_test::lines_of(lkrn_test::read_file(data / (std::string(code) + ".ref")))) {
+                std::istringstream in(l);
+                std::array<int, 4> key{};
+                double v = 0;
+                if (l.rfind('#', 0) != 0 && in >> key[0] >> key[1] >> key[2] >> key[3] >> v)
+                    ref[key] = v;
+            }
+            lkrn_test::Scratch_Dir dir;
+            fs::copy_file(data / (std::string(code) + ".int"), std::string(code) + ".int");
+            std::string pcr = lkrn_test::read_file(data / (std::string(code) + ".pcr"));
+            auto replace = [&pcr](const std::string &from, const std::string &to) {
+                ASSERT_NE(pcr.find(from), std::string::npos) << from;
+                pcr.replace(pcr.find(from), from.size(), to);
+            };
+            double x = 0.05;
+            if (kind == Kind::calculated) {
+                replace("   1   0   0   0   0   0   0\n", "   1   0   0   0   4   0   0\n");
+                pcr += "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n"
+                       " 1.00000   0   0   0.0000   0.0000   0\n";
+            } else if (kind == Kind::without) {
+                replace("\n    0.05000     0.00000", "\n    0.00000     0.00000");
+                x = 0;
+            }
+            lkrn_test::write_file(std::string(code) + ".pcr", pcr);
+            const auto r = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
+            ASSERT_EQ(r.status, 0) << r.out;
+            int checked = 0;
+            for (const Row &row : listed_rows(lkrn_test::read_file(std::string(code) + ".out"))) {
+                const auto it = ref.find(row.hkln);
+                if (it == ref.end())
+                    continue;
+                ++checked;
+                std::string at;
+                for (const int i : row.hkln)
+                    at += " " + std::to_string(i);
+                const double expected = x * scale * it->second;
+                EXPECT_NEAR(row.lambda2, expected, 2e-3 * expected + 1e-4) << at;
+            }
+            EXPECT_GE(checked, 10);
         }
 }
 

@@ -111,8 +111,9 @@ std::string num(double v, const char *f) {
     return b;
 }
 
-// A neutron integrated-intensity run of the phase in P 1, the scale refined from 0.7.
-std::string control_file(const Case &c) {
+// A neutron integrated-intensity run of the phase in P 1, the scale refined from 0.7, with the
+// lambda/2 part x.
+std::string control_file(const Case &c, double x = 0) {
     std::ostringstream o;
     o << c.name << "\n"
       << "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
@@ -161,7 +162,7 @@ std::string control_file(const Case &c) {
       << "   4.000000   4.500000   5.000000  90.000000  90.000000  90.000000\n"
       << "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
       << "! x-Lambda/2  +          Not yet used parameters\n"
-      << "    0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      << num(x, "%11.5f") << "     0.00000     0.00000     0.00000     0.00000\n"
       << "       0.00        0.00        0.00        0.00        0.00\n"
       << "! Propagation vectors: \n"
       << num(c.k[0], "%12.7f") << num(c.k[1], "%12.7f") << num(c.k[2], "%12.7f")
@@ -171,8 +172,9 @@ std::string control_file(const Case &c) {
 }
 
 // Fundamentals and the satellites of k (and of -k in a list with its opposite) with
-// indices up to 2 and sin(theta)/lambda up to 0.45, F^2 by hand, sigma 0.1 %.
-std::string intensities(const Case &c, int &satellites) {
+// indices up to 2 and sin(theta)/lambda up to 0.45, F^2 by hand, sigma 0.1 %; with the
+// lambda/2 part x of the double at 2(h + k), F^2 by hand there too.
+std::string intensities(const Case &c, int &satellites, double x = 0) {
     std::ostringstream o;
     o << c.name << "\n(4i4,2f13.4,i3)\n 1.0000   0   0\n";
     const int vectors = c.nvk < 0 ? 2 : 1;
@@ -192,7 +194,13 @@ std::string intensities(const Case &c, int &satellites) {
                     const double s2 = s2_of(hr);
                     if (s2 < 1e-6 || s2 > 0.45 * 0.45)
                         continue;
-                    const double f2 = by_hand(c, hr, v);
+                    // The double's moment part lies only off the lattice points.
+                    const V3 hr2{2 * hr[0], 2 * hr[1], 2 * hr[2]};
+                    const bool lattice = std::fabs(hr2[0] - std::round(hr2[0])) < 1e-6 &&
+                                         std::fabs(hr2[1] - std::round(hr2[1])) < 1e-6 &&
+                                         std::fabs(hr2[2] - std::round(hr2[2])) < 1e-6;
+                    const double f2 =
+                        by_hand(c, hr, v) + (x != 0 ? x * by_hand(c, hr2, lattice ? 0 : 1) : 0.0);
                     satellites += v != 0;
                     char line[96];
                     std::snprintf(line, sizeof line, "%4d%4d%4d%4d%13.4f%13.4f%3d\n", h, k, l, v,
@@ -212,12 +220,9 @@ double value_after(const std::string &text, const std::string &key) {
     return v;
 }
 
-// The satellites of a modulated phase never reached its structure factors: the flags that say
-// which vectors its displacement waves and moments follow were never set, so every satellite
-// came out 0 (in powder and integrated-intensity runs alike), and the scale refined against
-// the fundamentals alone with RF2 near 30 %. They now take the supercell's intensities.
-TEST(Modulated_Run, SatellitesOfWavesAndMomentsAreThoseOfTheSupercell) {
-    const Case cases[] = {
+// Waves along a and c, with k on and inside the zone boundary, alone or with -k, and a moment.
+const std::vector<Case> &modulated_cases() {
+    static const std::vector<Case> cases = {
         {"wave_k_half",
          {0.5, 0, 0},
          1,
@@ -247,8 +252,16 @@ TEST(Modulated_Run, SatellitesOfWavesAndMomentsAreThoseOfTheSupercell) {
          {{"Mn", "MMN2", -0.3730, {0.1, 0.2, 0.3}, 0.0, {}, {0, 2.0, 1.0}},
           {"O", "O", 0.5803, {0.4, 0.6, 0.7}, 0.0, {}}}},
     };
+    return cases;
+}
+
+// The satellites of a modulated phase never reached its structure factors: the flags that say
+// which vectors its displacement waves and moments follow were never set, so every satellite
+// came out 0 (in powder and integrated-intensity runs alike), and the scale refined against
+// the fundamentals alone with RF2 near 30 %. They now take the supercell's intensities.
+TEST(Modulated_Run, SatellitesOfWavesAndMomentsAreThoseOfTheSupercell) {
     lkrn_test::Scratch_Dir dir;
-    for (const Case &c : cases) {
+    for (const Case &c : modulated_cases()) {
         SCOPED_TRACE(c.name);
         const fs::path folder = dir.path() / c.name;
         fs::create_directories(folder);
@@ -256,6 +269,39 @@ TEST(Modulated_Run, SatellitesOfWavesAndMomentsAreThoseOfTheSupercell) {
         int satellites = 0;
         lkrn_test::write_file(folder / (std::string(c.name) + ".int"), intensities(c, satellites));
         EXPECT_GT(satellites, 20);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {c.name}, folder);
+        ASSERT_EQ(run.status, 0) << run.out;
+        const std::string sum = lkrn_test::read_file(folder / (std::string(c.name) + ".sum"));
+        EXPECT_LT(value_after(sum, "RF2 -factor :"), 0.1) << sum;
+        const std::string pcr = lkrn_test::read_file(folder / (std::string(c.name) + ".pcr"));
+        const auto at = pcr.find("Num_ScaleFact");
+        ASSERT_NE(at, std::string::npos);
+        std::istringstream scale_line(pcr.substr(pcr.find('\n', at) + 1));
+        double scale = 0;
+        scale_line >> scale;
+        EXPECT_NEAR(scale, 1.0, 1e-3);
+    }
+}
+
+// Rule: the lambda/2 double of a reflection of a modulated phase is the supercell's reflection
+// at twice its scattering vector: a fundamental for k = 1/2, the -k satellite for k = 1/3,
+// which a list of k alone holds as its Friedel mate. The observations carry x |F(2q)|^2 by
+// hand; the refinement must find the scale and agree with them as without lambda/2. With
+// k = 1/3 alone the doubles were 0 and RF2 rose to some %. (k = 1/4 is left out: its doubles
+// are second-order satellites, which no list of first-order satellites holds.)
+TEST(Modulated_Run, LambdaHalfDoublesAreThoseOfTheSupercell) {
+    const double x = 0.05;
+    lkrn_test::Scratch_Dir dir;
+    for (const Case &c : modulated_cases()) {
+        if (std::string(c.name) == "wave_along_c")
+            continue;
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir.path() / c.name;
+        fs::create_directories(folder);
+        lkrn_test::write_file(folder / (std::string(c.name) + ".pcr"), control_file(c, x));
+        int satellites = 0;
+        lkrn_test::write_file(folder / (std::string(c.name) + ".int"),
+                              intensities(c, satellites, x));
         const auto run = lkrn_test::run_process(KSTR_PATH, {c.name}, folder);
         ASSERT_EQ(run.status, 0) << run.out;
         const std::string sum = lkrn_test::read_file(folder / (std::string(c.name) + ".sum"));

@@ -218,10 +218,13 @@ std::vector<Cluster> clusters(const std::vector<Line> &want, const std::vector<L
 // P 3, on the zone edge of P m m m), and each took the multiplicity of G: a line of eight points
 // was listed with ten, its neighbours with eighteen and two. Vectors the rotations keep or reverse
 // keep their lists. Near the ends of the range a satellite G + k inside it whose G lies beyond
-// the range was missing: G is generated as far out as the vectors reach.
+// the range was missing: G is generated as far out as the vectors reach. A k of the primitive
+// lattice that the centring does not hold (I 4/m m m with (0 0 1), C m m m with (1 0 0)) is its
+// own opposite, and a satellite on the mirror that reverses k is its own image: it took G's
+// multiplicity, (1 0 0) = (1 0 -1) + k eight points for its four.
 TEST(Satellite_Orbits_Run, EveryPointGPlusOrMinusKIsListedOnceAtItsOwnPosition) {
     const auto cases = fixture();
-    ASSERT_EQ(cases.size(), 8u);
+    ASSERT_EQ(cases.size(), 10u);
     lkrn_test::Scratch_Dir dir;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
