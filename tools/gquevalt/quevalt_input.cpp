@@ -32,14 +32,29 @@ std::string after_first_blank(std::string_view line) {
     return b == std::string_view::npos ? std::string() : std::string(trim(line.substr(b)));
 }
 
-// The two numbers of a limits text in its fixed layout, or the fallback pair.
-std::string two_numbers(std::string_view text, float a, float b, std::string_view fmt) {
+// A number of a limits or tolerance text in its fixed layout (an Fw.d field) when that layout
+// gives quevalt the same value back; otherwise with the further decimals it needs, the field
+// widened alike, so that a save never runs the job on a rounded value.
+std::string kept_number(float v, int width, int decimals) {
+    std::string text;
+    for (int more = 0; more <= 7; ++more) {
+        text = rt::write_fmt(
+            "(f" + rt::int_text(width + more) + "." + rt::int_text(decimals + more) + ")", {v});
+        float back = 0;
+        if (text.find('*') == std::string::npos && rt::read_list(text, {back}) == 0 && back == v)
+            break;
+    }
+    return text;
+}
+
+// The two numbers of a limits text, or the fallback pair.
+std::string two_numbers(std::string_view text, float a, float b, int width, int decimals) {
     float x = 0, y = 0;
     if (rt::read_list(text, {x, y}) != 0) {
         x = a;
         y = b;
     }
-    return rt::write_fmt(fmt, {x, y});
+    return kept_number(x, width, decimals) + kept_number(y, width, decimals);
 }
 
 constexpr std::string_view Zero_Atoms = "The number of atoms is zero!, Check the CIF file ";
@@ -142,14 +157,14 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Struc
             const std::string_view rest = up.size() > 4 ? std::string_view(up).substr(4) : "";
             float d = 0;
             if (rt::read_list(rest, {d, d}) != 0 && rt::read_list(rest, {d}) == 0)
-                in.distance_limits = rt::write_fmt("(2f6.2)", {d, 0.0f});
+                in.distance_limits = kept_number(d, 6, 2) + kept_number(0.0f, 6, 2);
             else
-                in.distance_limits = two_numbers(rest, 3.2f, 0.0f, "(2f6.2)");
+                in.distance_limits = two_numbers(rest, 3.2f, 0.0f, 6, 2);
         } else if (key == "TOL") {
             float t = 0;
             if (rt::read_list(up.size() > 3 ? std::string_view(up).substr(3) : "", {t}) != 0)
                 t = 20.0f;
-            in.tolerance = rt::write_fmt("(f8.1)", {t});
+            in.tolerance = kept_number(t, 8, 1);
         } else if (key == "DIST" || key == "DISTANCE") {
             in.distances = 1;
         } else if (key == "RESTRAINTS") {
@@ -157,8 +172,8 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Struc
         } else if (key == "RESTR_FILE") {
             in.restraints_file = from_column(line, 11);
         } else if (key == "RESTDA") {
-            in.restraint_limits = two_numbers(up.size() > 6 ? std::string_view(up).substr(6) : "",
-                                              2.5f, 45.0f, "(2f8.2)");
+            in.restraint_limits =
+                two_numbers(up.size() > 6 ? std::string_view(up).substr(6) : "", 2.5f, 45.0f, 8, 2);
         } else if (key == "SOFTBVS") {
             in.soft_bvs = 1;
         } else if (key == "MAP") {
