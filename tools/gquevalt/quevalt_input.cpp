@@ -134,6 +134,12 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Struc
         const std::string_view line = trim_right(std::string_view(raw).substr(0, 132));
         const std::string up = lkrn_string_utilities::u_case(line);
         const std::string key = up.substr(0, up.find(' '));
+        // quevalt takes these two requests by their first letters, RESTR_FILE among them:
+        // the boxes show what it will do, so that a save neither drops nor adds one.
+        if (up.starts_with("DISTAN"))
+            in.distances = 1;
+        if (up.starts_with("RESTR"))
+            in.restraints = 1;
         if (key == "TITLE") {
             in.title = from_column(line, 6);
         } else if (key == "CELL") {
@@ -165,10 +171,6 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Struc
             if (rt::read_list(up.size() > 3 ? std::string_view(up).substr(3) : "", {t}) != 0)
                 t = 20.0f;
             in.tolerance = kept_number(t, 8, 1);
-        } else if (key == "DIST" || key == "DISTANCE") {
-            in.distances = 1;
-        } else if (key == "RESTRAINTS") {
-            in.restraints = 1;
         } else if (key == "RESTR_FILE") {
             in.restraints_file = from_column(line, 11);
         } else if (key == "RESTDA") {

@@ -895,3 +895,68 @@ TEST_F(Run_Test, AnEditedJobKeepsItsLimitsAsQuevaltReadsThem) {
         EXPECT_EQ(body(text_of(console / "saved.bvs")), body(text_of(console / "hem.bvs")));
     }
 }
+
+// The distances and restraints boxes of an opened job are ticked by the lines quevalt obeys
+// as those requests, by their first letters (DISTAN..., RESTR..., a RESTR_FILE line among
+// them) and by no other: an edited save neither drops a request the user's file made nor
+// adds one it did not, so quevalt lists the same bonds and writes the same restraints.
+TEST_F(Run_Test, ASavedJobKeepsTheRequestsQuevaltObeys) {
+    const std::string hematite = text_of(std::string(LATKERN_TEST_DATA) + "/quevalt/hematite.lkf");
+    struct Case {
+        const char *lines;
+        int distances, restraints;
+    };
+    const Case cases[] = {
+        {"DISTANCE\n", 1, 0},
+        {"DISTANCES\n", 1, 0},
+        {"Distances\n", 1, 0},
+        {"DIST\n", 0, 0},
+        {"DISTANCE\nRESTRAINTS\n", 1, 1},
+        {"DISTANCE\nRESTR_FILE r.tpcr\n", 1, 1},
+        {"DISTANCE\nRESTRAINT\nRESTDA 2.2 80\n", 1, 1},
+        {"DISTANCE\nRESTDA 2.2 80\n", 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines);
+        const std::string text = hematite + c.lines + "DMAX 2.2 0\n";
+        write_file(dir / "hem.lkf", text);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hem.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        w::WDialogSelect(gq::Form_Dialog);
+        int distances = -1, restraints = -1;
+        w::WDialogGetCheckBox(gq::F_Distances, distances);
+        w::WDialogGetCheckBox(gq::F_Restraints, restraints);
+        EXPECT_EQ(distances, c.distances);
+        EXPECT_EQ(restraints, c.restraints);
+        w::WDialogPutString(gq::F_Code, "saved");
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+        EXPECT_TRUE(answers.empty());
+        // Each file run by quevalt in a folder of its own.
+        std::map<std::string, std::map<std::string, std::string>> outputs;
+        for (const auto &[job, from] : {std::pair<std::string, fs::path>{"hem", dir / "hem.lkf"},
+                                        {"saved", dir / "saved.lkf"}}) {
+            const fs::path run = dir / ("run_" + job);
+            fs::remove_all(run);
+            fs::create_directories(run);
+            fs::copy_file(from, run / "job.lkf");
+            const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "job"};
+            ASSERT_EQ(
+                lkrn_runtime::run_process(args, (run / "run.log").string(), true, run.string())
+                    .exit_status,
+                0)
+                << text_of(run / "run.log");
+            for (const auto &e : fs::directory_iterator(run)) {
+                // A listing past its copy of the input file, but for the time the run took.
+                std::string t = text_of(e.path());
+                if (const auto at = t.find("Metric information"); at != std::string::npos)
+                    t = t.substr(at, t.find(" => CPU-time:") - at);
+                outputs[job][e.path().filename().string()] = t;
+            }
+            outputs[job].erase("job.lkf");
+            outputs[job].erase("run.log");
+        }
+        EXPECT_EQ(outputs["saved"], outputs["hem"]);
+    }
+}
