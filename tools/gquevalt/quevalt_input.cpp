@@ -140,7 +140,8 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Struc
             in.distances = 1;
         if (up.starts_with("RESTR"))
             in.restraints = 1;
-        if (key == "TITLE") {
+        // quevalt takes the title from a line beginning TITL, as SHELX writes it.
+        if (up.starts_with("TITL")) {
             in.title = from_column(line, 6);
         } else if (key == "CELL") {
             in.cell = from_column(up, 5);
@@ -169,7 +170,7 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Struc
         } else if (key == "TOL") {
             float t = 0;
             if (rt::read_list(up.size() > 3 ? std::string_view(up).substr(3) : "", {t}) != 0)
-                t = 20.0f;
+                t = 30.0f; // what quevalt takes from a TOL line without a number
             in.tolerance = kept_number(t, 8, 1);
         } else if (key == "RESTR_FILE") {
             in.restraints_file = from_column(line, 11);

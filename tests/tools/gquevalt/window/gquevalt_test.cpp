@@ -960,3 +960,66 @@ TEST_F(Run_Test, ASavedJobKeepsTheRequestsQuevaltObeys) {
         EXPECT_EQ(outputs["saved"], outputs["hem"]);
     }
 }
+
+// The title and the tolerance of an opened job are what quevalt takes from the file: the
+// title from a line beginning TITL (as SHELX writes it), the tolerance 30 per cent when the
+// TOL line gives no number; a save under another code then writes the same job.
+TEST_F(Run_Test, ASavedJobKeepsTheTitleAndToleranceQuevaltReads) {
+    const std::string hematite = text_of(std::string(LATKERN_TEST_DATA) + "/quevalt/hematite.lkf");
+    const std::string body = hematite.substr(hematite.find('\n') + 1);
+    struct Case {
+        std::string text, title;
+        float tol;
+    };
+    const Case cases[] = {
+        {"TITL Hematite Fe2O3\n" + body + "DISTANCE\nDMAX 2.2 0\n", "Hematite Fe2O3", 30.0f},
+        {"titl hematite\n" + body + "DISTANCE\nDMAX 2.2 0\nTOL 12.5\n", "hematite", 12.5f},
+        {hematite + "DISTANCE\nDMAX 2.2 0\nTOL\n", "Hematite Fe2O3, Maslen et al. 1994", 30.0f},
+        {hematite + "DISTANCE\nDMAX 2.2 0\nTOL   \n", "Hematite Fe2O3, Maslen et al. 1994", 30.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        write_file(dir / "hem.lkf", c.text);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hem.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        w::WDialogSelect(gq::Form_Dialog);
+        std::string title;
+        w::WDialogGetString(gq::F_Title, title);
+        EXPECT_EQ(title, c.title);
+        w::WDialogPutString(gq::F_Code, "saved");
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+        EXPECT_TRUE(answers.empty());
+        std::vector<float> tol;
+        for (const std::string &l : lines_of(dir / "saved.lkf"))
+            if (l.starts_with("TOL "))
+                tol.push_back(std::strtof(l.substr(4).c_str(), nullptr));
+        EXPECT_EQ(tol, std::vector<float>{c.tol});
+        // Each file run by quevalt in a folder of its own gives the same outputs.
+        std::map<std::string, std::map<std::string, std::string>> outputs;
+        for (const auto &[job, from] : {std::pair<std::string, fs::path>{"hem", dir / "hem.lkf"},
+                                        {"saved", dir / "saved.lkf"}}) {
+            const fs::path run = dir / ("run_" + job);
+            fs::remove_all(run);
+            fs::create_directories(run);
+            fs::copy_file(from, run / "job.lkf");
+            const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "job"};
+            ASSERT_EQ(
+                lkrn_runtime::run_process(args, (run / "run.log").string(), true, run.string())
+                    .exit_status,
+                0)
+                << text_of(run / "run.log");
+            for (const auto &e : fs::directory_iterator(run)) {
+                // A listing past its copy of the input file, but for the time the run took.
+                std::string t = text_of(e.path());
+                if (const auto at = t.find("Metric information"); at != std::string::npos)
+                    t = t.substr(at, t.find(" => CPU-time:") - at);
+                outputs[job][e.path().filename().string()] = t;
+            }
+            outputs[job].erase("job.lkf");
+            outputs[job].erase("run.log");
+        }
+        EXPECT_EQ(outputs["saved"], outputs["hem"]);
+    }
+}
