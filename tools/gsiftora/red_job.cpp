@@ -261,6 +261,8 @@ int read_red_lines(int unit, const std::string &name, Red_Job &job,
             job.twin = true;
         } else if (key == "DOMAI") {
             job.domain = true;
+        } else if (key == "STATI") {
+            job.statistics = true;
         }
     }
     if (!job_line) {
@@ -301,6 +303,8 @@ std::vector<std::string> Red_File_Lines(const Red_Job &j) {
         out.push_back("KVEC " + Values_Text(j.kvec, "f12.4"));
     if (j.domain)
         out.push_back("DOMAIN ");
+    if (j.statistics)
+        out.push_back("STATI ");
     if (j.twin) {
         auto mat = [](const Matrix &m) { return laid_out(Matrix_Text(m, "f12.4")); };
         out.push_back("TWIN ");
