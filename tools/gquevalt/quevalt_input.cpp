@@ -8,6 +8,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_gquevalt {
@@ -33,18 +34,10 @@ std::string after_first_blank(std::string_view line) {
 }
 
 // A number of a limits or tolerance text in its fixed layout (an Fw.d field) when that layout
-// gives quevalt the same value back; otherwise with the further decimals it needs, the field
-// widened alike, so that a save never runs the job on a rounded value.
+// gives quevalt the same value back, with the further digits it needs when not, so that a save
+// never runs the job on a rounded value.
 std::string kept_number(float v, int width, int decimals) {
-    std::string text;
-    for (int more = 0; more <= 7; ++more) {
-        text = rt::write_fmt(
-            "(f" + rt::int_text(width + more) + "." + rt::int_text(decimals + more) + ")", {v});
-        float back = 0;
-        if (text.find('*') == std::string::npos && rt::read_list(text, {back}) == 0 && back == v)
-            break;
-    }
-    return text;
+    return rt::write_values_kept({&v, 1}, "f" + rt::int_text(width) + "." + rt::int_text(decimals));
 }
 
 // The two numbers of a limits text, or the fallback pair.
