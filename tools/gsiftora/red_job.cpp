@@ -180,7 +180,12 @@ int read_red_lines(int unit, const std::string &name, Red_Job &job,
         if (line.empty() || line[0] == '!')
             continue;
         // A record is blank beyond its end: a bare "TWIN" or "CELL" line has its blank.
-        const std::string key = lkrn_string_utilities::u_case(lkrn_text::fit(line, 5));
+        std::string key = lkrn_string_utilities::u_case(lkrn_text::fit(line, 5));
+        // siftora takes its four-letter keys whatever follows them (a tab, a colon, a longer
+        // word), TWIN aside, whose TWIN_ items belong to its block.
+        for (const std::string_view four : {"KVEC", "SPGR", "CELL", "WAVE", "WARN"})
+            if (key.starts_with(four))
+                key = std::string(four) + " ";
         job_line = job_line || std::find(job_keys.begin(), job_keys.end(), key) != job_keys.end();
         auto after_blank = [&]() -> std::string {
             const auto b = line.find(' ');
