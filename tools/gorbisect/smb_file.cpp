@@ -221,9 +221,14 @@ void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Me
             in.kvec = {v[0], v[1], v[2]};
             in.zone_label = labelled ? rest.substr(blank + 1, 2) : std::string();
         } else if (key == "BASI") {
+            // As orbisect reads it: only a BASIR line sets the kind, AXI anywhere in it as
+            // written asks for axial vectors.
+            std::string rest = line;
+            if (su::u_case(take_word(rest)) != "BASIR")
+                continue;
             in.polar = 1;
             in.cell = 0;
-            if (line.find("AXIAL") != std::string::npos)
+            if (line.find("AXI") != std::string::npos)
                 in.polar = 0;
             if (line.find("CEL") != std::string::npos)
                 in.cell = 1;
