@@ -2,7 +2,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -380,13 +379,10 @@ float read_back(const std::string &text) {
 // Numbers in their layouts (Fw.d) where those give fourier the values back, with the further
 // decimals they need where not, as fourier's own reader takes them (it need not round as the
 // C library does): a saved job runs on the numbers it was read with.
-std::string kept(std::span<const float> values, std::string_view edit) {
+std::string kept(std::span<const float> values, int width, int decimals) {
     std::string out;
     for (const float v : values) {
         std::string text;
-        const std::size_t dot = edit.find('.');
-        const int width = std::stoi(std::string(edit.substr(1, dot - 1)));
-        const int decimals = std::stoi(std::string(edit.substr(dot + 1)));
         // The value's own digits first, then those one unit of the last decimal either side,
         // which fourier's reader may take to the value instead.
         for (int more = 0; more <= 8 && text.empty(); ++more) {
@@ -397,22 +393,26 @@ std::string kept(std::span<const float> values, std::string_view edit) {
                 const std::string t = rt::write_fmt(fmt, {static_cast<double>(v) + step});
                 // The layout also stands where it is the value's own decimal text: a file
                 // written by hand with those digits gives fourier the same number.
-                const bool own = more == 0 && step == 0.0 && std::strtof(t.c_str(), nullptr) == v;
+                float own = 0.0f;
+                const bool layout =
+                    more == 0 && step == 0.0 && rt::read_list(t, {own}) == 0 && own == v;
                 if (t.find('*') == std::string::npos && t.front() == ' ' &&
-                    (own || read_back(t) == v)) {
+                    (layout || read_back(t) == v)) {
                     text = t;
                     break;
                 }
             }
         }
-        out += text.empty() ? rt::write_values_kept({&v, 1}, edit) : text;
+        out += text.empty() ? rt::write_values_kept({&v, 1}, "f" + rt::int_text(width) + "." +
+                                                                 rt::int_text(decimals))
+                            : text;
     }
     return out;
 }
 
-std::string kept(std::initializer_list<float> values, std::string_view edit) {
+std::string kept(std::initializer_list<float> values, int width, int decimals) {
     const std::vector<float> v(values);
-    return kept(v, edit);
+    return kept(v, width, decimals);
 }
 
 } // namespace
@@ -427,7 +427,7 @@ std::string Fourier_Input_Text(const Fourier_Input &in) {
     line(" Title  " + tx::fit(in.Title, 80));
     line(" ");
     line(" !---- Cell Parameters ----!");
-    line(" Cell " + kept(in.Cell_Length, "f8.4") + kept(in.Cell_Angle, "f8.2"));
+    line(" Cell " + kept(in.Cell_Length, 8, 4) + kept(in.Cell_Angle, 8, 2));
     line(" ");
     line(" !---- Space Group ----!");
     line(" Spgr " + tx::fit(in.Spg_Symbol, 20));
@@ -441,9 +441,9 @@ std::string Fourier_Input_Text(const Fourier_Input &in) {
         for (int i = 0; i < in.Atoms.Natoms; ++i) {
             const lkrn_atoms::Atom_Type &a = in.Atoms.Atom[static_cast<std::size_t>(i)];
             std::string s =
-                rt::write_fmt("(a5,2x,a4)", {" Atom ", tx::fit(a.Label, 4)}) + kept(a.X, "f8.4");
+                rt::write_fmt("(a5,2x,a4)", {" Atom ", tx::fit(a.Label, 4)}) + kept(a.X, 8, 4);
             if (a.Occ > 0.0f)
-                s += kept({a.Occ}, "f8.3");
+                s += kept({a.Occ}, 8, 3);
             line(s);
         }
         line(" ");
@@ -456,11 +456,11 @@ std::string Fourier_Input_Text(const Fourier_Input &in) {
         line(kinds[static_cast<std::size_t>(in.Fourier_Kind - 1)]);
     if (in.Grid[0] > 0 && in.Grid[1] > 0 && in.Grid[2] > 0)
         line(rt::write_fmt("(a,3i4)", {" Grid ", in.Grid[0], in.Grid[1], in.Grid[2]}));
-    line(" F000 " + kept({in.F000, in.Scale}, "f10.4"));
+    line(" F000 " + kept({in.F000, in.Scale}, 10, 4));
     if (std::fabs(in.Smin) > 1.0e-4f || std::fabs(in.Smax) > 1.0e-4f)
-        line(" Reflec Srange " + kept({in.Smin, in.Smax}, "f10.4"));
+        line(" Reflec Srange " + kept({in.Smin, in.Smax}, 10, 4));
     if (std::fabs(in.Sigma_Cut) > 1.0e-4f)
-        line(" Reflec Sigma " + kept({in.Sigma_Cut}, "f10.4"));
+        line(" Reflec Sigma " + kept({in.Sigma_Cut}, 10, 4));
     line(" ");
     line(" !---- Files Information ----!");
     line(" File fou " + su::name_word(in.Reflection_File));
@@ -472,7 +472,7 @@ std::string Fourier_Input_Text(const Fourier_Input &in) {
         if (in.List_Mode != 2)
             line(" List atom");
         if (in.List_Mode != 1)
-            line(" List dist " + kept(in.Distances, "f7.3"));
+            line(" List dist " + kept(in.Distances, 7, 3));
         line(" ");
     }
     if (in.Peak_Search != 0) {
