@@ -213,9 +213,11 @@ std::vector<std::string> Quevalt_LKF_Lines(const Quevalt_Input &in) {
                           (i < static_cast<int>(in.atoms.size()) ? t(in.atoms[i]) : std::string()));
     }
     out.push_back("!   QueVALT instructions ");
-    if (in.distances == 1 && in.map_kind == 3)
+    // quevalt lists the distances and writes the restraints beside a map as well: a ticked
+    // box is written whatever the map, with the limits it takes.
+    if (in.distances == 1)
         out.push_back("DISTANCE ");
-    if (in.restraints == 1 && in.map_kind == 3) {
+    if (in.restraints == 1) {
         out.push_back("RESTRAINTS ");
         out.push_back("RESTR_FILE   " + std::string(trim(in.restraints_file)));
         out.push_back("RESTDA   " + std::string(trim(in.restraint_limits)));
@@ -239,7 +241,7 @@ std::vector<std::string> Quevalt_LKF_Lines(const Quevalt_Input &in) {
     if (in.parameters_present != 0)
         for (int i = 0; i < in.parameter_count && i < static_cast<int>(in.parameters.size()); ++i)
             out.push_back("BVPARM " + std::string(trim(in.parameters[i])));
-    if (in.map_kind == 3) {
+    if (in.map_kind == 3 || in.distances == 1 || in.restraints == 1) {
         out.push_back("DMAX " + lkrn_text::fit(in.distance_limits, 130));
         out.push_back("TOL  " + lkrn_text::fit(in.tolerance, 130));
     }

@@ -99,12 +99,18 @@ TEST_F(Record_Test, MapKindOneWritesSoftBvsAndMapWithoutDistances) {
     in.map_text = "50 50 70 Li+1 8.0 0.2";
     in.output_kind = 3;
     std::string msg;
-    ASSERT_TRUE(gq::Write_Quevalt_LKF("map.lkf", in, msg));
-    const auto l = lines_of("map.lkf");
     auto has = [&](const std::string &p) {
+        const auto l = lines_of("map.lkf");
         return std::any_of(l.begin(), l.end(),
                            [&](const std::string &x) { return x.starts_with(p); });
     };
+    // Beside a map a ticked Distances box still asks quevalt for the distances and their
+    // limits.
+    ASSERT_TRUE(gq::Write_Quevalt_LKF("map.lkf", in, msg));
+    EXPECT_TRUE(has("DISTANCE"));
+    EXPECT_TRUE(has("DMAX"));
+    in.distances = 0;
+    ASSERT_TRUE(gq::Write_Quevalt_LKF("map.lkf", in, msg));
     EXPECT_TRUE(has("SOFTBVS"));
     EXPECT_TRUE(has("MAP 50 50 70 Li+1 8.0 0.2"));
     EXPECT_TRUE(has("OUTMAP DSCP"));

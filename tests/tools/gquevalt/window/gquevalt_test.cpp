@@ -898,10 +898,13 @@ TEST_F(Run_Test, AnEditedJobKeepsItsLimitsAsQuevaltReadsThem) {
 
 // The distances and restraints boxes of an opened job are ticked by the lines quevalt obeys
 // as those requests, by their first letters (DISTAN..., RESTR..., a RESTR_FILE line among
-// them) and by no other: an edited save neither drops a request the user's file made nor
-// adds one it did not, so quevalt lists the same bonds and writes the same restraints.
+// them) and by no other, and a save writes what they ask, with a map or without: a save
+// under another code neither drops a request the user's file made nor adds one it did not,
+// so quevalt lists the same bonds and writes the same restraints.
 TEST_F(Run_Test, ASavedJobKeepsTheRequestsQuevaltObeys) {
-    const std::string hematite = text_of(std::string(LATKERN_TEST_DATA) + "/quevalt/hematite.lkf");
+    // The title after one blank, as a save writes it: a map's listing shows it as read.
+    std::string hematite = text_of(std::string(LATKERN_TEST_DATA) + "/quevalt/hematite.lkf");
+    hematite.replace(0, 7, "Title ");
     struct Case {
         const char *lines;
         int distances, restraints;
@@ -915,6 +918,10 @@ TEST_F(Run_Test, ASavedJobKeepsTheRequestsQuevaltObeys) {
         {"DISTANCE\nRESTR_FILE r.tpcr\n", 1, 1},
         {"DISTANCE\nRESTRAINT\nRESTDA 2.2 80\n", 1, 1},
         {"DISTANCE\nRESTDA 2.2 80\n", 1, 0},
+        // Beside an energy landscape quevalt lists the distances and writes the restraints
+        // all the same.
+        {"BVEL 8 8 16 O-2 4.0 0.5\nDISTANCE\n", 1, 0},
+        {"BVEL 8 8 16 O-2 4.0 0.5\nDISTANCE\nRESTRAINTS\nRESTR_FILE r.tpcr\nRESTDA 2.1 80\n", 1, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines);
