@@ -179,6 +179,9 @@ void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Me
                     std::string_view file) {
     in.natoms = 0;
     in.full_pir = 0;
+    // Without a BASIR line orbisect takes polar vectors over the positions given.
+    in.polar = 1;
+    in.cell = 0;
     bool dropped = false, bad_position = false;
     // A line the job cannot take is named, not passed over in silence.
     const auto bad_line = [&](std::size_t i, const std::string &why) {

@@ -495,6 +495,34 @@ TEST_F(Irreps_Test, AHandWrittenJobOpensWholeAndRunsAsWritten) {
 
 } // namespace
 
+// A job named on the command line is opened into the record as the program starts it; a
+// file without a BASIR line is a job of polar vectors over the positions given, as orbisect
+// reads it, and its save says so.
+TEST_F(Irreps_Test, AJobOpenedAtStartWithoutBasirIsOfPolarVectors) {
+    struct Case {
+        const char *what, *basis;
+        int polar, cell;
+        const char *saved;
+    };
+    for (const Case c : {Case{"no BASIR line", "", 1, 0, "BASIR"},
+                         Case{"BASIR AXIAL", "BASIR AXIAL\n", 0, 0, "BASIR AXIAL"},
+                         Case{"BASIR CEL", "BASIR CEL\n", 1, 1, "BASIR CEL"}}) {
+        SCOPED_TRACE(c.what);
+        write_file(dir / "job.smb", std::string("TITLE MnO\nSPGR F m -3 m\nKVEC 0.5 0.5 0.5 L\n") +
+                                        c.basis + "ATOM Mn1 Mn 0 0 0\n");
+        // The record as the program starts, then the name its argument gives.
+        gb::Smb_Data = {};
+        gb::Split_Smb_Name((dir / "job.smb").string(), true, gb::Smb_Data.file_name,
+                           gb::Smb_Data.code);
+        ASSERT_TRUE(gb::Open_Smb_File());
+        EXPECT_EQ(gb::Smb_Data.polar, c.polar);
+        EXPECT_EQ(gb::Smb_Data.cell, c.cell);
+        ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Save));
+        const auto saved = lines_of(dir / "job.smb");
+        EXPECT_NE(std::find(saved.begin(), saved.end(), c.saved), saved.end());
+    }
+}
+
 // A run that does not end well is told as such, with orbisect's own reason, and the listing
 // an earlier run left beside the job is not shown as its result: the real orbisect on a group
 // it cannot build, then on a job whose program is not there; the LaMnO3 example's job runs.
