@@ -464,7 +464,9 @@ std::string Fourier_Input_Text(const Fourier_Input &in) {
     line(" ");
     line(" !---- Files Information ----!");
     line(" File fou " + su::name_word(in.Reflection_File));
-    line(" File bin ");
+    // The map's name, when the job gives one: fourier writes the map under it.
+    line(" File bin " +
+         (tx::trim(in.Binary_File).empty() ? std::string() : su::name_word(in.Binary_File)));
     line(" Form " + Form_List(in.Columns));
     line(" ");
     if (in.List_Mode >= 1 && in.List_Mode <= 3) {

@@ -302,4 +302,56 @@ TEST_F(Fourier_Run, ASavedJobRunsAsTheHandWrittenOne) {
     }
 }
 
+// A job that names its map ("File bin name") has fourier write the map under that name: the
+// run from the Calculations menu finds it there and shows it, and a save keeps the name, so
+// the saved job runs alike.
+TEST_F(Fourier_Run, AJobThatNamesItsMapRunsAndIsSavedWithTheName) {
+    fs::remove(dir.path() / "bin" / "fourier");
+    fs::create_symlink(lkrn_test_paths::program("fourier"), dir.path() / "bin" / "fourier");
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "fourier";
+    const std::string shipped = lkrn_test::read_file(data / "pbso4x.inp");
+    const std::string bin_line = "File   bin";
+    ASSERT_NE(shipped.find(bin_line), std::string::npos);
+    struct Case {
+        const char *line, *map;
+    };
+    for (const Case c :
+         {Case{"File   bin", "pbso4x.bin"}, Case{"File   bin   lead_map", "lead_map.bin"},
+          Case{"File bin sulphate.grd", "sulphate.grd"}}) {
+        SCOPED_TRACE(c.line);
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(saved ? "saved" : "as written");
+            const fs::path job = dir.path() / (saved ? "saved" : "hand");
+            fs::remove_all(job);
+            fs::create_directories(job);
+            fs::copy_file(data / "pbso4x.fou", job / "pbso4x.fou");
+            std::string text = shipped;
+            lkrn_test::write_file(job / "pbso4x.inp",
+                                  text.replace(text.find(bin_line), bin_line.size(), c.line));
+            kit::Kit_Answer open;
+            open.path = (job / "pbso4x.inp").string();
+            answers.push_back(open);
+            ds::Denscope_Command(ds::Cmd_Open);
+            ASSERT_FALSE(ds::state().Error);
+            if (saved) {
+                answers.push_back(open);
+                ds::Denscope_Command(ds::Cmd_Save);
+                ASSERT_FALSE(ds::state().Error);
+            }
+            const std::size_t boxes = message_texts().size();
+            w::Win_Message leave;
+            leave.value1 = ds::Cmd_Leave_Map;
+            w::detail::post(w::MenuSelect, leave);
+            ds::Denscope_Command(ds::Cmd_Fourier_Program);
+            EXPECT_TRUE(answers.empty());
+            EXPECT_EQ(message_texts().size(), boxes);
+            EXPECT_TRUE(ds::state().Run_Success);
+            EXPECT_FALSE(ds::state().Error);
+            EXPECT_TRUE(fs::exists(job / c.map));
+            EXPECT_EQ(fs::path(ds::state().Binary_File).filename(), c.map);
+            EXPECT_GT(ds::density_map().rho_max, 100.0f);
+        }
+    }
+}
+
 } // namespace
