@@ -9,6 +9,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
 #include "library/scattering_tables/scattering_tables.h"
 #include "tools/denscope/denscope.h"
@@ -219,7 +220,9 @@ void list_line(Reader &r, const std::string &rest) {
         if (n.n >= 2) {
             r.in.Distances[0] = std::min(n.v[0], n.v[1]);
             r.in.Distances[1] = std::max(n.v[0], n.v[1]);
-            r.in.Distances[2] = n.n == 3 ? n.v[2] : r.in.Distances[1];
+            // Without a third number fourier lists no angles: the angle limit stays as reset.
+            if (n.n == 3)
+                r.in.Distances[2] = n.v[2];
         }
     }
 }
@@ -255,7 +258,8 @@ void command(Reader &r, const std::string &line) {
         const std::string symbol(tx::trim(rest.substr(0, rest.find_first_of("!<"))));
         r.in.Spg_Symbol = tx::upper(symbol.substr(0, std::min<std::size_t>(symbol.size(), 20)));
     } else if (key == "atom") {
-        atom_line(r, rest);
+        // fourier takes the label as written, and lists it so.
+        atom_line(r, rest_as_written);
     } else if (key == "four") {
         four_line(r, rest);
     } else if (key == "tran") {
@@ -364,6 +368,55 @@ std::string Form_List(const std::array<int, 9> &columns) {
     return std::string(tx::trim_right(list));
 }
 
+namespace {
+
+// A number as fourier and this reader take it from the file.
+float read_back(const std::string &text) {
+    const Numbers n = numbers_of(text);
+    return n.n == 1 ? n.v[0] : std::nanf("");
+}
+
+// Numbers in their layouts (Fw.d) where those give fourier the values back, with the further
+// decimals they need where not, as fourier's own reader takes them (it need not round as the
+// C library does): a saved job runs on the numbers it was read with.
+std::string kept(std::span<const float> values, int width, int decimals) {
+    std::string out;
+    for (const float v : values) {
+        std::string text;
+        // The value's own digits first, then those one unit of the last decimal either side,
+        // which fourier's reader may take to the value instead.
+        for (int more = 0; more <= 8 && text.empty(); ++more) {
+            const std::string fmt =
+                "(f" + rt::int_text(width + more) + "." + rt::int_text(decimals + more) + ")";
+            const double unit = std::pow(10.0, -(decimals + more));
+            for (const double step : {0.0, -unit, unit}) {
+                const std::string t = rt::write_fmt(fmt, {static_cast<double>(v) + step});
+                // The layout also stands where it is the value's own decimal text: a file
+                // written by hand with those digits gives fourier the same number.
+                float own = 0.0f;
+                const bool layout =
+                    more == 0 && step == 0.0 && rt::read_list(t, {own}) == 0 && own == v;
+                if (t.find('*') == std::string::npos && t.front() == ' ' &&
+                    (layout || read_back(t) == v)) {
+                    text = t;
+                    break;
+                }
+            }
+        }
+        out += text.empty() ? rt::write_values_kept({&v, 1}, "f" + rt::int_text(width) + "." +
+                                                                 rt::int_text(decimals))
+                            : text;
+    }
+    return out;
+}
+
+std::string kept(std::initializer_list<float> values, int width, int decimals) {
+    const std::vector<float> v(values);
+    return kept(v, width, decimals);
+}
+
+} // namespace
+
 std::string Fourier_Input_Text(const Fourier_Input &in) {
     std::string t;
     const auto line = [&t](std::string_view s) {
@@ -374,9 +427,7 @@ std::string Fourier_Input_Text(const Fourier_Input &in) {
     line(" Title  " + tx::fit(in.Title, 80));
     line(" ");
     line(" !---- Cell Parameters ----!");
-    line(rt::write_fmt("(a,3f8.4,3f8.2)",
-                       {" Cell ", in.Cell_Length[0], in.Cell_Length[1], in.Cell_Length[2],
-                        in.Cell_Angle[0], in.Cell_Angle[1], in.Cell_Angle[2]}));
+    line(" Cell " + kept(in.Cell_Length, 8, 4) + kept(in.Cell_Angle, 8, 2));
     line(" ");
     line(" !---- Space Group ----!");
     line(" Spgr " + tx::fit(in.Spg_Symbol, 20));
@@ -389,10 +440,10 @@ std::string Fourier_Input_Text(const Fourier_Input &in) {
         line(" !---- Atoms list ----!");
         for (int i = 0; i < in.Atoms.Natoms; ++i) {
             const lkrn_atoms::Atom_Type &a = in.Atoms.Atom[static_cast<std::size_t>(i)];
-            std::string s = rt::write_fmt("(a5,2x,a4,3f8.4)",
-                                          {" Atom ", tx::fit(a.Label, 4), a.X[0], a.X[1], a.X[2]});
+            std::string s =
+                rt::write_fmt("(a5,2x,a4)", {" Atom ", tx::fit(a.Label, 4)}) + kept(a.X, 8, 4);
             if (a.Occ > 0.0f)
-                s += rt::write_fmt("(f8.3)", {a.Occ});
+                s += kept({a.Occ}, 8, 3);
             line(s);
         }
         line(" ");
@@ -405,15 +456,17 @@ std::string Fourier_Input_Text(const Fourier_Input &in) {
         line(kinds[static_cast<std::size_t>(in.Fourier_Kind - 1)]);
     if (in.Grid[0] > 0 && in.Grid[1] > 0 && in.Grid[2] > 0)
         line(rt::write_fmt("(a,3i4)", {" Grid ", in.Grid[0], in.Grid[1], in.Grid[2]}));
-    line(rt::write_fmt("(a,2f10.4)", {" F000 ", in.F000, in.Scale}));
+    line(" F000 " + kept({in.F000, in.Scale}, 10, 4));
     if (std::fabs(in.Smin) > 1.0e-4f || std::fabs(in.Smax) > 1.0e-4f)
-        line(rt::write_fmt("(a,2f10.4)", {" Reflec Srange ", in.Smin, in.Smax}));
+        line(" Reflec Srange " + kept({in.Smin, in.Smax}, 10, 4));
     if (std::fabs(in.Sigma_Cut) > 1.0e-4f)
-        line(rt::write_fmt("(a,f10.4)", {" Reflec Sigma ", in.Sigma_Cut}));
+        line(" Reflec Sigma " + kept({in.Sigma_Cut}, 10, 4));
     line(" ");
     line(" !---- Files Information ----!");
     line(" File fou " + su::name_word(in.Reflection_File));
-    line(" File bin ");
+    // The map's name, when the job gives one: fourier writes the map under it.
+    line(" File bin " +
+         (tx::trim(in.Binary_File).empty() ? std::string() : su::name_word(in.Binary_File)));
     line(" Form " + Form_List(in.Columns));
     line(" ");
     if (in.List_Mode >= 1 && in.List_Mode <= 3) {
@@ -421,8 +474,7 @@ std::string Fourier_Input_Text(const Fourier_Input &in) {
         if (in.List_Mode != 2)
             line(" List atom");
         if (in.List_Mode != 1)
-            line(rt::write_fmt("(a,3f7.3)",
-                               {" List dist ", in.Distances[0], in.Distances[1], in.Distances[2]}));
+            line(" List dist " + kept(in.Distances, 7, 3));
         line(" ");
     }
     if (in.Peak_Search != 0) {

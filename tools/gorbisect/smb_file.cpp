@@ -179,6 +179,9 @@ void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Me
                     std::string_view file) {
     in.natoms = 0;
     in.full_pir = 0;
+    // Without a BASIR line orbisect takes polar vectors over the positions given.
+    in.polar = 1;
+    in.cell = 0;
     bool dropped = false, bad_position = false;
     // A line the job cannot take is named, not passed over in silence.
     const auto bad_line = [&](std::size_t i, const std::string &why) {
@@ -221,9 +224,14 @@ void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Me
             in.kvec = {v[0], v[1], v[2]};
             in.zone_label = labelled ? rest.substr(blank + 1, 2) : std::string();
         } else if (key == "BASI") {
+            // As orbisect reads it: only a BASIR line sets the kind, AXI anywhere in it as
+            // written asks for axial vectors.
+            std::string rest = line;
+            if (su::u_case(take_word(rest)) != "BASIR")
+                continue;
             in.polar = 1;
             in.cell = 0;
-            if (line.find("AXIAL") != std::string::npos)
+            if (line.find("AXI") != std::string::npos)
                 in.polar = 0;
             if (line.find("CEL") != std::string::npos)
                 in.cell = 1;

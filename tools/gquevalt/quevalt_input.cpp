@@ -8,6 +8,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_gquevalt {
@@ -32,14 +33,21 @@ std::string after_first_blank(std::string_view line) {
     return b == std::string_view::npos ? std::string() : std::string(trim(line.substr(b)));
 }
 
-// The two numbers of a limits text in its fixed layout, or the fallback pair.
-std::string two_numbers(std::string_view text, float a, float b, std::string_view fmt) {
+// A number of a limits or tolerance text in its fixed layout (an Fw.d field) when that layout
+// gives quevalt the same value back, with the further digits it needs when not, so that a save
+// never runs the job on a rounded value.
+std::string kept_number(float v, int width, int decimals) {
+    return rt::write_values_kept({&v, 1}, "f" + rt::int_text(width) + "." + rt::int_text(decimals));
+}
+
+// The two numbers of a limits text, or the fallback pair.
+std::string two_numbers(std::string_view text, float a, float b, int width, int decimals) {
     float x = 0, y = 0;
     if (rt::read_list(text, {x, y}) != 0) {
         x = a;
         y = b;
     }
-    return rt::write_fmt(fmt, {x, y});
+    return kept_number(x, width, decimals) + kept_number(y, width, decimals);
 }
 
 constexpr std::string_view Zero_Atoms = "The number of atoms is zero!, Check the CIF file ";
@@ -119,7 +127,14 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Struc
         const std::string_view line = trim_right(std::string_view(raw).substr(0, 132));
         const std::string up = lkrn_string_utilities::u_case(line);
         const std::string key = up.substr(0, up.find(' '));
-        if (key == "TITLE") {
+        // quevalt takes these two requests by their first letters, RESTR_FILE among them:
+        // the boxes show what it will do, so that a save neither drops nor adds one.
+        if (up.starts_with("DISTAN"))
+            in.distances = 1;
+        if (up.starts_with("RESTR"))
+            in.restraints = 1;
+        // quevalt takes the title from a line beginning TITL, as SHELX writes it.
+        if (up.starts_with("TITL")) {
             in.title = from_column(line, 6);
         } else if (key == "CELL") {
             in.cell = from_column(up, 5);
@@ -142,23 +157,19 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Struc
             const std::string_view rest = up.size() > 4 ? std::string_view(up).substr(4) : "";
             float d = 0;
             if (rt::read_list(rest, {d, d}) != 0 && rt::read_list(rest, {d}) == 0)
-                in.distance_limits = rt::write_fmt("(2f6.2)", {d, 0.0f});
+                in.distance_limits = kept_number(d, 6, 2) + kept_number(0.0f, 6, 2);
             else
-                in.distance_limits = two_numbers(rest, 3.2f, 0.0f, "(2f6.2)");
+                in.distance_limits = two_numbers(rest, 3.2f, 0.0f, 6, 2);
         } else if (key == "TOL") {
             float t = 0;
             if (rt::read_list(up.size() > 3 ? std::string_view(up).substr(3) : "", {t}) != 0)
-                t = 20.0f;
-            in.tolerance = rt::write_fmt("(f8.1)", {t});
-        } else if (key == "DIST" || key == "DISTANCE") {
-            in.distances = 1;
-        } else if (key == "RESTRAINTS") {
-            in.restraints = 1;
+                t = 30.0f; // what quevalt takes from a TOL line without a number
+            in.tolerance = kept_number(t, 8, 1);
         } else if (key == "RESTR_FILE") {
             in.restraints_file = from_column(line, 11);
         } else if (key == "RESTDA") {
-            in.restraint_limits = two_numbers(up.size() > 6 ? std::string_view(up).substr(6) : "",
-                                              2.5f, 45.0f, "(2f8.2)");
+            in.restraint_limits =
+                two_numbers(up.size() > 6 ? std::string_view(up).substr(6) : "", 2.5f, 45.0f, 8, 2);
         } else if (key == "SOFTBVS") {
             in.soft_bvs = 1;
         } else if (key == "MAP") {
@@ -202,9 +213,11 @@ std::vector<std::string> Quevalt_LKF_Lines(const Quevalt_Input &in) {
                           (i < static_cast<int>(in.atoms.size()) ? t(in.atoms[i]) : std::string()));
     }
     out.push_back("!   QueVALT instructions ");
-    if (in.distances == 1 && in.map_kind == 3)
+    // quevalt lists the distances and writes the restraints beside a map as well: a ticked
+    // box is written whatever the map, with the limits it takes.
+    if (in.distances == 1)
         out.push_back("DISTANCE ");
-    if (in.restraints == 1 && in.map_kind == 3) {
+    if (in.restraints == 1) {
         out.push_back("RESTRAINTS ");
         out.push_back("RESTR_FILE   " + std::string(trim(in.restraints_file)));
         out.push_back("RESTDA   " + std::string(trim(in.restraint_limits)));
@@ -228,7 +241,7 @@ std::vector<std::string> Quevalt_LKF_Lines(const Quevalt_Input &in) {
     if (in.parameters_present != 0)
         for (int i = 0; i < in.parameter_count && i < static_cast<int>(in.parameters.size()); ++i)
             out.push_back("BVPARM " + std::string(trim(in.parameters[i])));
-    if (in.map_kind == 3) {
+    if (in.map_kind == 3 || in.distances == 1 || in.restraints == 1) {
         out.push_back("DMAX " + lkrn_text::fit(in.distance_limits, 130));
         out.push_back("TOL  " + lkrn_text::fit(in.tolerance, 130));
     }

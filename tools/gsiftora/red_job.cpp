@@ -180,7 +180,12 @@ int read_red_lines(int unit, const std::string &name, Red_Job &job,
         if (line.empty() || line[0] == '!')
             continue;
         // A record is blank beyond its end: a bare "TWIN" or "CELL" line has its blank.
-        const std::string key = lkrn_string_utilities::u_case(lkrn_text::fit(line, 5));
+        std::string key = lkrn_string_utilities::u_case(lkrn_text::fit(line, 5));
+        // siftora takes its four-letter keys whatever follows them (a tab, a colon, a longer
+        // word), TWIN aside, whose TWIN_ items belong to its block.
+        for (const std::string_view four : {"KVEC", "SPGR", "CELL", "WAVE", "WARN"})
+            if (key.starts_with(four))
+                key = std::string(four) + " ";
         job_line = job_line || std::find(job_keys.begin(), job_keys.end(), key) != job_keys.end();
         auto after_blank = [&]() -> std::string {
             const auto b = line.find(' ');
@@ -261,6 +266,8 @@ int read_red_lines(int unit, const std::string &name, Red_Job &job,
             job.twin = true;
         } else if (key == "DOMAI") {
             job.domain = true;
+        } else if (key == "STATI") {
+            job.statistics = true;
         }
     }
     if (!job_line) {
@@ -301,6 +308,8 @@ std::vector<std::string> Red_File_Lines(const Red_Job &j) {
         out.push_back("KVEC " + Values_Text(j.kvec, "f12.4"));
     if (j.domain)
         out.push_back("DOMAIN ");
+    if (j.statistics)
+        out.push_back("STATI ");
     if (j.twin) {
         auto mat = [](const Matrix &m) { return laid_out(Matrix_Text(m, "f12.4")); };
         out.push_back("TWIN ");

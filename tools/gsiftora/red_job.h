@@ -38,6 +38,9 @@ struct Red_Job {
     std::array<float, 3> kvec{};
     bool k_given = false;
     bool domain = false;
+    // STATI: siftora weighs the averages' sigmas by counting statistics; no field shows it,
+    // the job keeps it.
+    bool statistics = false;
     bool twin = false;
     std::string twin_name;
     int twin_type = 0;

@@ -185,7 +185,8 @@ TEST_F(Input_File, ReadsKeywordsAndStopsAtABadLine) {
          [](const ds::Fourier_Input &in) {
              ASSERT_EQ(in.Atoms.Natoms, 2);
              EXPECT_EQ(in.Atoms.Atom[0].Occ, 0.0f);
-             EXPECT_EQ(in.Atoms.Atom[0].Label, "pb1");
+             // The label as written: fourier lists it so.
+             EXPECT_EQ(in.Atoms.Atom[0].Label, "Pb1");
              EXPECT_FLOAT_EQ(in.Atoms.Atom[1].Occ, 0.25f);
          }},
         {"label that is a number", "atom 12 0 0 0\n", true, nullptr, "line 1: atom 12 0 0 0"},
@@ -196,7 +197,9 @@ TEST_F(Input_File, ReadsKeywordsAndStopsAtABadLine) {
          [](const ds::Fourier_Input &in) {
              EXPECT_EQ(in.List_Mode, 3);
              EXPECT_FLOAT_EQ(in.Distances[0], 0.5f);
-             EXPECT_FLOAT_EQ(in.Distances[2], 2.5f);
+             EXPECT_FLOAT_EQ(in.Distances[1], 2.5f);
+             // Two numbers: fourier lists no angles.
+             EXPECT_FLOAT_EQ(in.Distances[2], 0.0f);
          }},
         {"file bin with a name", "file bin map\n", false,
          [](const ds::Fourier_Input &in) {
@@ -285,7 +288,7 @@ TEST_F(Input_File, SavedRecordReadsBackAndFourierReadsIt) {
     }
     EXPECT_EQ(back.Spg_Symbol, "P N M A");
     ASSERT_EQ(back.Atoms.Natoms, 2);
-    EXPECT_EQ(back.Atoms.Atom[0].Label, "pb12");
+    EXPECT_EQ(back.Atoms.Atom[0].Label, "Pb12");
     EXPECT_EQ(back.Atoms.Atom[0].Chem_Symbol, "Pb");
     EXPECT_FLOAT_EQ(back.Atoms.Atom[0].X[0], 0.1882f);
     EXPECT_FLOAT_EQ(back.Atoms.Atom[0].Occ, 0.5f);

@@ -97,16 +97,17 @@ TEST(SmbFile, ReaderKeysAndOptions) {
         const char *label;
         int polar, cell, full;
     };
+    // A file without a BASIR line is one of polar vectors, as orbisect reads it.
     const Case cases[] = {
-        {"kvec 0.5 0 0.5 x", {0.5f, 0, 0.5f}, "x", 0, 0, 0},
+        {"kvec 0.5 0 0.5 x", {0.5f, 0, 0.5f}, "x", 1, 0, 0},
         // Without a label the vector is read as orbisect reads it, and the label is blank.
-        {"KVEC 0.5 0 0.5", {0.5f, 0, 0.5f}, "", 0, 0, 0},
-        {"KVEC 1/3 1/3 0 K", {0.1f, 0.2f, 0.3f}, "", 0, 0, 0},
+        {"KVEC 0.5 0 0.5", {0.5f, 0, 0.5f}, "", 1, 0, 0},
+        {"KVEC 1/3 1/3 0 K", {0.1f, 0.2f, 0.3f}, "", 1, 0, 0},
         {"basir axial", {0.1f, 0.2f, 0.3f}, "", 1, 0, 0},
         {"BASIR AXIAL CEL", {0.1f, 0.2f, 0.3f}, "", 0, 1, 0},
         {"BASIR", {0.1f, 0.2f, 0.3f}, "", 1, 0, 0},
-        {"   FULL_GROUP_IR   2  1", {0.1f, 0.2f, 0.3f}, "", 0, 0, 1},
-        {"LITTLE_GROUP", {0.1f, 0.2f, 0.3f}, "", 0, 0, 1},
+        {"   FULL_GROUP_IR   2  1", {0.1f, 0.2f, 0.3f}, "", 1, 0, 1},
+        {"LITTLE_GROUP", {0.1f, 0.2f, 0.3f}, "", 1, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

@@ -99,12 +99,18 @@ TEST_F(Record_Test, MapKindOneWritesSoftBvsAndMapWithoutDistances) {
     in.map_text = "50 50 70 Li+1 8.0 0.2";
     in.output_kind = 3;
     std::string msg;
-    ASSERT_TRUE(gq::Write_Quevalt_LKF("map.lkf", in, msg));
-    const auto l = lines_of("map.lkf");
     auto has = [&](const std::string &p) {
+        const auto l = lines_of("map.lkf");
         return std::any_of(l.begin(), l.end(),
                            [&](const std::string &x) { return x.starts_with(p); });
     };
+    // Beside a map a ticked Distances box still asks quevalt for the distances and their
+    // limits.
+    ASSERT_TRUE(gq::Write_Quevalt_LKF("map.lkf", in, msg));
+    EXPECT_TRUE(has("DISTANCE"));
+    EXPECT_TRUE(has("DMAX"));
+    in.distances = 0;
+    ASSERT_TRUE(gq::Write_Quevalt_LKF("map.lkf", in, msg));
     EXPECT_TRUE(has("SOFTBVS"));
     EXPECT_TRUE(has("MAP 50 50 70 Li+1 8.0 0.2"));
     EXPECT_TRUE(has("OUTMAP DSCP"));
@@ -169,16 +175,17 @@ TEST_F(Record_Test, FallbacksIndentsShortKeywordsAndOutmapCase) {
                           "   BVPARM na+1 cl-1 2.15 0.37\n"
                           "BVPAR\n"
                           "outmap dscp\n"
-                          "TITLES ignored\n");
+                          "TITLES last\n");
     gq::Quevalt_Input in;
     gq::Reset_Quevalt_Record(in);
     gq::Quevalt_Structure st;
     std::string msg;
     ASSERT_EQ(gq::Read_Quevalt_LKF("odd.lkf", in, st, msg), 1) << msg;
-    EXPECT_EQ(in.title, "odd");
-    // One number: the distance limit, as quevalt reads it.
+    // As quevalt reads them: the last line beginning TITL gives the title from column 6 on,
+    // one DMAX number is the distance limit, a TOL without a number is 30 per cent.
+    EXPECT_EQ(in.title, "S last");
     EXPECT_EQ(in.distance_limits, "  3.50  0.00");
-    EXPECT_EQ(in.tolerance, "    20.0");
+    EXPECT_EQ(in.tolerance, "    30.0");
     EXPECT_EQ(in.restraint_limits, "    2.50   45.00");
     ASSERT_EQ(in.parameter_count, 2);
     EXPECT_EQ(in.parameters[0], "NA+1 CL-1 2.15 0.37");

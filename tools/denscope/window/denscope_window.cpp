@@ -293,7 +293,7 @@ void Denscope_Command(int command) {
     case Cmd_Fourier_Program:
         Run_Fourier_Program();
         if (st.Run_Success) {
-            st.Binary_File = Run_Map_Name(trimmed(st.Input_File));
+            st.Binary_File = Job_Map_Name(trimmed(st.Input_File));
             Load_Binary_Map(false);
             if (!st.Error)
                 Map_Window();

@@ -78,6 +78,8 @@ void View_Fourier_Output();
 void Print_Fourier_File();
 // The binary map a run of the input file writes: its name up to its last "." + "bin".
 std::string Run_Map_Name(const std::string &input_file);
+// The map a run of the job writes: the name its "File bin" line gives, else Run_Map_Name's.
+std::string Job_Map_Name(const std::string &input_file);
 
 // The density map of a file and its window; the map part of the program fills these.
 // Loading runs fourier first for source kind 0 when asked, and sets the error flag on

@@ -23,6 +23,11 @@ std::string Run_Map_Name(const std::string &input_file) {
     return dot != std::string::npos ? name.substr(0, dot + 1) + "bin" : name + ".bin";
 }
 
+std::string Job_Map_Name(const std::string &input_file) {
+    const std::string named(tx::trim(input().Binary_File));
+    return named.empty() ? Run_Map_Name(input_file) : named;
+}
+
 namespace {
 
 // The map is the run's when it is newer than the run's start.
@@ -41,7 +46,7 @@ void Run_Fourier_Program() {
         return;
     w::WInfoError(1);
     const std::string input_name(tx::trim(st.Input_File));
-    const std::string map = Run_Map_Name(input_name);
+    const std::string map = Job_Map_Name(input_name);
     // File times are coarser than the clock on some file systems: a map written in the
     // same tick as the start counts as new.
     std::error_code ec;

@@ -152,7 +152,7 @@ void Load_Binary_Map(bool run_first) {
             if (st.Error || !st.Run_Success)
                 return;
         }
-        st.Binary_File = Run_Map_Name(tx::trimmed(st.Input_File));
+        st.Binary_File = Job_Map_Name(tx::trimmed(st.Input_File));
         break;
     case 2:
         st.Binary_File = Run_Map_Name(tx::trimmed(st.Ascii_File));

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/support/gui_kit_test.h"
 #include "tests/support/printed_pages.h"
+#include "tests/support/test_paths.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
 #include "tools/denscope/map_view.h"
@@ -217,6 +220,138 @@ TEST_F(Fourier_Run, PrintFilePrintsTheChosenTextFile) {
     EXPECT_EQ(asked()[1].kind, kit::Ask_Kind::Print);
     EXPECT_NE(lkrn_test_support::printed_text(pdf).find("the fout listing"), std::string::npos);
     EXPECT_TRUE(message_texts().empty());
+}
+
+// A job opened from the File menu and saved again runs as the file written by hand: fourier
+// gets the numbers it read (cell, atoms, F000 and scale, limits), not numbers rounded to the
+// layouts' decimals (PbSO4's atoms of five decimals move a Pb-O bond across the 2.6 A limit),
+// the atom labels as written, and no angle limit where the file gave none; so fourier gives
+// the same listing, peaks, structure files and map on both files.
+TEST_F(Fourier_Run, ASavedJobRunsAsTheHandWrittenOne) {
+    auto edited = [&](std::string text, const std::string &from, const std::string &to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "fourier";
+    // fourier reads 80 columns of a line: a title that fits them.
+    const std::string shipped =
+        edited(lkrn_test::read_file(data / "pbso4x.inp"),
+               "Titl  PbSO4, CPD Rietveld round robin: Cu K-alpha X-ray data, starting model of "
+               "Wyckoff",
+               "Titl  PbSO4, CPD Rietveld round robin, model of Wyckoff");
+    struct Case {
+        const char *what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"atoms of five decimals, labels as written",
+         edited(shipped, "List   dist  0.6  2.6", "List   dist  0.6  2.6  2.6")},
+        {"two distance limits and no angle limit", shipped},
+        {"a cell and limits of more decimals",
+         edited(edited(shipped,
+                       "Cell      8.4821    5.3997    6.9615   90.0000   90.0000   90.0000",
+                       "Cell 8.482137 5.399712 6.961543 90.0 90.0 90.0\nF000 123.45678 1.234567\n"
+                       "Reflec Srange 0.012345 0.456789\nReflec Sigma 0.54321"),
+                "List   dist  0.6  2.6", "List dist 0.6123 2.71234 3.0125")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *sub : {"hand", "saved"}) {
+            fs::remove_all(dir.path() / sub);
+            fs::create_directories(dir.path() / sub);
+            fs::copy_file(data / "pbso4x.fou", dir.path() / sub / "pbso4x.fou");
+        }
+        lkrn_test::write_file(dir.path() / "hand" / "pbso4x.inp", c.text);
+        kit::Kit_Answer open;
+        open.path = (dir.path() / "hand" / "pbso4x.inp").string();
+        answers.push_back(open);
+        ds::Denscope_Command(ds::Cmd_Open);
+        ASSERT_FALSE(ds::state().Error);
+        kit::Kit_Answer save;
+        save.path = (dir.path() / "saved" / "pbso4x.inp").string();
+        answers.push_back(save);
+        ds::Denscope_Command(ds::Cmd_Save);
+        EXPECT_TRUE(answers.empty());
+        ASSERT_FALSE(ds::state().Error);
+        std::map<std::string, std::map<std::string, std::string>> outputs;
+        for (const char *sub : {"hand", "saved"}) {
+            const std::vector<std::string> args{lkrn_test_paths::program("fourier"), "pbso4x.inp"};
+            const auto p = lkrn_runtime::run_process(args, (dir.path() / sub / "run.log").string(),
+                                                     true, (dir.path() / sub).string());
+            ASSERT_EQ(p.exit_status, 0) << lkrn_test::read_file(dir.path() / sub / "run.log");
+            for (const auto &e : fs::directory_iterator(dir.path() / sub)) {
+                const std::string name = e.path().filename().string();
+                if (name == "pbso4x.inp" || name == "run.log")
+                    continue;
+                // The listing but for the date and the time of the run.
+                std::string kept;
+                std::istringstream in(lkrn_test::read_file(e.path()));
+                for (std::string l; std::getline(in, l);)
+                    if (l.find("Date:") == std::string::npos &&
+                        l.find("Cpu Time:") == std::string::npos)
+                        kept += l + "\n";
+                outputs[sub][name] = kept;
+            }
+        }
+        EXPECT_EQ(outputs["saved"].size(), outputs["hand"].size());
+        for (const auto &[name, text] : outputs["hand"]) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(outputs["saved"][name], text);
+        }
+    }
+}
+
+// A job that names its map ("File bin name") has fourier write the map under that name: the
+// run from the Calculations menu finds it there and shows it, and a save keeps the name, so
+// the saved job runs alike.
+TEST_F(Fourier_Run, AJobThatNamesItsMapRunsAndIsSavedWithTheName) {
+    fs::remove(dir.path() / "bin" / "fourier");
+    fs::create_symlink(lkrn_test_paths::program("fourier"), dir.path() / "bin" / "fourier");
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "fourier";
+    const std::string shipped = lkrn_test::read_file(data / "pbso4x.inp");
+    const std::string bin_line = "File   bin";
+    ASSERT_NE(shipped.find(bin_line), std::string::npos);
+    struct Case {
+        const char *line, *map;
+    };
+    for (const Case c :
+         {Case{"File   bin", "pbso4x.bin"}, Case{"File   bin   lead_map", "lead_map.bin"},
+          Case{"File bin sulphate.grd", "sulphate.grd"}}) {
+        SCOPED_TRACE(c.line);
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(saved ? "saved" : "as written");
+            const fs::path job = dir.path() / (saved ? "saved" : "hand");
+            fs::remove_all(job);
+            fs::create_directories(job);
+            fs::copy_file(data / "pbso4x.fou", job / "pbso4x.fou");
+            std::string text = shipped;
+            lkrn_test::write_file(job / "pbso4x.inp",
+                                  text.replace(text.find(bin_line), bin_line.size(), c.line));
+            kit::Kit_Answer open;
+            open.path = (job / "pbso4x.inp").string();
+            answers.push_back(open);
+            ds::Denscope_Command(ds::Cmd_Open);
+            ASSERT_FALSE(ds::state().Error);
+            if (saved) {
+                answers.push_back(open);
+                ds::Denscope_Command(ds::Cmd_Save);
+                ASSERT_FALSE(ds::state().Error);
+            }
+            const std::size_t boxes = message_texts().size();
+            w::Win_Message leave;
+            leave.value1 = ds::Cmd_Leave_Map;
+            w::detail::post(w::MenuSelect, leave);
+            ds::Denscope_Command(ds::Cmd_Fourier_Program);
+            EXPECT_TRUE(answers.empty());
+            EXPECT_EQ(message_texts().size(), boxes);
+            EXPECT_TRUE(ds::state().Run_Success);
+            EXPECT_FALSE(ds::state().Error);
+            EXPECT_TRUE(fs::exists(job / c.map));
+            EXPECT_EQ(fs::path(ds::state().Binary_File).filename(), c.map);
+            EXPECT_GT(ds::density_map().rho_max, 100.0f);
+        }
+    }
 }
 
 } // namespace

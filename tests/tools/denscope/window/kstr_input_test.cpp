@@ -53,7 +53,7 @@ TEST_F(Input_File, ReadsTheInputThatKstrWrites) {
     const ds::Fourier_Input first = ds::input();
     EXPECT_EQ(first.Spg_Symbol, "P N M A");
     ASSERT_EQ(first.Atoms.Natoms, 5) << written;
-    EXPECT_EQ(first.Atoms.Atom[0].Label, "pb");
+    EXPECT_EQ(first.Atoms.Atom[0].Label, "Pb");
     EXPECT_EQ(first.Fourier_Kind, 1);
     EXPECT_EQ(first.Reflection_File, "pbso4n.fou");
     EXPECT_EQ(first.Columns, (std::array<int, 9>{1, 2, 3, 4, 5, 0, 6, 0, 0}));

@@ -362,7 +362,8 @@ std::string text_of(const fs::path &p) {
 
 // A job written by hand as orbisect reads it opens with every field filled and, saved, gives
 // orbisect's own listing of the hand-written file: a KVEC line without a zone label, an atom
-// with a Biso after its coordinates, values of more digits than the grids' five decimals.
+// with a Biso after its coordinates, values of more digits than the grids' five decimals, the
+// vector kind of a BASIR line as orbisect takes it.
 // A line the job cannot take is named with its file and line number.
 TEST_F(Irreps_Test, AHandWrittenJobOpensWholeAndRunsAsWritten) {
     fs::remove(dir / "bin" / "orbisect");
@@ -390,6 +391,19 @@ TEST_F(Irreps_Test, AHandWrittenJobOpensWholeAndRunsAsWritten) {
                   "TITLE ortho\nSPGR P n m a\nKVEC 0.12345 0 0 SM\nBASIR\n"
                   "ATOM Mn1 Mn 0.123456 0.25 0.987654\n",
                   {0.12345f, 0, 0},
+                  1,
+                  ""},
+             // orbisect takes the vector kind from a BASIR line, AXI anywhere in it.
+             Case{"an axial basis asked for by AXI",
+                  "TITLE MnO\nSPGR F m -3 m\nKVEC 0.5 0.5 0.5 L\nBASIR AXI\n"
+                  "ATOM Mn1 Mn 0 0 0\n",
+                  {0.5f, 0.5f, 0.5f},
+                  1,
+                  ""},
+             Case{"a BASIS line, which is no BASIR line",
+                  "TITLE MnO\nSPGR F m -3 m\nKVEC 0.5 0.5 0.5 L\nBASIS AXIAL\n"
+                  "ATOM Mn1 Mn 0 0 0\n",
+                  {0.5f, 0.5f, 0.5f},
                   1,
                   ""},
              Case{"a coordinate that is no number",
@@ -451,7 +465,9 @@ TEST_F(Irreps_Test, AHandWrittenJobOpensWholeAndRunsAsWritten) {
             std::vector<std::string> v;
             std::istringstream in(t.substr(std::min(t.size(), t.find("Propagation vector"))));
             for (std::string l; std::getline(in, l);)
-                if (l.find("BZ-point labelled as") == std::string::npos) {
+                // A saved job always has its BASIR line: no warning of a missing one.
+                if (l.find("BZ-point labelled as") == std::string::npos &&
+                    l.find("Warning no BASIR keyword given") == std::string::npos) {
                     std::istringstream ws(l);
                     for (std::string w; ws >> w;)
                         v.push_back(w);
@@ -478,6 +494,34 @@ TEST_F(Irreps_Test, AHandWrittenJobOpensWholeAndRunsAsWritten) {
 }
 
 } // namespace
+
+// A job named on the command line is opened into the record as the program starts it; a
+// file without a BASIR line is a job of polar vectors over the positions given, as orbisect
+// reads it, and its save says so.
+TEST_F(Irreps_Test, AJobOpenedAtStartWithoutBasirIsOfPolarVectors) {
+    struct Case {
+        const char *what, *basis;
+        int polar, cell;
+        const char *saved;
+    };
+    for (const Case c : {Case{"no BASIR line", "", 1, 0, "BASIR"},
+                         Case{"BASIR AXIAL", "BASIR AXIAL\n", 0, 0, "BASIR AXIAL"},
+                         Case{"BASIR CEL", "BASIR CEL\n", 1, 1, "BASIR CEL"}}) {
+        SCOPED_TRACE(c.what);
+        write_file(dir / "job.smb", std::string("TITLE MnO\nSPGR F m -3 m\nKVEC 0.5 0.5 0.5 L\n") +
+                                        c.basis + "ATOM Mn1 Mn 0 0 0\n");
+        // The record as the program starts, then the name its argument gives.
+        gb::Smb_Data = {};
+        gb::Split_Smb_Name((dir / "job.smb").string(), true, gb::Smb_Data.file_name,
+                           gb::Smb_Data.code);
+        ASSERT_TRUE(gb::Open_Smb_File());
+        EXPECT_EQ(gb::Smb_Data.polar, c.polar);
+        EXPECT_EQ(gb::Smb_Data.cell, c.cell);
+        ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Save));
+        const auto saved = lines_of(dir / "job.smb");
+        EXPECT_NE(std::find(saved.begin(), saved.end(), c.saved), saved.end());
+    }
+}
 
 // A run that does not end well is told as such, with orbisect's own reason, and the listing
 // an earlier run left beside the job is not shown as its result: the real orbisect on a group

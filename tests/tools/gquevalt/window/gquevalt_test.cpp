@@ -770,3 +770,263 @@ TEST_F(Run_Test, AnOpenedJobKeepsNothingOfTheJobOpenBefore) {
         }
     }
 }
+
+// The limits and the tolerance of an opened job come back from an edited save as quevalt
+// read them from the hand-written file: the form shows them in their fixed layouts when
+// those hold them, with the decimals they need when not, never rounded to another value
+// (a DMAX of 2.1142 keeps hematite's three Fe-O bonds of 2.11396 A, which 2.11 loses).
+TEST_F(Run_Test, AnEditedJobKeepsItsLimitsAsQuevaltReadsThem) {
+    const std::string hematite = text_of(std::string(LATKERN_TEST_DATA) + "/quevalt/hematite.lkf");
+    struct Case {
+        const char *what, *lines;
+        int field;
+        const char *shown; // the form's text, "" when only the value is checked
+        std::vector<float> dmax, tol, restda;
+    };
+    const Case cases[] = {
+        {"layout values",
+         "DISTANCE\nDMAX 2.5 1.2\nTOL 12.5\n",
+         gq::F_Distance_Limits,
+         "  2.50  1.20",
+         {2.5f, 1.2f},
+         {12.5f},
+         {}},
+        {"a distance limit of four decimals",
+         "DISTANCE\nDMAX 2.1142 2.5\n",
+         gq::F_Distance_Limits,
+         "",
+         {2.1142f, 2.5f},
+         {},
+         {}},
+        {"one number of three decimals",
+         "DISTANCE\nDMAX 2.115\n",
+         gq::F_Distance_Limits,
+         "",
+         {2.115f, 0.0f},
+         {},
+         {}},
+        {"an angle limit of three decimals",
+         "DISTANCE\nDMAX 2.2 3.125\n",
+         gq::F_Distance_Limits,
+         "",
+         {2.2f, 3.125f},
+         {},
+         {}},
+        {"a tolerance of two decimals",
+         "DISTANCE\nDMAX 2.2 0\nTOL 12.25\n",
+         gq::F_Tolerance,
+         "",
+         {},
+         {12.25f},
+         {}},
+        {"restraint limits of three decimals",
+         "DISTANCE\nRESTRAINTS\nRESTR_FILE r.tpcr\nRESTDA 2.125 92.375\nDMAX 2.2 0\n",
+         gq::F_Restraint_Limits,
+         "",
+         {},
+         {},
+         {2.125f, 92.375f}},
+        {"restraint limits in their layout",
+         "DISTANCE\nRESTRAINTS\nRESTR_FILE r.tpcr\nRESTDA 2.2 80\nDMAX 2.2 0\n",
+         gq::F_Restraint_Limits,
+         "    2.20   80.00",
+         {},
+         {},
+         {2.2f, 80.0f}},
+    };
+    // The numbers after a keyword in a saved file, read as decimal text.
+    const auto numbers = [](const std::vector<std::string> &saved, const std::string &key) {
+        std::vector<float> v;
+        for (const std::string &l : saved)
+            if (l.starts_with(key + " ")) {
+                std::istringstream in(l.substr(key.size()));
+                for (std::string w; in >> w;)
+                    v.push_back(std::strtof(w.c_str(), nullptr));
+            }
+        return v;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = hematite + c.lines;
+        write_file(dir / "hem.lkf", text);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hem.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        w::WDialogSelect(gq::Form_Dialog);
+        if (*c.shown) {
+            std::string shown;
+            w::WDialogGetString(c.field, shown);
+            EXPECT_EQ(shown, c.shown);
+        }
+        w::WDialogPutString(gq::F_Title, "Hematite, edited");
+        w::WDialogPutString(gq::F_Code, "saved");
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+        EXPECT_TRUE(answers.empty());
+        const auto saved = lines_of(dir / "saved.lkf");
+        if (!c.dmax.empty())
+            EXPECT_EQ(numbers(saved, "DMAX"), c.dmax);
+        if (!c.tol.empty())
+            EXPECT_EQ(numbers(saved, "TOL"), c.tol);
+        if (!c.restda.empty())
+            EXPECT_EQ(numbers(saved, "RESTDA"), c.restda);
+        // quevalt lists the same bonds for both files.
+        const fs::path console = dir / "console";
+        fs::create_directories(console);
+        write_file(console / "hem.lkf", text);
+        fs::copy_file(dir / "saved.lkf", console / "saved.lkf",
+                      fs::copy_options::overwrite_existing);
+        for (const char *job : {"hem", "saved"}) {
+            const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), job};
+            ASSERT_EQ(lkrn_runtime::run_process(args, (console / "run.log").string(), true,
+                                                console.string())
+                          .exit_status,
+                      0)
+                << text_of(console / "run.log");
+        }
+        const auto body = [](std::string t) {
+            t = t.substr(0, t.find(" => CPU-time:"));
+            t = t.substr(std::min(t.size(), t.find("Metric information")));
+            for (std::size_t at; (at = t.find("saved")) != std::string::npos;)
+                t.replace(at, 5, "hem");
+            return t;
+        };
+        EXPECT_FALSE(body(text_of(console / "hem.bvs")).empty());
+        EXPECT_EQ(body(text_of(console / "saved.bvs")), body(text_of(console / "hem.bvs")));
+    }
+}
+
+// The distances and restraints boxes of an opened job are ticked by the lines quevalt obeys
+// as those requests, by their first letters (DISTAN..., RESTR..., a RESTR_FILE line among
+// them) and by no other, and a save writes what they ask, with a map or without: a save
+// under another code neither drops a request the user's file made nor adds one it did not,
+// so quevalt lists the same bonds and writes the same restraints.
+TEST_F(Run_Test, ASavedJobKeepsTheRequestsQuevaltObeys) {
+    // The title after one blank, as a save writes it: a map's listing shows it as read.
+    std::string hematite = text_of(std::string(LATKERN_TEST_DATA) + "/quevalt/hematite.lkf");
+    hematite.replace(0, 7, "Title ");
+    struct Case {
+        const char *lines;
+        int distances, restraints;
+    };
+    const Case cases[] = {
+        {"DISTANCE\n", 1, 0},
+        {"DISTANCES\n", 1, 0},
+        {"Distances\n", 1, 0},
+        {"DIST\n", 0, 0},
+        {"DISTANCE\nRESTRAINTS\n", 1, 1},
+        {"DISTANCE\nRESTR_FILE r.tpcr\n", 1, 1},
+        {"DISTANCE\nRESTRAINT\nRESTDA 2.2 80\n", 1, 1},
+        {"DISTANCE\nRESTDA 2.2 80\n", 1, 0},
+        // Beside an energy landscape quevalt lists the distances and writes the restraints
+        // all the same.
+        {"BVEL 8 8 16 O-2 4.0 0.5\nDISTANCE\n", 1, 0},
+        {"BVEL 8 8 16 O-2 4.0 0.5\nDISTANCE\nRESTRAINTS\nRESTR_FILE r.tpcr\nRESTDA 2.1 80\n", 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines);
+        const std::string text = hematite + c.lines + "DMAX 2.2 0\n";
+        write_file(dir / "hem.lkf", text);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hem.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        w::WDialogSelect(gq::Form_Dialog);
+        int distances = -1, restraints = -1;
+        w::WDialogGetCheckBox(gq::F_Distances, distances);
+        w::WDialogGetCheckBox(gq::F_Restraints, restraints);
+        EXPECT_EQ(distances, c.distances);
+        EXPECT_EQ(restraints, c.restraints);
+        w::WDialogPutString(gq::F_Code, "saved");
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+        EXPECT_TRUE(answers.empty());
+        // Each file run by quevalt in a folder of its own.
+        std::map<std::string, std::map<std::string, std::string>> outputs;
+        for (const auto &[job, from] : {std::pair<std::string, fs::path>{"hem", dir / "hem.lkf"},
+                                        {"saved", dir / "saved.lkf"}}) {
+            const fs::path run = dir / ("run_" + job);
+            fs::remove_all(run);
+            fs::create_directories(run);
+            fs::copy_file(from, run / "job.lkf");
+            const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "job"};
+            ASSERT_EQ(
+                lkrn_runtime::run_process(args, (run / "run.log").string(), true, run.string())
+                    .exit_status,
+                0)
+                << text_of(run / "run.log");
+            for (const auto &e : fs::directory_iterator(run)) {
+                // A listing past its copy of the input file, but for the time the run took.
+                std::string t = text_of(e.path());
+                if (const auto at = t.find("Metric information"); at != std::string::npos)
+                    t = t.substr(at, t.find(" => CPU-time:") - at);
+                outputs[job][e.path().filename().string()] = t;
+            }
+            outputs[job].erase("job.lkf");
+            outputs[job].erase("run.log");
+        }
+        EXPECT_EQ(outputs["saved"], outputs["hem"]);
+    }
+}
+
+// The title and the tolerance of an opened job are what quevalt takes from the file: the
+// title from a line beginning TITL (as SHELX writes it), the tolerance 30 per cent when the
+// TOL line gives no number; a save under another code then writes the same job.
+TEST_F(Run_Test, ASavedJobKeepsTheTitleAndToleranceQuevaltReads) {
+    const std::string hematite = text_of(std::string(LATKERN_TEST_DATA) + "/quevalt/hematite.lkf");
+    const std::string body = hematite.substr(hematite.find('\n') + 1);
+    struct Case {
+        std::string text, title;
+        float tol;
+    };
+    const Case cases[] = {
+        {"TITL Hematite Fe2O3\n" + body + "DISTANCE\nDMAX 2.2 0\n", "Hematite Fe2O3", 30.0f},
+        {"titl hematite\n" + body + "DISTANCE\nDMAX 2.2 0\nTOL 12.5\n", "hematite", 12.5f},
+        {hematite + "DISTANCE\nDMAX 2.2 0\nTOL\n", "Hematite Fe2O3, Maslen et al. 1994", 30.0f},
+        {hematite + "DISTANCE\nDMAX 2.2 0\nTOL   \n", "Hematite Fe2O3, Maslen et al. 1994", 30.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        write_file(dir / "hem.lkf", c.text);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hem.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        w::WDialogSelect(gq::Form_Dialog);
+        std::string title;
+        w::WDialogGetString(gq::F_Title, title);
+        EXPECT_EQ(title, c.title);
+        w::WDialogPutString(gq::F_Code, "saved");
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+        EXPECT_TRUE(answers.empty());
+        std::vector<float> tol;
+        for (const std::string &l : lines_of(dir / "saved.lkf"))
+            if (l.starts_with("TOL "))
+                tol.push_back(std::strtof(l.substr(4).c_str(), nullptr));
+        EXPECT_EQ(tol, std::vector<float>{c.tol});
+        // Each file run by quevalt in a folder of its own gives the same outputs.
+        std::map<std::string, std::map<std::string, std::string>> outputs;
+        for (const auto &[job, from] : {std::pair<std::string, fs::path>{"hem", dir / "hem.lkf"},
+                                        {"saved", dir / "saved.lkf"}}) {
+            const fs::path run = dir / ("run_" + job);
+            fs::remove_all(run);
+            fs::create_directories(run);
+            fs::copy_file(from, run / "job.lkf");
+            const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "job"};
+            ASSERT_EQ(
+                lkrn_runtime::run_process(args, (run / "run.log").string(), true, run.string())
+                    .exit_status,
+                0)
+                << text_of(run / "run.log");
+            for (const auto &e : fs::directory_iterator(run)) {
+                // A listing past its copy of the input file, but for the time the run took.
+                std::string t = text_of(e.path());
+                if (const auto at = t.find("Metric information"); at != std::string::npos)
+                    t = t.substr(at, t.find(" => CPU-time:") - at);
+                outputs[job][e.path().filename().string()] = t;
+            }
+            outputs[job].erase("job.lkf");
+            outputs[job].erase("run.log");
+        }
+        EXPECT_EQ(outputs["saved"], outputs["hem"]);
+    }
+}

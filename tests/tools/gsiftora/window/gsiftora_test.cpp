@@ -492,4 +492,102 @@ TEST_F(Form_Test, SavedNumbersAreTheNumbersOfTheJob) {
     }
 }
 
+// The statistics request of a job written by hand (STATI, read by its first five letters in
+// any case) has no field in the form; a save keeps it, so siftora weighs the averages' sigmas
+// as the user's file asked.
+TEST_F(Form_Test, ASavedJobKeepsItsStatisticsRequest) {
+    fs::remove(dir / "bin" / "siftora");
+    fs::create_symlink(lkrn_test_paths::program("siftora"), dir / "bin" / "siftora");
+    const std::string head = "TITLE NaCl statistics\nINPFIL NaCl_free.hkl\nOUTFIL nacl\n"
+                             "CELL 5.6401 5.6401 5.6401 90 90 90\nSPGR F m -3 m\nWAVE 0.71073\n"
+                             "HKL_T 1\nSCALE 1\n";
+    for (const char *items : {"STATI\n", "stati\n", "  Statistics\nPOWDER\n",
+                              "STATI\nTWIN\nTWIN_nam a twin\nTWIN_typ 1\n"
+                              "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n",
+                              "TWIN\nTWIN_nam a twin\nTWIN_typ 1\n"
+                              "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\nSTATI\n"}) {
+        SCOPED_TRACE(items);
+        const std::string job = head + items;
+        for (const char *sub : {"hand", "saved"}) {
+            fs::create_directories(dir / sub);
+            fs::copy_file(fs::path(LATKERN_TEST_DATA) / "siftora" / "NaCl_free.hkl",
+                          dir / sub / "NaCl_free.hkl", fs::copy_options::overwrite_existing);
+        }
+        std::ofstream(dir / "hand" / "nacl.red") << job;
+        pick(dir / "hand" / "nacl.red");
+        gsif::Run_Siftora(gsif::Cmd_Open);
+        pick(dir / "saved" / "nacl.red");
+        gsif::Run_Siftora(gsif::Cmd_Save);
+        EXPECT_TRUE(answers.empty());
+        for (const char *sub : {"hand", "saved"}) {
+            const std::vector<std::string> args{lkrn_test_paths::program("siftora"), "nacl"};
+            const auto p = lkrn_runtime::run_process(args, (dir / sub / "run.log").string(), true,
+                                                     (dir / sub).string());
+            EXPECT_EQ(p.exit_status, 0) << text_of(dir / sub / "run.log");
+        }
+        const std::string hand_out = text_of(dir / "hand" / "nacl.out");
+        EXPECT_NE(hand_out.find("Statistical errors are considered"), std::string::npos);
+        for (const char *out : {"nacl.int", "nacl.out"}) {
+            SCOPED_TRACE(out);
+            // The time of the run aside.
+            const auto timed = [](const std::string &t) { return t.substr(0, t.find("CPU")); };
+            EXPECT_EQ(timed(text_of(dir / "saved" / out)), timed(text_of(dir / "hand" / out)));
+        }
+    }
+}
+
+// The four-letter keys of a job written by hand (CELL, SPGR, WAVE, KVEC, WARN) are taken
+// whatever character follows them, a tab or a longer word, as siftora takes them: a save
+// keeps the cell, group and wavelength of such lines, and siftora reduces both files alike.
+TEST_F(Form_Test, FourLetterKeysAreTakenAsSiftoraTakesThem) {
+    fs::remove(dir / "bin" / "siftora");
+    fs::create_symlink(lkrn_test_paths::program("siftora"), dir / "bin" / "siftora");
+    const std::string head = "TITLE NaCl keys\nINPFIL NaCl_free.hkl\nOUTFIL nacl\nHKL_T 1\n"
+                             "SCALE 1\n";
+    struct Case {
+        const char *items;
+        float a, wave;
+        const char *group;
+    };
+    for (const Case c : {
+             Case{"CELL\t5.6401 5.6401 5.6401 90 90 90\nSPGR F m -3 m\nWAVE 0.71073\n", 5.6401f,
+                  0.71073f, "F m -3 m"},
+             Case{"CELL 5.6401 5.6401 5.6401 90 90 90\nSPGR\tF m -3 m\nWAVE\t0.71073\n", 5.6401f,
+                  0.71073f, "F m -3 m"},
+             Case{"CELLS 5.64 5.64 5.64 90 90 90\nSPGR: F m -3 m\nwave: 0.7107\n", 5.64f, 0.7107f,
+                  "F m -3 m"},
+         }) {
+        SCOPED_TRACE(c.items);
+        const std::string job = head + c.items;
+        for (const char *sub : {"hand", "saved"}) {
+            fs::create_directories(dir / sub);
+            fs::copy_file(fs::path(LATKERN_TEST_DATA) / "siftora" / "NaCl_free.hkl",
+                          dir / sub / "NaCl_free.hkl", fs::copy_options::overwrite_existing);
+        }
+        std::ofstream(dir / "hand" / "nacl.red") << job;
+        pick(dir / "hand" / "nacl.red");
+        gsif::Run_Siftora(gsif::Cmd_Open);
+        EXPECT_TRUE(gsif::Red_Data.cell_given);
+        EXPECT_FLOAT_EQ(gsif::Red_Data.cell_lengths[0], c.a);
+        EXPECT_FLOAT_EQ(gsif::Red_Data.wavelength, c.wave);
+        EXPECT_EQ(gsif::Red_Data.space_group, c.group);
+        pick(dir / "saved" / "nacl.red");
+        gsif::Run_Siftora(gsif::Cmd_Save);
+        EXPECT_TRUE(answers.empty());
+        for (const char *sub : {"hand", "saved"}) {
+            const std::vector<std::string> args{lkrn_test_paths::program("siftora"), "nacl"};
+            const auto p = lkrn_runtime::run_process(args, (dir / sub / "run.log").string(), true,
+                                                     (dir / sub).string());
+            EXPECT_EQ(p.exit_status, 0) << text_of(dir / sub / "run.log");
+        }
+        for (const char *out : {"nacl.int", "nacl.out"}) {
+            SCOPED_TRACE(out);
+            // The time of the run aside.
+            const auto timed = [](const std::string &t) { return t.substr(0, t.find("CPU")); };
+            EXPECT_FALSE(text_of(dir / "hand" / out).empty());
+            EXPECT_EQ(timed(text_of(dir / "saved" / out)), timed(text_of(dir / "hand" / out)));
+        }
+    }
+}
+
 } // namespace
