@@ -142,41 +142,18 @@ void add_reflection(rn::OutList &items, const Reflection_Values &r) {
 // -M/4, reaches -1.25 M) keeps its eight columns with fewer decimals, at last
 // as a whole number without a point: the plotters read these columns by their
 // widths, and F8.0 reads each form as its value.
-bool fits(float v, int d) {
-    const float room = d == 0   ? 1.0E6f
-                       : d == 1 ? 1.0E5f
-                       : d == 2 ? 1.0E4f
-                       : d == 3 ? 1.0E3f
-                                : 1.0E2f;
-    if (v > -0.99f * room && v < 9.9f * room)
-        return true;
-    return rn::write_fmt("(f8." + rn::int_text(d) + ")", {v}).find('*') == std::string::npos;
-}
-
-std::string intensity_field(float v, int d) {
-    for (int k = d; k >= 0; --k) {
-        const std::string s = rn::write_fmt("(f8." + rn::int_text(k) + ")", {v});
-        if (s.find('*') == std::string::npos)
-            return s;
-    }
-    const float r = std::round(v);
-    if (std::fabs(r) < 1.0E9f) {
-        const std::string s = rn::write_fmt("(i8)", {static_cast<int>(r)});
-        if (s.find('*') == std::string::npos)
-            return s;
-    }
-    return rn::write_fmt("(f8." + rn::int_text(d) + ")", {v});
-}
-
 bool fits(const Point_Values &p, int d) {
-    return fits(p.yo, d) && fits(p.yc, d) && fits(p.diff, d) && fits(p.back, d);
+    for (const float v : {p.yo, p.yc, p.diff, p.back})
+        if (!prfd::intensity_fits(v, 8, d))
+            return false;
+    return true;
 }
 
 // The point line as text, each intensity in the field that holds it.
 std::string point_text(const Point_Values &p, int d) {
     std::string s = rn::write_fmt("(f12.4)", {p.x});
     for (const float v : {p.yo, p.yc, p.diff, p.back})
-        s += std::string(Tab) + intensity_field(v, d);
+        s += std::string(Tab) + prfd::intensity_field(v, 8, d);
     return s;
 }
 

@@ -355,6 +355,40 @@ TEST_F(Prf_Reader, DifferencesFarBelowTheObservedKeepTheirColumns) {
     }
 }
 
+// A background constant far below zero, as a first look with a wrong background gives: the
+// calculated block of the fixed layout holds values below what the maximum's decimals let
+// seven columns hold (f7.2 ends at -999.99, f7.0 at -99999.). The file reads, and every
+// calculated value is the background constant and peaks above it: none below it, the lowest
+// (between the peaks) at it.
+TEST_F(Prf_Reader, FixedLayoutKeepsCalculatedValuesBelowZero) {
+    struct Case {
+        const char *example, *background;
+        float b0;
+    };
+    // One, two decimals dropped and a whole number; another structure and wavelength.
+    for (const Case &c :
+         {Case{"pbso4n", "-1200.0", -1200.0f}, Case{"pbso4n", "-12000.0", -12000.0f},
+          Case{"pbso4n", "-120000.0", -120000.0f}, Case{"lamno3n", "-1200.0", -1200.0f}}) {
+        const std::string what = std::string(c.example) + " " + c.background;
+        const fs::path f = refined(
+            c.example, c.example, 1, std::string("_below") + c.background, [&](std::string &pcr) {
+                set_first_field(pcr, "!NCY", "0");
+                set_first_field(pcr, "!   Background coefficients", c.background);
+            });
+        const Read r = read(f);
+        ASSERT_EQ(r.status, 0) << what << ": " << r.message;
+        ASSERT_EQ(line_of(f, 2).substr(0, 4), "3111") << what;
+        ASSERT_GT(r.pat.npts, 2000) << what;
+        float lowest = r.pat.calculated[0];
+        for (int i = 0; i < r.pat.npts; ++i) {
+            ASSERT_GE(r.pat.calculated[i], c.b0 - 0.5f) << what << " point " << i;
+            ASSERT_GE(r.pat.y[i], 0.0f) << what << " point " << i;
+            lowest = std::min(lowest, r.pat.calculated[i]);
+        }
+        EXPECT_NEAR(lowest, c.b0, 0.5f + 1e-3f * std::fabs(c.b0)) << what;
+    }
+}
+
 // An energy-dispersive profile in the fixed and the tabbed layouts: the engine's x-unit code 2
 // makes the axis energy, with the 1/d-to-energy constants kept and x losing the zero alone,
 // whatever the size of StE1 (above 10 keV A the tabbed file was taken for time of flight, below
