@@ -318,8 +318,10 @@ void Write_Pattern_Columns(int ipat, int nref_total, int nvk_total, float ymin, 
             add_reflection(items, reflection_values(v, i));
             continue;
         }
+        // The list holds a view of the text: the text outlives the write.
+        const std::string text = point_text(p, decimals);
         rn::OutList items;
-        items.add(point_text(p, decimals));
+        items.add(text);
         add_reflection(items, reflection_values(v, i));
         combined.alone("(a,'\t',f12.4,'\t',i8,'\t(',3i3,')\t',2i3)", items);
     }

@@ -285,10 +285,12 @@ TEST_F(Prf_Reader, DifferencesFarBelowTheObservedKeepTheirColumns) {
         int code;
     };
     // Decimals 2, 1 and 0 of constant-wavelength neutrons, an X-ray pattern whose counts are
-    // scaled by 0.1 before they are written, and a time-of-flight pattern.
-    for (const Case &c : {Case{"pbso4n", "4.4170", "1.5", 3}, Case{"pbso4n", "44.170", "1.5", -3},
-                          Case{"pbso4n", "441.70", "1.5", 3}, Case{"pbso4x", "0.1571", "1.0", -3},
-                          Case{"lab6tof", "1389.0", "300.0", 3}}) {
+    // scaled by 0.1 before they are written, one whose misfit lies among the lines that hold a
+    // reflection beside the point (-3), and a time-of-flight pattern.
+    for (const Case &c :
+         {Case{"pbso4n", "4.4170", "1.5", 3}, Case{"pbso4n", "44.170", "1.5", -3},
+          Case{"pbso4n", "441.70", "1.5", 3}, Case{"pbso4x", "0.1571", "1.0", -3},
+          Case{"pbso4x", "0.0170", "1.0", -3}, Case{"lab6tof", "1389.0", "300.0", 3}}) {
         const std::string what = std::string(c.example) + " " + c.scale;
         const fs::path f = refined(
             c.example, c.example, c.code, std::string("_far") + c.scale, [&](std::string &pcr) {
