@@ -27,6 +27,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_spr_file {
 
@@ -348,13 +349,16 @@ void Write_Spr_File(int ipat, int npts) {
         const float net = std::max(pa.Y(ix(i), qq) - b, 0.0f);
         const int nref2 = pl.nref1 + pl.count - 1;
         const float var = pa.VAR(ix(i), qq), txv = pa.TXV(ix(i), qq);
-        if (uni == 0 || !single)
-            rt::write_unit(unit, "(4i6,7f12.3)",
-                           {k, i, pl.nref1, nref2, pl.S, var, net, b, txv, pl.x1, pl.x2});
-        else
-            rt::write_unit(
-                unit, "(4i6,7f12.3)",
-                {k, i, pl.nref1, nref2, net, var, pa.YC(ix(i), qq), b, txv, pl.x1, pl.x2});
+        // The point lines are read by blanks (the annealing, Quellmark): a count of 10^7 filled
+        // its column and ran into the one before, a variance of 10^8 was asterisks, and either
+        // was read as 0. Each number keeps a blank before it, widening where it must.
+        const bool cw = uni == 0 || !single;
+        std::string line = rt::spaced_i(6, k) + rt::spaced_i(6, i) + rt::spaced_i(6, pl.nref1) +
+                           rt::spaced_i(6, nref2);
+        for (const float v :
+             {cw ? pl.S : net, var, cw ? net : pa.YC(ix(i), qq), b, txv, pl.x1, pl.x2})
+            line += rt::spaced_f(12, 3, v);
+        rt::write_unit(unit, "(a)", {line});
         for (int c0 = 0; c0 < pl.count; c0 += 8) {
             rt::OutList row;
             for (int c = c0; c < std::min(c0 + 8, pl.count); ++c)

@@ -75,6 +75,33 @@ Calibration calibration(int ipat) {
     return {glb(1) + irf.Zero_i, glb(2) + irf.Dtt1_i, glb(3) + irf.Dtt2_i};
 }
 
+bool intensity_fits(float v, int w, int d) {
+    // Most values are well inside the field: only those near its edges are written to see.
+    const float below = std::pow(10.0f, static_cast<float>(w - 2 - d));
+    if (v > -0.99f * below && v < 9.9f * below)
+        return true;
+    return lkrn_runtime::write_fmt(
+               "(f" + lkrn_runtime::int_text(w) + "." + lkrn_runtime::int_text(d) + ")", {v})
+               .find('*') == std::string::npos;
+}
+
+std::string intensity_field(float v, int w, int d) {
+    const std::string W = lkrn_runtime::int_text(w);
+    for (int k = d; k >= 0; --k) {
+        const std::string s =
+            lkrn_runtime::write_fmt("(f" + W + "." + lkrn_runtime::int_text(k) + ")", {v});
+        if (s.find('*') == std::string::npos)
+            return s;
+    }
+    const float r = std::round(v);
+    if (std::fabs(r) < 1.0E9f) {
+        const std::string s = lkrn_runtime::write_fmt("(i" + W + ")", {static_cast<int>(r)});
+        if (s.find('*') == std::string::npos)
+            return s;
+    }
+    return lkrn_runtime::write_fmt("(f" + W + "." + lkrn_runtime::int_text(d) + ")", {v});
+}
+
 std::string fitted_f(float v, int w, int d) {
     std::string desc;
     for (; d > 0; --d) {

@@ -34,6 +34,12 @@ struct Calibration {
 };
 Calibration calibration(int ipat);
 
+// An intensity in w columns: as Fw.d writes it when it fits, else with the most
+// decimals below d that fit, else as a whole number without a point (Iw); Fw.0
+// reads each form as the value. Only a value no form holds keeps Fw.d's asterisks.
+bool intensity_fits(float v, int w, int d);
+std::string intensity_field(float v, int w, int d);
+
 // The descriptor "Fw.d" with the most decimals, d at most, that writes v
 // without asterisks (d = 0 when none does).
 std::string fitted_f(float v, int w, int d);

@@ -74,6 +74,24 @@ void write_positions(std::size_t q, int nref) {
     }
 }
 
+// The observed and calculated intensities, eight a line. A value that the maximum's decimals would
+// write as asterisks (a calculated profile whose background goes below zero, a
+// count below it) keeps its seven columns with fewer decimals, at last as a
+// whole number: the plotters read the block by columns with F7.0.
+void write_intensities(const char *fmt, int decimals, std::span<const float> v) {
+    if (std::all_of(v.begin(), v.end(),
+                    [&](float x) { return prfd::intensity_fits(x, 7, decimals); })) {
+        rn::write_unit_values(U, fmt, v);
+        return;
+    }
+    for (std::size_t i = 0; i < v.size(); i += 8) {
+        std::string line;
+        for (std::size_t j = i; j < std::min(v.size(), i + 8); ++j)
+            line += (j > i ? " " : "") + prfd::intensity_field(v[j], 7, decimals);
+        rn::write_unit(U, "(a)", {line});
+    }
+}
+
 // The first n entries of pattern q's column.
 std::span<const int> column(const lkrn_work_arrays::Work_Array<int> &a, std::size_t q, int n) {
     if (n <= 0)
@@ -99,7 +117,8 @@ void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float y
         lkrn_front_end::Write_Message(" => Pattern#" + rn::int_text(ipat) +
                                       ": the maximum intensity is not a finite number: the "
                                       "profile file is written unscaled");
-    const char *ifmt = Intensity_Formats[prfd::intensity_decimals(sc.finite ? sc.M : 1.0E6f)];
+    const int decimals = prfd::intensity_decimals(sc.finite ? sc.M : 1.0E6f);
+    const char *ifmt = Intensity_Formats[decimals];
 
     rn::write_unit(U, "(A)", {prfd::title_line()});
     rn::write_unit(U, "(A,F9.4)", {"3111   1.0000", zero});
@@ -127,7 +146,7 @@ void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float y
     for (const auto *y : {&pa.Y, &pa.YC}) {
         for (std::size_t i = 0; i < scaled.size(); ++i)
             scaled[i] = sc.s * (*y)(i, q);
-        rn::write_unit_values(U, ifmt, std::span<const float>(scaled));
+        write_intensities(ifmt, decimals, scaled);
     }
     rn::write_unit_values(U, "(8I10)", column(ra.IREFS, q, nref));
     write_positions(q, nref);

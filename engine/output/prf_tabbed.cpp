@@ -137,6 +137,26 @@ void add_reflection(rn::OutList &items, const Reflection_Values &r) {
         r.hkl.component);
 }
 
+// An intensity that its line's decimals would write as asterisks (the
+// difference of a calculated profile far above the observed one, offset by
+// -M/4, reaches -1.25 M) keeps its eight columns with fewer decimals, at last
+// as a whole number without a point: the plotters read these columns by their
+// widths, and F8.0 reads each form as its value.
+bool fits(const Point_Values &p, int d) {
+    for (const float v : {p.yo, p.yc, p.diff, p.back})
+        if (!prfd::intensity_fits(v, 8, d))
+            return false;
+    return true;
+}
+
+// The point line as text, each intensity in the field that holds it.
+std::string point_text(const Point_Values &p, int d) {
+    std::string s = rn::write_fmt("(f12.4)", {p.x});
+    for (const float v : {p.yo, p.yc, p.diff, p.back})
+        s += std::string(Tab) + prfd::intensity_field(v, 8, d);
+    return s;
+}
+
 // The items of up to Block_Lines lines of one format, written as one record
 // list; a block is written when full and by flush.
 class Line_Blocks {
@@ -149,6 +169,11 @@ public:
             flush();
         ++lines_;
         return items_;
+    }
+    // One line of a format of its own, after the lines held.
+    void alone(std::string_view fmt, const rn::OutList &items) {
+        flush();
+        rn::write_unit(U, fmt, items);
     }
     void flush() {
         if (lines_ > 0)
@@ -266,9 +291,16 @@ void Write_Pattern_Columns(int ipat, int nref_total, int nvk_total, float ymin, 
     // Lines go out in blocks of one write each: the format in a group of its
     // own starts again on every line of the block.
     Line_Blocks points("(" + std::string(Point_Formats[decimals]) + ")");
+    auto write_point = [&](int i) {
+        const Point_Values p = point_values(v, i);
+        if (fits(p, decimals))
+            add_point(points.next(), p);
+        else
+            points.alone("(a)", {point_text(p, decimals)});
+    };
     if (code == 3) {
         for (int i = 1; i <= npts; ++i)
-            add_point(points.next(), point_values(v, i));
+            write_point(i);
         points.flush();
         Line_Blocks reflections("(" + std::string(Reflection_Format) + ")");
         for (int j = 1; j <= nref_total; ++j)
@@ -279,13 +311,23 @@ void Write_Pattern_Columns(int ipat, int nref_total, int nvk_total, float ymin, 
     Line_Blocks combined("(" + std::string(Combined_Formats[decimals]) + ")");
     const int m = std::max(std::min(npts, nref_total), 0);
     for (int i = 1; i <= m; ++i) {
-        rn::OutList &items = combined.next();
-        add_point(items, point_values(v, i));
+        const Point_Values p = point_values(v, i);
+        if (fits(p, decimals)) {
+            rn::OutList &items = combined.next();
+            add_point(items, p);
+            add_reflection(items, reflection_values(v, i));
+            continue;
+        }
+        // The list holds a view of the text: the text outlives the write.
+        const std::string text = point_text(p, decimals);
+        rn::OutList items;
+        items.add(text);
         add_reflection(items, reflection_values(v, i));
+        combined.alone("(a,'\t',f12.4,'\t',i8,'\t(',3i3,')\t',2i3)", items);
     }
     combined.flush();
     for (int i = m + 1; i <= npts; ++i)
-        add_point(points.next(), point_values(v, i));
+        write_point(i);
     points.flush();
 }
 

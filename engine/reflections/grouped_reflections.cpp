@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,11 +134,14 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
     const bool tof = t::Uni[q] == 1;
     const int n = static_cast<int>(list.size());
 
-    // The record format of the data lines, for every Jvi.
-    const std::string format =
-        lkrn_text::fit(std::string(nvk > 0 ? "(4i4" : "(3i4") + ",2f16.5,i4," +
-                           (pp.Jtyp == -1 ? "4f14.4)" : "3f14.4)"),
-                       40);
+    // The record format of the data lines, for every Jvi; the .int file of Jvi 11 declares
+    // it in its second line, where its fields may widen (below).
+    auto format_of = [&](int w) {
+        return lkrn_text::fit(std::string(nvk > 0 ? "(4i4" : "(3i4") + ",2f" + rt::int_text(w) +
+                                  ".5,i4," + (pp.Jtyp == -1 ? "4f14.4)" : "3f14.4)"),
+                              40);
+    };
+    std::string format = format_of(16);
 
     // 1-3. Files and headers.
     if (std::abs(jvi) == 12) {
@@ -153,7 +157,6 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
         lkrn_front_end::Open_Run_Files(22, pattern, phase);
         if (lkrn_run_globals::Open_Error_Flag || !rt::unit_opened(Unit))
             return;
-        write_int_header(phase, pattern, format);
     } else {
         return;
     }
@@ -243,6 +246,21 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
             for (int e = 0; e < n; ++e)
                 grp[static_cast<std::size_t>(e)] =
                     e == 0 || close_of[static_cast<std::size_t>(e - 1)] == e - 1 ? 1 : 0;
+    }
+
+    // The .int file of Jvi 11 is read again by the format it declares: 2f16.5 where every
+    // Obs and sigma fits with a blank before it; wider ones (j LP F^2 of 10^10 under a small
+    // scale were asterisks, and a refinement's reading of the file ended there) widen both
+    // fields, in the format line and the records alike.
+    if (std::abs(jvi) == 11) {
+        std::size_t w = 16;
+        for (int e = 0; e < n; ++e)
+            for (const float v :
+                 {fobs[static_cast<std::size_t>(e)], sigm[static_cast<std::size_t>(e)]})
+                if (std::fabs(v) < std::numeric_limits<float>::max())
+                    w = std::max(w, rt::write_fmt("(f0.5)", {v}).size() + 1);
+        format = format_of(static_cast<int>(w));
+        write_int_header(phase, pattern, format);
     }
 
     // Data lines.

@@ -3,10 +3,12 @@
 // puts each cluster's Lorentz-polarisation factor jLP in its listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
@@ -218,6 +220,124 @@ TEST(Cluster_File_Run, ModuliClustersReadBackSquared) {
         ASSERT_EQ(f2obs.size(), moduli.size());
         for (std::size_t i = 0; i < f2obs.size(); ++i)
             ASSERT_NEAR(f2obs[i], moduli[i] * moduli[i], 1e-4 + 1e-4 * f2obs[i]) << moduli[i];
+    }
+}
+
+// Large counts profile-matched under a small fixed scale, one cycle: clusters whose values
+// pass 10^10, wider than the 2f16.5 of the file's format line, for a 2theta X-ray pattern
+// (PbSO4, counts times 10^5, scale 1e-6: its sigmas) and a time-of-flight one (LaB6, Jtyp -1,
+// counts times 10^3, scale 1e-5: F^2 of 10^12). The format line declares fields that hold them,
+// every record gives back its numbers, and a refinement reads every cluster of the file.
+TEST(Cluster_File_Run, ClustersOfLargeValuesReadBackWhole) {
+    const struct {
+        const char *example, *data;
+        std::vector<std::pair<std::string, std::string>> edits;
+        double factor;
+        std::size_t header_lines;
+        int job, jtyp;
+    } cases[] = {
+        {"pbso4x",
+         "PBSO4.XRA",
+         {{"\nPBSO4.XRA\n", "\npbso4.xye\n"},
+          {"   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1",
+           "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1"},
+          {"   5   0   0   0   0   0   0       1213.0400   0   0",
+           "   5   0   0   2   0   0   0       1213.0400   0   1\n"
+           "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n  11   0   0   0   0   0      0"},
+          {"     1.0000     0.00000   0.00000", "    1.0E-06     0.00000   0.00000"},
+          {"   241.00000", "     0.00000"},
+          {"      31    !Number", "      30    !Number"},
+          {"     150.000       0.000", "  15000000.0       0.000"}},
+         1.0e5,
+         4,
+         0,
+         0},
+        {"lab6tof",
+         "PG3_17541.xye",
+         {{"\nPG3_17541.xye\n", "\npbso4.xye\n"},
+          {"   2   0   0   0   0   0   0       203.7650   0   0",
+           "   2   0   0   2   0   0   0       203.7650   0   1\n"
+           "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n  11   0   0   0   0   0      0"},
+          {"   100.00000  0.0000", "     1.0E-05  0.0000"},
+          {"    71.00000     0.00", "     0.00000     0.00"},
+          {"      10    !Number", "       9    !Number"},
+          {"      40.000       0.000", "     40000.0       0.000"}},
+         1.0e3,
+         3,
+         1,
+         -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.example);
+        lkrn_test::Scratch_Dir dir;
+        // The data as x y sigma, counts and sigmas times factor (the GSAS file's counts with
+        // their square roots).
+        std::string xye;
+        std::istringstream in(lkrn_test::read_file(Examples / c.example / c.data));
+        if (std::string(c.data) == "PBSO4.XRA") {
+            std::string line;
+            std::getline(in, line);
+            std::getline(in, line);
+            double x = 10.0;
+            for (long n; in >> n; x += 0.025)
+                xye += std::to_string(x) + " " + std::to_string(n * c.factor) + " " +
+                       std::to_string(std::sqrt(std::max(n, 1L)) * c.factor) + "\n";
+        } else {
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream w(line);
+                double x, y, s;
+                if (line.rfind("#", 0) != 0 && w >> x >> y >> s)
+                    xye += std::to_string(x) + " " + std::to_string(y * c.factor) + " " +
+                           std::to_string(s * c.factor) + "\n";
+            }
+        }
+        lkrn_test::write_file("pbso4.xye", xye);
+        std::string pcr =
+            lkrn_test::read_file(Examples / c.example / (std::string(c.example) + ".pcr"));
+        for (const auto &[from, to] :
+             std::vector<std::pair<std::string, std::string>>{{"\n 20  0.10", "\n  1  0.10"}}) {
+            const std::size_t at = pcr.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            pcr.replace(at, from.size(), to);
+        }
+        for (const auto &[from, to] : c.edits) {
+            const std::size_t at = pcr.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            pcr.replace(at, from.size(), to);
+        }
+        lkrn_test::write_file("match.pcr", pcr);
+        const auto matching = lkrn_test::run_process(KSTR_PATH, {"match"}, fs::current_path());
+        ASSERT_EQ(matching.status, 0) << matching.out;
+
+        const std::vector<std::string> lines =
+            lkrn_test::lines_of(lkrn_test::read_file("match1_cltr.int"));
+        ASSERT_GT(lines.size(), c.header_lines);
+        ASSERT_EQ(lines[1].rfind("(3i4,2f", 0), 0u) << lines[1];
+        int records = 0;
+        double largest = 0.0;
+        // After the title, the format and the wavelength (and polarisation) lines, one record a
+        // reflection: h k l, Obs, sigma, the code and the reals of the format.
+        for (std::size_t i = c.header_lines; i < lines.size(); ++i) {
+            std::istringstream w(lines[i]);
+            std::vector<double> v;
+            for (double x; w >> x;)
+                v.push_back(x);
+            ASSERT_TRUE(w.eof()) << lines[i];
+            ASSERT_EQ(v.size(), 9u) << lines[i];
+            largest = std::max({largest, v[3], v[4]});
+            ++records;
+        }
+        ASSERT_GT(records, 50);
+        ASSERT_GT(largest, 1.0e10);
+
+        fs::copy_file("match1_cltr.int", "clusters.int");
+        lkrn_test::write_file("clusters.pcr", cluster_run("clusters.int", c.job, c.jtyp));
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"clusters"}, fs::current_path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        const std::string out = lkrn_test::read_file("clusters.out");
+        const std::size_t at = out.find("Total Number of reflections:");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(std::stoi(out.substr(at + 28, 12)), records);
     }
 }
 

@@ -15,7 +15,9 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/control_file/pcr_parameters.h"
 #include "engine/model/background_at_point.h"
+#include "engine/model/engine_tables.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -327,6 +329,90 @@ TEST(Wide_Fields_Run, BackgroundFileOfTenMillionCountsReadBack) {
                     static_cast<double>(first[static_cast<std::size_t>(i)]),
                     2.0 + 1.0e-5 * static_cast<double>(first[static_cast<std::size_t>(i)]))
             << "point " << i + 1;
+}
+
+// The profile-point file of a profile-matching run (Ipr -1) on counts of up to 10^8, their
+// variances to 10^15: a 2theta X-ray pattern (PbSO4, counts times 10^3) and a time-of-flight
+// one (LaB6, one phase: its lines carry the observed counts first). The annealing's reader
+// takes every point line whole: the abscissa and the variance of its point in the data file,
+// and the net counts and the background that add up to the point's counts.
+TEST(Wide_Fields_Run, ProfilePointsOfLargeCountsReadBackByTheAnnealing) {
+    struct Case {
+        const char *name;
+        bool tof;
+    };
+    for (const Case &c : {Case{"pbso4x", false}, Case{"lab6tof", true}}) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        std::string pcr;
+        if (!c.tof) {
+            write_scaled_pattern(true, 1.0e3);
+            pcr = matching_control_file();
+            pcr.replace(pcr.find("  15000000.0"), 12, "    150000.0");
+            replace_line_after(pcr, "!Ipr Ppl",
+                               "  -1   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1");
+        } else {
+            std::istringstream in(text_of(Examples / "lab6tof" / "PG3_17541.xye"));
+            std::ofstream xye("pbso4.xye");
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream w(line);
+                double x, y, s;
+                if (line.rfind("#", 0) != 0 && w >> x >> y >> s)
+                    xye << x << " " << y * 1.0e5 << " " << s * 1.0e5 << "\n";
+            }
+            pcr = text_of(Examples / "lab6tof" / "lab6tof.pcr");
+            pcr.replace(pcr.find("\nPG3_17541.xye\n"), 15, "\npbso4.xye\n");
+            pcr.replace(pcr.find("   2   0   0   0   0   0   0       203.7650"), 43,
+                        "   2   0   0   2   0   0   0       203.7650");
+            pcr.replace(pcr.find("      40.000       0.000"), 24, "   4000000.0       0.000");
+            replace_line_after(pcr, "!Ipr Ppl",
+                               "  -1   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1");
+        }
+        const std::string code = c.tof ? "lab6tof" : "pbso4x";
+        std::ofstream(code + ".pcr") << pcr;
+        ASSERT_EQ(lkrn_test::run_refinement(code), 0);
+        ASSERT_TRUE(fs::exists(code + ".spr"));
+
+        // The data file's points, by abscissa.
+        std::map<double, std::pair<double, double>> data;
+        {
+            std::istringstream in(text_of("pbso4.xye"));
+            for (double x, y, s; in >> x >> y >> s;)
+                data[x] = {y, s};
+        }
+        int count = 0;
+        {
+            std::istringstream in(text_of(code + ".spr"));
+            std::string line;
+            std::getline(in, line);
+            ASSERT_TRUE(in >> count);
+        }
+        ASSERT_GT(count, 40);
+        // As an annealing whose control file leaves the number of reflections to the file.
+        lkrn_engine_tables::Num_Ref = 0;
+        lkrn_pcr_parameters::Read_Profile_Intensity_File(1);
+        const auto &pd = lkrn_engine_tables::Profile_Point_Data;
+        ASSERT_EQ(pd.Point_Count, count);
+        double largest = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto &pt = pd.points[static_cast<std::size_t>(i)];
+            // Half the last decimal written, and the abscissa held in single precision.
+            const double tol = 6e-4 + 1e-7 * pt.X;
+            auto at = data.lower_bound(pt.X - tol);
+            ASSERT_NE(at, data.end()) << "point line " << i + 1;
+            ASSERT_NEAR(at->first, pt.X, tol) << "point line " << i + 1;
+            const double y = at->second.first, var = at->second.second * at->second.second;
+            ASSERT_NEAR(pt.sigma2, var, 6e-4 + 1e-6 * var) << "point line " << i + 1;
+            // Time of flight, one phase: yobs is the net count; 2theta: ycal is.
+            const double net = c.tof ? pt.yobs : pt.ycal;
+            if (y > pt.backg)
+                ASSERT_NEAR(net + pt.backg, y, 2e-3 + 1e-6 * y) << "point line " << i + 1;
+            else
+                ASSERT_EQ(net, 0.0) << "point line " << i + 1;
+            largest = std::max(largest, y);
+        }
+        EXPECT_GT(largest, 1.0e7);
+    }
 }
 
 } // namespace wide_fields_run

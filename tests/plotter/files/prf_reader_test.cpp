@@ -264,6 +264,133 @@ TEST_F(Prf_Reader, TimeOfFlightKeepsTheHeaderConstants) {
     }
 }
 
+// The first field of the line after the heading that begins with head, replaced by value.
+void set_first_field(std::string &pcr, const std::string &head, const std::string &value) {
+    const auto at = pcr.find("\n" + head);
+    ASSERT_NE(at, std::string::npos) << head;
+    const auto line = pcr.find('\n', at + 1) + 1;
+    const auto first = pcr.find_first_not_of(' ', line);
+    const auto end = pcr.find(' ', first);
+    pcr.replace(first, end - first, value);
+}
+
+// A calculated profile far above the observed one, as before a first cycle with a wrong
+// scale and zero: the difference column, offset by -M/4, goes below what its decimals let
+// eight columns hold, most near the top of each decade of the scaled maximum M. The file
+// keeps its columns and every value, read by the plotter's columns and checked by tabs:
+// Yobs-Ycal is Yobs - Ycal - M/4 on every point outside the excluded regions.
+TEST_F(Prf_Reader, DifferencesFarBelowTheObservedKeepTheirColumns) {
+    struct Case {
+        const char *example, *scale, *zero;
+        int code;
+    };
+    // Decimals 2, 1 and 0 of constant-wavelength neutrons, an X-ray pattern whose counts are
+    // scaled by 0.1 before they are written, one whose misfit lies among the lines that hold a
+    // reflection beside the point (-3), and a time-of-flight pattern.
+    for (const Case &c :
+         {Case{"pbso4n", "4.4170", "1.5", 3}, Case{"pbso4n", "44.170", "1.5", -3},
+          Case{"pbso4n", "441.70", "1.5", 3}, Case{"pbso4x", "0.1571", "1.0", -3},
+          Case{"pbso4x", "0.0170", "1.0", -3}, Case{"lab6tof", "1389.0", "300.0", 3}}) {
+        const std::string what = std::string(c.example) + " " + c.scale;
+        const fs::path f = refined(
+            c.example, c.example, c.code, std::string("_far") + c.scale, [&](std::string &pcr) {
+                set_first_field(pcr, "!NCY", "0");
+                set_first_field(pcr, "!  Scale", c.scale);
+                set_first_field(pcr, std::string(c.example) == "lab6tof" ? "!    Zero" : "!  Zero",
+                                c.zero);
+            });
+        const Read r = read(f);
+        ASSERT_EQ(r.status, 0) << what << ": " << r.message;
+        std::istringstream in(read_text(f));
+        std::string line;
+        while (std::getline(in, line) && line.find("\tK") == std::string::npos) {
+        }
+        struct Row {
+            double yo, yc, diff, tol;
+        };
+        std::vector<Row> rows;
+        double M = 0;
+        while (std::getline(in, line)) {
+            std::vector<std::string> cells;
+            for (std::size_t a = 0, b; a <= line.size(); a = b + 1) {
+                b = std::min(line.find('\t', a), line.size());
+                cells.push_back(line.substr(a, b - a));
+            }
+            ASSERT_GE(cells.size(), 5u) << what << ": " << line;
+            if (cells[1].find_first_not_of(' ') == std::string::npos)
+                continue; // a reflection line of code 3
+            // Half the last written digit of a field.
+            auto half = [](const std::string &s) {
+                const auto dot = s.find('.');
+                return dot == std::string::npos ? 0.5
+                                                : 0.5 * std::pow(10.0, -double(s.size() - dot - 1));
+            };
+            ASSERT_EQ(cells[0].size(), 12u) << what << ": " << line;
+            for (int k = 1; k <= 4; ++k) {
+                ASSERT_EQ(cells[k].size(), 8u) << what << ": " << line;
+                ASSERT_EQ(cells[k].find('*'), std::string::npos) << what << ": " << line;
+            }
+            const Row w{std::stod(cells[1]), std::stod(cells[2]), std::stod(cells[3]),
+                        half(cells[1]) + half(cells[2]) + half(cells[3])};
+            M = std::max({M, w.yo, w.yc});
+            rows.push_back(w);
+        }
+        ASSERT_EQ(static_cast<int>(rows.size()), r.pat.npts) << what;
+        double lowest = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Row &w = rows[i];
+            bool excluded = false;
+            for (int e = 0; e < r.info.nexcl; ++e)
+                excluded = excluded ||
+                           (r.info.excl_low[e] <= r.pat.x[i] && r.pat.x[i] <= r.info.excl_high[e]);
+            const double want = (excluded ? 0.0 : w.yo - w.yc) - 0.25 * M;
+            ASSERT_NEAR(w.diff, want, w.tol + 0.25 * w.tol) << what << " point " << i;
+            ASSERT_FLOAT_EQ(r.pat.y[i], static_cast<float>(w.yo)) << what << " point " << i;
+            ASSERT_FLOAT_EQ(r.pat.calculated[i], static_cast<float>(w.yc))
+                << what << " point " << i;
+            lowest = std::min(lowest, w.diff);
+        }
+        // The case reaches what the decimals of its maximum cannot hold in eight columns.
+        const int decimals = M < 100 ? 4 : M < 1e3 ? 3 : M < 1e4 ? 2 : M < 1e5 ? 1 : 0;
+        const double limit = -std::pow(10.0, 6 - decimals);
+        EXPECT_LT(lowest, limit) << what;
+    }
+}
+
+// A background constant far below zero, as a first look with a wrong background gives: the
+// calculated block of the fixed layout holds values below what the maximum's decimals let
+// seven columns hold (f7.2 ends at -999.99, f7.0 at -99999.). The file reads, and every
+// calculated value is the background constant and peaks above it: none below it, the lowest
+// (between the peaks) at it.
+TEST_F(Prf_Reader, FixedLayoutKeepsCalculatedValuesBelowZero) {
+    struct Case {
+        const char *example, *background;
+        float b0;
+    };
+    // One, two decimals dropped and a whole number; another structure and wavelength.
+    for (const Case &c :
+         {Case{"pbso4n", "-1200.0", -1200.0f}, Case{"pbso4n", "-12000.0", -12000.0f},
+          Case{"pbso4n", "-120000.0", -120000.0f}, Case{"lamno3n", "-1200.0", -1200.0f}}) {
+        const std::string what = std::string(c.example) + " " + c.background;
+        const fs::path f = refined(
+            c.example, c.example, 1, std::string("_below") + c.background, [&](std::string &pcr) {
+                set_first_field(pcr, "!NCY", "0");
+                set_first_field(pcr, "!   Background coefficients", c.background);
+            });
+        const Read r = read(f);
+        ASSERT_EQ(r.status, 0) << what << ": " << r.message;
+        ASSERT_EQ(line_of(f, 2).substr(0, 4), "3111") << what;
+        ASSERT_GT(r.pat.npts, 2000) << what;
+        float lowest = r.pat.calculated[0];
+        for (int i = 0; i < r.pat.npts; ++i) {
+            ASSERT_GE(r.pat.calculated[i], c.b0 - 0.5f) << what << " point " << i;
+            ASSERT_GE(r.pat.y[i], 0.0f) << what << " point " << i;
+            lowest = std::min(lowest, r.pat.calculated[i]);
+        }
+        EXPECT_NEAR(lowest, c.b0, 0.5f + 1e-3f * std::fabs(c.b0)) << what;
+    }
+}
+
 // An energy-dispersive profile in the fixed and the tabbed layouts: the engine's x-unit code 2
 // makes the axis energy, with the 1/d-to-energy constants kept and x losing the zero alone,
 // whatever the size of StE1 (above 10 keV A the tabbed file was taken for time of flight, below
