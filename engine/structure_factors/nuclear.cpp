@@ -1389,6 +1389,14 @@ struct Result_Cache {
     std::vector<unsigned char> redo;
     std::vector<double> U;
     bool terms_hold = false;
+    // The rows' pass (result_rows): its arrays as the searches' range sums lay them.
+    struct Rows {
+        std::vector<int> h, group;
+        std::array<std::vector<double>, 3> x, re, im;
+        std::vector<double> occ, fpp, b, weight, atom_weight, fr, xy_re, xy_im;
+        std::vector<float> f, ss;
+        std::vector<detail::Row_Sums> sums;
+    } rows;
 
     void reset() { *this = Result_Cache{}; }
 };
@@ -1495,8 +1503,156 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
     c.calls = c.served = 0;
 }
 
+// The sums of every reflection seen under the state just kept, from rows of
+// phases along each index (fast_rows.h): one complex product a term and axis
+// in double precision in place of a sine and a cosine in float, where the
+// processor has AVX2 and every reflection's indices are whole numbers within
+// the rows' reach. The sums are within 1e-14 of the exact ones, where the
+// lanes' own are within their float rounding (a few ulp of each term): the
+// two differ in the last bits of A and B. False, nothing written, where the
+// rows do not serve.
+bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
+    if (!detail::wide_rows_available())
+        return false;
+    Factor_Memo &m = factor_memo();
+    const Memo_Pattern &p = m.patterns[k.ps];
+    Result_Cache::Rows &w = c.rows;
+    const std::size_t nref = c.seen.size();
+    const auto nat = static_cast<std::size_t>(k.nat), ns = static_cast<std::size_t>(k.nsym);
+    const std::size_t natpad =
+        (nat + detail::Row_Lanes - 1) / detail::Row_Lanes * detail::Row_Lanes;
+    const std::size_t np = ns * natpad;
+    int *h = grown(w.h, 3 * nref);
+    float *ss = grown(w.ss, nref);
+    std::array<int, 3> lo{detail::Max_Row_Index, detail::Max_Row_Index, detail::Max_Row_Index};
+    std::array<int, 3> hi{-detail::Max_Row_Index, -detail::Max_Row_Index, -detail::Max_Row_Index};
+    std::size_t in_row = 0;
+    for (std::size_t r = 0; r < nref; ++r) {
+        const Result_Entry &e = c.entries[static_cast<std::size_t>(c.seen[r] - 1)];
+        for (std::size_t a = 0; a < 3; ++a) {
+            const float v = std::bit_cast<float>(e.hr[a]);
+            if (!(std::fabs(v) <= static_cast<float>(detail::Max_Row_Index)))
+                return false;
+            const int n = static_cast<int>(v);
+            if (static_cast<float>(n) != v)
+                return false;
+            h[3 * r + a] = n;
+            lo[a] = std::min(lo[a], n);
+            hi[a] = std::max(hi[a], n);
+        }
+        ss[r] = std::bit_cast<float>(e.ss);
+        in_row += r > 0 && h[3 * r] == h[3 * r - 3] && h[3 * r + 1] == h[3 * r - 2];
+    }
+    // The rows start at a multiple of their reseeding, so that a reflection's bits do not
+    // depend on the others seen (a run after others writes what it writes alone).
+    std::size_t row_entries = 0;
+    for (std::size_t a = 0; a < 3; ++a) {
+        constexpr int R = detail::Reseed_Steps;
+        lo[a] = (lo[a] >= 0 ? lo[a] : lo[a] - (R - 1)) / R * R;
+        row_entries += static_cast<std::size_t>(hi[a] - lo[a] + 1) * np;
+    }
+    if (nref == 0 || row_entries * 2 * sizeof(double) > Max_Row_Bytes)
+        return false;
+    detail::Row_Job job;
+    job.nref = static_cast<int>(nref);
+    job.nat = k.nat;
+    job.natpad = static_cast<int>(natpad);
+    job.nops = k.nsym;
+    job.acentric = k.acentric;
+    job.h = h;
+    job.ss = ss;
+    for (std::size_t a = 0; a < 3; ++a) {
+        job.lo[a] = lo[a];
+        job.hi[a] = hi[a];
+        const std::size_t n_rows = static_cast<std::size_t>(hi[a] - lo[a] + 1);
+        job.row_re[a] = grown(w.re[a], n_rows * np);
+        job.row_im[a] = grown(w.im[a], n_rows * np);
+    }
+    // The positions R x + t of every operator, block by block.
+    const auto &ops = t::Phase_Symmetry(k.iph).Space_Group.SymOp;
+    const float *px = slot_ptr(k.iat0, 1), *py = slot_ptr(k.iat0, 2), *pz = slot_ptr(k.iat0, 3);
+    std::array<double *, 3> x{grown(w.x[0], np), grown(w.x[1], np), grown(w.x[2], np)};
+    for (std::size_t n = 0; n < ns; ++n) {
+        const auto &R = ops[n].Rot;
+        const auto &tr = ops[n].Tr;
+        for (std::size_t j = 0; j < natpad; ++j) {
+            const std::size_t at = n * natpad + j;
+            if (j >= nat) {
+                x[0][at] = x[1][at] = x[2][at] = 0.0;
+                continue;
+            }
+            const std::array<double, 3> r{px[j], py[j], pz[j]};
+            for (int i = 0; i < 3; ++i)
+                x[static_cast<std::size_t>(i)][at] =
+                    ((R(i, 0) * r[0] + R(i, 1) * r[1]) + R(i, 2) * r[2]) +
+                    static_cast<double>(tr[static_cast<std::size_t>(i)]);
+        }
+    }
+    for (std::size_t a = 0; a < 3; ++a)
+        job.x[a] = x[a];
+    // Per atom: occupancy, f'' and its group of one B; the factors by reflection.
+    double *occ = grown(w.occ, natpad), *fpp = grown(w.fpp, natpad), *b = grown(w.b, natpad);
+    int *group = grown(w.group, natpad);
+    const float *pb = slot_ptr(k.iat0, 4), *pocc = slot_ptr(k.iat0, 5);
+    const auto &species = t::Species_Index[k.ps];
+    int ngroups = 0;
+    for (std::size_t j = 0; j < natpad; ++j) {
+        if (j >= nat) {
+            occ[j] = fpp[j] = 0.0;
+            group[j] = 0;
+            continue;
+        }
+        const int code = species[static_cast<std::size_t>(k.iat0) + j][0];
+        occ[j] = pocc[j];
+        fpp[j] = p.fpp[static_cast<std::size_t>(code)];
+        const double bj = pb[j];
+        int g = 0;
+        while (g < ngroups && std::memcmp(&b[g], &bj, sizeof bj) != 0)
+            ++g;
+        if (g == ngroups)
+            b[ngroups++] = bj;
+        group[j] = g;
+    }
+    float *f = grown(w.f, nref * nat);
+    for (std::size_t r = 0; r < nref; ++r) {
+        Memo_Row &row = *memo_row(m, k.ipat, c.seen[r]);
+        fill_memo_row(row, p.gen, k.ipat, k.iph, c.lo, c.hi, ss[r]);
+        for (std::size_t j = 0; j < nat; ++j)
+            f[r * nat + j] =
+                row.f[static_cast<std::size_t>(species[static_cast<std::size_t>(k.iat0) + j][0])];
+    }
+    const auto ng = static_cast<std::size_t>(ngroups);
+    job.f = f;
+    job.occ = occ;
+    job.fpp = fpp;
+    job.group = group;
+    job.ngroups = ngroups;
+    job.b = b;
+    job.weight = grown(w.weight, nref * ng);
+    job.weights_known = false;
+    if (ngroups > 1)
+        job.atom_weight = grown(w.atom_weight, nref * natpad);
+    job.fr = grown(w.fr, natpad);
+    job.along_rows = 2 * in_row >= nref;
+    job.xy_re = grown(w.xy_re, np);
+    job.xy_im = grown(w.xy_im, np);
+    detail::Row_Sums *sums = grown(w.sums, nref);
+    detail::wide_row_sums(job, sums);
+    for (std::size_t r = 0; r < nref; ++r) {
+        Result_Entry &e = c.entries[static_cast<std::size_t>(c.seen[r] - 1)];
+        e.U = {sums[r].A, sums[r].Bp, sums[r].Ap, sums[r].B};
+        e.epoch = c.epoch;
+    }
+    // The atoms' kept terms were not formed: the lanes' pass, where it serves
+    // next, forms them all.
+    c.terms_hold = false;
+    return true;
+}
+
 // The sums of every reflection seen under the state just kept.
 void result_pass(Result_Cache &c, const Nuclear_Call &k) {
+    if (result_rows(c, k))
+        return;
     Factor_Memo &m = factor_memo();
     const Memo_Pattern &p = m.patterns[k.ps];
     const std::size_t nref = c.seen.size();
