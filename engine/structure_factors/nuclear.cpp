@@ -1389,13 +1389,25 @@ struct Result_Cache {
     std::vector<unsigned char> redo;
     std::vector<double> U;
     bool terms_hold = false;
-    // The rows' pass (result_rows): its arrays as the searches' range sums lay them.
+    // The atoms whose words the last state taken changed.
+    std::size_t moved = 0;
+    // Grows whenever a reflection's indices or s^2 are taken, or the reflections seen
+    // are dropped.
+    std::uint64_t list_gen = 1;
+    // The rows' pass (result_rows): its arrays as the searches' range sums lay them. The
+    // indices and s^2 (list_gen), the factors (the memo's generation and the species
+    // codes too) and the weights (the groups' B and the atoms' groups too) are those of
+    // the pass before while what they are formed from is.
     struct Rows {
-        std::vector<int> h, group;
+        std::vector<int> h, group, codes, kept_group;
         std::array<std::vector<double>, 3> x, re, im;
-        std::vector<double> occ, fpp, b, weight, atom_weight, fr, xy_re, xy_im;
+        std::vector<double> occ, fpp, b, kept_b, weight, atom_weight, fr, xy_re, xy_im;
         std::vector<float> f, ss;
         std::vector<detail::Row_Sums> sums;
+        std::array<int, 3> lo{}, hi{};
+        std::size_t in_row = 0;
+        std::uint64_t list_gen = 0, f_list_gen = 0, f_gen = 0, w_list_gen = 0;
+        bool whole = false;
     } rows;
 
     void reset() { *this = Result_Cache{}; }
@@ -1453,6 +1465,7 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
         for (int iref : c.seen)
             c.entries[static_cast<std::size_t>(iref - 1)] = {};
         c.seen.clear();
+        ++c.list_gen;
     }
     const std::uint64_t gen = factor_memo().patterns[k.ps].gen;
     c.terms_hold = c.terms_hold && same_structure && c.gen == gen && c.lo == kinds.lo &&
@@ -1473,12 +1486,15 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
             kept[i] = v;
         }
     };
-    std::fill(c.redo.begin(), c.redo.end(), c.terms_hold ? 0 : 1);
+    std::fill(c.redo.begin(), c.redo.end(), 0);
     for (std::size_t slot = 0; slot < detail::State_Slots; ++slot)
         take(r.slot1 + slot * S, n, 1, slot);
     take(r.in, n, 1, detail::State_Slots);
     take(r.fin, n, 1, detail::State_Slots + 1);
     take(r.pairs, 2 * n, 2, detail::State_Slots + 2);
+    c.moved = static_cast<std::size_t>(std::count(c.redo.begin(), c.redo.end(), 1));
+    if (!c.terms_hold)
+        std::fill(c.redo.begin(), c.redo.end(), 1);
     c.nat = k.nat;
     c.iat0 = k.iat0;
     c.nsym = k.nsym;
@@ -1522,36 +1538,51 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
     const std::size_t natpad =
         (nat + detail::Row_Lanes - 1) / detail::Row_Lanes * detail::Row_Lanes;
     const std::size_t np = ns * natpad;
-    int *h = grown(w.h, 3 * nref);
-    float *ss = grown(w.ss, nref);
-    std::array<int, 3> lo{detail::Max_Row_Index, detail::Max_Row_Index, detail::Max_Row_Index};
-    std::array<int, 3> hi{-detail::Max_Row_Index, -detail::Max_Row_Index, -detail::Max_Row_Index};
-    std::size_t in_row = 0;
-    for (std::size_t r = 0; r < nref; ++r) {
-        const Result_Entry &e = c.entries[static_cast<std::size_t>(c.seen[r] - 1)];
-        for (std::size_t a = 0; a < 3; ++a) {
-            const float v = std::bit_cast<float>(e.hr[a]);
-            if (!(std::fabs(v) <= static_cast<float>(detail::Max_Row_Index)))
-                return false;
-            const int n = static_cast<int>(v);
-            if (static_cast<float>(n) != v)
-                return false;
-            h[3 * r + a] = n;
-            lo[a] = std::min(lo[a], n);
-            hi[a] = std::max(hi[a], n);
+    if (w.list_gen != c.list_gen) {
+        w.list_gen = c.list_gen;
+        w.whole = false;
+        int *h = grown(w.h, 3 * nref);
+        float *ss = grown(w.ss, nref);
+        std::array<int, 3> lo{detail::Max_Row_Index, detail::Max_Row_Index, detail::Max_Row_Index};
+        std::array<int, 3> hi{-detail::Max_Row_Index, -detail::Max_Row_Index,
+                              -detail::Max_Row_Index};
+        std::size_t in_row = 0;
+        for (std::size_t r = 0; r < nref; ++r) {
+            const Result_Entry &e = c.entries[static_cast<std::size_t>(c.seen[r] - 1)];
+            for (std::size_t a = 0; a < 3; ++a) {
+                const float v = std::bit_cast<float>(e.hr[a]);
+                if (!(std::fabs(v) <= static_cast<float>(detail::Max_Row_Index)))
+                    return false;
+                const int n = static_cast<int>(v);
+                if (static_cast<float>(n) != v)
+                    return false;
+                h[3 * r + a] = n;
+                lo[a] = std::min(lo[a], n);
+                hi[a] = std::max(hi[a], n);
+            }
+            ss[r] = std::bit_cast<float>(e.ss);
+            in_row += r > 0 && h[3 * r] == h[3 * r - 3] && h[3 * r + 1] == h[3 * r - 2];
         }
-        ss[r] = std::bit_cast<float>(e.ss);
-        in_row += r > 0 && h[3 * r] == h[3 * r - 3] && h[3 * r + 1] == h[3 * r - 2];
+        // The rows start at a multiple of their reseeding, so that a reflection's bits do
+        // not depend on the others seen (a run after others writes what it writes alone).
+        for (std::size_t a = 0; a < 3; ++a) {
+            constexpr int R = detail::Reseed_Steps;
+            lo[a] = (lo[a] >= 0 ? lo[a] : lo[a] - (R - 1)) / R * R;
+        }
+        w.lo = lo;
+        w.hi = hi;
+        w.in_row = in_row;
+        w.whole = true;
     }
-    // The rows start at a multiple of their reseeding, so that a reflection's bits do not
-    // depend on the others seen (a run after others writes what it writes alone).
+    if (!w.whole || nref == 0)
+        return false;
+    const std::array<int, 3> lo = w.lo, hi = w.hi;
+    const int *h = w.h.data();
+    const float *ss = w.ss.data();
     std::size_t row_entries = 0;
-    for (std::size_t a = 0; a < 3; ++a) {
-        constexpr int R = detail::Reseed_Steps;
-        lo[a] = (lo[a] >= 0 ? lo[a] : lo[a] - (R - 1)) / R * R;
+    for (std::size_t a = 0; a < 3; ++a)
         row_entries += static_cast<std::size_t>(hi[a] - lo[a] + 1) * np;
-    }
-    if (nref == 0 || row_entries * 2 * sizeof(double) > Max_Row_Bytes)
+    if (row_entries * 2 * sizeof(double) > Max_Row_Bytes)
         return false;
     detail::Row_Job job;
     job.nref = static_cast<int>(nref);
@@ -1613,13 +1644,23 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
             b[ngroups++] = bj;
         group[j] = g;
     }
+    int *codes = grown(w.codes, nat);
+    bool same_codes = w.f_list_gen == c.list_gen && w.f_gen == p.gen;
+    for (std::size_t j = 0; j < nat; ++j) {
+        const int code = species[static_cast<std::size_t>(k.iat0) + j][0];
+        same_codes = same_codes && codes[j] == code;
+        codes[j] = code;
+    }
     float *f = grown(w.f, nref * nat);
-    for (std::size_t r = 0; r < nref; ++r) {
-        Memo_Row &row = *memo_row(m, k.ipat, c.seen[r]);
-        fill_memo_row(row, p.gen, k.ipat, k.iph, c.lo, c.hi, ss[r]);
-        for (std::size_t j = 0; j < nat; ++j)
-            f[r * nat + j] =
-                row.f[static_cast<std::size_t>(species[static_cast<std::size_t>(k.iat0) + j][0])];
+    if (!same_codes) {
+        for (std::size_t r = 0; r < nref; ++r) {
+            Memo_Row &row = *memo_row(m, k.ipat, c.seen[r]);
+            fill_memo_row(row, p.gen, k.ipat, k.iph, c.lo, c.hi, ss[r]);
+            for (std::size_t j = 0; j < nat; ++j)
+                f[r * nat + j] = row.f[static_cast<std::size_t>(codes[j])];
+        }
+        w.f_list_gen = c.list_gen;
+        w.f_gen = p.gen;
     }
     const auto ng = static_cast<std::size_t>(ngroups);
     job.f = f;
@@ -1629,11 +1670,19 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
     job.ngroups = ngroups;
     job.b = b;
     job.weight = grown(w.weight, nref * ng);
-    job.weights_known = false;
     if (ngroups > 1)
         job.atom_weight = grown(w.atom_weight, nref * natpad);
+    job.weights_known = w.w_list_gen == c.list_gen && w.kept_b.size() == ng &&
+                        w.kept_group.size() == natpad &&
+                        std::memcmp(w.kept_b.data(), b, ng * sizeof(double)) == 0 &&
+                        std::memcmp(w.kept_group.data(), group, natpad * sizeof(int)) == 0;
+    if (!job.weights_known) {
+        w.w_list_gen = c.list_gen;
+        w.kept_b.assign(b, b + ng);
+        w.kept_group.assign(group, group + natpad);
+    }
     job.fr = grown(w.fr, natpad);
-    job.along_rows = 2 * in_row >= nref;
+    job.along_rows = 2 * w.in_row >= nref;
     job.xy_re = grown(w.xy_re, np);
     job.xy_im = grown(w.xy_im, np);
     detail::Row_Sums *sums = grown(w.sums, nref);
@@ -1651,7 +1700,12 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
 
 // The sums of every reflection seen under the state just kept.
 void result_pass(Result_Cache &c, const Nuclear_Call &k) {
-    if (result_rows(c, k))
+    // The lanes form again only the atoms moved (all of them after a pass of rows, once),
+    // the rows every one, at about 0.6 of the lanes' time an atom (P 1, 20 atoms): the
+    // rows where more atoms than that moved.
+    const std::size_t natpad = (static_cast<std::size_t>(k.nat) + detail::Row_Lanes - 1) /
+                               detail::Row_Lanes * detail::Row_Lanes;
+    if (5 * c.moved >= 3 * natpad && result_rows(c, k))
         return;
     Factor_Memo &m = factor_memo();
     const Memo_Pattern &p = m.patterns[k.ps];
@@ -1842,6 +1896,7 @@ bool result_step(Result_Ask &a, const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr
     e.hr = {float_bits(hr[0]), float_bits(hr[1]), float_bits(hr[2])};
     e.ss = float_bits(k.ss);
     e.epoch = 0;
+    ++c.list_gen;
     a.record = true;
     return false;
 }
