@@ -41,7 +41,10 @@ inline bool Codes_Decoded = false;
 inline int Maximum_Lcode = 0;
 using Phase_Flags = std::array<bool, lkrn_engine_tables::Max_Phases>;
 inline Phase_Flags Phase_Excluded{};
-inline Phase_Flags No_Atom_Derivatives{};
+// The structure-factor routines' own flag (index ph - 1): the run's reset
+// clears it with the model, so that a phase marked in one run takes its
+// derivatives again in the next that refines its atoms.
+inline auto &No_Atom_Derivatives = lkrn_engine_tables::No_Refined_Atom_Params;
 // 0..3: which extra atom quantities the phase carries (index ph - 1); the
 // extra-lines mark of the phase tables, which the control-file writer reads.
 inline auto &Atom_Extras_Level = lkrn_engine_tables::Extra_Lines_Mark;

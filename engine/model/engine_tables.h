@@ -151,7 +151,8 @@ using Phase_Flags = Numbered<bool, Max_Phases>;
 // the inversion partners.
 inline Phase_Ints Nfact{};
 inline Numbered<float, Max_Phases> Afact{};
-// The phase has no refined atom parameter: its derivatives are skipped.
+// The phase has no refined atom parameter: its derivatives are skipped. Set
+// by the codes' Mark_Phases_Without_Codes, cleared with the run's model.
 inline Phase_Flags No_Refined_Atom_Params{};
 
 // Propagation vectors of a phase: Nvk counts both halves when the list was

@@ -1389,6 +1389,26 @@ struct Result_Cache {
     std::vector<unsigned char> redo;
     std::vector<double> U;
     bool terms_hold = false;
+    // The atoms whose words the last state taken changed.
+    std::size_t moved = 0;
+    // Grows whenever a reflection's indices or s^2 are taken, or the reflections seen
+    // are dropped.
+    std::uint64_t list_gen = 1;
+    // The rows' pass (result_rows): its arrays as the searches' range sums lay them. The
+    // indices and s^2 (list_gen), the factors (the memo's generation and the species
+    // codes too) and the weights (the groups' B and the atoms' groups too) are those of
+    // the pass before while what they are formed from is.
+    struct Rows {
+        std::vector<int> h, group, codes, kept_group;
+        std::array<std::vector<double>, 3> x, re, im;
+        std::vector<double> occ, fpp, b, kept_b, weight, atom_weight, fr, xy_re, xy_im;
+        std::vector<float> f, ss;
+        std::vector<detail::Row_Sums> sums;
+        std::array<int, 3> lo{}, hi{};
+        std::size_t in_row = 0;
+        std::uint64_t list_gen = 0, f_list_gen = 0, f_gen = 0, w_list_gen = 0;
+        bool whole = false;
+    } rows;
 
     void reset() { *this = Result_Cache{}; }
 };
@@ -1445,6 +1465,7 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
         for (int iref : c.seen)
             c.entries[static_cast<std::size_t>(iref - 1)] = {};
         c.seen.clear();
+        ++c.list_gen;
     }
     const std::uint64_t gen = factor_memo().patterns[k.ps].gen;
     c.terms_hold = c.terms_hold && same_structure && c.gen == gen && c.lo == kinds.lo &&
@@ -1465,12 +1486,15 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
             kept[i] = v;
         }
     };
-    std::fill(c.redo.begin(), c.redo.end(), c.terms_hold ? 0 : 1);
+    std::fill(c.redo.begin(), c.redo.end(), 0);
     for (std::size_t slot = 0; slot < detail::State_Slots; ++slot)
         take(r.slot1 + slot * S, n, 1, slot);
     take(r.in, n, 1, detail::State_Slots);
     take(r.fin, n, 1, detail::State_Slots + 1);
     take(r.pairs, 2 * n, 2, detail::State_Slots + 2);
+    c.moved = static_cast<std::size_t>(std::count(c.redo.begin(), c.redo.end(), 1));
+    if (!c.terms_hold)
+        std::fill(c.redo.begin(), c.redo.end(), 1);
     c.nat = k.nat;
     c.iat0 = k.iat0;
     c.nsym = k.nsym;
@@ -1495,8 +1519,194 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
     c.calls = c.served = 0;
 }
 
+// The sums of every reflection seen under the state just kept, from rows of
+// phases along each index (fast_rows.h): one complex product a term and axis
+// in double precision in place of a sine and a cosine in float, where the
+// processor has AVX2 and every reflection's indices are whole numbers within
+// the rows' reach. The sums are within 1e-14 of the exact ones, where the
+// lanes' own are within their float rounding (a few ulp of each term): the
+// two differ in the last bits of A and B. False, nothing written, where the
+// rows do not serve.
+bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
+    if (!detail::wide_rows_available())
+        return false;
+    Factor_Memo &m = factor_memo();
+    const Memo_Pattern &p = m.patterns[k.ps];
+    Result_Cache::Rows &w = c.rows;
+    const std::size_t nref = c.seen.size();
+    const auto nat = static_cast<std::size_t>(k.nat), ns = static_cast<std::size_t>(k.nsym);
+    const std::size_t natpad =
+        (nat + detail::Row_Lanes - 1) / detail::Row_Lanes * detail::Row_Lanes;
+    const std::size_t np = ns * natpad;
+    if (w.list_gen != c.list_gen) {
+        w.list_gen = c.list_gen;
+        w.whole = false;
+        int *h = grown(w.h, 3 * nref);
+        float *ss = grown(w.ss, nref);
+        std::array<int, 3> lo{detail::Max_Row_Index, detail::Max_Row_Index, detail::Max_Row_Index};
+        std::array<int, 3> hi{-detail::Max_Row_Index, -detail::Max_Row_Index,
+                              -detail::Max_Row_Index};
+        std::size_t in_row = 0;
+        for (std::size_t r = 0; r < nref; ++r) {
+            const Result_Entry &e = c.entries[static_cast<std::size_t>(c.seen[r] - 1)];
+            for (std::size_t a = 0; a < 3; ++a) {
+                const float v = std::bit_cast<float>(e.hr[a]);
+                if (!(std::fabs(v) <= static_cast<float>(detail::Max_Row_Index)))
+                    return false;
+                const int n = static_cast<int>(v);
+                if (static_cast<float>(n) != v)
+                    return false;
+                h[3 * r + a] = n;
+                lo[a] = std::min(lo[a], n);
+                hi[a] = std::max(hi[a], n);
+            }
+            ss[r] = std::bit_cast<float>(e.ss);
+            in_row += r > 0 && h[3 * r] == h[3 * r - 3] && h[3 * r + 1] == h[3 * r - 2];
+        }
+        // The rows start at a multiple of their reseeding, so that a reflection's bits do
+        // not depend on the others seen (a run after others writes what it writes alone).
+        for (std::size_t a = 0; a < 3; ++a) {
+            constexpr int R = detail::Reseed_Steps;
+            lo[a] = (lo[a] >= 0 ? lo[a] : lo[a] - (R - 1)) / R * R;
+        }
+        w.lo = lo;
+        w.hi = hi;
+        w.in_row = in_row;
+        w.whole = true;
+    }
+    if (!w.whole || nref == 0)
+        return false;
+    const std::array<int, 3> lo = w.lo, hi = w.hi;
+    const int *h = w.h.data();
+    const float *ss = w.ss.data();
+    std::size_t row_entries = 0;
+    for (std::size_t a = 0; a < 3; ++a)
+        row_entries += static_cast<std::size_t>(hi[a] - lo[a] + 1) * np;
+    if (row_entries * 2 * sizeof(double) > Max_Row_Bytes)
+        return false;
+    detail::Row_Job job;
+    job.nref = static_cast<int>(nref);
+    job.nat = k.nat;
+    job.natpad = static_cast<int>(natpad);
+    job.nops = k.nsym;
+    job.acentric = k.acentric;
+    job.h = h;
+    job.ss = ss;
+    for (std::size_t a = 0; a < 3; ++a) {
+        job.lo[a] = lo[a];
+        job.hi[a] = hi[a];
+        const std::size_t n_rows = static_cast<std::size_t>(hi[a] - lo[a] + 1);
+        job.row_re[a] = grown(w.re[a], n_rows * np);
+        job.row_im[a] = grown(w.im[a], n_rows * np);
+    }
+    // The positions R x + t of every operator, block by block.
+    const auto &ops = t::Phase_Symmetry(k.iph).Space_Group.SymOp;
+    const float *px = slot_ptr(k.iat0, 1), *py = slot_ptr(k.iat0, 2), *pz = slot_ptr(k.iat0, 3);
+    std::array<double *, 3> x{grown(w.x[0], np), grown(w.x[1], np), grown(w.x[2], np)};
+    for (std::size_t n = 0; n < ns; ++n) {
+        const auto &R = ops[n].Rot;
+        const auto &tr = ops[n].Tr;
+        for (std::size_t j = 0; j < natpad; ++j) {
+            const std::size_t at = n * natpad + j;
+            if (j >= nat) {
+                x[0][at] = x[1][at] = x[2][at] = 0.0;
+                continue;
+            }
+            const std::array<double, 3> r{px[j], py[j], pz[j]};
+            for (int i = 0; i < 3; ++i)
+                x[static_cast<std::size_t>(i)][at] =
+                    ((R(i, 0) * r[0] + R(i, 1) * r[1]) + R(i, 2) * r[2]) +
+                    static_cast<double>(tr[static_cast<std::size_t>(i)]);
+        }
+    }
+    for (std::size_t a = 0; a < 3; ++a)
+        job.x[a] = x[a];
+    // Per atom: occupancy, f'' and its group of one B; the factors by reflection.
+    double *occ = grown(w.occ, natpad), *fpp = grown(w.fpp, natpad), *b = grown(w.b, natpad);
+    int *group = grown(w.group, natpad);
+    const float *pb = slot_ptr(k.iat0, 4), *pocc = slot_ptr(k.iat0, 5);
+    const auto &species = t::Species_Index[k.ps];
+    int ngroups = 0;
+    for (std::size_t j = 0; j < natpad; ++j) {
+        if (j >= nat) {
+            occ[j] = fpp[j] = 0.0;
+            group[j] = 0;
+            continue;
+        }
+        const int code = species[static_cast<std::size_t>(k.iat0) + j][0];
+        occ[j] = pocc[j];
+        fpp[j] = p.fpp[static_cast<std::size_t>(code)];
+        const double bj = pb[j];
+        int g = 0;
+        while (g < ngroups && std::memcmp(&b[g], &bj, sizeof bj) != 0)
+            ++g;
+        if (g == ngroups)
+            b[ngroups++] = bj;
+        group[j] = g;
+    }
+    int *codes = grown(w.codes, nat);
+    bool same_codes = w.f_list_gen == c.list_gen && w.f_gen == p.gen;
+    for (std::size_t j = 0; j < nat; ++j) {
+        const int code = species[static_cast<std::size_t>(k.iat0) + j][0];
+        same_codes = same_codes && codes[j] == code;
+        codes[j] = code;
+    }
+    float *f = grown(w.f, nref * nat);
+    if (!same_codes) {
+        for (std::size_t r = 0; r < nref; ++r) {
+            Memo_Row &row = *memo_row(m, k.ipat, c.seen[r]);
+            fill_memo_row(row, p.gen, k.ipat, k.iph, c.lo, c.hi, ss[r]);
+            for (std::size_t j = 0; j < nat; ++j)
+                f[r * nat + j] = row.f[static_cast<std::size_t>(codes[j])];
+        }
+        w.f_list_gen = c.list_gen;
+        w.f_gen = p.gen;
+    }
+    const auto ng = static_cast<std::size_t>(ngroups);
+    job.f = f;
+    job.occ = occ;
+    job.fpp = fpp;
+    job.group = group;
+    job.ngroups = ngroups;
+    job.b = b;
+    job.weight = grown(w.weight, nref * ng);
+    if (ngroups > 1)
+        job.atom_weight = grown(w.atom_weight, nref * natpad);
+    job.weights_known = w.w_list_gen == c.list_gen && w.kept_b.size() == ng &&
+                        w.kept_group.size() == natpad &&
+                        std::memcmp(w.kept_b.data(), b, ng * sizeof(double)) == 0 &&
+                        std::memcmp(w.kept_group.data(), group, natpad * sizeof(int)) == 0;
+    if (!job.weights_known) {
+        w.w_list_gen = c.list_gen;
+        w.kept_b.assign(b, b + ng);
+        w.kept_group.assign(group, group + natpad);
+    }
+    job.fr = grown(w.fr, natpad);
+    job.along_rows = 2 * w.in_row >= nref;
+    job.xy_re = grown(w.xy_re, np);
+    job.xy_im = grown(w.xy_im, np);
+    detail::Row_Sums *sums = grown(w.sums, nref);
+    detail::wide_row_sums(job, sums);
+    for (std::size_t r = 0; r < nref; ++r) {
+        Result_Entry &e = c.entries[static_cast<std::size_t>(c.seen[r] - 1)];
+        e.U = {sums[r].A, sums[r].Bp, sums[r].Ap, sums[r].B};
+        e.epoch = c.epoch;
+    }
+    // The atoms' kept terms were not formed: the lanes' pass, where it serves
+    // next, forms them all.
+    c.terms_hold = false;
+    return true;
+}
+
 // The sums of every reflection seen under the state just kept.
 void result_pass(Result_Cache &c, const Nuclear_Call &k) {
+    // The lanes form again only the atoms moved (all of them after a pass of rows, once),
+    // the rows every one, at about 0.6 of the lanes' time an atom (P 1, 20 atoms): the
+    // rows where more atoms than that moved.
+    const std::size_t natpad = (static_cast<std::size_t>(k.nat) + detail::Row_Lanes - 1) /
+                               detail::Row_Lanes * detail::Row_Lanes;
+    if (5 * c.moved >= 3 * natpad && result_rows(c, k))
+        return;
     Factor_Memo &m = factor_memo();
     const Memo_Pattern &p = m.patterns[k.ps];
     const std::size_t nref = c.seen.size();
@@ -1686,6 +1896,7 @@ bool result_step(Result_Ask &a, const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr
     e.hr = {float_bits(hr[0]), float_bits(hr[1]), float_bits(hr[2])};
     e.ss = float_bits(k.ss);
     e.epoch = 0;
+    ++c.list_gen;
     a.record = true;
     return false;
 }

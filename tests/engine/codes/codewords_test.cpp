@@ -512,6 +512,9 @@ TEST_F(Codewords_Test, MarkPhasesWithoutCodes) {
     EXPECT_FALSE(cwords::No_Atom_Derivatives[0]);
     EXPECT_TRUE(cwords::No_Atom_Derivatives[1]);
     EXPECT_FALSE(cwords::No_Atom_Derivatives[2]);
+    // The mark is the one the structure-factor routines read.
+    for (int p = 1; p <= 3; ++p)
+        EXPECT_EQ(t::No_Refined_Atom_Params(p), p == 2) << p;
 }
 
 // The largest number among the codewords of every table, whatever their sign,

@@ -619,6 +619,24 @@ Plain_F plain_nuclear(const std::array<int, 3> &h, int nat, bool acentric, bool 
     return {t::Nfact[0] * (exact ? A * A + B * B : U1 * U1 + U2 * U2 + U3 * U3 + U4 * U4), A};
 }
 
+// The sum of the moduli of a reflection's terms, |w (f + i f'')| an atom and operator.
+double term_moduli(const std::array<int, 3> &h, int nat) {
+    const auto &at = t::Atom_Param_Table;
+    const float ss = ss_of(1, hv(h[0], h[1], h[2]));
+    double s = 0;
+    for (int a = 1; a <= nat; ++a) {
+        const int sp = t::Species_Index[0][static_cast<std::size_t>(a - 1)][0];
+        const auto &c = t::Form_Factor_Tables[0][static_cast<std::size_t>(sp - 1)].f;
+        double f = static_cast<double>(c[8]) + t::Dfp[0][static_cast<std::size_t>(sp - 1)];
+        for (std::size_t i = 0; i < 4; ++i)
+            f += static_cast<double>(c[2 * i]) * std::exp(-static_cast<double>(c[2 * i + 1]) * ss);
+        const double fpp = t::Dfpp[0][static_cast<std::size_t>(sp - 1)];
+        s += std::abs(at.value(a, 5)) * std::exp(-static_cast<double>(at.value(a, 4)) * ss) *
+             std::hypot(f, fpp);
+    }
+    return s * t::Phase_Symmetry[0].Nsym;
+}
+
 // The rows of phases along each index that serve Sf_Nuclear in a refinement's
 // second and later passes over its reflections give F2, A and every
 // derivative of the plain double sums (the derivatives as their central
@@ -777,8 +795,12 @@ TEST_F(Nuclear, RowsOfPhasesEqualPlainDoubleSums) {
 
 // The weighted sums kept for calls too small for the rows: after each change
 // of what they are formed from, made between two passes over the same
-// reflections, a pass gives the bits of one that forms every sum at its call
-// (the factor memo off, so that nothing is kept). Groups of one to six listed
+// reflections, a pass gives what one that forms every sum at its call gives
+// (the factor memo off, so that nothing is kept), within the float rounding
+// of the calls' own sums: each term's phase is rounded to a float of up to
+// 16 turns, 1e-6 turn (6e-6 rad), and its sine and cosine within 2 ulp, where
+// the kept sums' rows of phases are within 1e-14; 1e-5 of the reflection's
+// size (a bound on the sum of the terms' moduli) holds both. Groups of one to six listed
 // operators, centred and centric; 7 atoms (shorter than a vector) and 20; the
 // changes: none, one atom moved, a B, an occupancy, a species code, an f', a
 // beta made and unmade, an atom's operator range, the cell, a reflection's
@@ -835,16 +857,43 @@ TEST_F(Nuclear, KeptSumsEqualSumsFormedAtEachCall) {
                 std::optional<sfac::Nuclear_Sweep> sweep;
                 if (kept && swept)
                     sweep.emplace();
-                std::vector<std::uint32_t> got;
+                std::vector<std::array<float, 4>> got;
                 for (std::size_t r = 0; r < refl.size(); ++r) {
                     float F2 = -1;
                     sfac::Sf_Nuclear(1, static_cast<int>(r) + 1, 1, t::Phase_Symmetry[0].Nsym,
                                      c.nat, 0, icent, refl[r], ss_of(1, refl[r]), F2);
-                    for (float v : {F2, ra.ASFA(r, 0), ra.BSFA(r, 0), ra.PHASEN(r, 0)})
-                        got.push_back(std::bit_cast<std::uint32_t>(v));
+                    got.push_back({F2, ra.ASFA(r, 0), ra.BSFA(r, 0), ra.PHASEN(r, 0)});
                 }
                 sfac::detail::use_factor_memo(true);
                 return got;
+            };
+            // Every term's modulus bound: |f| of pb or o, |f''| of pb, each operator's
+            // term, and each partial structure factor read (at most the same again).
+            auto size = [&] {
+                double s = 0;
+                for (int a = 1; a <= c.nat; ++a)
+                    s += std::abs(at.value(a, 5)) * (82.0 + 8.5);
+                return 2 * s * t::Phase_Symmetry[0].Nsym * t::Afact[0];
+            };
+            auto same_within = [&](const std::vector<std::array<float, 4>> &kept,
+                                   const std::vector<std::array<float, 4>> &alone,
+                                   const std::string &what) {
+                const double S = size(), tol = 1e-5 * S;
+                for (std::size_t r = 0; r < kept.size(); ++r) {
+                    const auto &k = kept[r], &o = alone[r];
+                    const std::string at_r = what + ", reflection " + std::to_string(r + 1);
+                    EXPECT_NEAR(k[0], o[0], 2 * tol * S / t::Afact[0] / t::Afact[0] * t::Nfact[0])
+                        << at_r;
+                    EXPECT_NEAR(k[1], o[1], tol) << at_r;
+                    EXPECT_NEAR(k[2], o[2], tol) << at_r;
+                    // The phase angle, where the modulus holds it to a thousandth of a turn.
+                    const double F = std::hypot(o[1], o[2]);
+                    if (t::Fou[0] != 0 && F > 1e3 * tol) {
+                        double d = std::abs(static_cast<double>(k[3]) - o[3]);
+                        d = std::min(d, 2 * M_PI - d);
+                        EXPECT_LE(d, 2 * tol / F) << at_r;
+                    }
+                }
             };
             const std::uint64_t served = sfac::detail::kept_results_served();
             const std::vector<std::pair<const char *, std::function<void()>>> changes{
@@ -885,13 +934,95 @@ TEST_F(Nuclear, KeptSumsEqualSumsFormedAtEachCall) {
             for (const auto &[what, change] : changes) {
                 change();
                 const auto got = pass(true);
-                EXPECT_EQ(got, pass(false)) << c.group << " " << c.nat << " atoms: " << what
-                                            << (swept ? ", within sweeps" : "");
+                same_within(got, pass(false),
+                            std::string(c.group) + " " + std::to_string(c.nat) + " atoms: " + what +
+                                (swept ? ", within sweeps" : ""));
             }
             t::Phase_Pattern[0][0].Irf = 0;
             t::Fou[0] = 0;
             EXPECT_GT(sfac::detail::kept_results_served(), served) << c.group;
         }
+}
+
+// The kept sums that every atom's move forms again (a refinement's cycle, FOX's speed
+// test) equal the plain double sums to the float rounding of what Sf_Nuclear stores:
+// F2 a sum of four squares of floats (4 ulp of F2), A a float times Afact (2 ulp of A),
+// each sum within the few ulp of the species' float factors (5e-7 of S, the sum of the
+// terms' moduli; 2 F S in F2), from rows of phases within 1e-14. The lanes' float
+// phases lose up to 1e-5 rad a term at these indices, 2e-6 of S and more: the rows are
+// what holds the bound. Indices to 40, past the rows' reseeding at 32; a run along l;
+// one and several B values; acentric, centric and centred groups.
+TEST_F(Nuclear, KeptSumsOfMovedAtomsEqualPlainDoubleSums) {
+    if (!sfac::detail::wide_rows_available())
+        GTEST_SKIP() << "no AVX2 here";
+    struct Case {
+        const char *group;
+        int nat;
+        bool one_b;
+    };
+    const Case cases[] = {{"P 1", 20, true},    {"P 1", 20, false},     {"P -1", 7, false},
+                          {"P 21/n", 7, false}, {"C 2/c", 7, true},     {"P n m a", 5, false},
+                          {"R -3 c", 4, false}, {"P 21 21 21", 3, true}};
+    std::vector<std::array<int, 3>> refl;
+    for (int i = 1; refl.size() < 48; ++i)
+        refl.push_back({(7 * i) % 81 - 40, (5 * i) % 61 - 30, (3 * i) % 71 - 35});
+    for (int l = -3; l <= 12; ++l)
+        refl.push_back({4, -2, l});
+    auto &ra = wa::Reflection_Arrays;
+    auto &at = t::Atom_Param_Table;
+    sfac::detail::use_kept_results(true);
+    for (const Case &c : cases) {
+        clear_tables();
+        set_phase_group(1, c.group);
+        set_phase_cell(1, {10.3f, 9.1f, 12.7f, 90, 97.5f, 90});
+        const float fp = -4.8f, fpp = 8.5f;
+        add_xray_species(1, 1, "pb", 0, &fp, &fpp);
+        add_xray_species(1, 2, "o", 0);
+        t::Phase_Header[0].Nat = c.nat;
+        for (int a = 1; a <= c.nat; ++a) {
+            const float u = 0.071f * static_cast<float>(a);
+            set_atom(a,
+                     {"A", a % 3 == 0 ? "pb" : "o", Vec3{u, 0.37f - 0.5f * u, 0.91f * u + 0.05f},
+                      a % 4 == 0 ? 0.5f : 1.0f, c.one_b ? 0.9f : (a % 3 == 0 ? 0.6f : 1.3f)},
+                     a % 3 == 0 ? 1 : 2);
+        }
+        const int icent = t::Phase_Symmetry[0].Cen;
+        const std::uint64_t served = sfac::detail::kept_results_served();
+        for (int pass = 0; pass < 4; ++pass) {
+            const std::uint64_t before = sfac::detail::kept_results_served();
+            // Every atom moves before each pass.
+            for (int a = 1; a <= c.nat; ++a)
+                for (int k = 1; k <= 3; ++k)
+                    at.value(a, k) += 1e-3f * static_cast<float>(a + k);
+            const sfac::Nuclear_Sweep sweep;
+            for (std::size_t r = 0; r < refl.size(); ++r) {
+                const auto &h = refl[r];
+                const Vec3 hr = hv(h[0], h[1], h[2]);
+                float F2 = -1;
+                const std::uint64_t kept = sfac::detail::kept_results_served();
+                sfac::Sf_Nuclear(1, static_cast<int>(r) + 1, 1, t::Phase_Symmetry[0].Nsym, c.nat, 0,
+                                 icent, hr, ss_of(1, hr), F2);
+                if (sfac::detail::kept_results_served() == kept)
+                    continue; // summed at its call
+                const Plain_F ref = plain_nuclear(h, c.nat, icent == 1, false);
+                // The reflection's size: the sum of its terms' moduli |w (f + i f'')|.
+                const double S = term_moduli(h, c.nat) * t::Afact[0];
+                const double F = std::sqrt(ref.F2);
+                const std::string what = std::string(c.group) + (c.one_b ? " one B" : "") +
+                                         " pass " + std::to_string(pass) + " hkl " +
+                                         std::to_string(h[0]) + " " + std::to_string(h[1]) + " " +
+                                         std::to_string(h[2]);
+                EXPECT_NEAR(F2, ref.F2, 3e-7 * ref.F2 + 1e-6 * F * S) << what;
+                EXPECT_NEAR(ra.ASFA(r, 0), ref.A * t::Afact[0],
+                            3e-7 * std::abs(ref.A * t::Afact[0]) + 5e-7 * S)
+                    << what;
+            }
+            if (pass > 0)
+                EXPECT_GE(sfac::detail::kept_results_served() - before, refl.size() - 1)
+                    << c.group << " pass " << pass;
+        }
+        EXPECT_GT(sfac::detail::kept_results_served(), served) << c.group;
+    }
 }
 
 } // namespace
