@@ -775,4 +775,72 @@ TEST(Tof_Peak_Span_Run, TheCrossoverCodeHasNoUseForTheQuadraticTerm) {
     }
 }
 
+// A shift list of the resolution file (LIST_SHIFT, d and shift) that moves every peak by the
+// same S microseconds is a zero moved by S: the same profile and the same intensities, for
+// every code, the reflections generated or read from the list of the run before, S above
+// or below. The first ordering of the points placed the peaks without the shift, and each
+// peak was summed only where its unshifted reach and its shifted one overlapped.
+TEST(Tof_Peak_Span_Run, AShiftListMovesThePeaksAsAZeroDoes) {
+    struct Shifted {
+        Case c;
+        double S;
+    };
+    const Shifted cases[] = {
+        {{"9", 0.0, 5.0, 1.0, 5}, 500.0},        {{"13", 0.0, 0.0, 1.0, 5}, -400.0},
+        {{"7", 0.0, 0.0, 1.0, 5}, 500.0},        {{"10", 0.0, 0.0, 1.0, 5}, 500.0},
+        {{"10", 0.0, 0.0, 1.0, 6}, -400.0},      {{"9", 0.0, 0.0, 1.0, 5, true}, -400.0},
+        {{"13", 0.0, 5.0, 1.0, 5, true}, 500.0},
+    };
+    for (const Shifted &sc : cases) {
+        SCOPED_TRACE(std::string("code ") + sc.c.code + " resolution file kind " +
+                     std::to_string(sc.c.res) + " shift " + std::to_string(sc.S) +
+                     (sc.c.listed ? " from the reflection file" : ""));
+        std::vector<Profile> profiles;
+        std::vector<std::vector<Listed>> lists;
+        for (bool by_list : {false, true}) {
+            Case v = sc.c;
+            v.shift = sc.S;
+            lkrn_test::Scratch_Dir dir;
+            std::string pcr = control_file(v);
+            if (by_list && v.res == 5 && std::string(v.code) == "10")
+                ASSERT_TRUE(replace(pcr, fixed(Zero + sc.S, 14, 4) + "    22591.8600",
+                                    fixed(Zero, 14, 4) + "    22591.8600"));
+            std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(v.shift);
+            std::string irf = resolution_file(v);
+            if (by_list) {
+                // The zeros (the thermal one too) as they were, the shift from the list.
+                const std::string moved = fixed(Zero + sc.S, 0, 3), kept = fixed(Zero, 0, 3);
+                ASSERT_TRUE(replace(irf, "ZD2TOF " + moved, "ZD2TOF " + kept));
+                if (v.res == 6)
+                    ASSERT_TRUE(replace(irf, "ZD2TOT " + moved, "ZD2TOT " + kept));
+                ASSERT_TRUE(replace(irf, "END\n",
+                                    "LIST_SHIFT 2\n0.2 " + fixed(sc.S, 0, 1) + "\n6.0 " +
+                                        fixed(sc.S, 0, 1) + "\nEND\n"));
+            }
+            std::ofstream(dir.path() / "lab6tof.irf") << irf;
+            if (v.listed)
+                ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path()).status, 0);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            double rb = 0;
+            lists.push_back(listed_reflections(text_of(dir.path() / "lab6tof.out"), rb));
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        ASSERT_GT(lists[0].size(), 50u);
+        ASSERT_EQ(lists[0].size(), lists[1].size());
+        for (std::size_t k = 0; k < lists[0].size(); ++k) {
+            EXPECT_NEAR(lists[0][k].d, lists[1][k].d, 1e-6);
+            EXPECT_NEAR(lists[0][k].Icalc, lists[1][k].Icalc, 1e-3 * lists[0][k].Icalc + 0.2)
+                << "d " << lists[0][k].d;
+        }
+        ASSERT_GT(profiles[0].points.size(), 6000u);
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-4 * profiles[0].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
+    }
+}
+
 } // namespace tof_peak_span_run
