@@ -58,7 +58,9 @@ void table_block(int p, int res, int uni) {
 // the instrument is not counted twice; which lists were given, as a code:
 // 3 both, 1 alpha/beta only, 2 sigma/gamma only, 0 none.
 // The crossover code forms its alpha and beta from the two regimes' terms alone and takes no
-// alpha/beta list: for it the list replaces nothing and the file's terms stay.
+// alpha/beta list: for it the list replaces nothing and the file's terms stay. The
+// Ikeda-Carpenter code holds the moderator's kappa where the others hold beta1: the list
+// gives no kappa, so it stays.
 int clear_replaced(int p, int npr) {
     auto &ip = resol::Irf_Parameters(p);
     const auto &given = resol::Irf_Given(p);
@@ -67,8 +69,11 @@ int clear_replaced(int p, int npr) {
         ip.Sig2_i = ip.Sig1_i = ip.Sig0_i = 0.0f;
         ip.Gamma2_i = ip.Gamma1_i = ip.Gamma0_i = 0.0f;
     }
-    if (ab)
-        ip.Alpha0_i = ip.Beta0_i = ip.Alpha1_i = ip.Beta1_i = 0.0f;
+    if (ab) {
+        ip.Alpha0_i = ip.Beta0_i = ip.Alpha1_i = 0.0f;
+        if (npr != 13)
+            ip.Beta1_i = 0.0f;
+    }
     return (ab ? 1 : 0) + (given.LIST_SG ? 2 : 0);
 }
 
@@ -147,6 +152,9 @@ void tof_block(int p, int res, int npr) {
             if (npr == 10 && resol::Irf_Given(p).LIST_AB)
                 line("  Profile function 10 takes no alpha/beta list: Alpha0_i, Beta0_i, Alpha1_i "
                      "& Beta1_i are kept");
+            if (npr == 13 && resol::Irf_Given(p).LIST_AB)
+                reals("(a,f14.5)",
+                      {"  The alpha/beta list gives no kappa: Kappa_i is kept:", ip.Beta1_i});
             if (lists == 0 || (lists == 2 && npr == 10))
                 alpha_beta_block(ip);
         }

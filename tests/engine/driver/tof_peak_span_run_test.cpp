@@ -843,4 +843,57 @@ TEST(Tof_Peak_Span_Run, AShiftListMovesThePeaksAsAZeroDoes) {
     }
 }
 
+// The Ikeda-Carpenter code takes the moderator's kappa in the fourth place of ALFBE: an
+// alpha/beta list (alone or with the widths) replaces the instrument's alpha and beta terms,
+// not kappa, which it does not give. The file's kappa makes the same run as the phase's; it
+// was cleared with the replaced terms, and the run stopped on a kappa of 0 (or took the
+// phase's alone).
+TEST(Tof_Peak_Span_Run, AnAlphaBetaListKeepsTheFilesKappa) {
+    const char *lists[] = {"LISTALFBET 3\n0.2 1.0 0.05\n2.0 0.1 0.03\n6.0 0.05 0.02\n",
+                           "LIST_SIG_GAM_ALF_BET 3\n0.2 0.0 0.0 1.0 0.05\n2.0 0.0 0.0 0.1 0.03\n"
+                           "6.0 0.0 0.0 0.05 0.02\n"};
+    for (const char *list : lists)
+        for (bool listed : {false, true}) {
+            SCOPED_TRACE(std::string(list).substr(0, std::string(list).find(' ')) +
+                         (listed ? " from the reflection file" : ""));
+            std::vector<Profile> profiles;
+            std::vector<std::vector<Listed>> found;
+            for (bool in_file : {false, true}) {
+                Case c{"13", 0.0, 0.0, 1.0, 5};
+                c.listed = listed;
+                lkrn_test::Scratch_Dir dir;
+                std::string pcr = control_file(c);
+                std::string irf = resolution_file(c);
+                std::string alfbe = "ALFBE 0.0 0.0 0.0 0.0\n";
+                if (in_file) {
+                    ASSERT_TRUE(replace(pcr, "0.306885    0.051006", "0.306885    0.000000"));
+                    alfbe = "ALFBE 0.0 0.0 0.0 0.051006\n";
+                }
+                ASSERT_TRUE(replace(irf, "END\n", alfbe + list + "END\n"));
+                std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+                std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+                std::ofstream(dir.path() / "lab6tof.irf") << irf;
+                if (listed)
+                    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path()).status, 0);
+                const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+                ASSERT_EQ(run.status, 0) << run.out;
+                double rb = 0;
+                found.push_back(listed_reflections(text_of(dir.path() / "lab6tof.out"), rb));
+                profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+            }
+            ASSERT_GT(found[0].size(), 50u);
+            ASSERT_EQ(found[0].size(), found[1].size());
+            for (std::size_t k = 0; k < found[0].size(); ++k) {
+                EXPECT_NEAR(found[0][k].alpha, found[1][k].alpha, 1e-6 * found[0][k].alpha);
+                EXPECT_NEAR(found[0][k].Icalc, found[1][k].Icalc, 1e-3 * found[0][k].Icalc + 0.2)
+                    << "d " << found[0][k].d;
+            }
+            ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+            for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
+                EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                            0.011 + 1e-4 * profiles[0].points[i].ycal)
+                    << "at " << profiles[0].points[i].x;
+        }
+}
+
 } // namespace tof_peak_span_run
