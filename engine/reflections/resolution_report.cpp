@@ -134,6 +134,18 @@ void width_blocks(const resol::Irf_Parameters_Type &ip) {
     reals("(3f14.5)", {ip.Gamma2_i, ip.Gamma1_i, ip.Gamma0_i});
 }
 
+// The terms an alpha/beta list leaves to the codes that do not take them whole.
+void kept_terms(int p, int npr) {
+    if (!resol::Irf_Given(p).LIST_AB)
+        return;
+    if (npr == 10)
+        line("  Profile function 10 takes no alpha/beta list: Alpha0_i, Beta0_i, Alpha1_i "
+             "& Beta1_i are kept");
+    else if (npr == 13)
+        reals("(a,f14.5)", {"  The alpha/beta list gives no kappa: Kappa_i is kept:",
+                            resol::Irf_Parameters(p).Beta1_i});
+}
+
 void tof_block(int p, int res, int npr) {
     auto &ip = resol::Irf_Parameters(p);
     if (res == 5) {
@@ -149,12 +161,7 @@ void tof_block(int p, int res, int npr) {
             const int lists = clear_replaced(p, npr);
             if (lists != 0)
                 lookup_table(p, lists);
-            if (npr == 10 && resol::Irf_Given(p).LIST_AB)
-                line("  Profile function 10 takes no alpha/beta list: Alpha0_i, Beta0_i, Alpha1_i "
-                     "& Beta1_i are kept");
-            if (npr == 13 && resol::Irf_Given(p).LIST_AB)
-                reals("(a,f14.5)",
-                      {"  The alpha/beta list gives no kappa: Kappa_i is kept:", ip.Beta1_i});
+            kept_terms(p, npr);
             if (lists == 0 || (lists == 2 && npr == 10))
                 alpha_beta_block(ip);
         }
@@ -171,6 +178,11 @@ void tof_block(int p, int res, int npr) {
         line("     Alpha0t_i      Beta0t_i     Alpha1t_i      Beta1t_i");
         reals("(4f14.5)", {ip.Alpha0t_i, ip.Beta0t_i, ip.Alpha1t_i, ip.Beta1t_i});
         line("");
+        // The lists replace terms printed above, as with kind 5: say which, and what they give.
+        const int lists = clear_replaced(p, npr);
+        if (lists != 0)
+            lookup_table(p, lists);
+        kept_terms(p, npr);
     }
     // A list replaces its coefficients whatever the code (the crossover's alpha and beta
     // aside): otherwise the instrument would be counted twice.

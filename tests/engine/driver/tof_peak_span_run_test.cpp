@@ -575,9 +575,10 @@ TEST(Tof_Peak_Span_Run, AnAlphaBetaListGoesToTheCodesThatTakeIt) {
             EXPECT_NEAR(e.alpha, alpha, 2e-6 + 2e-6 * alpha) << "d " << d;
             EXPECT_NEAR(e.beta, beta, 2e-6 + 2e-6 * beta) << "d " << d;
         }
+        // The listing says so for either kind of file.
         const std::string out = text_of(dir.path() / "lab6tof.out");
         EXPECT_EQ(out.find("Profile function 10 takes no alpha/beta list") != std::string::npos,
-                  code == "10" && c.res == 5);
+                  code == "10");
     }
 }
 
@@ -894,6 +895,80 @@ TEST(Tof_Peak_Span_Run, AnAlphaBetaListKeepsTheFilesKappa) {
                             0.011 + 1e-4 * profiles[0].points[i].ycal)
                     << "at " << profiles[0].points[i].x;
         }
+}
+
+// A resolution file of kind 6 with lookup lists: the listing gives the lists and says which of
+// the file's terms they replace, as it does for kind 5, since the run uses the lists in their
+// place (a sigma^2 list of 300 us^2 over a SIGMA line of 100 is a phase's Sig-0 of 300). The
+// listing gave the file's terms alone, as if they were used.
+TEST(Tof_Peak_Span_Run, AKindSixFileListsWhatItsListsReplace) {
+    struct Listed_Case {
+        const char *code, *list;
+        std::vector<std::string> said;
+        bool like_sig0; // the same run as the phase's Sig-0 of 300 without the list
+    };
+    const Listed_Case cases[] = {
+        {"10",
+         "LISTSIGGAM 2\n0.2 300.0 0.0\n6.0 300.0 0.0\n",
+         {"      Variation of Sigma and Gamma FWHM parameters with d-spacing:",
+          "            0.20000      300.000000        0.000000",
+          "  The instrumental coefficients: sig_i and gamma_i have been put to zero! "},
+         true},
+        {"10",
+         "LIST_SIG_GAM_ALF_BET 2\n0.2 300.0 0.0 0.1 0.03\n6.0 300.0 0.0 0.1 0.03\n",
+         {"      Variation of Sigma and Gamma FWHM parameters with d-spacing:",
+          "            6.00000      300.000000        0.000000",
+          "  Profile function 10 takes no alpha/beta list: Alpha0_i, Beta0_i, Alpha1_i & "
+          "Beta1_i are kept"},
+         true},
+        {"13",
+         "LISTALFBET 2\n0.2 0.1 0.03\n6.0 0.1 0.03\n",
+         {"      Variation of alpha and beta decay parameters with d-spacing:",
+          "            0.20000        0.100000        0.030000",
+          "  The instrumental coefficients: Alfa0_i, Beta0_i, Alfa1_i & Beta1_i have been put "
+          "to zero! ",
+          "  The alpha/beta list gives no kappa: Kappa_i is kept:       0.01000"},
+         false},
+    };
+    for (const Listed_Case &lc : cases) {
+        SCOPED_TRACE(std::string("code ") + lc.code + " " + lc.list);
+        std::vector<Profile> profiles;
+        for (bool with_list : {true, false}) {
+            if (!with_list && !lc.like_sig0)
+                break;
+            Case c{lc.code, 0.0, 0.0, 1.0, 6};
+            lkrn_test::Scratch_Dir dir;
+            std::string pcr = control_file(c);
+            std::string irf = resolution_file(c);
+            if (with_list) {
+                ASSERT_TRUE(replace(irf, "SIGMA 0.0 0.0 0.0\n",
+                                    "SIGMA 0.0 0.0 100.0\nALFBE 0.0 0.0 0.0 0.01\n" +
+                                        std::string(lc.list)));
+            } else {
+                ASSERT_TRUE(replace(pcr, Phase_Sigma, "    513.682     10.000    300.000"));
+                ASSERT_TRUE(replace(irf, "SIGMA 0.0 0.0 0.0\n", "ALFBE 0.0 0.0 0.0 0.01\n"));
+            }
+            std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+            std::ofstream(dir.path() / "lab6tof.irf") << irf;
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            if (with_list) {
+                const std::string out = text_of(dir.path() / "lab6tof.out");
+                for (const std::string &s : lc.said)
+                    EXPECT_NE(out.find("\n" + s + "\n"), std::string::npos) << s;
+            }
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        if (profiles.size() < 2)
+            continue;
+        ASSERT_GT(profiles[0].points.size(), 6000u);
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-4 * profiles[0].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
+    }
 }
 
 } // namespace tof_peak_span_run
