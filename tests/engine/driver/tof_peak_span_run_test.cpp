@@ -971,4 +971,62 @@ TEST(Tof_Peak_Span_Run, AKindSixFileListsWhatItsListsReplace) {
     }
 }
 
+// The lookup lists of a pattern share one column of d-spacings: a list that gives its values
+// at other d-spacings than the list before it is refused, naming the file, its line and the
+// line of the earlier list; the earlier list's values were taken at the later one's d without
+// a word. A free-format list that does not read is passed over (as the format has it) and
+// leaves the earlier list as it was.
+TEST(Tof_Peak_Span_Run, LookupListsShareOneColumnOfDSpacings) {
+    const std::string sigma = "LISTSIGGAM 3\n0.2 100.0 0.0\n2.0 300.0 0.0\n6.0 900.0 0.0\n";
+    struct Lists {
+        std::string lists, said; // said: empty when the file is taken
+    };
+    const Lists cases[] = {
+        {sigma + "LISTALFBET 2\n0.5 0.1 0.03\n5.0 0.1 0.03\n",
+         "line 9: LISTALFBET gives its values at other d-spacings than the list of line 5"},
+        {"LIST_SIG_GAM_ALF_BET 2\n0.2 100.0 0.0 0.1 0.03\n6.0 900.0 0.0 0.1 0.03\n"
+         "LIST_SHIFT 3\n0.2 0.0\n2.0 0.0\n6.0 0.0\n",
+         "line 8: LIST_SHIFT gives its values at other d-spacings than the list of line 5"},
+        {sigma + "LIST_SIG_GAM_ALF_BET_SHIFT 3\n0.2 100.0 0.0 0.1 0.03 0.0\n"
+                 "2.5 300.0 0.0 0.1 0.03 0.0\n6.0 900.0 0.0 0.1 0.03 0.0\n",
+         "line 9: LIST_SIG_GAM_ALF_BET_SHIFT gives its values at other d-spacings than the list "
+         "of line 5"},
+        {sigma + "LIST_SHIFT 3\n0.2 0.0\n2.0 0.0\n6.0 0.0\n", ""},
+        {sigma + "LISTALFBET 3\n0.5 0.0 0.0\n5.0 x 0.0\n", ""},
+    };
+    std::vector<Profile> profiles;
+    for (std::size_t i = 0; i <= std::size(cases); ++i) {
+        // The last run: the sigma^2 list alone, which the files taken must give.
+        const Lists lc = i < std::size(cases) ? cases[i] : Lists{sigma, ""};
+        SCOPED_TRACE(lc.lists);
+        Case c{"9", 0.0, 0.0, 1.0, 5};
+        lkrn_test::Scratch_Dir dir;
+        std::string irf = resolution_file(c);
+        ASSERT_TRUE(replace(irf, "END\n", lc.lists + "END\n"));
+        std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        std::ofstream(dir.path() / "lab6tof.irf") << irf;
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        if (!lc.said.empty()) {
+            EXPECT_NE(run.status, 0);
+            EXPECT_NE(run.out.find(" => Instrumental Resolution File lab6tof.irf, " + lc.said +
+                                   "; the lists of a pattern share one column of d-spacings"),
+                      std::string::npos)
+                << run.out;
+            EXPECT_FALSE(fs::exists(dir.path() / "lab6tof.prf"));
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.out;
+        profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+    }
+    ASSERT_EQ(profiles.size(), 3u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        ASSERT_EQ(profiles[k].points.size(), profiles[2].points.size());
+        for (std::size_t i = 0; i < profiles[2].points.size(); ++i)
+            EXPECT_NEAR(profiles[k].points[i].ycal, profiles[2].points[i].ycal,
+                        0.011 + 1e-4 * profiles[2].points[i].ycal)
+                << "run " << k << " at " << profiles[2].points[i].x;
+    }
+}
+
 } // namespace tof_peak_span_run
