@@ -380,9 +380,18 @@ int list_line = 0;
 // The lists of a pattern share one column of d-spacings (the table has one): a list read after
 // another must give its values at the same d-spacings, or the earlier list's values would be
 // taken at the later one's d. `before` is the table as it was before the list at line `at`.
-void same_grid(int p, const resol::Irf_Table_Type &before, int at, std::string_view keyword) {
+// The values are interpolated between the entries that bracket a d: a list whose d-spacings
+// do not increase would give one entry's values at every d.
+void check_grid(int p, const resol::Irf_Table_Type &before, int at, std::string_view keyword) {
     const auto &given = resol::Irf_Given(p);
     const auto &tab = resol::Irf_Table(p);
+    for (std::size_t i = 1; i < static_cast<std::size_t>(tab.N); ++i)
+        if (!(tab.x[i] >= tab.x[i - 1]))
+            stop_run(
+                " => Instrumental Resolution File " + file_name + ", line " + io::int_text(at) +
+                ": " + std::string(keyword) + " entry " + io::int_text(static_cast<int>(i) + 1) +
+                " is at d = " + std::string(lkrn_text::trim(io::write_fmt("(g14.6)", {tab.x[i]}))) +
+                ", below the d of the entry before it; a list runs in increasing d");
     if (given.LIST_AB || given.LIST_SG || given.LIST_SHIFT) {
         const std::size_t n = static_cast<std::size_t>(tab.N);
         if (tab.N != before.N || !std::equal(tab.x.begin(), tab.x.begin() + n, before.x.begin()))
@@ -438,7 +447,7 @@ void line_list(int p, std::string_view line, bool with_shift) {
             io::write_record(g::Listing_Unit, mess);
         stop_run(mess);
     }
-    same_grid(p, before, at, keyword);
+    check_grid(p, before, at, keyword);
     auto &given = resol::Irf_Given(p);
     given.LIST_AB = given.LIST_SG = true;
     if (with_shift)
@@ -475,7 +484,7 @@ void free_list(int p, std::string_view line, int kind) {
         tab = before;
         return;
     }
-    same_grid(p, before, at, names[kind]);
+    check_grid(p, before, at, names[kind]);
     (kind == 0 ? given.LIST_AB : kind == 1 ? given.LIST_SHIFT : given.LIST_SG) = true;
 }
 

@@ -971,26 +971,35 @@ TEST(Tof_Peak_Span_Run, AKindSixFileListsWhatItsListsReplace) {
     }
 }
 
-// The lookup lists of a pattern share one column of d-spacings: a list that gives its values
-// at other d-spacings than the list before it is refused, naming the file, its line and the
-// line of the earlier list; the earlier list's values were taken at the later one's d without
-// a word. A free-format list that does not read is passed over (as the format has it) and
-// leaves the earlier list as it was.
-TEST(Tof_Peak_Span_Run, LookupListsShareOneColumnOfDSpacings) {
+// The lookup lists of a pattern share one column of d-spacings, in increasing d: a list that
+// gives its values at other d-spacings than the list before it, or out of order, is refused,
+// naming the file and its line (and that of the earlier list); the earlier list's values were
+// taken at the later one's d, and a list in decreasing d gave its first entry at every d,
+// without a word. A free-format list that does not read is passed over (as the format has it)
+// and leaves the earlier list as it was.
+TEST(Tof_Peak_Span_Run, LookupListsShareOneColumnOfIncreasingDSpacings) {
     const std::string sigma = "LISTSIGGAM 3\n0.2 100.0 0.0\n2.0 300.0 0.0\n6.0 900.0 0.0\n";
     struct Lists {
         std::string lists, said; // said: empty when the file is taken
     };
     const Lists cases[] = {
         {sigma + "LISTALFBET 2\n0.5 0.1 0.03\n5.0 0.1 0.03\n",
-         "line 9: LISTALFBET gives its values at other d-spacings than the list of line 5"},
+         "line 9: LISTALFBET gives its values at other d-spacings than the list of line 5; the "
+         "lists of a pattern share one column of d-spacings"},
         {"LIST_SIG_GAM_ALF_BET 2\n0.2 100.0 0.0 0.1 0.03\n6.0 900.0 0.0 0.1 0.03\n"
          "LIST_SHIFT 3\n0.2 0.0\n2.0 0.0\n6.0 0.0\n",
-         "line 8: LIST_SHIFT gives its values at other d-spacings than the list of line 5"},
+         "line 8: LIST_SHIFT gives its values at other d-spacings than the list of line 5; the "
+         "lists of a pattern share one column of d-spacings"},
         {sigma + "LIST_SIG_GAM_ALF_BET_SHIFT 3\n0.2 100.0 0.0 0.1 0.03 0.0\n"
                  "2.5 300.0 0.0 0.1 0.03 0.0\n6.0 900.0 0.0 0.1 0.03 0.0\n",
          "line 9: LIST_SIG_GAM_ALF_BET_SHIFT gives its values at other d-spacings than the list "
-         "of line 5"},
+         "of line 5; the lists of a pattern share one column of d-spacings"},
+        {"LISTSIGGAM 3\n6.0 900.0 0.0\n2.0 300.0 0.0\n0.2 100.0 0.0\n",
+         "line 5: LISTSIGGAM entry 2 is at d = 2.00000, below the d of the entry before it"},
+        {"LIST_SIG_GAM_ALF_BET 3\n0.2 100.0 0.0 0.1 0.03\n6.0 900.0 0.0 0.1 0.03\n"
+         "2.0 300.0 0.0 0.1 0.03\n",
+         "line 5: LIST_SIG_GAM_ALF_BET entry 3 is at d = 2.00000, below the d of the entry before "
+         "it"},
         {sigma + "LIST_SHIFT 3\n0.2 0.0\n2.0 0.0\n6.0 0.0\n", ""},
         {sigma + "LISTALFBET 3\n0.5 0.0 0.0\n5.0 x 0.0\n", ""},
     };
@@ -1009,8 +1018,7 @@ TEST(Tof_Peak_Span_Run, LookupListsShareOneColumnOfDSpacings) {
         const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
         if (!lc.said.empty()) {
             EXPECT_NE(run.status, 0);
-            EXPECT_NE(run.out.find(" => Instrumental Resolution File lab6tof.irf, " + lc.said +
-                                   "; the lists of a pattern share one column of d-spacings"),
+            EXPECT_NE(run.out.find(" => Instrumental Resolution File lab6tof.irf, " + lc.said),
                       std::string::npos)
                 << run.out;
             EXPECT_FALSE(fs::exists(dir.path() / "lab6tof.prf"));
