@@ -1037,4 +1037,58 @@ TEST(Tof_Peak_Span_Run, LookupListsShareOneColumnOfIncreasingDSpacings) {
     }
 }
 
+// A peak whose rise is all but instant (alpha of 1e30 per us, from an alpha/beta list or from
+// the phase's terms) is the peak of a rise of 1e4 per us, far faster than its width, for the
+// back-to-back exponentials, the crossover and the Ikeda-Carpenter shape: the exponent of the
+// Gaussian part was taken as the difference of two numbers of 1e62 that agree in all their
+// digits, and the profile came out infinite (or not a number) without a word; the
+// Ikeda-Carpenter shape converted a count of its factors beyond the range of an int.
+TEST(Tof_Peak_Span_Run, APeakOfAnInstantRiseIsComputed) {
+    struct Rise {
+        const char *code, *list, *instant, *fast; // the list's alpha, or the phase's terms
+    };
+    const Rise cases[] = {
+        {"9", "LISTALFBET 2\n0.2 A 0.0\n6.0 A 0.0\n", "1.0e30", "1.0e4"},
+        {"13", "LISTALFBET 2\n0.2 A 0.0\n6.0 A 0.0\n", "1.0e30", "1.0e4"},
+        {"13", nullptr, "    0.000000    0.000000    1.0e-30     1.053870    0.000000    0.051006",
+         "    0.000000    0.000000    1.0e-4      1.053870    0.000000    0.051006"},
+        {"10", nullptr, "    0.000000    0.000000    1.0e-30     1.053870    0.000000    0.051006",
+         "    0.000000    0.000000    1.0e-4      1.053870    0.000000    0.051006"},
+    };
+    for (const Rise &rc : cases) {
+        SCOPED_TRACE(std::string("code ") + rc.code + (rc.list != nullptr ? " list" : " phase"));
+        std::vector<Profile> profiles;
+        for (const char *rise : {rc.instant, rc.fast}) {
+            Case c{rc.code, 0.0, 0.0, 1.0, 5};
+            lkrn_test::Scratch_Dir dir;
+            std::string pcr = control_file(c);
+            std::string irf = resolution_file(c);
+            if (rc.list != nullptr) {
+                std::string list = rc.list;
+                while (replace(list, " A ", std::string(" ") + rise + " ")) {
+                }
+                ASSERT_TRUE(replace(irf, "END\n", list + "END\n"));
+            } else {
+                ASSERT_TRUE(replace(pcr, Phase_Alpha_Beta, rise));
+            }
+            std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+            std::ofstream(dir.path() / "lab6tof.irf") << irf;
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        ASSERT_GT(profiles[0].points.size(), 6000u);
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        double highest = 0;
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i) {
+            highest = std::max(highest, profiles[1].points[i].ycal);
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-3 * profiles[1].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
+        }
+        EXPECT_GT(highest, 500.0);
+    }
+}
+
 } // namespace tof_peak_span_run
