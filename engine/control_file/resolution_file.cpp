@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -385,6 +386,14 @@ int list_line = 0;
 void check_grid(int p, const resol::Irf_Table_Type &before, int at, std::string_view keyword) {
     const auto &given = resol::Irf_Given(p);
     const auto &tab = resol::Irf_Table(p);
+    // A value of no number (nan, inf) would go to every reflection near its d.
+    for (std::size_t i = 0; i < static_cast<std::size_t>(tab.N); ++i)
+        for (float v : {tab.x[i], tab.HG[i], tab.HL[i], tab.alpha[i], tab.beta[i], tab.shift[i]})
+            if (!std::isfinite(v))
+                stop_run(" => Instrumental Resolution File " + file_name + ", line " +
+                         io::int_text(at) + ": " + std::string(keyword) + " entry " +
+                         io::int_text(static_cast<int>(i) + 1) +
+                         " holds a value that is no finite number");
     for (std::size_t i = 1; i < static_cast<std::size_t>(tab.N); ++i)
         if (!(tab.x[i] >= tab.x[i - 1]))
             stop_run(

@@ -971,12 +971,14 @@ TEST(Tof_Peak_Span_Run, AKindSixFileListsWhatItsListsReplace) {
     }
 }
 
-// The lookup lists of a pattern share one column of d-spacings, in increasing d: a list that
-// gives its values at other d-spacings than the list before it, or out of order, is refused,
-// naming the file and its line (and that of the earlier list); the earlier list's values were
-// taken at the later one's d, and a list in decreasing d gave its first entry at every d,
-// without a word. A free-format list that does not read is passed over (as the format has it)
-// and leaves the earlier list as it was.
+// The lookup lists of a pattern share one column of d-spacings, in increasing d, and hold
+// numbers: a list that gives its values at other d-spacings than the list before it, out of
+// order, or a value of no number, is refused, naming the file and its line (and that of the
+// earlier list). The earlier list's values were taken at the later one's d, a list in
+// decreasing d gave its first entry at every d, and a value of no number went to the
+// reflections near its d (a shift of nan left no reflection in the range), without a word. A
+// free-format list that does not read is passed over (as the format has it) and leaves the
+// earlier list as it was.
 TEST(Tof_Peak_Span_Run, LookupListsShareOneColumnOfIncreasingDSpacings) {
     const std::string sigma = "LISTSIGGAM 3\n0.2 100.0 0.0\n2.0 300.0 0.0\n6.0 900.0 0.0\n";
     struct Lists {
@@ -1000,6 +1002,10 @@ TEST(Tof_Peak_Span_Run, LookupListsShareOneColumnOfIncreasingDSpacings) {
          "2.0 300.0 0.0 0.1 0.03\n",
          "line 5: LIST_SIG_GAM_ALF_BET entry 3 is at d = 2.00000, below the d of the entry before "
          "it"},
+        {"LIST_SHIFT 2\n0.2 300.0\n6.0 nan\n",
+         "line 5: LIST_SHIFT entry 2 holds a value that is no finite number"},
+        {"LIST_SIG_GAM_ALF_BET 2\n0.2 100.0 inf 0.1 0.03\n6.0 900.0 0.0 0.1 0.03\n",
+         "line 5: LIST_SIG_GAM_ALF_BET entry 1 holds a value that is no finite number"},
         {sigma + "LIST_SHIFT 3\n0.2 0.0\n2.0 0.0\n6.0 0.0\n", ""},
         {sigma + "LISTALFBET 3\n0.5 0.0 0.0\n5.0 x 0.0\n", ""},
     };
