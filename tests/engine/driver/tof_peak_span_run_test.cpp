@@ -1097,4 +1097,70 @@ TEST(Tof_Peak_Span_Run, APeakOfAnInstantRiseIsComputed) {
     }
 }
 
+// A time-of-flight pseudo-Voigt peak (code 7) of no width, every width term 0 in the phase and
+// in the resolution file (its terms or its sigma^2/gamma list), is no peak that a point holds:
+// kstr stops before the first cycle naming the width terms. It listed every reflection with
+// Hw 0 and Icalc 0, the calculated pattern the background alone, and a Bragg R-factor of 0.
+// The exponential shapes (codes 9 and 13) of no Gaussian width are the exponentials alone: the
+// same run as a Gaussian variance of 1e-8 us^2.
+TEST(Tof_Peak_Span_Run, APeakOfNoWidthStopsTheRunUnlessItHasExponentials) {
+    struct Widthless {
+        const char *code, *irf; // the resolution file's widths
+        bool stops;
+    };
+    const Widthless cases[] = {
+        {"7", "SIGMA 0.0 0.0 0.0\n", true},
+        {"7", "LISTSIGGAM 2\n0.2 0.0 0.0\n6.0 0.0 0.0\n", true},
+        {"9", "SIGMA 0.0 0.0 0.0\n", false},
+        {"13", "LISTSIGGAM 2\n0.2 0.0 0.0\n6.0 0.0 0.0\n", false},
+    };
+    for (const Widthless &w : cases) {
+        SCOPED_TRACE(std::string("code ") + w.code + " " + w.irf);
+        std::vector<Profile> profiles;
+        for (const char *sig0 : {"      0.000", "     1.0e-8"}) {
+            // Eight widths of reach, as the example: at one a point just at the end of a
+            // reach is in or out by the 0.02 us of the Gaussian.
+            Case c{w.code, 0.0, 0.0, 8.0, 5};
+            lkrn_test::Scratch_Dir dir;
+            std::string pcr = control_file(c);
+            ASSERT_TRUE(replace(pcr, Phase_Sigma, "      0.000      0.000" + std::string(sig0)));
+            ASSERT_TRUE(replace(pcr, Phase_Gamma, "    0.0000    0.0000    0.0000"));
+            std::string irf = resolution_file(c);
+            ASSERT_TRUE(replace(irf, "SIGMA 0.0 0.0 0.0\n", w.irf));
+            std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+            std::ofstream(dir.path() / "lab6tof.irf") << irf;
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            if (w.stops) {
+                EXPECT_NE(run.status, 0);
+                EXPECT_NE(run.out.find(": Sig-2 = 0.00000, Sig-1 = 0.00000, Sig-0 = 0.00000, "
+                                       "Gam-2 = 0.00000, Gam-1 = 0.00000, Gam-0 = 0.00000; it "
+                                       "must be above 0"),
+                          std::string::npos)
+                    << run.out;
+                EXPECT_NE(run.out.find(" => Phase 1, pattern 1: the time-of-flight FWHM is 0.00000 "
+                                       "at d ="),
+                          std::string::npos)
+                    << run.out;
+                EXPECT_FALSE(fs::exists(dir.path() / "lab6tof.prf"));
+                break;
+            }
+            ASSERT_EQ(run.status, 0) << run.out;
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        if (w.stops)
+            continue;
+        ASSERT_GT(profiles[0].points.size(), 6000u);
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        double highest = 0;
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i) {
+            highest = std::max(highest, profiles[0].points[i].ycal);
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-3 * profiles[1].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
+        }
+        EXPECT_GT(highest, 500.0);
+    }
+}
+
 } // namespace tof_peak_span_run
