@@ -35,6 +35,10 @@ struct Reflection_Fault {
     std::array<float, 3> hkl{}; // for "1/d^2": the reflection whose metric is not positive
     int n_terms = 0;
     std::array<Term, 6> terms{};
+    // The value the resolution file's alpha/beta list adds to the coefficient at the
+    // reflection's d, when it adds one: the terms alone would not say what made it so.
+    bool from_list = false;
+    float listed = 0.0f;
 };
 // Cleared by the caller of a profile pass; the reflection routines keep the first.
 inline Reflection_Fault First_Reflection_Fault;

@@ -346,6 +346,11 @@ void watch_exponentials(const Reflection_Context &c, const resol::Irf_Parameters
     f.code = c.code;
     f.d = u.d;
     f.tof = p.T;
+    if (f.what[0] != 'k' && c.code != 10) {
+        const auto &ra = wa::Reflection_Arrays;
+        f.listed = f.what[0] == 'a' ? ra.ALFI(c.kk, c.qq) : ra.BETI(c.kk, c.qq);
+        f.from_list = f.listed != 0.0f;
+    }
     auto term = [&](int slot, const char *name, float weight) {
         f.terms[static_cast<std::size_t>(f.n_terms++)] = {slot, name, weight};
     };

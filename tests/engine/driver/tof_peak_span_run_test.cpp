@@ -1163,4 +1163,39 @@ TEST(Tof_Peak_Span_Run, APeakOfNoWidthStopsTheRunUnlessItHasExponentials) {
     }
 }
 
+// An alpha or beta that an alpha/beta list brings below 0 stops the run naming the list's
+// value beside the phase's terms: the terms alone (alph1 = 0.306885 for an alpha of -3.6)
+// gave no reason. alpha = a0 + a1/d + list (code 9), beta = 1/b0 + list (code 13).
+TEST(Tof_Peak_Span_Run, AListThatTakesAnExponentialBelowZeroIsNamed) {
+    struct Below {
+        const char *code, *list;
+        std::vector<std::string> said;
+    };
+    const Below cases[] = {
+        {"9",
+         "LISTALFBET 2\n0.2 -5.0 0.03\n6.0 -5.0 0.03\n",
+         {"alph0 = 0.00000, alph1 = 0.306885, the resolution file's alpha/beta list = -5.00000; "
+          "it must be above 0"}},
+        {"13",
+         "LISTALFBET 2\n0.2 0.1 -2.0\n6.0 0.1 -2.0\n",
+         {"the time-of-flight beta is -1.05112 at d =",
+          ": beta0 = 1.05387, the resolution file's alpha/beta list = -2.00000; it must be above "
+          "0"}},
+    };
+    for (const Below &b : cases) {
+        SCOPED_TRACE(std::string("code ") + b.code);
+        Case c{b.code, 0.0, 0.0, 1.0, 5};
+        lkrn_test::Scratch_Dir dir;
+        std::string irf = resolution_file(c);
+        ASSERT_TRUE(replace(irf, "END\n", std::string(b.list) + "END\n"));
+        std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        std::ofstream(dir.path() / "lab6tof.irf") << irf;
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        EXPECT_NE(run.status, 0);
+        for (const std::string &s : b.said)
+            EXPECT_NE(run.out.find(s), std::string::npos) << s << "\n" << run.out;
+    }
+}
+
 } // namespace tof_peak_span_run
