@@ -1198,4 +1198,55 @@ TEST(Tof_Peak_Span_Run, AListThatTakesAnExponentialBelowZeroIsNamed) {
     }
 }
 
+// The hkl shift of the cubic quadratic model (ModS 114), F D2 (h^2 + k^2 + l^2) with
+// F = -d^3 Dtt1/100, is -d Dtt1 a^2 D2/100 for every reflection of a cubic cell: the peaks of
+// D2 = -0.05 lie where Dtt1 (1 - a^2 D2/100) puts them, and the two runs are one, for the
+// reflections generated or read from the list of the run before. The first ordering of the
+// points placed each peak without its shift, and cut it.
+TEST(Tof_Peak_Span_Run, AnHklShiftMovesThePeaksAsTheirDtt1Does) {
+    constexpr double D2 = -0.05, a = 4.15;
+    const Case cases[] = {
+        {"9", 0.0, 0.0, 1.0}, {"13", 0.0, 5.0, 1.0}, {"9", 0.0, 0.0, 1.0, 0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("code ") + c.code + (c.listed ? " from the reflection file" : ""));
+        std::vector<Profile> profiles;
+        for (bool model : {true, false}) {
+            lkrn_test::Scratch_Dir dir;
+            std::string pcr = control_file(c);
+            if (model) {
+                ASSERT_TRUE(replace(pcr, "       203.7650   0   0\n",
+                                    "       203.7650   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
+                                    "   0   0   0   1   0   0   0\n"));
+                const std::string shape = "   0.00000    0.00   0.00000    0.00            Shape: "
+                                          "Shp1 CShp1 & Shp2 CShp2\n";
+                ASSERT_TRUE(replace(pcr, shape,
+                                    shape +
+                                        "!   Shift1    Shift2    Shift3    ModS\n"
+                                        "   0.00000   0.00000   0.00000     114\n"
+                                        "      0.00      0.00      0.00\n!   D2_200\n" +
+                                        fixed(D2, 12, 7) +
+                                        "\n        0.00\n!   D4_400      D4_220\n"
+                                        "   0.0000000   0.0000000\n        0.00        0.00\n"));
+            } else {
+                ASSERT_TRUE(replace(pcr, "    0.00 22591.860    0.00",
+                                    "    0.00" + fixed(Dtt1 * (1.0 - a * a * D2 / 100.0), 10, 3) +
+                                        "    0.00"));
+            }
+            std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+            if (c.listed)
+                ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path()).status, 0);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        ASSERT_GT(profiles[0].points.size(), 6000u);
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-3 * profiles[1].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
+    }
+}
+
 } // namespace tof_peak_span_run
