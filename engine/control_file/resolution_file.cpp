@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -374,6 +375,44 @@ void cw_section(int p) {
                                       "Y Z: it adds none");
 }
 
+// The line of the last lookup list the pattern's section took.
+int list_line = 0;
+
+// The lists of a pattern share one column of d-spacings (the table has one): a list read after
+// another must give its values at the same d-spacings, or the earlier list's values would be
+// taken at the later one's d. `before` is the table as it was before the list at line `at`.
+// The values are interpolated between the entries that bracket a d: a list whose d-spacings
+// do not increase would give one entry's values at every d.
+void check_grid(int p, const resol::Irf_Table_Type &before, int at, std::string_view keyword) {
+    const auto &given = resol::Irf_Given(p);
+    const auto &tab = resol::Irf_Table(p);
+    // A value of no number (nan, inf) would go to every reflection near its d.
+    for (std::size_t i = 0; i < static_cast<std::size_t>(tab.N); ++i)
+        for (float v : {tab.x[i], tab.HG[i], tab.HL[i], tab.alpha[i], tab.beta[i], tab.shift[i]})
+            if (!std::isfinite(v))
+                stop_run(" => Instrumental Resolution File " + file_name + ", line " +
+                         io::int_text(at) + ": " + std::string(keyword) + " entry " +
+                         io::int_text(static_cast<int>(i) + 1) +
+                         " holds a value that is no finite number");
+    for (std::size_t i = 1; i < static_cast<std::size_t>(tab.N); ++i)
+        if (!(tab.x[i] >= tab.x[i - 1]))
+            stop_run(
+                " => Instrumental Resolution File " + file_name + ", line " + io::int_text(at) +
+                ": " + std::string(keyword) + " entry " + io::int_text(static_cast<int>(i) + 1) +
+                " is at d = " + std::string(lkrn_text::trim(io::write_fmt("(g14.6)", {tab.x[i]}))) +
+                ", below the d of the entry before it; a list runs in increasing d");
+    if (given.LIST_AB || given.LIST_SG || given.LIST_SHIFT) {
+        const std::size_t n = static_cast<std::size_t>(tab.N);
+        if (tab.N != before.N || !std::equal(tab.x.begin(), tab.x.begin() + n, before.x.begin()))
+            stop_run(" => Instrumental Resolution File " + file_name + ", line " +
+                     io::int_text(at) + ": " + std::string(keyword) +
+                     " gives its values at other d-spacings than the list of line " +
+                     io::int_text(list_line) +
+                     "; the lists of a pattern share one column of d-spacings");
+    }
+    list_line = at;
+}
+
 // A lookup list with one line per entry (short: d, sigma^2, gamma, alpha, beta;
 // long: the shift as well). A list that cannot be read ends the run.
 void line_list(int p, std::string_view line, bool with_shift) {
@@ -381,7 +420,11 @@ void line_list(int p, std::string_view line, bool with_shift) {
     int n = 0;
     if (read_values(line, with_shift ? 27 : 21, {n}) != 0)
         return;
-    check_count(n, with_shift ? "LIST_SIG_GAM_ALF_BET_SHIFT" : "LIST_SIG_GAM_ALF_BET");
+    const std::string_view keyword =
+        with_shift ? "LIST_SIG_GAM_ALF_BET_SHIFT" : "LIST_SIG_GAM_ALF_BET";
+    check_count(n, keyword);
+    const resol::Irf_Table_Type before = tab;
+    const int at = line_number;
     tab.N = n;
     const int dbg = resol::Irf_Debug_Unit;
     if (dbg > 0)
@@ -413,6 +456,7 @@ void line_list(int p, std::string_view line, bool with_shift) {
             io::write_record(g::Listing_Unit, mess);
         stop_run(mess);
     }
+    check_grid(p, before, at, keyword);
     auto &given = resol::Irf_Given(p);
     given.LIST_AB = given.LIST_SG = true;
     if (with_shift)
@@ -420,7 +464,8 @@ void line_list(int p, std::string_view line, bool with_shift) {
 }
 
 // A free-format lookup list: kind 0 d, alpha, beta; 1 d, shift; 2 d, sigma^2,
-// gamma. A list that cannot be read is dropped without a word.
+// gamma. A list that cannot be read is dropped without a word, and leaves the table (the
+// pattern's other lists) as it was.
 void free_list(int p, std::string_view line, int kind) {
     auto &tab = resol::Irf_Table(p);
     int n = 0;
@@ -428,22 +473,28 @@ void free_list(int p, std::string_view line, int kind) {
         return;
     static constexpr std::string_view names[3] = {"LISTALFBET", "LIST_SHIFT", "LISTSIGGAM"};
     check_count(n, names[kind]);
+    const resol::Irf_Table_Type before = tab;
+    const int at = line_number;
     tab.N = n;
     const std::size_t m = static_cast<std::size_t>(n);
     auto &given = resol::Irf_Given(p);
+    int status = 0;
     if (kind == 0) {
         auto t = io::implied_loop(m, tab.x, tab.alpha, tab.beta);
-        if (read_over_lines(t) == 0)
-            given.LIST_AB = true;
+        status = read_over_lines(t);
     } else if (kind == 1) {
         auto t = io::implied_loop(m, tab.x, tab.shift);
-        if (read_over_lines(t) == 0)
-            given.LIST_SHIFT = true;
+        status = read_over_lines(t);
     } else {
         auto t = io::implied_loop(m, tab.x, tab.HG, tab.HL);
-        if (read_over_lines(t) == 0)
-            given.LIST_SG = true;
+        status = read_over_lines(t);
     }
+    if (status != 0) {
+        tab = before;
+        return;
+    }
+    check_grid(p, before, at, names[kind]);
+    (kind == 0 ? given.LIST_AB : kind == 1 ? given.LIST_SHIFT : given.LIST_SG) = true;
 }
 
 void tof_section(int p) {

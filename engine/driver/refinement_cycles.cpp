@@ -979,6 +979,8 @@ bool Cycles::shape_fault(int c) {
             to = v;
         }
     }
+    if (f.from_list)
+        line += ", the resolution file's alpha/beta list = " + g14(f.listed);
     line += "; it must be above 0";
     fe::Write_Message(line);
     listing("(/,a)", {line});

@@ -17,7 +17,8 @@ namespace lkrn_profile_pass {
 // or exponential coefficient (alpha or beta of profile codes 9, 10 and 13,
 // kappa of code 13) is not above 0 or not a number: the reflection then has no
 // position, or its shape grows without bound on one side of the peak, and every
-// value and derivative the point routine forms from it is garbage.
+// value and derivative the point routine forms from it is garbage. So too a
+// time-of-flight pseudo-Voigt peak (code 7) of no width, which no point holds.
 // The terms are the phase slots of the control file that make up the quantity
 // that must stay above 0 (the coefficient itself for code 9 and kappa, its
 // reciprocal for 10 and 13), each with its weight in that sum at the
@@ -29,11 +30,15 @@ struct Reflection_Fault {
         float weight = 0.0f;
     };
     int pattern = 0, phase = 0, code = 0;
-    const char *what = ""; // "1/d^2", "alpha", "beta" or "kappa"
+    const char *what = ""; // "1/d^2", "alpha", "beta", "kappa" or "FWHM"
     float value = 0.0f, d = 0.0f, tof = 0.0f;
     std::array<float, 3> hkl{}; // for "1/d^2": the reflection whose metric is not positive
     int n_terms = 0;
-    std::array<Term, 4> terms{};
+    std::array<Term, 6> terms{};
+    // The value the resolution file's alpha/beta list adds to the coefficient at the
+    // reflection's d, when it adds one: the terms alone would not say what made it so.
+    bool from_list = false;
+    float listed = 0.0f;
 };
 // Cleared by the caller of a profile pass; the reflection routines keep the first.
 inline Reflection_Fault First_Reflection_Fault;

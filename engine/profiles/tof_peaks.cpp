@@ -346,6 +346,11 @@ void watch_exponentials(const Reflection_Context &c, const resol::Irf_Parameters
     f.code = c.code;
     f.d = u.d;
     f.tof = p.T;
+    if (f.what[0] != 'k' && c.code != 10) {
+        const auto &ra = wa::Reflection_Arrays;
+        f.listed = f.what[0] == 'a' ? ra.ALFI(c.kk, c.qq) : ra.BETI(c.kk, c.qq);
+        f.from_list = f.listed != 0.0f;
+    }
     auto term = [&](int slot, const char *name, float weight) {
         f.terms[static_cast<std::size_t>(f.n_terms++)] = {slot, name, weight};
     };
@@ -382,6 +387,37 @@ void watch_exponentials(const Reflection_Context &c, const resol::Irf_Parameters
     lkrn_profile_pass::First_Reflection_Fault = f;
 }
 
+// A pseudo-Voigt peak without exponentials (code 7) of no width (every width term 0, of the
+// phase and of the resolution file) has its whole intensity at one instant that no point
+// holds: kept for the caller, which stops, as for the exponentials. With exponentials the
+// peak of no Gaussian or Lorentzian width is theirs alone, and is computed.
+void watch_width(const Reflection_Context &c, const Microstructure &u, const Position &p) {
+    if (lkrn_profile_pass::First_Reflection_Fault.pattern != 0 || c.code != 7)
+        return;
+    const float H = wa::Reflection_Arrays.REFS(c.kk, 0, c.qq);
+    if (H > 0.0f && std::isfinite(H))
+        return;
+    lkrn_profile_pass::Reflection_Fault f;
+    f.what = "FWHM";
+    f.value = H;
+    f.pattern = c.q;
+    f.phase = c.ph;
+    f.code = c.code;
+    f.d = u.d;
+    f.tof = p.T;
+    const float d = u.d;
+    const lkrn_profile_pass::Reflection_Fault::Term terms[6] = {
+        {Phase_Slot::Sig2, "Sig-2", d * d * d * d},
+        {Phase_Slot::Sig1, "Sig-1", d * d},
+        {Phase_Slot::Sig0, "Sig-0", 1.0f},
+        {Phase_Slot::Gam2, "Gam-2", d * d},
+        {Phase_Slot::Gam1, "Gam-1", d},
+        {Phase_Slot::Gam0, "Gam-0", 1.0f}};
+    for (const auto &term : terms)
+        f.terms[static_cast<std::size_t>(f.n_terms++)] = term;
+    lkrn_profile_pass::First_Reflection_Fault = f;
+}
+
 } // namespace
 
 void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
@@ -400,6 +436,7 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     wa::Reflection_Arrays.REFS(c.kk, 1, c.qq) = p.T;
     watch_exponentials(c, ip, u, p);
     store_widths(c, e, u, p, gauss_flag, lorentz_flag);
+    watch_width(c, u, p);
 
     const float F2 = phase_f2(c, installed_f2(stop_phase_type));
     const float I = oriented_intensity(c, Data_Kind::Time_Of_Flight, F2);

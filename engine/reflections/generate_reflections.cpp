@@ -658,6 +658,9 @@ void begin_storage(Generation &g) {
 struct Place {
     float P = 0, E = 0, density = 0, sin2 = 0, cth = 1, sth = 0, d = 0;
     float x = 0; // where the profile places the peak: P + E (+ the zeros)
+    // Time of flight: the shifts of the peak (hkl model, shift list, the reflection's own),
+    // which the stored position holds as the cycle's does.
+    float shift = 0;
 };
 
 // False when the wavelength gives no peak (beyond 2theta = 180).
@@ -692,10 +695,12 @@ bool place_candidate(const Generation &g, const Vec3 &v, int i, float s, detail:
                    (1.0f - w.n_e) *
                        (t::Pattern_Globals.value(g.pattern, Pattern_Slot::Ztherm) + ip.Zerot_i +
                         t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
-            pl.E = shift(d);
+            pl.shift = shift(d);
+            pl.E = pl.shift;
         } else {
             pl.P = t::Dtt1_Effective[q] * d;
-            pl.E = t::Dtt2_Effective[q] * d * d + shift(d);
+            pl.shift = shift(d);
+            pl.E = t::Dtt2_Effective[q] * d * d + pl.shift;
         }
         pl.density = g.rg.density / (d * d * d * d);
         break;
@@ -738,20 +743,39 @@ bool place_candidate(const Generation &g, const Vec3 &v, int i, float s, detail:
     return true;
 }
 
-// A reflection the phase's special list names takes its special code.
-void mark_special(const Generation &g, std::size_t row, const lkrn_vec3::Vec3i &H, int jv) {
-    auto &r = lkrn_work_arrays::Reflection_Arrays;
+// The first parameter slot of the reflection in the phase's special list, 0 when it is not
+// there (the last entry that names it counts).
+int special_code(const Generation &g, const lkrn_vec3::Vec3i &H, int jv) {
     const auto &spec = g.pp->Special_Reflections;
+    int code = 0;
     for (std::size_t e = 0; e < spec.size(); ++e) {
         const auto &sp = spec[e];
         const int diff = std::abs(sp[0] - H[0]) + std::abs(sp[1] - H[1]) + std::abs(sp[2] - H[2]) +
                          std::abs(sp[3] - jv);
-        if (diff == 0) {
-            r.SPEC_REF(row, g.q) = static_cast<char>(-1);
-            r.ICOD(row, g.q) =
-                g.sym->Special_Ref_Base + 5 * (g.spec_offset + static_cast<int>(e)) + 1;
-        }
+        if (diff == 0)
+            code = g.sym->Special_Ref_Base + 5 * (g.spec_offset + static_cast<int>(e)) + 1;
     }
+    return code;
+}
+
+// A reflection the phase's special list names takes its special code.
+void mark_special(const Generation &g, std::size_t row, const lkrn_vec3::Vec3i &H, int jv) {
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
+    if (const int code = special_code(g, H, jv); code != 0) {
+        r.SPEC_REF(row, g.q) = static_cast<char>(-1);
+        r.ICOD(row, g.q) = code;
+    }
+}
+
+// A time-of-flight peak moves by the resolution file's shift list and by the reflection's own
+// shift (the third of its individual terms) as well as by the hkl model: the range and the
+// first ordering of the points take it where the cycle will put it.
+void add_tof_shifts(const Generation &g, const lkrn_vec3::Vec3i &H, int jv, Place &pl) {
+    float extra = lkrn_resolution::Tof_Listed_Shift(g.pattern, pl.d);
+    if (const int code = special_code(g, H, jv); code != 0)
+        extra += t::Phase_Param_Table.value(g.phase, code + 2, g.pattern);
+    pl.shift += extra;
+    pl.x += extra;
 }
 
 // Layered structures: off the stacking row a width term, on it the order as
@@ -813,7 +837,7 @@ void store_row(Generation &g, const Vec3 &v, const lkrn_vec3::Vec3i &H, int jv, 
     w.P = pl.P;
     w.q = 2.0f * s;
     detail::Store_Widths(w);
-    r.REFS(row, 1, q) = pl.P;
+    r.REFS(row, 1, q) = g.uni == 1 ? pl.P + pl.shift : pl.P;
     lkrn_lorentz_follow::Forget_Kept_Offset(static_cast<int>(row) + 1, g.pattern);
     r.REFS(row, 2, q) = F * static_cast<float>(g.nk) * layer;
     r.REFS(row, 3, q) = g.uni == 0 ? pl.sin2 : d;
@@ -849,6 +873,8 @@ void store_candidate(Generation &g, const Vec3 &v, const lkrn_vec3::Vec3i &H, in
         Place pl;
         if (!place_candidate(g, v, i, s, w, pl))
             continue;
+        if (g.uni == 1)
+            add_tof_shifts(g, H, jv, pl);
         const bool above = pl.x > g.rg.xmax, below = pl.x < g.rg.xmin;
         if ((above || below) && g.nvk == 0) {
             if (g.jbt == 2 || (above && !g.rg.reach_above) || (below && !g.rg.reach_below))

@@ -450,6 +450,9 @@ struct Entry_Place {
     float tpos = 0, sigma = 0, d = 0, E = 0, ne = 1.0f;
     float sin2 = 0, tan2 = 0, cth = 1, sth = 0, tth = 0, theta = 0;
     float Xo = 0; // the observed position
+    // Time of flight: the shifts of the peak (hkl model, shift list, the reflection's own),
+    // which the stored position holds as the cycle's does.
+    float shift = 0;
 };
 
 // False when the wavelength gives no peak or the data kind none at all.
@@ -497,10 +500,12 @@ bool place_entry(const List_Pass &lp, const Vec3 &hr, float s, int G, Entry_Plac
                      (1.0f - e.ne) *
                          (t::Pattern_Globals.value(pattern, Pattern_Slot::Ztherm) +
                           lp.irfp->Zerot_i + t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
-            e.sigma = shift(d);
+            e.shift = shift(d);
+            e.sigma = e.shift;
             z0 = 0.0f;
         } else {
-            e.sigma = t::Dtt2_Effective[q] * d * d + shift(d);
+            e.shift = shift(d);
+            e.sigma = t::Dtt2_Effective[q] * d * d + e.shift;
             e.tpos = t::Dtt1_Effective[q] * d;
         }
         break;
@@ -522,20 +527,39 @@ bool place_entry(const List_Pass &lp, const Vec3 &hr, float s, int G, Entry_Plac
     return true;
 }
 
-// A reflection the phase's special list names takes its special code.
-void mark_special(const List_Pass &lp, std::size_t row, const Record &rec) {
-    auto &r = lkrn_work_arrays::Reflection_Arrays;
+// The first parameter slot of the record in the phase's special list, 0 when it is not there
+// (the last entry that names it counts).
+int special_code(const List_Pass &lp, const Record &rec) {
     const auto &spec = lp.pp->Special_Reflections;
+    int code = 0;
     for (std::size_t i = 0; i < spec.size(); ++i) {
         const auto &sp = spec[i];
         if (std::abs(rec.h - sp[0]) + std::abs(rec.k - sp[1]) + std::abs(rec.l - sp[2]) +
                 std::abs(rec.m - sp[3]) ==
-            0) {
-            r.SPEC_REF(row, lp.q) = static_cast<char>(-1);
-            r.ICOD(row, lp.q) =
-                5 * static_cast<int>(i) + lp.spec_offset + lp.sym->Special_Ref_Base + 1;
-        }
+            0)
+            code = 5 * static_cast<int>(i) + lp.spec_offset + lp.sym->Special_Ref_Base + 1;
     }
+    return code;
+}
+
+// A reflection the phase's special list names takes its special code.
+void mark_special(const List_Pass &lp, std::size_t row, const Record &rec) {
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
+    if (const int code = special_code(lp, rec); code != 0) {
+        r.SPEC_REF(row, lp.q) = static_cast<char>(-1);
+        r.ICOD(row, lp.q) = code;
+    }
+}
+
+// A time-of-flight peak moves by the resolution file's shift list and by the reflection's own
+// shift (the third of its individual terms) as well as by the hkl model: the range and the
+// first ordering of the points take it where the cycle will put it.
+void add_tof_shifts(const List_Pass &lp, const Record &rec, Entry_Place &e) {
+    float extra = lkrn_resolution::Tof_Listed_Shift(lp.pattern, e.d);
+    if (const int code = special_code(lp, rec); code != 0)
+        extra += t::Phase_Param_Table.value(lp.phase, code + 2, lp.pattern);
+    e.shift += extra;
+    e.Xo += extra;
 }
 
 void resolution_values(const List_Pass &lp, int G, const Entry_Place &e) {
@@ -544,7 +568,7 @@ void resolution_values(const List_Pass &lp, int G, const Entry_Place &e) {
     const auto &given = lkrn_resolution_tables::Irf_Given[lp.q];
     if (lp.uni == 0)
         lkrn_resolution::Resolution_Values_CW(lp.pattern, G, lp.n, e.tpos, e.tan2, e.tth, e.cth);
-    else if (lp.uni == 1 && (given.LIST_AB || given.LIST_SG))
+    else if (lp.uni == 1 && (given.LIST_AB || given.LIST_SG || given.LIST_SHIFT))
         lkrn_resolution::Resolution_Values_TOF(lp.pattern, lp.n, e.d);
     else if (lp.uni == 2)
         lkrn_resolution::Resolution_Values_CW(lp.pattern, G, lp.n, e.tpos, e.E * e.E, e.E, 1.0f);
@@ -688,11 +712,12 @@ void store_entry(List_Pass &lp, const Record &rec, const Vec3 &hr, float s, int 
     r.IHKL(row, q) = rec.m;
     mark_special(lp, row, rec);
     r.GGI(row, q) = r.CCI(row, q) = r.ALFI(row, q) = r.BETI(row, q) = 0.0f;
+    r.SL_I(row, q) = r.DL_I(row, q) = 0.0f;
     resolution_values(lp, G, e);
     float P0;
     const float weight = layer_weight(lp, hr, 2.0f * s, P0);
     store_widths(lp, row, hr, s, G, e, P0);
-    r.REFS(row, 1, q) = e.tpos;
+    r.REFS(row, 1, q) = lp.uni == 1 ? e.tpos + e.shift : e.tpos;
     lkrn_lorentz_follow::Forget_Kept_Offset(static_cast<int>(row) + 1, lp.pattern);
     r.REFS(row, 2, q) = weight * Vc;
     r.REFS(row, 3, q) = lp.uni == 0 ? e.sin2 : e.d;
@@ -722,6 +747,8 @@ void read_entries(List_Pass &lp, Reader &rd) {
             Entry_Place e;
             if (!place_entry(lp, hr, s, G, e))
                 continue;
+            if (lp.uni == 1)
+                add_tof_shifts(lp, rec, e);
             if (!(lp.L.xlo <= e.Xo && e.Xo <= lp.L.xhi))
                 continue;
             store_entry(lp, rec, hr, s, G, e);

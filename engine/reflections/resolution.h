@@ -14,6 +14,9 @@ void Resolution_Values_CW(int p, int i, int r, float s, float t2, float t, float
 // Instrumental sigma^2, gamma, alpha, beta and shift of reflection r of a
 // time-of-flight pattern at d-spacing d, from the pattern's lookup lists.
 void Resolution_Values_TOF(int p, int r, float d);
+// The shift of a time-of-flight reflection at d-spacing d from the shift list of pattern p, as
+// Resolution_Values_TOF gives it; 0 without one.
+float Tof_Listed_Shift(int p, float d);
 
 // Writes what the resolution file of pattern p supplied into the run listing;
 // for a time-of-flight pattern with lookup lists it also clears the

@@ -58,7 +58,9 @@ void table_block(int p, int res, int uni) {
 // the instrument is not counted twice; which lists were given, as a code:
 // 3 both, 1 alpha/beta only, 2 sigma/gamma only, 0 none.
 // The crossover code forms its alpha and beta from the two regimes' terms alone and takes no
-// alpha/beta list: for it the list replaces nothing and the file's terms stay.
+// alpha/beta list: for it the list replaces nothing and the file's terms stay. The
+// Ikeda-Carpenter code holds the moderator's kappa where the others hold beta1: the list
+// gives no kappa, so it stays.
 int clear_replaced(int p, int npr) {
     auto &ip = resol::Irf_Parameters(p);
     const auto &given = resol::Irf_Given(p);
@@ -67,8 +69,11 @@ int clear_replaced(int p, int npr) {
         ip.Sig2_i = ip.Sig1_i = ip.Sig0_i = 0.0f;
         ip.Gamma2_i = ip.Gamma1_i = ip.Gamma0_i = 0.0f;
     }
-    if (ab)
-        ip.Alpha0_i = ip.Beta0_i = ip.Alpha1_i = ip.Beta1_i = 0.0f;
+    if (ab) {
+        ip.Alpha0_i = ip.Beta0_i = ip.Alpha1_i = 0.0f;
+        if (npr != 13)
+            ip.Beta1_i = 0.0f;
+    }
     return (ab ? 1 : 0) + (given.LIST_SG ? 2 : 0);
 }
 
@@ -129,6 +134,18 @@ void width_blocks(const resol::Irf_Parameters_Type &ip) {
     reals("(3f14.5)", {ip.Gamma2_i, ip.Gamma1_i, ip.Gamma0_i});
 }
 
+// The terms an alpha/beta list leaves to the codes that do not take them whole.
+void kept_terms(int p, int npr) {
+    if (!resol::Irf_Given(p).LIST_AB)
+        return;
+    if (npr == 10)
+        line("  Profile function 10 takes no alpha/beta list: Alpha0_i, Beta0_i, Alpha1_i "
+             "& Beta1_i are kept");
+    else if (npr == 13)
+        reals("(a,f14.5)", {"  The alpha/beta list gives no kappa: Kappa_i is kept:",
+                            resol::Irf_Parameters(p).Beta1_i});
+}
+
 void tof_block(int p, int res, int npr) {
     auto &ip = resol::Irf_Parameters(p);
     if (res == 5) {
@@ -144,9 +161,7 @@ void tof_block(int p, int res, int npr) {
             const int lists = clear_replaced(p, npr);
             if (lists != 0)
                 lookup_table(p, lists);
-            if (npr == 10 && resol::Irf_Given(p).LIST_AB)
-                line("  Profile function 10 takes no alpha/beta list: Alpha0_i, Beta0_i, Alpha1_i "
-                     "& Beta1_i are kept");
+            kept_terms(p, npr);
             if (lists == 0 || (lists == 2 && npr == 10))
                 alpha_beta_block(ip);
         }
@@ -163,6 +178,11 @@ void tof_block(int p, int res, int npr) {
         line("     Alpha0t_i      Beta0t_i     Alpha1t_i      Beta1t_i");
         reals("(4f14.5)", {ip.Alpha0t_i, ip.Beta0t_i, ip.Alpha1t_i, ip.Beta1t_i});
         line("");
+        // The lists replace terms printed above, as with kind 5: say which, and what they give.
+        const int lists = clear_replaced(p, npr);
+        if (lists != 0)
+            lookup_table(p, lists);
+        kept_terms(p, npr);
     }
     // A list replaces its coefficients whatever the code (the crossover's alpha and beta
     // aside): otherwise the instrument would be counted twice.

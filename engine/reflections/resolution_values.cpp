@@ -127,4 +127,14 @@ void Resolution_Values_TOF(int p, int r, float d) {
         ra.SL_I(k, q) = at(tab.shift, j, f);
 }
 
+float Tof_Listed_Shift(int p, float d) {
+    const std::size_t q = static_cast<std::size_t>(p - 1);
+    const auto &tab = resol::Irf_Table[q];
+    int j = 0;
+    float f = 0.0f;
+    if (!resol::Irf_Given[q].LIST_SHIFT || !bracket(tab, d, j, f))
+        return 0.0f;
+    return at(tab.shift, j, f);
+}
+
 } // namespace lkrn_resolution

@@ -147,6 +147,13 @@ std::complex<double> expi_e1(std::complex<double> z) {
 
 int tof_split_count(double u) {
     double t = 0.003 * u;
+    // A count beyond the int range (a very fast rise or a very broad peak, where the
+    // Ikeda-Carpenter asymptotic term takes it) would not convert: the largest count stands for
+    // it, and a count of no number is 1.
+    if (!(t < 2.0e9))
+        return t > 0.0 ? 2000000000 : 1;
+    if (!(t > -2.0e9))
+        return 1;
     int n = static_cast<int>(t < 0 ? std::ceil(t - 0.5) : std::floor(t + 0.5));
     return n < 2 ? 1 : n;
 }
@@ -168,19 +175,21 @@ double split_product(double u, double fy) {
 }
 
 // e^u erfc(y) and e^u erfc'(y). Past y = 26.5 e^(-y^2) leaves the normal
-// doubles and is 0 past 27.3, while the product stays of order 1 (u - y^2 =
-// -dt^2 / 2 sigma^2 for the exponentials here): for y >= 0 e^(-y^2) is joined
-// to e^u before either is evaluated.
-double exp_erfc(double u, double y) {
+// doubles and is 0 past 27.3, while the product stays of order 1: for y >= 0
+// e^(-y^2) is joined to e^u before either is evaluated, through q = u - y^2,
+// which for the exponentials here is -dt^2 / 2 sigma^2 exactly. The caller gives
+// it so: for a very fast rise or decay u and y^2 agree in all their digits, and
+// their difference as computed was any number, the peak infinite or 0.
+double exp_erfc(double u, double y, double q) {
     if (y < 0.0)
         return split_product(u, derfcc(y));
     const double t = 1.0 / (1.0 + 0.5 * y);
-    return t * std::exp(u - y * y + fit_exponent(t));
+    return t * std::exp(q + fit_exponent(t));
 }
-double exp_erfcp(double u, double y) {
+double exp_erfcp(double u, double y, double q) {
     if (y < 0.0)
         return split_product(u, derfccp(y));
-    return -1.128379167096 * std::exp(u - y * y);
+    return -1.128379167096 * std::exp(q);
 }
 
 constexpr double Sig_Per_H2 = 0.18033688011112042;
@@ -198,9 +207,11 @@ Gauss_Part gauss_part(double dt, double alpha, double beta, double sigma2) {
     const double y = (alpha * sigma2 + dt) / s;
     const double z = (beta * sigma2 - dt) / s;
     const double N = alpha * beta / (2.0 * (alpha + beta));
-    const double eu = exp_erfc(u, y), ev = exp_erfc(v, z);
+    // u - y^2 = v - z^2 = -dt^2 / 2 sigma^2.
+    const double q = -(dt / s) * (dt / s);
+    const double eu = exp_erfc(u, y, q), ev = exp_erfc(v, z, q);
     g.value = N * (eu + ev);
-    const double du = exp_erfcp(u, y), dv = exp_erfcp(v, z);
+    const double du = exp_erfcp(u, y, q), dv = exp_erfcp(v, z, q);
     const double dNa = 2.0 * N * N / (alpha * alpha), dNb = 2.0 * N * N / (beta * beta);
     g.d_alpha = dNa * (eu + ev) + N * (eu * (alpha * sigma2 + dt) + du * sigma2 / s);
     g.d_beta = dNb * (eu + ev) + N * (ev * (beta * sigma2 - dt) + dv * sigma2 / s);
@@ -308,17 +319,18 @@ float tof_Ikeda_Carpenter(float dt, float d, float alpha, float beta, float H, f
                              c[3] * (1.0 / b + 1.0 / (am - b) + 1.0 / (a - b) + 1.0 / (ap - b))};
     const double dc_dR[4] = {-am / (am - b), -ap / (ap - b), 2.0 * a / (a - b), c[3] / R};
     double G = 0, Gt = 0, Ga = 0, Gb = 0, Gs = 0, Gk = 0;
+    // u - y^2 of every term: -t^2 / 2 sigma^2.
+    const double q = -(t / g) * (t / g);
     for (int j = 0; j < 4; ++j) {
         const double kk = k[j];
         const double y = (kk * sigma2 - t) / g;
         const double u = kk / 2.0 * (kk * sigma2 - 2.0 * t);
-        const double ek = exp_erfc(u, y);
-        const double dk = exp_erfcp(u, y);
+        const double ek = exp_erfc(u, y, q);
+        const double dk = exp_erfcp(u, y, q);
         double ev = ek;
         if (!(y < 27.0)) {
-            const int n = tof_split_count(u);
             const double v = 2.0 * y * y;
-            ev = std::exp(n * (u / n) - y * y) / (1.7724538509055159 * y) *
+            ev = std::exp(q) / (1.7724538509055159 * y) *
                  (1.0 - 1.0 / v + 3.0 / (v * v) - 15.0 / (v * v * v));
         }
         G += c[j] * ev;

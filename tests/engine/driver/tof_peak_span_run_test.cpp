@@ -575,9 +575,10 @@ TEST(Tof_Peak_Span_Run, AnAlphaBetaListGoesToTheCodesThatTakeIt) {
             EXPECT_NEAR(e.alpha, alpha, 2e-6 + 2e-6 * alpha) << "d " << d;
             EXPECT_NEAR(e.beta, beta, 2e-6 + 2e-6 * beta) << "d " << d;
         }
+        // The listing says so for either kind of file.
         const std::string out = text_of(dir.path() / "lab6tof.out");
         EXPECT_EQ(out.find("Profile function 10 takes no alpha/beta list") != std::string::npos,
-                  code == "10" && c.res == 5);
+                  code == "10");
     }
 }
 
@@ -772,6 +773,479 @@ TEST(Tof_Peak_Span_Run, TheCrossoverCodeHasNoUseForTheQuadraticTerm) {
                               << quadratic[f][i];
                 break;
             }
+    }
+}
+
+// A shift list of the resolution file (LIST_SHIFT, d and shift) that moves every peak by the
+// same S microseconds is a zero moved by S: the same profile and the same intensities, for
+// every code, the reflections generated or read from the list of the run before, S above
+// or below. The first ordering of the points placed the peaks without the shift, and each
+// peak was summed only where its unshifted reach and its shifted one overlapped.
+TEST(Tof_Peak_Span_Run, AShiftListMovesThePeaksAsAZeroDoes) {
+    struct Shifted {
+        Case c;
+        double S;
+    };
+    const Shifted cases[] = {
+        {{"9", 0.0, 5.0, 1.0, 5}, 500.0},        {{"13", 0.0, 0.0, 1.0, 5}, -400.0},
+        {{"7", 0.0, 0.0, 1.0, 5}, 500.0},        {{"10", 0.0, 0.0, 1.0, 5}, 500.0},
+        {{"10", 0.0, 0.0, 1.0, 6}, -400.0},      {{"9", 0.0, 0.0, 1.0, 5, true}, -400.0},
+        {{"13", 0.0, 5.0, 1.0, 5, true}, 500.0},
+    };
+    for (const Shifted &sc : cases) {
+        SCOPED_TRACE(std::string("code ") + sc.c.code + " resolution file kind " +
+                     std::to_string(sc.c.res) + " shift " + std::to_string(sc.S) +
+                     (sc.c.listed ? " from the reflection file" : ""));
+        std::vector<Profile> profiles;
+        std::vector<std::vector<Listed>> lists;
+        for (bool by_list : {false, true}) {
+            Case v = sc.c;
+            v.shift = sc.S;
+            lkrn_test::Scratch_Dir dir;
+            std::string pcr = control_file(v);
+            if (by_list && v.res == 5 && std::string(v.code) == "10")
+                ASSERT_TRUE(replace(pcr, fixed(Zero + sc.S, 14, 4) + "    22591.8600",
+                                    fixed(Zero, 14, 4) + "    22591.8600"));
+            std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(v.shift);
+            std::string irf = resolution_file(v);
+            if (by_list) {
+                // The zeros (the thermal one too) as they were, the shift from the list.
+                const std::string moved = fixed(Zero + sc.S, 0, 3), kept = fixed(Zero, 0, 3);
+                ASSERT_TRUE(replace(irf, "ZD2TOF " + moved, "ZD2TOF " + kept));
+                if (v.res == 6)
+                    ASSERT_TRUE(replace(irf, "ZD2TOT " + moved, "ZD2TOT " + kept));
+                ASSERT_TRUE(replace(irf, "END\n",
+                                    "LIST_SHIFT 2\n0.2 " + fixed(sc.S, 0, 1) + "\n6.0 " +
+                                        fixed(sc.S, 0, 1) + "\nEND\n"));
+            }
+            std::ofstream(dir.path() / "lab6tof.irf") << irf;
+            if (v.listed)
+                ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path()).status, 0);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            double rb = 0;
+            lists.push_back(listed_reflections(text_of(dir.path() / "lab6tof.out"), rb));
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        ASSERT_GT(lists[0].size(), 50u);
+        ASSERT_EQ(lists[0].size(), lists[1].size());
+        for (std::size_t k = 0; k < lists[0].size(); ++k) {
+            EXPECT_NEAR(lists[0][k].d, lists[1][k].d, 1e-6);
+            EXPECT_NEAR(lists[0][k].Icalc, lists[1][k].Icalc, 1e-3 * lists[0][k].Icalc + 0.2)
+                << "d " << lists[0][k].d;
+        }
+        ASSERT_GT(profiles[0].points.size(), 6000u);
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-4 * profiles[0].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
+    }
+}
+
+// The Ikeda-Carpenter code takes the moderator's kappa in the fourth place of ALFBE: an
+// alpha/beta list (alone or with the widths) replaces the instrument's alpha and beta terms,
+// not kappa, which it does not give. The file's kappa makes the same run as the phase's; it
+// was cleared with the replaced terms, and the run stopped on a kappa of 0 (or took the
+// phase's alone).
+TEST(Tof_Peak_Span_Run, AnAlphaBetaListKeepsTheFilesKappa) {
+    const char *lists[] = {"LISTALFBET 3\n0.2 1.0 0.05\n2.0 0.1 0.03\n6.0 0.05 0.02\n",
+                           "LIST_SIG_GAM_ALF_BET 3\n0.2 0.0 0.0 1.0 0.05\n2.0 0.0 0.0 0.1 0.03\n"
+                           "6.0 0.0 0.0 0.05 0.02\n"};
+    for (const char *list : lists)
+        for (bool listed : {false, true}) {
+            SCOPED_TRACE(std::string(list).substr(0, std::string(list).find(' ')) +
+                         (listed ? " from the reflection file" : ""));
+            std::vector<Profile> profiles;
+            std::vector<std::vector<Listed>> found;
+            for (bool in_file : {false, true}) {
+                Case c{"13", 0.0, 0.0, 1.0, 5};
+                c.listed = listed;
+                lkrn_test::Scratch_Dir dir;
+                std::string pcr = control_file(c);
+                std::string irf = resolution_file(c);
+                std::string alfbe = "ALFBE 0.0 0.0 0.0 0.0\n";
+                if (in_file) {
+                    ASSERT_TRUE(replace(pcr, "0.306885    0.051006", "0.306885    0.000000"));
+                    alfbe = "ALFBE 0.0 0.0 0.0 0.051006\n";
+                }
+                ASSERT_TRUE(replace(irf, "END\n", alfbe + list + "END\n"));
+                std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+                std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+                std::ofstream(dir.path() / "lab6tof.irf") << irf;
+                if (listed)
+                    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path()).status, 0);
+                const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+                ASSERT_EQ(run.status, 0) << run.out;
+                double rb = 0;
+                found.push_back(listed_reflections(text_of(dir.path() / "lab6tof.out"), rb));
+                profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+            }
+            ASSERT_GT(found[0].size(), 50u);
+            ASSERT_EQ(found[0].size(), found[1].size());
+            for (std::size_t k = 0; k < found[0].size(); ++k) {
+                EXPECT_NEAR(found[0][k].alpha, found[1][k].alpha, 1e-6 * found[0][k].alpha);
+                EXPECT_NEAR(found[0][k].Icalc, found[1][k].Icalc, 1e-3 * found[0][k].Icalc + 0.2)
+                    << "d " << found[0][k].d;
+            }
+            ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+            for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
+                EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                            0.011 + 1e-4 * profiles[0].points[i].ycal)
+                    << "at " << profiles[0].points[i].x;
+        }
+}
+
+// A resolution file of kind 6 with lookup lists: the listing gives the lists and says which of
+// the file's terms they replace, as it does for kind 5, since the run uses the lists in their
+// place (a sigma^2 list of 300 us^2 over a SIGMA line of 100 is a phase's Sig-0 of 300). The
+// listing gave the file's terms alone, as if they were used.
+TEST(Tof_Peak_Span_Run, AKindSixFileListsWhatItsListsReplace) {
+    struct Listed_Case {
+        const char *code, *list;
+        std::vector<std::string> said;
+        bool like_sig0; // the same run as the phase's Sig-0 of 300 without the list
+    };
+    const Listed_Case cases[] = {
+        {"10",
+         "LISTSIGGAM 2\n0.2 300.0 0.0\n6.0 300.0 0.0\n",
+         {"      Variation of Sigma and Gamma FWHM parameters with d-spacing:",
+          "            0.20000      300.000000        0.000000",
+          "  The instrumental coefficients: sig_i and gamma_i have been put to zero! "},
+         true},
+        {"10",
+         "LIST_SIG_GAM_ALF_BET 2\n0.2 300.0 0.0 0.1 0.03\n6.0 300.0 0.0 0.1 0.03\n",
+         {"      Variation of Sigma and Gamma FWHM parameters with d-spacing:",
+          "            6.00000      300.000000        0.000000",
+          "  Profile function 10 takes no alpha/beta list: Alpha0_i, Beta0_i, Alpha1_i & "
+          "Beta1_i are kept"},
+         true},
+        {"13",
+         "LISTALFBET 2\n0.2 0.1 0.03\n6.0 0.1 0.03\n",
+         {"      Variation of alpha and beta decay parameters with d-spacing:",
+          "            0.20000        0.100000        0.030000",
+          "  The instrumental coefficients: Alfa0_i, Beta0_i, Alfa1_i & Beta1_i have been put "
+          "to zero! ",
+          "  The alpha/beta list gives no kappa: Kappa_i is kept:       0.01000"},
+         false},
+    };
+    for (const Listed_Case &lc : cases) {
+        SCOPED_TRACE(std::string("code ") + lc.code + " " + lc.list);
+        std::vector<Profile> profiles;
+        for (bool with_list : {true, false}) {
+            if (!with_list && !lc.like_sig0)
+                break;
+            Case c{lc.code, 0.0, 0.0, 1.0, 6};
+            lkrn_test::Scratch_Dir dir;
+            std::string pcr = control_file(c);
+            std::string irf = resolution_file(c);
+            if (with_list) {
+                ASSERT_TRUE(replace(irf, "SIGMA 0.0 0.0 0.0\n",
+                                    "SIGMA 0.0 0.0 100.0\nALFBE 0.0 0.0 0.0 0.01\n" +
+                                        std::string(lc.list)));
+            } else {
+                ASSERT_TRUE(replace(pcr, Phase_Sigma, "    513.682     10.000    300.000"));
+                ASSERT_TRUE(replace(irf, "SIGMA 0.0 0.0 0.0\n", "ALFBE 0.0 0.0 0.0 0.01\n"));
+            }
+            std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+            std::ofstream(dir.path() / "lab6tof.irf") << irf;
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            if (with_list) {
+                const std::string out = text_of(dir.path() / "lab6tof.out");
+                for (const std::string &s : lc.said)
+                    EXPECT_NE(out.find("\n" + s + "\n"), std::string::npos) << s;
+            }
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        if (profiles.size() < 2)
+            continue;
+        ASSERT_GT(profiles[0].points.size(), 6000u);
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-4 * profiles[0].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
+    }
+}
+
+// The lookup lists of a pattern share one column of d-spacings, in increasing d, and hold
+// numbers: a list that gives its values at other d-spacings than the list before it, out of
+// order, or a value of no number, is refused, naming the file and its line (and that of the
+// earlier list). The earlier list's values were taken at the later one's d, a list in
+// decreasing d gave its first entry at every d, and a value of no number went to the
+// reflections near its d (a shift of nan left no reflection in the range), without a word. A
+// free-format list that does not read is passed over (as the format has it) and leaves the
+// earlier list as it was.
+TEST(Tof_Peak_Span_Run, LookupListsShareOneColumnOfIncreasingDSpacings) {
+    const std::string sigma = "LISTSIGGAM 3\n0.2 100.0 0.0\n2.0 300.0 0.0\n6.0 900.0 0.0\n";
+    struct Lists {
+        std::string lists, said; // said: empty when the file is taken
+    };
+    const Lists cases[] = {
+        {sigma + "LISTALFBET 2\n0.5 0.1 0.03\n5.0 0.1 0.03\n",
+         "line 9: LISTALFBET gives its values at other d-spacings than the list of line 5; the "
+         "lists of a pattern share one column of d-spacings"},
+        {"LIST_SIG_GAM_ALF_BET 2\n0.2 100.0 0.0 0.1 0.03\n6.0 900.0 0.0 0.1 0.03\n"
+         "LIST_SHIFT 3\n0.2 0.0\n2.0 0.0\n6.0 0.0\n",
+         "line 8: LIST_SHIFT gives its values at other d-spacings than the list of line 5; the "
+         "lists of a pattern share one column of d-spacings"},
+        {sigma + "LIST_SIG_GAM_ALF_BET_SHIFT 3\n0.2 100.0 0.0 0.1 0.03 0.0\n"
+                 "2.5 300.0 0.0 0.1 0.03 0.0\n6.0 900.0 0.0 0.1 0.03 0.0\n",
+         "line 9: LIST_SIG_GAM_ALF_BET_SHIFT gives its values at other d-spacings than the list "
+         "of line 5; the lists of a pattern share one column of d-spacings"},
+        {"LISTSIGGAM 3\n6.0 900.0 0.0\n2.0 300.0 0.0\n0.2 100.0 0.0\n",
+         "line 5: LISTSIGGAM entry 2 is at d = 2.00000, below the d of the entry before it"},
+        {"LIST_SIG_GAM_ALF_BET 3\n0.2 100.0 0.0 0.1 0.03\n6.0 900.0 0.0 0.1 0.03\n"
+         "2.0 300.0 0.0 0.1 0.03\n",
+         "line 5: LIST_SIG_GAM_ALF_BET entry 3 is at d = 2.00000, below the d of the entry before "
+         "it"},
+        {"LIST_SHIFT 2\n0.2 300.0\n6.0 nan\n",
+         "line 5: LIST_SHIFT entry 2 holds a value that is no finite number"},
+        {"LIST_SIG_GAM_ALF_BET 2\n0.2 100.0 inf 0.1 0.03\n6.0 900.0 0.0 0.1 0.03\n",
+         "line 5: LIST_SIG_GAM_ALF_BET entry 1 holds a value that is no finite number"},
+        {sigma + "LIST_SHIFT 3\n0.2 0.0\n2.0 0.0\n6.0 0.0\n", ""},
+        {sigma + "LISTALFBET 3\n0.5 0.0 0.0\n5.0 x 0.0\n", ""},
+    };
+    std::vector<Profile> profiles;
+    for (std::size_t i = 0; i <= std::size(cases); ++i) {
+        // The last run: the sigma^2 list alone, which the files taken must give.
+        const Lists lc = i < std::size(cases) ? cases[i] : Lists{sigma, ""};
+        SCOPED_TRACE(lc.lists);
+        Case c{"9", 0.0, 0.0, 1.0, 5};
+        lkrn_test::Scratch_Dir dir;
+        std::string irf = resolution_file(c);
+        ASSERT_TRUE(replace(irf, "END\n", lc.lists + "END\n"));
+        std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        std::ofstream(dir.path() / "lab6tof.irf") << irf;
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        if (!lc.said.empty()) {
+            EXPECT_NE(run.status, 0);
+            EXPECT_NE(run.out.find(" => Instrumental Resolution File lab6tof.irf, " + lc.said),
+                      std::string::npos)
+                << run.out;
+            EXPECT_FALSE(fs::exists(dir.path() / "lab6tof.prf"));
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.out;
+        profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+    }
+    ASSERT_EQ(profiles.size(), 3u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        ASSERT_EQ(profiles[k].points.size(), profiles[2].points.size());
+        for (std::size_t i = 0; i < profiles[2].points.size(); ++i)
+            EXPECT_NEAR(profiles[k].points[i].ycal, profiles[2].points[i].ycal,
+                        0.011 + 1e-4 * profiles[2].points[i].ycal)
+                << "run " << k << " at " << profiles[2].points[i].x;
+    }
+}
+
+// A peak whose rise is all but instant (alpha of 1e30 per us, from an alpha/beta list or from
+// the phase's terms) is the peak of a rise of 1e4 per us, far faster than its width, for the
+// back-to-back exponentials, the crossover and the Ikeda-Carpenter shape: the exponent of the
+// Gaussian part was taken as the difference of two numbers of 1e62 that agree in all their
+// digits, and the profile came out infinite (or not a number) without a word; the
+// Ikeda-Carpenter shape converted a count of its factors beyond the range of an int.
+TEST(Tof_Peak_Span_Run, APeakOfAnInstantRiseIsComputed) {
+    struct Rise {
+        const char *code, *list, *instant, *fast; // the list's alpha, or the phase's terms
+    };
+    const Rise cases[] = {
+        {"9", "LISTALFBET 2\n0.2 A 0.0\n6.0 A 0.0\n", "1.0e30", "1.0e4"},
+        {"13", "LISTALFBET 2\n0.2 A 0.0\n6.0 A 0.0\n", "1.0e30", "1.0e4"},
+        {"13", nullptr, "    0.000000    0.000000    1.0e-30     1.053870    0.000000    0.051006",
+         "    0.000000    0.000000    1.0e-4      1.053870    0.000000    0.051006"},
+        {"10", nullptr, "    0.000000    0.000000    1.0e-30     1.053870    0.000000    0.051006",
+         "    0.000000    0.000000    1.0e-4      1.053870    0.000000    0.051006"},
+    };
+    for (const Rise &rc : cases) {
+        SCOPED_TRACE(std::string("code ") + rc.code + (rc.list != nullptr ? " list" : " phase"));
+        std::vector<Profile> profiles;
+        for (const char *rise : {rc.instant, rc.fast}) {
+            Case c{rc.code, 0.0, 0.0, 1.0, 5};
+            lkrn_test::Scratch_Dir dir;
+            std::string pcr = control_file(c);
+            std::string irf = resolution_file(c);
+            if (rc.list != nullptr) {
+                std::string list = rc.list;
+                while (replace(list, " A ", std::string(" ") + rise + " ")) {
+                }
+                ASSERT_TRUE(replace(irf, "END\n", list + "END\n"));
+            } else {
+                ASSERT_TRUE(replace(pcr, Phase_Alpha_Beta, rise));
+            }
+            std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+            std::ofstream(dir.path() / "lab6tof.irf") << irf;
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        ASSERT_GT(profiles[0].points.size(), 6000u);
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        double highest = 0;
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i) {
+            highest = std::max(highest, profiles[1].points[i].ycal);
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-3 * profiles[1].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
+        }
+        EXPECT_GT(highest, 500.0);
+    }
+}
+
+// A time-of-flight pseudo-Voigt peak (code 7) of no width, every width term 0 in the phase and
+// in the resolution file (its terms or its sigma^2/gamma list), is no peak that a point holds:
+// kstr stops before the first cycle naming the width terms. It listed every reflection with
+// Hw 0 and Icalc 0, the calculated pattern the background alone, and a Bragg R-factor of 0.
+// The exponential shapes (codes 9 and 13) of no Gaussian width are the exponentials alone: the
+// same run as a Gaussian variance of 1e-8 us^2.
+TEST(Tof_Peak_Span_Run, APeakOfNoWidthStopsTheRunUnlessItHasExponentials) {
+    struct Widthless {
+        const char *code, *irf; // the resolution file's widths
+        bool stops;
+    };
+    const Widthless cases[] = {
+        {"7", "SIGMA 0.0 0.0 0.0\n", true},
+        {"7", "LISTSIGGAM 2\n0.2 0.0 0.0\n6.0 0.0 0.0\n", true},
+        {"9", "SIGMA 0.0 0.0 0.0\n", false},
+        {"13", "LISTSIGGAM 2\n0.2 0.0 0.0\n6.0 0.0 0.0\n", false},
+    };
+    for (const Widthless &w : cases) {
+        SCOPED_TRACE(std::string("code ") + w.code + " " + w.irf);
+        std::vector<Profile> profiles;
+        for (const char *sig0 : {"      0.000", "     1.0e-8"}) {
+            // Eight widths of reach, as the example: at one a point just at the end of a
+            // reach is in or out by the 0.02 us of the Gaussian.
+            Case c{w.code, 0.0, 0.0, 8.0, 5};
+            lkrn_test::Scratch_Dir dir;
+            std::string pcr = control_file(c);
+            ASSERT_TRUE(replace(pcr, Phase_Sigma, "      0.000      0.000" + std::string(sig0)));
+            ASSERT_TRUE(replace(pcr, Phase_Gamma, "    0.0000    0.0000    0.0000"));
+            std::string irf = resolution_file(c);
+            ASSERT_TRUE(replace(irf, "SIGMA 0.0 0.0 0.0\n", w.irf));
+            std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+            std::ofstream(dir.path() / "lab6tof.irf") << irf;
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            if (w.stops) {
+                EXPECT_NE(run.status, 0);
+                EXPECT_NE(run.out.find(": Sig-2 = 0.00000, Sig-1 = 0.00000, Sig-0 = 0.00000, "
+                                       "Gam-2 = 0.00000, Gam-1 = 0.00000, Gam-0 = 0.00000; it "
+                                       "must be above 0"),
+                          std::string::npos)
+                    << run.out;
+                EXPECT_NE(run.out.find(" => Phase 1, pattern 1: the time-of-flight FWHM is 0.00000 "
+                                       "at d ="),
+                          std::string::npos)
+                    << run.out;
+                EXPECT_FALSE(fs::exists(dir.path() / "lab6tof.prf"));
+                break;
+            }
+            ASSERT_EQ(run.status, 0) << run.out;
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        if (w.stops)
+            continue;
+        ASSERT_GT(profiles[0].points.size(), 6000u);
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        double highest = 0;
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i) {
+            highest = std::max(highest, profiles[0].points[i].ycal);
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-3 * profiles[1].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
+        }
+        EXPECT_GT(highest, 500.0);
+    }
+}
+
+// An alpha or beta that an alpha/beta list brings below 0 stops the run naming the list's
+// value beside the phase's terms: the terms alone (alph1 = 0.306885 for an alpha of -3.6)
+// gave no reason. alpha = a0 + a1/d + list (code 9), beta = 1/b0 + list (code 13).
+TEST(Tof_Peak_Span_Run, AListThatTakesAnExponentialBelowZeroIsNamed) {
+    struct Below {
+        const char *code, *list;
+        std::vector<std::string> said;
+    };
+    const Below cases[] = {
+        {"9",
+         "LISTALFBET 2\n0.2 -5.0 0.03\n6.0 -5.0 0.03\n",
+         {"alph0 = 0.00000, alph1 = 0.306885, the resolution file's alpha/beta list = -5.00000; "
+          "it must be above 0"}},
+        {"13",
+         "LISTALFBET 2\n0.2 0.1 -2.0\n6.0 0.1 -2.0\n",
+         {"the time-of-flight beta is -1.05112 at d =",
+          ": beta0 = 1.05387, the resolution file's alpha/beta list = -2.00000; it must be above "
+          "0"}},
+    };
+    for (const Below &b : cases) {
+        SCOPED_TRACE(std::string("code ") + b.code);
+        Case c{b.code, 0.0, 0.0, 1.0, 5};
+        lkrn_test::Scratch_Dir dir;
+        std::string irf = resolution_file(c);
+        ASSERT_TRUE(replace(irf, "END\n", std::string(b.list) + "END\n"));
+        std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        std::ofstream(dir.path() / "lab6tof.irf") << irf;
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        EXPECT_NE(run.status, 0);
+        for (const std::string &s : b.said)
+            EXPECT_NE(run.out.find(s), std::string::npos) << s << "\n" << run.out;
+    }
+}
+
+// The hkl shift of the cubic quadratic model (ModS 114), F D2 (h^2 + k^2 + l^2) with
+// F = -d^3 Dtt1/100, is -d Dtt1 a^2 D2/100 for every reflection of a cubic cell: the peaks of
+// D2 = -0.05 lie where Dtt1 (1 - a^2 D2/100) puts them, and the two runs are one, for the
+// reflections generated or read from the list of the run before. The first ordering of the
+// points placed each peak without its shift, and cut it.
+TEST(Tof_Peak_Span_Run, AnHklShiftMovesThePeaksAsTheirDtt1Does) {
+    constexpr double D2 = -0.05, a = 4.15;
+    const Case cases[] = {
+        {"9", 0.0, 0.0, 1.0}, {"13", 0.0, 5.0, 1.0}, {"9", 0.0, 0.0, 1.0, 0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("code ") + c.code + (c.listed ? " from the reflection file" : ""));
+        std::vector<Profile> profiles;
+        for (bool model : {true, false}) {
+            lkrn_test::Scratch_Dir dir;
+            std::string pcr = control_file(c);
+            if (model) {
+                ASSERT_TRUE(replace(pcr, "       203.7650   0   0\n",
+                                    "       203.7650   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
+                                    "   0   0   0   1   0   0   0\n"));
+                const std::string shape = "   0.00000    0.00   0.00000    0.00            Shape: "
+                                          "Shp1 CShp1 & Shp2 CShp2\n";
+                ASSERT_TRUE(replace(pcr, shape,
+                                    shape +
+                                        "!   Shift1    Shift2    Shift3    ModS\n"
+                                        "   0.00000   0.00000   0.00000     114\n"
+                                        "      0.00      0.00      0.00\n!   D2_200\n" +
+                                        fixed(D2, 12, 7) +
+                                        "\n        0.00\n!   D4_400      D4_220\n"
+                                        "   0.0000000   0.0000000\n        0.00        0.00\n"));
+            } else {
+                ASSERT_TRUE(replace(pcr, "    0.00 22591.860    0.00",
+                                    "    0.00" + fixed(Dtt1 * (1.0 - a * a * D2 / 100.0), 10, 3) +
+                                        "    0.00"));
+            }
+            std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+            if (c.listed)
+                ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path()).status, 0);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
+        }
+        ASSERT_GT(profiles[0].points.size(), 6000u);
+        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
+        for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
+            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
+                        0.011 + 1e-3 * profiles[1].points[i].ycal)
+                << "at " << profiles[0].points[i].x;
     }
 }
 

@@ -422,11 +422,12 @@ TEST_F(Resolution, LookupLists) {
                                               "       2  2.0 20 2 0.2 0.02 5.0\n");
     io::close_unit(31);
     resol::Irf_Debug_Unit = 0;
-    // Free-format lists run over lines; a failed one flags nothing.
+    // Free-format lists run over lines; a failed one flags nothing. The lists share one
+    // column of d-spacings.
     write_file("f.irf", "title\n"
                         "LISTALFBET 3\n1 0.1 0.01 2 0.2\n0.02 3 0.3 0.03\n"
                         "LISTSIGGAM 2\n1 10\nxx\n"
-                        "LIST_SHIFT 2\n1 5 2 6\n"
+                        "LIST_SHIFT 3\n1 5 2 6 3 7\n"
                         "END\n");
     pattern(1, "f.irf", 5, 1);
     Read_Resolution_File(1);

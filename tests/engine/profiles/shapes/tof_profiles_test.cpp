@@ -82,6 +82,10 @@ TEST(TofSplit, CountChangesAt500) {
     EXPECT_EQ(tp::tof_split_count(499.9), 1);
     EXPECT_EQ(tp::tof_split_count(500.0), 2);
     EXPECT_EQ(tp::tof_split_count(-100.0), 1);
+    // Beyond the range of an int, the largest count or 1; of no number, 1.
+    EXPECT_EQ(tp::tof_split_count(1.0e20), 2000000000);
+    EXPECT_EQ(tp::tof_split_count(-1.0e20), 1);
+    EXPECT_EQ(tp::tof_split_count(NAN), 1);
 }
 
 // The shifts of a refinement that goes wrong (alpha 45528, beta -810, the
