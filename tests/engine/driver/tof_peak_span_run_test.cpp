@@ -226,6 +226,25 @@ Profile profile_of(const fs::path &prf) {
     return p;
 }
 
+// Two runs' calculated profiles (over 6000 points each) agree point for point within 0.011
+// counts and rel of the reference run's value; returns the reference's highest value.
+double expect_same_profiles(const std::vector<Profile> &runs, double rel, std::size_t reference) {
+    if (runs.size() != 2 || runs[0].points.size() <= 6000 ||
+        runs[0].points.size() != runs[1].points.size()) {
+        ADD_FAILURE() << "profiles of " << runs.size() << " runs, "
+                      << (runs.empty() ? 0 : runs[0].points.size()) << " points";
+        return 0;
+    }
+    double highest = 0;
+    for (std::size_t i = 0; i < runs[0].points.size(); ++i) {
+        const double ref = runs[reference].points[i].ycal;
+        highest = std::max(highest, ref);
+        EXPECT_NEAR(runs[0].points[i].ycal, runs[1].points[i].ycal, 0.011 + rel * ref)
+            << "at " << runs[0].points[i].x;
+    }
+    return highest;
+}
+
 struct Listed {
     double Hw, tof, Icalc, Iobs, d, alpha, beta;
 };
@@ -606,16 +625,7 @@ TEST(Tof_Peak_Span_Run, AProfileMatchingStartsAtThePeakWhereverItsZeroIsGiven) {
             ASSERT_EQ(run.status, 0) << run.out;
             profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
         }
-        ASSERT_GT(profiles[0].points.size(), 6000u);
-        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
-        double highest = 0;
-        for (std::size_t i = 0; i < profiles[0].points.size(); ++i) {
-            highest = std::max(highest, profiles[0].points[i].ycal);
-            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
-                        0.011 + 1e-4 * profiles[0].points[i].ycal)
-                << "at " << profiles[0].points[i].x;
-        }
-        EXPECT_GT(highest, 500.0);
+        EXPECT_GT(expect_same_profiles(profiles, 1e-4, 0), 500.0);
     }
 }
 
@@ -835,12 +845,7 @@ TEST(Tof_Peak_Span_Run, AShiftListMovesThePeaksAsAZeroDoes) {
             EXPECT_NEAR(lists[0][k].Icalc, lists[1][k].Icalc, 1e-3 * lists[0][k].Icalc + 0.2)
                 << "d " << lists[0][k].d;
         }
-        ASSERT_GT(profiles[0].points.size(), 6000u);
-        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
-        for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
-            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
-                        0.011 + 1e-4 * profiles[0].points[i].ycal)
-                << "at " << profiles[0].points[i].x;
+        expect_same_profiles(profiles, 1e-4, 0);
     }
 }
 
@@ -962,12 +967,7 @@ TEST(Tof_Peak_Span_Run, AKindSixFileListsWhatItsListsReplace) {
         }
         if (profiles.size() < 2)
             continue;
-        ASSERT_GT(profiles[0].points.size(), 6000u);
-        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
-        for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
-            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
-                        0.011 + 1e-4 * profiles[0].points[i].ycal)
-                << "at " << profiles[0].points[i].x;
+        expect_same_profiles(profiles, 1e-4, 0);
     }
 }
 
@@ -1084,16 +1084,7 @@ TEST(Tof_Peak_Span_Run, APeakOfAnInstantRiseIsComputed) {
             ASSERT_EQ(run.status, 0) << run.out;
             profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
         }
-        ASSERT_GT(profiles[0].points.size(), 6000u);
-        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
-        double highest = 0;
-        for (std::size_t i = 0; i < profiles[0].points.size(); ++i) {
-            highest = std::max(highest, profiles[1].points[i].ycal);
-            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
-                        0.011 + 1e-3 * profiles[1].points[i].ycal)
-                << "at " << profiles[0].points[i].x;
-        }
-        EXPECT_GT(highest, 500.0);
+        EXPECT_GT(expect_same_profiles(profiles, 1e-3, 1), 500.0);
     }
 }
 
@@ -1150,16 +1141,7 @@ TEST(Tof_Peak_Span_Run, APeakOfNoWidthStopsTheRunUnlessItHasExponentials) {
         }
         if (w.stops)
             continue;
-        ASSERT_GT(profiles[0].points.size(), 6000u);
-        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
-        double highest = 0;
-        for (std::size_t i = 0; i < profiles[0].points.size(); ++i) {
-            highest = std::max(highest, profiles[0].points[i].ycal);
-            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
-                        0.011 + 1e-3 * profiles[1].points[i].ycal)
-                << "at " << profiles[0].points[i].x;
-        }
-        EXPECT_GT(highest, 500.0);
+        EXPECT_GT(expect_same_profiles(profiles, 1e-3, 1), 500.0);
     }
 }
 
@@ -1240,12 +1222,7 @@ TEST(Tof_Peak_Span_Run, AnHklShiftMovesThePeaksAsTheirDtt1Does) {
             ASSERT_EQ(run.status, 0) << run.out;
             profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
         }
-        ASSERT_GT(profiles[0].points.size(), 6000u);
-        ASSERT_EQ(profiles[0].points.size(), profiles[1].points.size());
-        for (std::size_t i = 0; i < profiles[0].points.size(); ++i)
-            EXPECT_NEAR(profiles[0].points[i].ycal, profiles[1].points[i].ycal,
-                        0.011 + 1e-3 * profiles[1].points[i].ycal)
-                << "at " << profiles[0].points[i].x;
+        expect_same_profiles(profiles, 1e-3, 1);
     }
 }
 
