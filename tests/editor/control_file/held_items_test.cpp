@@ -96,7 +96,8 @@ TEST(Held_Items_Test, EveryDeclaredItemIsHeldByTheReadBack) {
         {"engine/control_file", "editor/control_file/editor_save.cpp", 5},
         // The control file's record writer, shared with the search's writer below it.
         {"library/runtime/control_records.h", "editor/control_file/editor_save.cpp", 2},
-        {"engine/codes", "editor/control_file/editor_save.cpp", 8},
+        // The no-atom-derivatives flag is the model's own (a reference here, held above).
+        {"engine/codes", "editor/control_file/editor_save.cpp", 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.headers);
