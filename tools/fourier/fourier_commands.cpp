@@ -4,12 +4,14 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 #include "library/scattering_tables/scattering_tables.h"
@@ -64,6 +66,30 @@ bool readable(const Numbers &n, int most) {
         if (!std::isfinite(n.v[static_cast<std::size_t>(k)]))
             return false;
     return n.not_number.empty() && (n.n >= most || n.next.empty());
+}
+
+// The first of the count words of text that getnum's integer does not stand for: getnum keeps
+// the digits before the point in 32 bits, so 3000000000 wraps to a negative count, and it
+// reads 3E9 as 3. Empty when each count is the whole part of the number written.
+std::string count_not_read(std::string_view text, const Numbers &n) {
+    std::string_view rest = text;
+    for (int k = 0; k < n.n; ++k) {
+        rest = lkrn_text::trim_left(rest);
+        const std::string_view word = rest.substr(0, rest.find(' '));
+        rest.remove_prefix(word.size());
+        double v = 0.0;
+        if (!rt::read_number_field(word, v))
+            return std::string(word);
+        const double whole = std::trunc(v);
+        if (!(whole >= static_cast<double>(INT32_MIN) && whole <= static_cast<double>(INT32_MAX)) ||
+            whole != static_cast<double>(n.i[static_cast<std::size_t>(k)]))
+            return std::string(word);
+    }
+    return {};
+}
+
+std::string count_reason(const std::string &word) {
+    return ": \"" + word + "\" is not an integer from -2147483648 to 2147483647 in digits";
 }
 
 // The text after the first blank-separated word, left-adjusted.
@@ -423,6 +449,10 @@ bool command(Fourier_Settings &F, const std::string &line) {
             fail(F, "In Grid values");
             return true;
         }
+        if (const std::string bad = count_not_read(after_word(line), n); !bad.empty()) {
+            fail(F, "In Grid values" + count_reason(bad));
+            return true;
+        }
         F.nx = n.i[0];
         F.ny = n.i[1];
         F.nz = n.i[2];
@@ -436,6 +466,10 @@ bool command(Fourier_Settings &F, const std::string &line) {
         const Numbers n = numbers_of(rest);
         if (n.n != 1 || !readable(n, 1)) {
             fail(F, "You need indicate the number of peaks to found...");
+            return true;
+        }
+        if (const std::string bad = count_not_read(after_word(line), n); !bad.empty()) {
+            fail(F, "Number of peaks to found" + count_reason(bad));
             return true;
         }
         F.Peaks_Requested = n.i[0];
