@@ -4,14 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
-#include "library/runtime/format.h"
 #include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 #include "library/scattering_tables/scattering_tables.h"
@@ -68,26 +66,7 @@ bool readable(const Numbers &n, int most) {
     return n.not_number.empty() && (n.n >= most || n.next.empty());
 }
 
-// The first of the count words of text that getnum's integer does not stand for: getnum keeps
-// the digits before the point in 32 bits, so 3000000000 wraps to a negative count, and it
-// reads 3E9 as 3. Empty when each count is the whole part of the number written.
-std::string count_not_read(std::string_view text, const Numbers &n) {
-    std::string_view rest = text;
-    for (int k = 0; k < n.n; ++k) {
-        rest = lkrn_text::trim_left(rest);
-        const std::string_view word = rest.substr(0, rest.find(' '));
-        rest.remove_prefix(word.size());
-        double v = 0.0;
-        if (!rt::read_number_field(word, v))
-            return std::string(word);
-        const double whole = std::trunc(v);
-        if (!(whole >= static_cast<double>(INT32_MIN) && whole <= static_cast<double>(INT32_MAX)) ||
-            whole != static_cast<double>(n.i[static_cast<std::size_t>(k)]))
-            return std::string(word);
-    }
-    return {};
-}
-
+// Why a count is refused: getnum's integer of it would be another count than the one written.
 std::string count_reason(const std::string &word) {
     return ": \"" + word + "\" is not an integer from -2147483648 to 2147483647 in digits";
 }
@@ -449,7 +428,8 @@ bool command(Fourier_Settings &F, const std::string &line) {
             fail(F, "In Grid values");
             return true;
         }
-        if (const std::string bad = count_not_read(after_word(line), n); !bad.empty()) {
+        if (const std::string bad = su::first_unheld_integer(after_word(line), n.i, n.n);
+            !bad.empty()) {
             fail(F, "In Grid values" + count_reason(bad));
             return true;
         }
@@ -468,7 +448,8 @@ bool command(Fourier_Settings &F, const std::string &line) {
             fail(F, "You need indicate the number of peaks to found...");
             return true;
         }
-        if (const std::string bad = count_not_read(after_word(line), n); !bad.empty()) {
+        if (const std::string bad = su::first_unheld_integer(after_word(line), n.i, n.n);
+            !bad.empty()) {
             fail(F, "Number of peaks to found" + count_reason(bad));
             return true;
         }
