@@ -126,6 +126,10 @@ std::string real_to_string(float value, int w);
 // Reads every blank-separated word of line: vet[k] its value, ivet[k] the
 // signed integer part of its mantissa, iv the count. vet and ivet are zeroed.
 void getnum(std::string_view line, std::span<float> vet, std::span<int> ivet, int &iv);
+// The first of the iv words of line whose integer ivet[k] of getnum is not the whole part of
+// the number written (past the 32-bit range, where ivet wraps, or with an exponent, as 3E9 read
+// as 3); empty when each word's integer is the one written. Counts read with getnum ask here.
+std::string first_unheld_integer(std::string_view line, std::span<const int> ivet, int iv);
 // Values with optional standard deviations, as 1.234(5) or 123(4).
 void getnum_std(std::string_view line, std::span<float> value, std::span<float> std, int &ic);
 // A number or a fraction such as -3/4; blank and "+" give 1, "-" gives -1.

@@ -159,6 +159,23 @@ void getnum(std::string_view line, std::span<float> vet, std::span<int> ivet, in
     }
 }
 
+std::string first_unheld_integer(std::string_view line, std::span<const int> ivet, int iv) {
+    std::string_view s = line.substr(0, len_trim(line));
+    std::size_t pos = 0;
+    const int n = std::min(iv, static_cast<int>(ivet.size()));
+    for (int k = 0; k < n; ++k) {
+        const std::string_view word = detail::next_word(s, pos);
+        double v = 0.0;
+        if (word.empty() || !lkrn_runtime::read_number_field(word, v))
+            return std::string(word);
+        const double whole = std::trunc(v);
+        if (!(whole >= static_cast<double>(INT32_MIN) && whole <= static_cast<double>(INT32_MAX)) ||
+            whole != static_cast<double>(ivet[static_cast<std::size_t>(k)]))
+            return std::string(word);
+    }
+    return {};
+}
+
 void getnum_std(std::string_view line, std::span<float> value, std::span<float> std, int &ic) {
     init_err_string();
     std::fill(value.begin(), value.end(), 0.0f);

@@ -268,7 +268,8 @@ void command(Reader &r, const std::string &line) {
         refl_line(r, rest);
     } else if (key == "grid") {
         const Numbers n = numbers_of(rest);
-        if (n.n != 3)
+        // A count getnum's integer does not hold (3000000000 wraps, 3E9 reads as 3) is no grid.
+        if (n.n != 3 || !su::first_unheld_integer(rest, n.i, n.n).empty())
             r.error = true;
         else
             r.in.Grid = {n.i[0], n.i[1], n.i[2]};
@@ -278,7 +279,7 @@ void command(Reader &r, const std::string &line) {
         file_line(r, rest, rest_as_written);
     } else if (key == "scan") {
         const Numbers n = numbers_of(rest);
-        if (n.n != 1)
+        if (n.n != 1 || !su::first_unheld_integer(rest, n.i, n.n).empty())
             r.error = true;
         else
             r.in.Peak_Search = n.i[0];

@@ -66,6 +66,11 @@ bool readable(const Numbers &n, int most) {
     return n.not_number.empty() && (n.n >= most || n.next.empty());
 }
 
+// Why a count is refused: getnum's integer of it would be another count than the one written.
+std::string count_reason(const std::string &word) {
+    return ": \"" + word + "\" is not an integer from -2147483648 to 2147483647 in digits";
+}
+
 // The text after the first blank-separated word, left-adjusted.
 std::string after_word(std::string_view s) {
     s = lkrn_text::trim_left(s);
@@ -423,6 +428,11 @@ bool command(Fourier_Settings &F, const std::string &line) {
             fail(F, "In Grid values");
             return true;
         }
+        if (const std::string bad = su::first_unheld_integer(after_word(line), n.i, n.n);
+            !bad.empty()) {
+            fail(F, "In Grid values" + count_reason(bad));
+            return true;
+        }
         F.nx = n.i[0];
         F.ny = n.i[1];
         F.nz = n.i[2];
@@ -436,6 +446,11 @@ bool command(Fourier_Settings &F, const std::string &line) {
         const Numbers n = numbers_of(rest);
         if (n.n != 1 || !readable(n, 1)) {
             fail(F, "You need indicate the number of peaks to found...");
+            return true;
+        }
+        if (const std::string bad = su::first_unheld_integer(after_word(line), n.i, n.n);
+            !bad.empty()) {
+            fail(F, "Number of peaks to found" + count_reason(bad));
             return true;
         }
         F.Peaks_Requested = n.i[0];

@@ -114,6 +114,29 @@ TEST(StringUtilParse, GetnumStopsAtCapacity) {
     EXPECT_FLOAT_EQ(v[1], 2.0f);
 }
 
+// The integer of each word is the whole part of the number written only inside the 32-bit
+// range and where an exponent moves no digit: 2^31 wraps to -2^31, 3E9 reads as 3, 6.4E1 as 6
+// and 5E-1 as 5.
+TEST(StringUtilParse, FirstUnheldIntegerNamesTheWordGetnumsIntegerMisses) {
+    const struct {
+        std::string_view line, unheld;
+    } cases[] = {
+        {"64 64 64", ""},
+        {"2147483647 -2147483648 0", ""},
+        {"64.9 -0.5 64. 10E0 -1", ""},
+        {"8 2147483648 8", "2147483648"},
+        {"-2147483649", "-2147483649"},
+        {"4294967360 8", "4294967360"},
+        {"3E9", "3E9"},
+        {"1 6.4e1", "6.4e1"},
+        {"2.5 1.0E0 5E-1", "5E-1"},
+    };
+    for (const auto &c : cases) {
+        const Numbers n = read(c.line);
+        EXPECT_EQ(first_unheld_integer(c.line, n.i, n.n), c.unheld) << c.line;
+    }
+}
+
 TEST(StringUtilParse, GetnumStd) {
     std::vector<float> v(6, -1.0f), s(6, -1.0f);
     int n = 0;

@@ -218,6 +218,24 @@ TEST_F(Input_File, ReadsKeywordsAndStopsAtABadLine) {
          }},
         {"grid needs three", "title t\n\ngrid 8 8\n", true, nullptr, "line 3: grid 8 8"},
         {"scan needs one", "scan\n", true, nullptr, "line 1: scan"},
+        // A count is the integer written: past the 32-bit range getnum's integer wraps
+        // (2^31 to -2^31) and 3E9 reads as 3, another grid or search than the one asked.
+        {"grid past the integer range", "grid 2147483648 8 8\n", true,
+         [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Grid, (std::array<int, 3>{})); },
+         "line 1: grid 2147483648 8 8"},
+        {"grid in exponent form", "scan 2\ngrid 8 3E9 8\n", true,
+         [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Grid, (std::array<int, 3>{})); },
+         "line 2: grid 8 3E9 8"},
+        {"scan past the integer range", "scan -3000000000\n", true,
+         [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Peak_Search, 0); },
+         "line 1: scan -3000000000"},
+        {"scan in exponent form", "scan 3e9\n", true,
+         [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Peak_Search, 0); }, "line 1: scan 3e9"},
+        {"counts that fit", "grid 0 -1 2147483647\nscan -2147483648\n", false,
+         [](const ds::Fourier_Input &in) {
+             EXPECT_EQ(in.Grid, (std::array<int, 3>{0, -1, 2147483647}));
+             EXPECT_EQ(in.Peak_Search, -2147483647 - 1);
+         }},
         {"keywords on four characters", "cells 5 6 7 90 91 92\ntitle A Map\nspgr p 21/c 1 x y\n",
          false,
          [](const ds::Fourier_Input &in) {

@@ -522,6 +522,73 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
         }
     }
 }
+// A count of the grid or of the peak search is the integer written: one past the 32-bit range
+// (2^31 = 2147483648, 3000000000, -2147483649) or written with an exponent (3E9, 6.4E1) is
+// refused naming it, not wrapped nor cut to the mantissa's digits, which took another grid
+// than the one asked in silence. Counts that fit keep their meaning: 0 and negative grids
+// give the grid of the cell, 5.641087 / 0.25 + 0.5 = 23.06 points raised to 32, with a word.
+TEST(FourierProgram, CountsPastTheIntegerRangeAreRefusedNamingThem) {
+    const std::string head = "cell 5.641087 5.641087 5.641087 90 90 90\nspgr F m -3 m\n"
+                             "four fobs\nfile fou nacl.fou\n";
+    const std::string past = "\" is not an integer from -2147483648 to 2147483647 in digits";
+    struct Case {
+        std::string command, console; // console empty: the run ends well
+        int nx;                       // the grid along a in the listing, 0 not looked at
+        bool modified;                // the grid was replaced with a word in the listing
+    };
+    const Case cases[] = {
+        {"grid 2147483648 64 64", " => x.inp, line 5: In Grid values: \"2147483648" + past, 0,
+         false},
+        {"grid 64 3000000000 64", " => x.inp, line 5: In Grid values: \"3000000000" + past, 0,
+         false},
+        {"grid 64 64 -2147483649", " => x.inp, line 5: In Grid values: \"-2147483649" + past, 0,
+         false},
+        {"grid 3E9 64 64", " => x.inp, line 5: In Grid values: \"3E9" + past, 0, false},
+        {"grid 64 6.4E1 64", " => x.inp, line 5: In Grid values: \"6.4E1" + past, 0, false},
+        {"scan 2147483648", " => x.inp, line 5: Number of peaks to found: \"2147483648" + past, 0,
+         false},
+        {"scan 3e9", " => x.inp, line 5: Number of peaks to found: \"3e9" + past, 0, false},
+        {"scan -3000000000", " => x.inp, line 5: Number of peaks to found: \"-3000000000" + past, 0,
+         false},
+        {"grid 64 64 64", "", 64, false},
+        {"grid 64.0 64. 64", "", 64, false},
+        {"grid 0 0 0", "", 32, true},
+        {"grid -1 64 64", "", 32, true},
+        {"grid -2147483648 64 64", "", 32, true},
+        {"grid 2147483647 64 64",
+         " => x.inp, line 5: Allocating RHO: a grid of 2147483647 x 64 x 64 points needs more "
+         "memory than this machine has",
+         0, false},
+        {"scan 0", " => x.inp, line 5: Number of peaks to found is zero", 0, false},
+        {"scan -1", " => x.inp, line 5: Number of peaks to found is zero", 0, false},
+        {"scan 2147483647",
+         " => x.inp, line 5: Number of peaks to found is larger than the points of the map", 0,
+         false},
+        {"scan 3", "", 32, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(data_file("fourier/nacl.fou"), "nacl.fou");
+        lkrn_test::write_file("x.inp", head + c.command + "\n");
+        const auto r = fourier({"x"});
+        const std::string listing = lkrn_test::read_file("x.fout");
+        const std::vector<std::string> out = lines(r.out);
+        if (!c.console.empty()) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(out.empty() ? std::string() : out.back(), c.console) << r.out;
+            EXPECT_EQ(closing_lines(listing), "Fourier Program finished in Error");
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(closing_lines(listing), "Fourier Program finished OK");
+        EXPECT_NE(listing.find("Grid Dimensions:    Nx = " +
+                               lkrn_text::fit_right(lkrn_runtime::int_text(c.nx), 4)),
+                  std::string::npos);
+        EXPECT_EQ(listing.find("Modifying your Grid dimensions") != std::string::npos, c.modified);
+    }
+}
+
 // The origin peak of a Patterson map is the sum of |F|^2 over the whole sphere over the volume:
 // here from NaCl's unique reflections and their m-3m images. Scaled up past 10000 and 100000,
 // the density keeps its 10 columns and the blank before them, and reads back as that sum.

@@ -506,6 +506,17 @@ TEST_F(Density_Map, OpenCommandNamesAndKinds) {
     EXPECT_TRUE(ds::state().Error);
     EXPECT_EQ(boxes(before),
               std::vector<std::string>{"Error reading the input file cut.inp, line 2: Grid 64 64"});
+    // A count past the integer range, or written with an exponent, is not the count getnum's
+    // integer holds (wrapped, or 3 for 3E9): the job stops there as well.
+    for (const std::string line : {"Grid 64 3000000000 64", "Scan 3E9"}) {
+        SCOPED_TRACE(line);
+        lkrn_test::write_file(dir.path() / "wide.inp", "Title  wide\n" + line + "\n");
+        const std::size_t from = asked().size();
+        open(dir.path() / "wide.inp", 1);
+        EXPECT_TRUE(ds::state().Error);
+        EXPECT_EQ(boxes(from), std::vector<std::string>{
+                                   "Error reading the input file wide.inp, line 2: " + line});
+    }
 
     struct Case {
         const char *name;
