@@ -194,6 +194,7 @@ TEST_F(Data_Files, CsvScansKeepThePointsAfterLinesOfBlanks) {
         {"blank.csv", head + blank},
         {"ends.csv", head + "10.00,100\n10.02,121\n10.04,144\n\n\n10.06,81\n\n"},
         {"tabs.csv", head + "10.00,100\n \t \n10.02,121\n10.04,144\n10.06,81\n"},
+        {"rows.csv", head + "10.00,100\n,\n10.02,121\n10.04,144\n10.06,81\n"},
         {"crlf.csv", std::regex_replace(head + blank, std::regex("\n"), "\r\n")},
     };
     const float x[] = {10.0f, 10.02f, 10.04f, 10.06f}, y[] = {100, 121, 144, 81};

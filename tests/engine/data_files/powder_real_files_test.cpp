@@ -430,8 +430,9 @@ TEST(Real_Files_Run, BanksOfOneFileGoToTheirPatterns) {
 }
 
 // kstr on the PbSO4 X-ray example read from its CSV export, as written and with lines of blanks
-// among its points (an empty line, one of a blank and a tab, one with a carriage return): the
-// same points, so the same agreement. A line of blanks ended the points there, silently.
+// among its points (an empty line, one of a blank and a tab, one with a carriage return, an
+// empty row of a comma): the same points, so the same profile file and agreement. Such a line
+// ended the points there, silently.
 TEST(Real_Files_Run, BlankLinesAmongCsvPointsLeaveThePointsWhole) {
     namespace fs = std::filesystem;
     const fs::path example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4x";
@@ -451,12 +452,14 @@ TEST(Real_Files_Run, BlankLinesAmongCsvPointsLeaveThePointsWhole) {
     std::string blanks = csv;
     for (const auto &[after, inserted] : {std::pair<const char *, const char *>{"\n20.0000", "\n"},
                                           {"\n60.0000", " \t\n"},
-                                          {"\n100.0000", "\r\n"}}) {
+                                          {"\n100.0000", "\r\n"},
+                                          {"\n140.0000", ",\n"}}) {
         const std::size_t at = blanks.find(after);
         ASSERT_NE(at, std::string::npos) << after;
         blanks.insert(at + 1, inserted);
     }
     std::vector<float> rwp;
+    std::vector<std::string> prf;
     for (const auto &[run, text] :
          {std::pair<const char *, const std::string &>{"plain", csv}, {"blanks", blanks}}) {
         SCOPED_TRACE(run);
@@ -466,8 +469,12 @@ TEST(Real_Files_Run, BlankLinesAmongCsvPointsLeaveThePointsWhole) {
         const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, fs::current_path() / run);
         ASSERT_EQ(r.status, 0) << r.out;
         rwp.push_back(lkrn_test::final_rwp(fs::path(run) / "pbso4x.out"));
+        prf.push_back(lkrn_test::read_file(fs::path(run) / "pbso4x.prf"));
     }
     ASSERT_EQ(rwp.size(), 2u);
     EXPECT_GT(rwp[0], 0.0f);
     EXPECT_EQ(rwp[1], rwp[0]);
+    // Every point, observed and calculated, as the profile file lists them.
+    EXPECT_GT(prf[0].size(), 6001u * 10);
+    EXPECT_EQ(prf[1], prf[0]);
 }

@@ -268,6 +268,8 @@ TEST_F(Same_Points, PanalyticalScansGiveTheSamePointsInEveryReader) {
          csv_head + "10.00,100\n10.02,121\n10.04,144\n\n\n10.06,81\n\n\n", four},
         {"CSV, a line of blanks and tabs", "a.csv",
          csv_head + "10.00,100\n \t \n10.02,121\n10.04,144\n10.06,81\n", four},
+        {"CSV, empty rows of commas", "a.csv",
+         csv_head + "10.00,100\n,\n10.02,121\n , \n10.04,144\n10.06,81\n,,\n", four},
         {"CSV, blank lines among the points, CRLF", "a.csv",
          std::regex_replace(csv_head + "10.00,100\n\n10.02,121\n \n10.04,144\n10.06,81\n",
                             std::regex("\n"), "\r\n"),
