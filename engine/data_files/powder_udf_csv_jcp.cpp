@@ -181,9 +181,12 @@ void read_xcelerator_csv(int n) {
         v.NPTS() = 0;
         return;
     }
-    // A line that does not read, or the end of the file, ends the data.
+    // A line that does not read, or the end of the file, ends the data. A line of blanks, or an
+    // empty row of commas alone, is no point and no end: the points after it are read.
     int read = 0;
     while (read < np && read_line(line) == 0) {
+        if (line.find_first_not_of(" \t,") == std::string::npos)
+            continue;
         const int i = read + 1;
         const std::size_t comma = line.find(',');
         int ios = 0;

@@ -270,8 +270,13 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern &p) {
     if (!detail::allocate_points(unit, p, count, ""))
         return;
     for (int i = 0; i < count; ++i) {
-        // The data end at the last line that reads: a short file keeps what it holds.
-        int status = read_line(unit, line, 180) ? 0 : 1;
+        // The data end at the last line that reads: a short file keeps what it holds. A line
+        // of blanks, or an empty row of commas alone, is no point and no end: the points after
+        // it are read.
+        int status = 0;
+        do
+            status = read_line(unit, line, 180) ? 0 : 1;
+        while (status == 0 && line.find_first_not_of(" \t,") == std::string::npos);
         if (status == 0) {
             const auto comma = line.find(',');
             if (comma != std::string::npos)

@@ -344,10 +344,15 @@ void data_panalytical_csv() {
         return;
     const int n = cp::nombre_de_points(p), s = sigma_column(p);
     // The data end at the end of the file or at a line that does not read: a scan cut short
-    // keeps the points it has, not a point (0, 0) for each line it lacks.
+    // keeps the points it has, not a point (0, 0) for each line it lacks. A line of blanks, or
+    // an empty row of commas alone, is passed over: the points after it are read.
     int m = 0;
     for (float x = 0.0f, y = 0.0f; m < n; ++m) {
-        if (rt::read_record(Unit, line) != 0 || rt::read_list(line, {x, y}) != 0)
+        int ios = 0;
+        while ((ios = rt::read_record(Unit, line)) == 0 &&
+               line.find_first_not_of(" \t,") == std::string::npos) {
+        }
+        if (ios != 0 || rt::read_list(line, {x, y}) != 0)
             break;
         cp::X(m + 1, p) = x;
         cp::Y(m + 1, p) = y;

@@ -182,6 +182,38 @@ TEST_F(Data_Files, RealFilesOpenThroughTheFileMenuAsTheLibraryReadsThem) {
 
 // A GSAS bank binned CONS (as APS 11-BM writes it) opens from the File menu with the points of
 // the same bank binned CONST, STD and ESD alike.
+// A CSV scan opened from the File menu keeps the points after a line of blanks among them: such
+// a line ended the scan there, without a word.
+TEST_F(Data_Files, CsvScansKeepThePointsAfterLinesOfBlanks) {
+    const std::string head = "[Measurement conditions:]\nTitle 1,Quartz\n"
+                             "K-Alpha1 wavelength,1.5406\nData angle range,10.0000,10.0600\n"
+                             "Scan step size,0.02\nNo. of points,4\n[Scan points]\n"
+                             "Angle,Intensity\n";
+    const std::string blank = "10.00,100\n10.02,121\n\n10.04,144\n10.06,81\n";
+    const std::pair<const char *, std::string> cases[] = {
+        {"blank.csv", head + blank},
+        {"ends.csv", head + "10.00,100\n10.02,121\n10.04,144\n\n\n10.06,81\n\n"},
+        {"tabs.csv", head + "10.00,100\n \t \n10.02,121\n10.04,144\n10.06,81\n"},
+        {"rows.csv", head + "10.00,100\n,\n10.02,121\n10.04,144\n10.06,81\n"},
+        {"crlf.csv", std::regex_replace(head + blank, std::regex("\n"), "\r\n")},
+    };
+    const float x[] = {10.0f, 10.02f, 10.04f, 10.06f}, y[] = {100, 121, 144, 81};
+    for (const auto &[name, text] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path f = folder() / name;
+        write_file(f, text);
+        p::Close_All_Profiles();
+        open({f});
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        EXPECT_EQ(info(1).format_name, "PANALYTICAL");
+        ASSERT_EQ(prof(1).npts, 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(prof(1).x[i], x[i]) << i;
+            EXPECT_EQ(prof(1).y[i], y[i]) << i;
+        }
+    }
+}
+
 TEST_F(Data_Files, GsasBanksBinnedConsOpenAsConst) {
     for (const char *name : {"PBSO4.XRA", "LaMnO3_50k.gsas"}) {
         SCOPED_TRACE(name);

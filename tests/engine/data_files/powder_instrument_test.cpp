@@ -473,8 +473,9 @@ TEST_F(Panalytical, CsvPoints) {
     };
     const Case cases[] = {
         {"10.0,5\n10.5   6\n11.0,7\n11.5,8\n12.0,9\n", 5},
-        {"10.0,5\n10.5,6\nangle,count\n11.5,8\n12.0,9\n", 2}, // the failed point not counted
-        {"10.0,5\n10.5,6\n11.0,7\n", 3},                      // the file ends early
+        {"10.0,5\n10.5,6\nangle,count\n11.5,8\n12.0,9\n", 2},   // the failed point not counted
+        {"10.0,5\n10.5,6\n11.0,7\n", 3},                        // the file ends early
+        {"10.0,5\n10.5,6\n\n11.0,7\n \t\n11.5,8\n12.0,9\n", 5}, // lines of blanks passed over
     };
     for (const Case &c : cases) {
         EXPECT_EQ(read_text(13, csv(5, c.data), ".csv"), "") << c.data;

@@ -428,3 +428,53 @@ TEST(Real_Files_Run, BanksOfOneFileGoToTheirPatterns) {
             EXPECT_NEAR(rwp[k][t], rwp[0][t], 0.05) << t;
     }
 }
+
+// kstr on the PbSO4 X-ray example read from its CSV export, as written and with lines of blanks
+// among its points (an empty line, one of a blank and a tab, one with a carriage return, an
+// empty row of a comma): the same points, so the same profile file and agreement. Such a line
+// ended the points there, silently.
+TEST(Real_Files_Run, BlankLinesAmongCsvPointsLeaveThePointsWhole) {
+    namespace fs = std::filesystem;
+    const fs::path example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4x";
+    lkrn_test::Scratch_Dir dir;
+    std::string pcr = lkrn_test::read_file(example / "pbso4x.pcr");
+    for (const auto &[from, to] :
+         {std::pair<std::string, std::string>{"\nPBSO4.XRA\n", "\npbso4.csv\n"},
+          {"   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1",
+           "   0   0   1   0   0   0   1  13   0   0   0  !-> Patt#: 1"},
+          {"\n 20  0.10", "\n  1  0.10"}}) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    }
+    const std::string csv =
+        lkrn_test::read_file(lkrn_test::data_path("data_files/instrument/pbso4.csv"));
+    std::string blanks = csv;
+    for (const auto &[after, inserted] : {std::pair<const char *, const char *>{"\n20.0000", "\n"},
+                                          {"\n60.0000", " \t\n"},
+                                          {"\n100.0000", "\r\n"},
+                                          {"\n140.0000", ",\n"}}) {
+        const std::size_t at = blanks.find(after);
+        ASSERT_NE(at, std::string::npos) << after;
+        blanks.insert(at + 1, inserted);
+    }
+    std::vector<float> rwp;
+    std::vector<std::string> prf;
+    for (const auto &[run, text] :
+         {std::pair<const char *, const std::string &>{"plain", csv}, {"blanks", blanks}}) {
+        SCOPED_TRACE(run);
+        fs::create_directories(run);
+        lkrn_test::write_file(fs::path(run) / "pbso4x.pcr", pcr);
+        lkrn_test::write_file(fs::path(run) / "pbso4.csv", text);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, fs::current_path() / run);
+        ASSERT_EQ(r.status, 0) << r.out;
+        rwp.push_back(lkrn_test::final_rwp(fs::path(run) / "pbso4x.out"));
+        prf.push_back(lkrn_test::read_file(fs::path(run) / "pbso4x.prf"));
+    }
+    ASSERT_EQ(rwp.size(), 2u);
+    EXPECT_GT(rwp[0], 0.0f);
+    EXPECT_EQ(rwp[1], rwp[0]);
+    // Every point, observed and calculated, as the profile file lists them.
+    EXPECT_GT(prf[0].size(), 6001u * 10);
+    EXPECT_EQ(prf[1], prf[0]);
+}

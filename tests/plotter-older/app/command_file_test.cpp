@@ -1294,7 +1294,8 @@ TEST_F(Command_File, TheConstantStepSaveTakesPatternsRunningDownwards) {
 // tabs (XML white space) were read as half the points, on twice the step; a UXD scan that gives
 // its start as _2THETA alone began at 0 degrees (an omega scan keeps its _START); a CSV scan cut
 // short of its "No. of points" got a point (0, 0) for each line it lacked, and a GSAS bank cut
-// short a point of no counts for each blank field of its last record.
+// short a point of no counts for each blank field of its last record; a line of blanks, or an
+// empty row of a comma, among a CSV scan's points ended the scan there.
 TEST_F(Command_File, ScansFromOtherProgramsSaveThePlainScan) {
     const auto uxd = [](const char *start, const char *step, const char *wave) {
         return std::string("; (Data for Range)\n_WL1=") + wave +
@@ -1342,6 +1343,13 @@ TEST_F(Command_File, ScansFromOtherProgramsSaveThePlainScan) {
         {"plain.csv", 13, csv(3, "")},
         {"short.csv", 13, csv(5, "")},
         {"ended.csv", 13, csv(4, "end of scan\n")},
+        {"blank_lines.csv", 13,
+         std::regex_replace(csv(3, "\n\n"), std::regex("\n10\\.52"), "\n\n \t\n10.52")},
+        {"empty_row.csv", 13,
+         std::regex_replace(csv(3, ""), std::regex("\n10\\.52"), "\n,\n10.52")},
+        {"blank_line_crlf.csv", 13,
+         std::regex_replace(std::regex_replace(csv(3, ""), std::regex("\n10\\.54"), "\n\n10.54"),
+                            std::regex("\n"), "\r\n")},
         {"short.gsas", 11, "GSAS\nBANK 1 4 1 CONST 1050 2 0 0 STD\n     100     121     144\n"},
         {"short_esd.gsas", 11,
          "GSAS\nBANK 1 4 1 CONST 1050 2 0 0 ESD\n"
