@@ -19,11 +19,11 @@ using lkrn_test::write_file;
 
 namespace {
 
-const fs::path Source_Tree = fs::path(LATKERN_TEST_DATA) / ".." / "..";
+const fs::path Fn_Source_Tree = fs::path(LATKERN_TEST_DATA) / ".." / "..";
 
 // The first word of each line of the block under its heading.
-std::vector<std::string> tls_names(const std::string &pcr, const std::string &heading,
-                                   std::size_t count) {
+std::vector<std::string> fn_tls_names(const std::string &pcr, const std::string &heading,
+                                      std::size_t count) {
     std::istringstream s(pcr.substr(pcr.find(heading)));
     std::string line;
     std::getline(s, line);
@@ -51,7 +51,7 @@ TEST(KstrFurtherNames, TlsNamesUpToFourteenCharactersAreReadAndWrittenBackWhole)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.t11 + " " + c.l22);
         lkrn_test::Scratch_Dir dir;
-        std::string text = read_file(Source_Tree / "tests/data/rigid_bodies/pbso4n_tls.pcr");
+        std::string text = read_file(Fn_Source_Tree / "tests/data/rigid_bodies/pbso4n_tls.pcr");
         for (const auto &[from, to] :
              {std::pair<std::string, std::string>{"T11_RGB1          0.01000   221.00",
                                                   c.t11 + "  0.01000   221.00"},
@@ -61,7 +61,7 @@ TEST(KstrFurtherNames, TlsNamesUpToFourteenCharactersAreReadAndWrittenBackWhole)
             text.replace(at, from.size(), to);
         }
         write_file(dir.path() / "tls.pcr", text);
-        fs::copy_file(Source_Tree / "examples/pbso4n/PBSO4.CWN", dir.path() / "PBSO4.CWN");
+        fs::copy_file(Fn_Source_Tree / "examples/pbso4n/PBSO4.CWN", dir.path() / "PBSO4.CWN");
         const auto run = run_process(KSTR_PATH, {"tls"}, dir.path());
         if (!c.read) {
             EXPECT_EQ(run.status, 1) << run.out;
@@ -74,10 +74,10 @@ TEST(KstrFurtherNames, TlsNamesUpToFourteenCharactersAreReadAndWrittenBackWhole)
         if (run.status != 0)
             continue;
         const std::string back = read_file(dir.path() / "tls.pcr");
-        std::vector<std::string> expected = tls_names(text, "! TLS terms of the sulphate", 21);
+        std::vector<std::string> expected = fn_tls_names(text, "! TLS terms of the sulphate", 21);
         EXPECT_EQ(expected[0], c.t11);
         EXPECT_EQ(expected[7], c.l22);
-        EXPECT_EQ(tls_names(back, "! TLS parameters: ", 21), expected);
+        EXPECT_EQ(fn_tls_names(back, "! TLS parameters: ", 21), expected);
         // Written in the 14 columns before the value.
         for (const std::string &name : {c.t11, c.l22})
             EXPECT_NE(back.find("\n" + name + std::string(14 - name.size(), ' ') + "   "),
