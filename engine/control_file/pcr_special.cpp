@@ -79,8 +79,10 @@ bool Read_Pcr_Further_Parameters(int j, int p) {
     for (int i = 1; i <= h.Furth; ++i) {
         const int s = t::Fixed_Phase_Slots + i;
         std::string name;
+        // A word of the 14 characters the names are kept and written in, so that a name
+        // that the editor takes or that a file was written with reads back whole.
         if (!Read_Data_Line(
-                line, "9ff",
+                line, "eff",
                 {name, t::Phase_Param_Table.value(j, s, p), t::Phase_Param_Table.code(j, s, p)}))
             return false;
         names[ix(i)] = lkrn_text::fit(name, 14);

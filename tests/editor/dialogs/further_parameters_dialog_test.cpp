@@ -10,6 +10,7 @@
 #include "engine/model/restraint_tables.h"
 #include "library/runtime/fixed_text.h"
 #include "tests/editor/dialogs/dialogs_test_support.h"
+#include "tests/functional/process.h"
 
 namespace {
 
@@ -111,6 +112,34 @@ TEST_F(Further_Dialog_Test, CountZeroKeepsTheSlotsAndCancelStoresNothing) {
     v::Open_Further_Parameters_Dialog(1, 1);
     EXPECT_EQ(cell(1, 2), "T22_RGB1");
     EXPECT_FALSE(press(2));
+}
+
+// Every name the dialog takes is read back whole by kstr from the saved file, and by the
+// editor from the file kstr writes back.
+TEST_F(Further_Dialog_Test, NamesUpToTheModelsWidthReadByKstrAndBack) {
+    open_tls();
+    v::Open_Further_Parameters_Dialog(1, 1);
+    const std::vector<std::string> names{"T11_RGB_A", "T22_RIGID_SO", "T33_RIGID_SO4A",
+                                         "L22_RIGID_SO4A"};
+    for (int k : {1, 2, 3})
+        put(1, k, names[static_cast<std::size_t>(k - 1)].c_str());
+    put(1, 8, names[3].c_str());
+    EXPECT_FALSE(press(1));
+    save_and_reopen();
+    auto expect_names = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(name(1), names[0]);
+        EXPECT_EQ(name(2), names[1]);
+        EXPECT_EQ(name(3), names[2]);
+        EXPECT_EQ(name(8), names[3]);
+        EXPECT_EQ(name(9), "L33_RGB1");
+    };
+    expect_names("saved by the editor");
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n_tls"}, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(command(v::Cmd_Reload));
+    ASSERT_EQ(t::Phase_Header(1).Furth, 21);
+    expect_names("written back by kstr");
 }
 
 TEST_F(Further_Dialog_Test, OpensFromItsButton) {
