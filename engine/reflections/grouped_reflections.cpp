@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/codes/param_names.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
@@ -27,6 +28,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
 namespace rt = lkrn_runtime;
 constexpr int Unit = 26;
 constexpr int Listing = 7;
@@ -123,6 +125,25 @@ void write_int_header(int phase, int pattern, const std::string &format) {
     }
 }
 
+// The clusters of a reflection whose observed value or sigma is not a real number: the run
+// stops, naming the reflection and the phase's scale, which sets the size of both.
+[[noreturn]] void stop_on_unbounded(int phase, int pattern, int code) {
+    const auto u = lkrn_packed_hkl::Unpack_Hkl(code);
+    std::string name;
+    lkrn_param_names::Phase_Param_Name(phase, Phase_Slot::Scale, pattern, name);
+    const float scale = t::Phase_Param_Table.value(phase, Phase_Slot::Scale, pattern);
+    const std::string line =
+        rt::write_fmt("(a,i3,a,i3,a,3i4,a)",
+                      {" => Phase", phase, ", pattern", pattern, ": reflection", u.h, u.k, u.l,
+                       " has an observed value or sigma beyond the real numbers with the "
+                       "scale factor "}) +
+        std::string(lkrn_text::trim(name)) + rt::write_fmt("(a,g12.4)", {" =", scale}) +
+        ": no cluster file is written";
+    rt::write_record(Listing, line);
+    lkrn_front_end::Write_Message(line);
+    lkrn_front_end::Stop_Run(" The run stops");
+}
+
 } // namespace
 
 void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, int pattern) {
@@ -153,11 +174,7 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
             write_cdr(cdr, phase, pattern);
             rt::close_unit(cdr);
         }
-    } else if (std::abs(jvi) == 11) {
-        lkrn_front_end::Open_Run_Files(22, pattern, phase);
-        if (lkrn_run_globals::Open_Error_Flag || !rt::unit_opened(Unit))
-            return;
-    } else {
+    } else if (std::abs(jvi) != 11) {
         return;
     }
 
@@ -253,6 +270,16 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
     // scale were asterisks, and a refinement's reading of the file ended there) widen both
     // fields, in the format line and the records alike.
     if (std::abs(jvi) == 11) {
+        // A value beyond the real numbers is no observation: the file would hand the next
+        // run an Infinity or a NaN. The file is opened (and an older one replaced) only
+        // once every value is known to be one.
+        for (int e = 0; e < n; ++e)
+            if (!std::isfinite(fobs[static_cast<std::size_t>(e)]) ||
+                !std::isfinite(sigm[static_cast<std::size_t>(e)]))
+                stop_on_unbounded(phase, pattern, ra.IREFS(row(e), q));
+        lkrn_front_end::Open_Run_Files(22, pattern, phase);
+        if (lkrn_run_globals::Open_Error_Flag || !rt::unit_opened(Unit))
+            return;
         std::size_t w = 16;
         for (int e = 0; e < n; ++e)
             for (const float v :

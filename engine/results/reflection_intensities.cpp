@@ -308,6 +308,12 @@ void Reflection_Intensity(int pattern, int phase, int k, Reflection_Values &v, P
         v.Fobs = std::sqrt(std::fabs(v.Iobs / LS));
         const float dI = v.Iobs - v.Icalc;
         v.sigma_I = std::sqrt(Iraw * Iraw * dI * dI + S2 * v.Icalc * v.Icalc);
+        if (!std::isfinite(v.sigma_I)) {
+            // With counts of 10^5 and more the squares can pass the largest real while the
+            // deviation itself is one: they are formed again in double.
+            const double rdI = static_cast<double>(Iraw) * dI, Ic = v.Icalc;
+            v.sigma_I = static_cast<float>(std::sqrt(rdI * rdI + S2 * Ic * Ic));
+        }
         v.sigma_F = std::sqrt(std::fabs(v.Fcalc * v.Fcalc + S2 / LS)) - v.Fcalc;
         v.sigma_rel =
             no_obs ? std::sqrt(std::fabs(S2)) : std::sqrt(std::fabs(S2)) * 0.5f / (Iraw * q);

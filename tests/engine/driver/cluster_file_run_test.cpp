@@ -28,7 +28,9 @@ std::string edited_example(const std::string &code, const char *jvi = "  11") {
             line = "   5   0   0   2   0   0   0       1213.0400   0   1\n"
                    "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n" +
                    std::string(jvi) + "   0   0   0   0   0      0";
-        else if (after == "!NCY")
+        else if (after.rfind("!Ipr", 0) == 0)
+            line.replace(28, 4, "  10"); // the data as x y sigma
+        else if (after.rfind("!NCY", 0) == 0)
             line = "  2  0.10  1.00  1.00  1.00  1.00";
         after = line.substr(0, 4);
         text += line + "\n";
@@ -339,6 +341,137 @@ TEST(Cluster_File_Run, ClustersOfLargeValuesReadBackWhole) {
         ASSERT_NE(at, std::string::npos);
         EXPECT_EQ(std::stoi(out.substr(at + 28, 12)), records);
     }
+}
+
+// The pattern of an example as x y sigma with counts and sigmas times factor: the GSAS files'
+// counts (for the neutron file, pairs of counters and counts) with their square roots.
+std::string scaled_xye(const std::string &example, const std::string &data, double factor) {
+    std::string xye;
+    std::istringstream in(lkrn_test::read_file(Examples / example / data));
+    auto put = [&](double x, double y, double s) {
+        xye += std::to_string(x) + " " + std::to_string(y * factor) + " " +
+               std::to_string(s * factor) + "\n";
+    };
+    if (data == "PBSO4.XRA" || data == "PBSO4.CWN") {
+        const bool pairs = data == "PBSO4.CWN";
+        const double step = pairs ? 0.05 : 0.025;
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        double x = 10.0;
+        for (long c = 1, n; (!pairs || in >> c) && in >> n; x += step)
+            put(x, static_cast<double>(n), std::sqrt(std::max(n, 1L) / std::max(c, 1L)));
+    } else {
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            double x, y, s;
+            if (line.rfind("#", 0) != 0 && w >> x >> y >> s)
+                put(x, y, s);
+        }
+    }
+    return xye;
+}
+
+// The example's control file as profile matching with clusters (Jvi 11), one cycle, the
+// data of pattern.xye, the scale set and nothing refined: every line of refinement codes
+// (numbers only, each 0 or a code 10 n + 1) is cleared, so that no parameter moves.
+std::string fixed_matching(const std::string &example, const std::string &data,
+                           const std::string &scale_line, double scale, double factor) {
+    std::istringstream pcr(lkrn_test::read_file(Examples / example / (example + ".pcr")));
+    std::string text, after;
+    for (std::string line; std::getline(pcr, line);) {
+        std::istringstream w(line);
+        std::vector<double> v;
+        for (double x; w >> x;)
+            v.push_back(x);
+        const bool numbers = w.eof() && v.size() >= 5;
+        const bool codes = numbers && std::all_of(v.begin(), v.end(), [](double x) {
+                               const double a = std::fabs(x);
+                               return a == 0.0 || (a >= 11.0 && std::fmod(a, 10.0) == 1.0);
+                           });
+        const std::string was = line;
+        if (codes)
+            for (char &ch : line)
+                if (ch >= '1' && ch <= '9')
+                    ch = '0';
+        if (line == data)
+            line = "pattern.xye";
+        else if (line.find("!Number of refined parameters") != std::string::npos)
+            line = "       0    !Number of refined parameters";
+        else if (after.rfind("!Ipr", 0) == 0)
+            line.replace(28, 4, "  10"); // the data as x y sigma
+        else if (after.rfind("!NCY", 0) == 0)
+            line = "  1" + line.substr(3);
+        else if (after.rfind("!Nat", 0) == 0) {
+            line.replace(line.size() - 1, 1, "1");
+            line.replace(15, 1, "2");
+            line += "\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n  11   0   0   0   0   0      0";
+        } else if (after.rfind(scale_line, 0) == 0) {
+            char s[32];
+            std::snprintf(s, sizeof s, "%11.3E", scale);
+            line = s + line.substr(line.find_first_of(' ', line.find_first_not_of(' ')));
+        } else if (after.rfind("!   Background", 0) == 0 && factor != 1.0) {
+            std::istringstream b(line);
+            double b0;
+            b >> b0;
+            char s[32];
+            std::snprintf(s, sizeof s, "%12.1f", b0 * factor);
+            line = s + line.substr(line.find_first_of(' ', line.find_first_not_of(' ')));
+        }
+        after = was;
+        text += line + "\n";
+    }
+    return text;
+}
+
+// A cluster's Obs and sigma come from the observed profile and the fixed scale; both are
+// real numbers for every scale and count rate a profile can hold (constant-wavelength X-rays
+// and neutrons, time of flight; scales 1 to 1e-6, counts times 1 and 10^5). A scale so small
+// that they are not (1e-40, below the smallest normal real) wrote NaN into the file that the
+// next run reads; the run now stops naming the reflection and the scale, and leaves no file.
+TEST(Cluster_File_Run, ClusterValuesAreRealNumbersOrTheRunStops) {
+    const struct {
+        const char *example, *data, *scale_line;
+    } cases[] = {{"pbso4x", "PBSO4.XRA", "!  Scale"},
+                 {"pbso4n", "PBSO4.CWN", "!  Scale"},
+                 {"lab6tof", "PG3_17541.xye", "!  Scale"}};
+    for (const auto &c : cases)
+        for (const double factor : {1.0, 1.0e5})
+            for (const double scale : {1.0, 1.0e-3, 1.0e-6, 1.0e-40}) {
+                SCOPED_TRACE(std::string(c.example) + " counts x" + std::to_string(factor) +
+                             " scale " + std::to_string(scale));
+                lkrn_test::Scratch_Dir dir;
+                if (std::string(c.example) == "lab6tof")
+                    fs::copy_file(Examples / c.example / "PGHR_60-2015A.prm", "PGHR_60-2015A.prm");
+                lkrn_test::write_file("pattern.xye", scaled_xye(c.example, c.data, factor));
+                lkrn_test::write_file(
+                    "match.pcr", fixed_matching(c.example, c.data, c.scale_line, scale, factor));
+                const auto run = lkrn_test::run_process(KSTR_PATH, {"match"}, fs::current_path());
+                if (scale < 1.0e-38) {
+                    EXPECT_NE(run.status, 0);
+                    EXPECT_NE(run.out.find("has an observed value or sigma beyond the real "
+                                           "numbers with the scale factor Scale_ph1_pat1"),
+                              std::string::npos)
+                        << run.out;
+                    EXPECT_FALSE(fs::exists("match1_cltr.int"));
+                    continue;
+                }
+                ASSERT_EQ(run.status, 0) << run.out;
+                const std::vector<std::string> lines =
+                    lkrn_test::lines_of(lkrn_test::read_file("match1_cltr.int"));
+                int records = 0;
+                for (const std::string &line : lines) {
+                    std::istringstream w(line);
+                    int h, k, l;
+                    std::string obs, sigma;
+                    if (!(w >> h >> k >> l >> obs >> sigma))
+                        continue;
+                    ++records;
+                    EXPECT_TRUE(std::isfinite(std::stod(obs)) && std::isfinite(std::stod(sigma)))
+                        << line;
+                }
+                EXPECT_GT(records, 20);
+            }
 }
 
 } // namespace cluster_file_run
