@@ -28,9 +28,7 @@ std::string edited_example(const std::string &code, const char *jvi = "  11") {
             line = "   5   0   0   2   0   0   0       1213.0400   0   1\n"
                    "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n" +
                    std::string(jvi) + "   0   0   0   0   0      0";
-        else if (after.rfind("!Ipr", 0) == 0)
-            line.replace(28, 4, "  10"); // the data as x y sigma
-        else if (after.rfind("!NCY", 0) == 0)
+        else if (after == "!NCY")
             line = "  2  0.10  1.00  1.00  1.00  1.00";
         after = line.substr(0, 4);
         text += line + "\n";
