@@ -29,6 +29,13 @@ namespace gq = lkrn_gquevalt;
 namespace w = lkrn_winteracter;
 namespace kit = lkrn_gui_kit;
 
+std::string text_of(const fs::path &p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 std::vector<std::string> lines_of(const fs::path &p) {
     std::ifstream in(p);
     std::vector<std::string> v;
@@ -188,6 +195,34 @@ TEST_F(Shell_Test, NamesCutAtTheFirstDotOnTheCommandLineAndTheLastInDialogs) {
 class Run_Test : public Shell_Test {
 protected:
     std::string old_path;
+
+    // Runs quevalt on each job in a folder of its own and expects the same output files (a
+    // listing from its metric information on, without the run's time).
+    void expect_same_quevalt_outputs(const fs::path &written, const fs::path &saved) {
+        std::map<std::string, std::map<std::string, std::string>> outputs;
+        for (const auto &[job, from] :
+             {std::pair<std::string, fs::path>{"hem", written}, {"saved", saved}}) {
+            const fs::path run = dir / ("run_" + job);
+            fs::remove_all(run);
+            fs::create_directories(run);
+            fs::copy_file(from, run / "job.lkf");
+            const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "job"};
+            ASSERT_EQ(
+                lkrn_runtime::run_process(args, (run / "run.log").string(), true, run.string())
+                    .exit_status,
+                0)
+                << text_of(run / "run.log");
+            for (const auto &e : fs::directory_iterator(run)) {
+                std::string t = text_of(e.path());
+                if (const auto at = t.find("Metric information"); at != std::string::npos)
+                    t = t.substr(at, t.find(" => CPU-time:") - at);
+                outputs[job][e.path().filename().string()] = t;
+            }
+            outputs[job].erase("job.lkf");
+            outputs[job].erase("run.log");
+        }
+        EXPECT_EQ(outputs["saved"], outputs["hem"]);
+    }
     void SetUp() override {
         Shell_Test::SetUp();
         old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -433,13 +468,6 @@ TEST_F(Run_Test, FailedOrCancelledOpenKeepsTheLoadedForm) {
     EXPECT_EQ(cell.substr(0, 7), "4.6 4.6") << cell;
     EXPECT_EQ(gq::Shell.code, "moved");
     EXPECT_EQ(fs::current_path(), other);
-}
-
-std::string text_of(const fs::path &p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // A job opened and run unchanged runs the user's file as it stands, and gives quevalt's own
@@ -940,31 +968,8 @@ TEST_F(Run_Test, ASavedJobKeepsTheRequestsQuevaltObeys) {
         w::WDialogPutString(gq::F_Code, "saved");
         ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
         EXPECT_TRUE(answers.empty());
-        // Each file run by quevalt in a folder of its own.
-        std::map<std::string, std::map<std::string, std::string>> outputs;
-        for (const auto &[job, from] : {std::pair<std::string, fs::path>{"hem", dir / "hem.lkf"},
-                                        {"saved", dir / "saved.lkf"}}) {
-            const fs::path run = dir / ("run_" + job);
-            fs::remove_all(run);
-            fs::create_directories(run);
-            fs::copy_file(from, run / "job.lkf");
-            const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "job"};
-            ASSERT_EQ(
-                lkrn_runtime::run_process(args, (run / "run.log").string(), true, run.string())
-                    .exit_status,
-                0)
-                << text_of(run / "run.log");
-            for (const auto &e : fs::directory_iterator(run)) {
-                // A listing past its copy of the input file, but for the time the run took.
-                std::string t = text_of(e.path());
-                if (const auto at = t.find("Metric information"); at != std::string::npos)
-                    t = t.substr(at, t.find(" => CPU-time:") - at);
-                outputs[job][e.path().filename().string()] = t;
-            }
-            outputs[job].erase("job.lkf");
-            outputs[job].erase("run.log");
-        }
-        EXPECT_EQ(outputs["saved"], outputs["hem"]);
+        // Each file run by quevalt in a folder of its own gives the same outputs.
+        expect_same_quevalt_outputs(dir / "hem.lkf", dir / "saved.lkf");
     }
 }
 
@@ -1004,29 +1009,6 @@ TEST_F(Run_Test, ASavedJobKeepsTheTitleAndToleranceQuevaltReads) {
                 tol.push_back(std::strtof(l.substr(4).c_str(), nullptr));
         EXPECT_EQ(tol, std::vector<float>{c.tol});
         // Each file run by quevalt in a folder of its own gives the same outputs.
-        std::map<std::string, std::map<std::string, std::string>> outputs;
-        for (const auto &[job, from] : {std::pair<std::string, fs::path>{"hem", dir / "hem.lkf"},
-                                        {"saved", dir / "saved.lkf"}}) {
-            const fs::path run = dir / ("run_" + job);
-            fs::remove_all(run);
-            fs::create_directories(run);
-            fs::copy_file(from, run / "job.lkf");
-            const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "job"};
-            ASSERT_EQ(
-                lkrn_runtime::run_process(args, (run / "run.log").string(), true, run.string())
-                    .exit_status,
-                0)
-                << text_of(run / "run.log");
-            for (const auto &e : fs::directory_iterator(run)) {
-                // A listing past its copy of the input file, but for the time the run took.
-                std::string t = text_of(e.path());
-                if (const auto at = t.find("Metric information"); at != std::string::npos)
-                    t = t.substr(at, t.find(" => CPU-time:") - at);
-                outputs[job][e.path().filename().string()] = t;
-            }
-            outputs[job].erase("job.lkf");
-            outputs[job].erase("run.log");
-        }
-        EXPECT_EQ(outputs["saved"], outputs["hem"]);
+        expect_same_quevalt_outputs(dir / "hem.lkf", dir / "saved.lkf");
     }
 }
