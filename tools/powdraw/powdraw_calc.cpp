@@ -98,16 +98,23 @@ void build_supercell(const Powdraw_State &s, Powdraw_Work &w) {
     struct Entry {
         lkrn_vec3::Vec3 x;
         float biso;
+        float occ;
         std::string chem;
     };
     std::vector<Entry> expanded;
     std::vector<lkrn_vec3::Vec3> orbit;
+    const float general = static_cast<float>(std::max(s.spg.Multiplicity, 1));
     for (int a = 0; a < s.atoms.Natoms; ++a) {
         const auto &at = s.atoms.Atom[a];
         int mult = 0;
         lkrn_crystallographic_symmetry::get_orbit(at.X, s.spg, mult, orbit);
+        // In P 1 an image is one atom: it holds the occupancy of its site (Occ counts the site
+        // over the general position), never more than a whole atom, so a shared or partly
+        // filled site keeps its fraction and a full one gives 1.
+        const float occ =
+            mult > 0 ? std::min(1.0f, at.Occ * general / static_cast<float>(mult)) : 1.0f;
         for (int m = 0; m < mult; ++m)
-            expanded.push_back({orbit[m], at.Biso, trimmed(at.Chem_Symbol)});
+            expanded.push_back({orbit[m], at.Biso, occ, trimmed(at.Chem_Symbol)});
     }
     w.p1 = Space_Group_Type{};
     lkrn_crystallographic_symmetry::Set_SpaceGroup("P 1", w.p1);
@@ -134,7 +141,7 @@ void build_supercell(const Powdraw_State &s, Powdraw_Work &w) {
                     at.X = {(i + e.x[0] + (2.0f * r1 - 1.0f) * d[0]) / s.N1,
                             (j + e.x[1] + (2.0f * r2 - 1.0f) * d[1]) / s.N2,
                             (k + e.x[2] + (2.0f * r3 - 1.0f) * d[2]) / s.N3};
-                    at.Occ = 1.0f;
+                    at.Occ = e.occ;
                     at.Biso = e.biso;
                 }
 }

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -594,6 +595,81 @@ TEST_F(PowdrawWindow, AJobIsComputedAndSavedWithTheDigitsItHolds) {
         EXPECT_EQ(points, c.points);
         EXPECT_NEAR(lkrn_powdraw::State.cond.step, c.step, 1e-7);
         EXPECT_NEAR(lkrn_powdraw::State.cond.Thmin, c.first, 1e-6);
+    }
+}
+
+// A supercell of one cell without displacements is the structure itself in P 1: each image of a
+// site holds the site's occupancy, so a shared site (La and Ca), a half-filled special position
+// and a site split over two general positions give cctbx's |F|^2 of the structure as its CIF
+// gives it, as full sites do.
+TEST_F(PowdrawWindow, SupercellImagesKeepTheOccupancyOfTheirSite) {
+    if (std::system("/usr/bin/python3 -c 'import iotbx.cif' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::string atoms_head = "loop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                                   "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                   "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n";
+    std::ofstream("half.cif")
+        << "data_half\n_cell_length_a 2.84\n_cell_length_b 2.84\n"
+           "_cell_length_c 10.8\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+           "_cell_angle_gamma 120\n_symmetry_space_group_name_H-M 'P 63/m m c'\n"
+        << atoms_head
+        << "Co1 Co 0 0 0 1.0 0.005\n"
+           "O1 O 0.333333 0.666667 0.09 1.0 0.008\n"
+           "Na1 Na 0 0 0.25 0.5 0.02\n";
+    std::ofstream("split.cif")
+        << "data_split\n_cell_length_a 5.1\n_cell_length_b 7.3\n"
+           "_cell_length_c 8.2\n_cell_angle_alpha 90\n_cell_angle_beta 103\n"
+           "_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1 21/c 1'\n"
+        << atoms_head
+        << "Fe1 Fe 0.12 0.23 0.34 1.0 0.006\n"
+           "O1a O 0.31 0.08 0.45 0.6 0.01\n"
+           "O1b O 0.33 0.11 0.43 0.4 0.01\n";
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "powdraw" / "LaCaMnO3.cif", "LaCaMnO3.cif");
+    fs::copy_file(fs::path(lkrn_test_paths::examples_dir()) / "pbso4x" / "PbSO4-Wyckoff.cif",
+                  "PbSO4-Wyckoff.cif");
+    const fs::path script = fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                            "scripts/fixtures/powdraw_cif_f2_cctbx.py";
+    for (const char *file : {"LaCaMnO3.cif", "half.cif", "split.cif", "PbSO4-Wyckoff.cif"}) {
+        SCOPED_TRACE(file);
+        answer_path((fs::current_path() / file).string());
+        command(pw::Cmd_Open);
+        ASSERT_EQ(lkrn_powdraw::State.state, 0);
+        w::WDialogPutCheckBox(pw::F_Supercell, 1);
+        changed(pw::F_Supercell);
+        for (int col = 1; col <= 3; ++col)
+            w::WGridPutCellInteger(pw::F_Supercell_Grid, col, 1, 1);
+        w::WDialogPutReal(pw::F_Distortion, 0.0f);
+        w::WDialogPutCheckBox(pw::F_Save_Reflections, 1);
+        changed(pw::F_Save_Reflections);
+        const std::string code = fs::path(file).stem().string();
+        ASSERT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", code + "_powdraw.dat"}));
+        ASSERT_TRUE(lkrn_powdraw::State.supercell);
+        const auto rows =
+            listed_f2(code + ".powder", "LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)");
+        ASSERT_GT(rows.size(), 100u);
+        {
+            std::ofstream h("hkl.txt");
+            for (const auto &r : rows)
+                h << r.hkl[0] << " " << r.hkl[1] << " " << r.hkl[2] << "\n";
+        }
+        const std::string cmd =
+            "/usr/bin/python3 " + script.string() + " " + file + " < hkl.txt > ref.txt";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream ref("ref.txt");
+        std::vector<double> f2;
+        for (int h, k, l; ref >> h >> k >> l;)
+            ref >> f2.emplace_back();
+        ASSERT_EQ(f2.size(), rows.size());
+        const double f2max = *std::max_element(f2.begin(), f2.end());
+        int compared = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (f2[i] > 0.01 * f2max) {
+                // The listing prints three decimals.
+                EXPECT_NEAR(rows[i].f2, f2[i], 1e-4 * f2[i] + 0.0005)
+                    << rows[i].hkl[0] << " " << rows[i].hkl[1] << " " << rows[i].hkl[2];
+                ++compared;
+            }
+        EXPECT_GT(compared, 50);
     }
 }
 
