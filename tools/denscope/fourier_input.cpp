@@ -90,7 +90,11 @@ bool read_line(Reader &r, std::string &line, bool &failed) {
         failed = true;
         return false;
     }
-    line = tx::adjust_left(rec.substr(0, std::min<std::size_t>(rec.size(), 120)));
+    // fourier reads a File command's name whole, whatever the folder's length.
+    const std::string whole = tx::adjust_left(rec);
+    const bool file_command = tx::lower(std::string_view(whole).substr(0, 4)) == "file";
+    line = file_command ? whole
+                        : tx::adjust_left(rec.substr(0, std::min<std::size_t>(rec.size(), 120)));
     line = std::string(tx::trim_right(line));
     return true;
 }

@@ -120,7 +120,12 @@ bool next_line(Fourier_Settings &F, std::string &line, bool &failed) {
         else if (c == '\t' && !quoted)
             c = ' ';
     }
-    line = std::string(lkrn_text::trim(rec.substr(0, std::min<std::size_t>(rec.size(), 80))));
+    // A File command keeps its whole name: folders run past the other commands' 80 columns.
+    const std::string_view whole = lkrn_text::trim(rec);
+    const bool file_command = lkrn_text::lower(whole.substr(0, 4)) == "file";
+    line = file_command
+               ? std::string(whole)
+               : std::string(lkrn_text::trim(rec.substr(0, std::min<std::size_t>(rec.size(), 80))));
     return true;
 }
 

@@ -384,6 +384,41 @@ TEST(FourierProgram, FoldersWithDotsAndNamesWithBlanks) {
         EXPECT_TRUE(e.is_directory() || e.path().filename() == "nacl.fou") << e.path();
 }
 
+// A File command names its file whole, by a relative or an absolute path, however deep the
+// folder: past the 80 columns of the other commands and past 150 characters.
+TEST(FourierProgram, FileNamesPastTheLineLengthAreReadWhole) {
+    lkrn_test::Scratch_Dir dir;
+    // The job of a folder named by its path from here, and what it writes.
+    auto run = [](const fs::path &folder) {
+        fs::create_directories(folder / "maps");
+        fs::copy_file(data_file("fourier/nacl.fou"), folder / "nacl.fou",
+                      fs::copy_options::overwrite_existing);
+        lkrn_test::write_file(folder / "na.atm", "NA1  0.0 0.0 0.0\nCL1 0.5 0.5 0.5\n");
+        std::string commands = nacl_commands;
+        commands.replace(commands.find("file fou nacl.fou"), 17,
+                         "file fou " + (folder / "nacl.fou").string() + "\nfile atom " +
+                             (folder / "na.atm").string());
+        commands.replace(commands.find("file bin"), 8,
+                         "file bin " + (folder / "maps" / "job").string());
+        lkrn_test::write_file("job.inp", commands);
+        const auto r = fourier({"job"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(closing_lines(lkrn_test::read_file("job.fout")), "Fourier Program finished OK");
+        EXPECT_TRUE(fs::exists(folder / "maps" / "job.bin"));
+        return lkrn_test::read_file("job.pks");
+    };
+    const std::string near = run("s");
+    ASSERT_FALSE(near.empty());
+    for (const std::size_t depth : {60u, 100u, 170u}) {
+        for (const bool absolute : {false, true}) {
+            SCOPED_TRACE(std::to_string(depth) + (absolute ? " absolute" : " relative"));
+            const fs::path folder = std::string(depth, 'r');
+            EXPECT_EQ(run(absolute ? fs::current_path() / folder : folder), near);
+            fs::remove_all(folder);
+        }
+    }
+}
+
 // Tabs where blanks are (between the numbers of a command, before its "!" comment, as an
 // indent) give the plain file's peaks; a tab inside a quoted name stays part of it.
 TEST(FourierProgram, TabsWhereBlanksAreGiveThePlainRun) {

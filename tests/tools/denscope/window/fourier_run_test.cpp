@@ -354,4 +354,52 @@ TEST_F(Fourier_Run, AJobThatNamesItsMapRunsAndIsSavedWithTheName) {
     }
 }
 
+// A job whose reflection file and map are named by their paths in a deep folder, as the
+// dialog's Browse gives them: it runs from the Calculations menu, and a save keeps the names
+// whole, so the saved job runs alike.
+TEST_F(Fourier_Run, AJobOfADeepFolderRunsAndIsSavedWithItsNames) {
+    fs::remove(dir.path() / "bin" / "fourier");
+    fs::create_symlink(lkrn_test_paths::program("fourier"), dir.path() / "bin" / "fourier");
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "fourier";
+    const std::string shipped = lkrn_test::read_file(data / "pbso4x.inp");
+    for (const std::size_t depth : {100u, 170u}) {
+        SCOPED_TRACE(depth);
+        const fs::path job = dir.path() / std::string(depth, 'd');
+        fs::create_directories(job);
+        fs::copy_file(data / "pbso4x.fou", job / "pbso4x.fou");
+        std::string text = shipped;
+        text.replace(text.find("File  fou pbso4x.fou"), 20,
+                     "File  fou " + (job / "pbso4x.fou").string());
+        text.replace(text.find("File   bin"), 10, "File   bin " + (job / "lead").string());
+        lkrn_test::write_file(job / "pbso4x.inp", text);
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(saved ? "saved" : "as written");
+            fs::remove(job / "lead.bin");
+            kit::Kit_Answer open;
+            open.path = (job / "pbso4x.inp").string();
+            answers.push_back(open);
+            ds::Denscope_Command(ds::Cmd_Open);
+            ASSERT_FALSE(ds::state().Error);
+            EXPECT_EQ(ds::input().Reflection_File, (job / "pbso4x.fou").string());
+            if (saved) {
+                answers.push_back(open);
+                ds::Denscope_Command(ds::Cmd_Save);
+                ASSERT_FALSE(ds::state().Error);
+                EXPECT_NE(lkrn_test::read_file(job / "pbso4x.inp").find((job / "lead").string()),
+                          std::string::npos);
+            }
+            const std::size_t boxes = message_texts().size();
+            w::Win_Message leave;
+            leave.value1 = ds::Cmd_Leave_Map;
+            w::detail::post(w::MenuSelect, leave);
+            ds::Denscope_Command(ds::Cmd_Fourier_Program);
+            EXPECT_TRUE(answers.empty());
+            EXPECT_EQ(message_texts().size(), boxes);
+            EXPECT_TRUE(ds::state().Run_Success);
+            EXPECT_TRUE(fs::exists(job / "lead.bin"));
+            EXPECT_GT(ds::density_map().rho_max, 100.0f);
+        }
+    }
+}
+
 } // namespace
