@@ -389,6 +389,44 @@ TEST_F(Data_Files, AnXySigmaLineThatDoesNotReadIsRefusedAtItsLine) {
     }
 }
 
+// A file refused at a line of it, deep in a folder of measurement archives, is named with that
+// line: the message keeps its text and line, and the folder gives way from its front (the
+// line was cut off the message, and the user was left to look for the fault).
+TEST_F(Data_Files, AFileDeepInItsFolderIsRefusedAtItsLine) {
+    fs::path dir = folder();
+    for (int i = 0; i < 6; ++i)
+        dir /= "measurement_archive_level_" + std::to_string(i) + "_of_the_group";
+    fs::create_directories(dir);
+    const struct {
+        const char *name, *text, *message;
+        int position, line;
+    } cases[] = {
+        {"word.xye", "10.0 100 10\n10.1 110 10\n10.2 abc 11\n",
+         " Error reading X,Y, Sigma Ycalc in profile DATA file", 1, 3},
+        {"bank.gsa", "title\nBANK 1 x 1 CONST 1000 5 0 0 STD\n",
+         " Error in Intensity file, unreadable BANK line", 10, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p::Close_All_Profiles();
+        const fs::path file = dir / c.name;
+        write_file(file, c.text);
+        open({file}, c.position, 1);
+        const std::string head =
+            "ERROR in file: " + std::string(c.name) + CR + c.message + " in ...";
+        const std::string line = ", line " + std::to_string(c.line);
+        const std::string &m = asked().back().text;
+        EXPECT_EQ(m.substr(0, head.size()), head) << m;
+        ASSERT_GE(m.size(), head.size() + line.size()) << m;
+        EXPECT_EQ(m.substr(m.size() - line.size()), line) << m;
+        // What the folder keeps is the end of the file's own path, its name whole.
+        const std::string kept = m.substr(head.size(), m.size() - head.size() - line.size());
+        EXPECT_TRUE(file.string().ends_with(kept)) << m;
+        EXPECT_TRUE(kept.ends_with("/" + std::string(c.name))) << m;
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}
+
 // Real files cut inside a value by a copy that stopped: the DMC file keeps the counts its last
 // line holds whole (its "   8561." cut to "   8" was a point of 8 counts), the x-y-sigma and
 // XYDATA files are refused at the line where they end, and nothing of them is loaded.
