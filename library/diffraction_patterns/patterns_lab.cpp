@@ -345,11 +345,19 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern &p) {
     }
     if (!detail::allocate_points(unit, p, count, udf_error))
         return;
+    // A line of blanks holds no record: it is passed over, not read as eight zero counts
+    // that push the counts after it past the end of the scan.
+    const auto next_record = [&] {
+        bool ok = false;
+        while ((ok = read_line(unit, line, 132)) &&
+               line.find_first_not_of(" \t") == std::string::npos) {
+        }
+        return ok;
+    };
     for (int i = 0; i < count; i += 8) {
         const std::size_t k = static_cast<std::size_t>(std::min(8, count - i));
-        if (!read_line(unit, line, 132) ||
-            lkrn_runtime::read_fmt(line, "(7(F8.0,1X),F8.0)",
-                                   {std::span<float>(p.y.data() + i, k)}) != 0) {
+        if (!next_record() || lkrn_runtime::read_fmt(line, "(7(F8.0,1X),F8.0)",
+                                                     {std::span<float>(p.y.data() + i, k)}) != 0) {
             set_error(udf_error);
             return;
         }

@@ -65,6 +65,11 @@ std::string same(const std::string &s) {
     return s;
 }
 
+struct Form_Of {
+    const char *name;
+    std::string (*scan)(const std::string &);
+};
+
 } // namespace
 
 // UXD counts with a tab indent or a tab after their last value, XRDML counts parted by tabs
@@ -179,6 +184,34 @@ TEST(KstrTextForms, AJcpScanShortOfItsPointsStopsAtItsLine) {
                   std::string::npos)
             << r.out;
         EXPECT_EQ(r.prf, "");
+    }
+}
+
+// The PbSO4 UDF export with lines of blanks among its counts, as an editor or a transfer leaves
+// them: each was read as a record of eight zero counts, the counts after it moved eight points
+// on and the scan's last counts lost. It refines as the plain file.
+TEST(KstrTextForms, UdfCountsWithLinesOfBlanksRefineAsThePlainFile) {
+    const Form_Of forms[] = {
+        {"a blank line after RawScan",
+         [](const std::string &s) { return replaced(s, "RawScan\n", "RawScan\n\n"); }},
+        {"blank lines among the counts",
+         [](const std::string &s) { return replaced(s, "(\n     1[0-9][0-9],[^\n]*\n)", "$1\n"); }},
+        {"a line of blanks and a tab before the last",
+         [](const std::string &s) {
+             const std::size_t last = s.rfind('\n', s.size() - 2);
+             return s.substr(0, last + 1) + "  \t  \n" + s.substr(last + 1);
+         }},
+    };
+    lkrn_test::Scratch_Dir scratch;
+    const Refined plain = refine(scratch.path() / "plain", "pbso4.udf", 13, same, same);
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    ASSERT_NE(plain.sum.find("Rwp"), std::string::npos) << plain.sum;
+    for (const auto &[name, scan] : forms) {
+        SCOPED_TRACE(name);
+        const Refined r = refine(scratch.path() / name, "pbso4.udf", 13, same, scan);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.sum, plain.sum);
+        EXPECT_EQ(r.prf, plain.prf);
     }
 }
 

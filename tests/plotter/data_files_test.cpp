@@ -180,6 +180,40 @@ TEST_F(Data_Files, RealFilesOpenThroughTheFileMenuAsTheLibraryReadsThem) {
     }
 }
 
+// A UDF scan opened from the File menu with lines of blanks among its counts: each was read as
+// a record of zero counts, and the counts of its last line were lost past its end. The points
+// are those xyconv reads from the same files.
+TEST_F(Data_Files, UdfScansKeepTheirCountsAcrossLinesOfBlanks) {
+    std::ifstream in(data("twenty.udf.xyconv"));
+    std::vector<std::pair<float, float>> ref;
+    for (float x = 0, y = 0; in >> x >> y;)
+        ref.emplace_back(x, y);
+    ASSERT_EQ(ref.size(), 20u);
+    std::ifstream udf(data("twenty.udf"));
+    std::string text((std::istreambuf_iterator<char>(udf)), std::istreambuf_iterator<char>());
+    const std::size_t second = text.find("     134,");
+    ASSERT_NE(second, std::string::npos);
+    const std::pair<const char *, std::string> cases[] = {
+        {"between.udf", std::string(text).insert(second, "\n")},
+        {"tabs.udf", std::string(text).insert(second, " \t \n\n")},
+        {"after.udf", std::regex_replace(text, std::regex("RawScan\n"), "RawScan\n\n")},
+    };
+    for (const auto &[name, scan] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path f = folder() / name;
+        write_file(f, scan);
+        p::Close_All_Profiles();
+        open({f});
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        EXPECT_EQ(info(1).format_name, "PANALYTICAL");
+        ASSERT_EQ(prof(1).npts, 20);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_NEAR(prof(1).x[i], ref[static_cast<std::size_t>(i)].first, 1e-4) << i;
+            EXPECT_EQ(prof(1).y[i], ref[static_cast<std::size_t>(i)].second) << i;
+        }
+    }
+}
+
 // A GSAS bank binned CONS (as APS 11-BM writes it) opens from the File menu with the points of
 // the same bank binned CONST, STD and ESD alike.
 // A CSV scan opened from the File menu keeps the points after a line of blanks among them: such

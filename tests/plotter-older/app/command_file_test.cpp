@@ -17,6 +17,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plotter-older/app/curvista_app.h"
@@ -1392,6 +1393,41 @@ TEST_F(Command_File, AUxdScanWithoutCountsIsRefused) {
         EXPECT_EQ(cp::NPAT, 0);
         ASSERT_GT(asked().size(), before);
         EXPECT_EQ(asked()[before].text, "! Erroneous format !");
+    }
+}
+
+// Lines of blanks among the counts of a UDF scan hold no counts: each was read as a record of
+// zero counts, and the counts of the scan's last line were lost past its end. The points are
+// those xyconv reads from the same files.
+TEST_F(Command_File, UdfCountsWithLinesOfBlanksLoadAsThePlainScan) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/twenty.udf.xyconv");
+    std::vector<std::pair<float, float>> ref;
+    for (float x = 0, y = 0; in >> x >> y;)
+        ref.emplace_back(x, y);
+    ASSERT_EQ(ref.size(), 20u);
+    const std::string head = "SampleIdent,Quartz standard ,/\nLabdaAlpha1,          1.54060,/\n"
+                             "DataAngleRange,10.0000,10.1900,/\nScanStepSize,0.0100,/\nRawScan\n";
+    const std::string
+        l1 = "     100,      96,      92,     121,     117,     113,     142,     138,\n",
+        l2 = "     134,     163,     159,     155,     184,     180,     176,     205,\n",
+        l3 = "     201,     197,     226,     222/\n";
+    const std::pair<const char *, std::string> cases[] = {
+        {"after.udf", head + "\n" + l1 + l2 + l3},
+        {"between.udf", head + l1 + "\n" + l2 + l3},
+        {"tab.udf", head + l1 + l2 + "  \t  \n" + l3},
+        {"crlf.udf", std::regex_replace(head + l1 + "\n" + l2 + l3, std::regex("\n"), "\r\n")},
+    };
+    for (const auto &[name, text] : cases) {
+        SCOPED_TRACE(name);
+        std::ofstream(root / name, std::ios::binary) << text;
+        curvista_defaults::init_param();
+        run(std::string("FILE ") + name + " 13\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        ASSERT_EQ(cp::nombre_de_points(1), 20);
+        for (int i = 1; i <= 20; ++i) {
+            EXPECT_NEAR(cp::X(i, 1), ref[static_cast<std::size_t>(i - 1)].first, 1e-4) << i;
+            EXPECT_EQ(cp::Y(i, 1), ref[static_cast<std::size_t>(i - 1)].second) << i;
+        }
     }
 }
 
