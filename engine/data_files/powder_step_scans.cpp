@@ -7,6 +7,7 @@
 #include "engine/data_files/powder_data.h"
 #include "engine/data_files/powder_data_detail.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_powder_data::detail {
@@ -21,6 +22,25 @@ std::span<float> rows(float *col, int n) {
 }
 std::span<int> rows(int *col, int n) {
     return {col, static_cast<std::size_t>(n)};
+}
+
+// n values of ten fields of 8 columns a line into col. A line of blanks holds no record: read
+// as one it gave ten zero counts (or deviations) that moved the values after it on by ten
+// points. Non-zero when the file ends first or a line does not read.
+int read_tens(float *col, int n) {
+    std::string line;
+    for (int i = 0; i < n; i += 10) {
+        int ios = 0;
+        while ((ios = read_line(line)) == 0 && line.find_first_not_of(" \t") == std::string::npos) {
+        }
+        if (ios != 0)
+            return ios;
+        const auto k = static_cast<std::size_t>(std::min(10, n - i));
+        if (const int status = rt::read_fmt(line, "(10f8.0)", {std::span<float>(col + i, k)});
+            status != 0)
+            return status;
+    }
+    return 0;
 }
 
 // THMIN, STEP, THMAX in free format from the next line(s); error stop when
@@ -196,9 +216,9 @@ void read_fixed_sigmas(int n) {
     if (np < 20)
         error_stop();
     // An end of file inside either block would leave another pattern's values.
-    if (rt::read_fmt_unit(Data_Unit, "(10f8.0)", {rows(v.y, np)}) != 0)
+    if (read_tens(v.y, np) != 0)
         error_stop();
-    if (rt::read_fmt_unit(Data_Unit, "(10f8.0)", {rows(v.var, np)}) != 0)
+    if (read_tens(v.var, np) != 0)
         error_stop();
     Sigmas_From_File = true;
     float sum = 0.0f;

@@ -32,6 +32,19 @@ int point_count(float first, float step, float last, float add) {
     return step != 0 ? detail::int_part((last - first) / step + add) : 0;
 }
 
+bool blank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The next line that is not one of blanks: such a line holds no record of values, and read as
+// one it gave ten zero counts that moved the counts after it on by ten points.
+bool read_record_line(int unit, std::string &line) {
+    while (read_line(unit, line, 1000000))
+        if (!blank(line))
+            return true;
+    return false;
+}
+
 // Reads n values of a fixed format of ten fields of 8 columns a line into v, line by line.
 // 0 when all read, IOSTAT_END when the file ended first (read holds how many were read),
 // a positive status for a line that does not read. partial: how many of the values of the
@@ -46,7 +59,7 @@ int read_tens(int unit, std::string_view fmt, float *v, int n, int &read, int *p
         return status;
     };
     while (read < n) {
-        if (!read_line(unit, line, 1000000)) {
+        if (!read_record_line(unit, line)) {
             // A file cut inside its block: the fields its last line holds in part (the first
             // digits of a count, or its blanks) are no values.
             if (lkrn_runtime::unit_record_unended(unit))
@@ -128,7 +141,7 @@ void Read_Pattern_Three_Line(int unit, Diffraction_Pattern &p) {
         // A further readable line means standard deviations follow.
         std::array<float, 10> probe{};
         const auto k = static_cast<std::size_t>(std::min(10, n));
-        const bool more = read_line(unit, line, 1000000);
+        const bool more = read_record_line(unit, line);
         if (!more && partial > 0 && lkrn_runtime::unit_record_unended(unit)) {
             // The file ends inside the last line of counts.
             got = n - partial;

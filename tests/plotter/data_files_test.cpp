@@ -214,6 +214,31 @@ TEST_F(Data_Files, UdfScansKeepTheirCountsAcrossLinesOfBlanks) {
     }
 }
 
+// The HRPT file opened from the File menu with lines of blanks among its fixed fields: each was
+// read as ten zero counts or deviations, moving the values after it on by ten points.
+TEST_F(Data_Files, HrptScansKeepTheirValuesAcrossLinesOfBlanks) {
+    std::ifstream in(data("PSI_DMC.dat"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t counts = text.find("   7844."), sigmas = text.find("    81.5");
+    ASSERT_NE(counts, std::string::npos);
+    ASSERT_NE(sigmas, std::string::npos);
+    const fs::path f = folder() / "blank_hrpt.dat";
+    write_file(f, std::string(text).insert(sigmas, "\n").insert(counts, "  \t  \n"));
+    p::Close_All_Profiles();
+    open({data("PSI_DMC.dat")}, 7);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    const lkrn_patterns::Diffraction_Pattern want = prof(1);
+    p::Close_All_Profiles();
+    open({f}, 7);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(info(1).format_name, "DMC");
+    ASSERT_EQ(prof(1).npts, want.npts);
+    for (int i = 0; i < want.npts; ++i) {
+        ASSERT_EQ(prof(1).y[i], want.y[i]) << i;
+        ASSERT_EQ(prof(1).sigma[i], want.sigma[i]) << i;
+    }
+}
+
 // A GSAS bank binned CONS (as APS 11-BM writes it) opens from the File menu with the points of
 // the same bank binned CONST, STD and ESD alike.
 // A CSV scan opened from the File menu keeps the points after a line of blanks among them: such

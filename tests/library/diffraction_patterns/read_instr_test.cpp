@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
@@ -110,6 +111,55 @@ TEST(ThreeLine, CountsSigmasAndLimits) {
         read_instr_pattern(write_temp("bad_dmc.dat", b.text), "DMC");
         EXPECT_TRUE(lp::ERR_Patterns);
         EXPECT_EQ(lp::ERR_Patterns_Mess, b.mess);
+    }
+}
+
+// Lines of blanks among the fixed fields of a three-line-header file hold no values: each was
+// read as ten zero counts or deviations, moving the values after it on by ten points, and a
+// file of counts that ended in an empty line was refused for its deviations. The points are
+// the plain file's, whose counts are xyconv's (and xyconv reads the same from each file).
+TEST(ThreeLine, LinesOfBlanksHoldNoValues) {
+    std::ifstream in(data("PSI_DMC.dat"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 646u); // 3 header lines, 320 of counts, 320 of deviations, 3 more
+    const auto with = [&](std::size_t last, std::vector<std::pair<std::size_t, std::string>> ins) {
+        std::string t;
+        for (std::size_t i = 0; i < last; ++i) {
+            for (const auto &[at, text] : ins)
+                if (at == i)
+                    t += text + "\n";
+            t += lines[i] + "\n";
+        }
+        return t;
+    };
+    for (const char *mode : {"DMC", "HRPT"}) {
+        const auto plain = read_instr_pattern(data("PSI_DMC.dat"), mode);
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        const auto counts = read_instr_pattern(write_temp("counts.dat", with(323, {})), mode);
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        const struct {
+            const char *name;
+            std::string text;
+            const lp::Diffraction_Pattern &want;
+        } cases[] = {
+            {"among the counts", with(646, {{3, ""}, {100, "   "}, {200, ""}}), plain},
+            {"before the deviations", with(646, {{323, " \t "}}), plain},
+            {"among the deviations", with(646, {{400, ""}, {642, ""}}), plain},
+            {"after the counts", with(323, {}) + "\n\n", counts},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(mode) + " " + c.name);
+            const auto p = read_instr_pattern(write_temp("blank.dat", c.text), mode);
+            ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+            ASSERT_EQ(p.npts, c.want.npts);
+            for (int i = 0; i < p.npts; ++i) {
+                ASSERT_EQ(p.x[i], c.want.x[i]) << i;
+                ASSERT_EQ(p.y[i], c.want.y[i]) << i;
+                ASSERT_EQ(p.sigma[i], c.want.sigma[i]) << i;
+            }
+        }
     }
 }
 
