@@ -310,6 +310,20 @@ TEST(Nls, EveryBlockAndSigmaRule) {
     EXPECT_EQ(p.sigma[0], 1.0f); // a zero standard deviation counts as 1 at every point
     EXPECT_EQ(p.sigma[1], 4.0f);
     EXPECT_EQ(p.sigma[99], 9.0f);
+    // Lines of blanks between and inside its blocks hold no values (they were ten zeros each).
+    std::string spaced;
+    for (std::size_t at = 0, l = 0; at < t.size(); ++l) {
+        const std::size_t end = t.find('\n', at) + 1;
+        spaced += t.substr(at, end - at) + (l >= 3 && l % 3 == 0 ? (l % 2 ? "\n" : " \t \n") : "");
+        at = end;
+    }
+    const auto q = read_instr_pattern(write_temp("nls_spaced.dat", spaced), "NLS");
+    ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+    ASSERT_EQ(q.npts, p.npts);
+    for (int i = 0; i < p.npts; ++i) {
+        ASSERT_EQ(q.y[i], p.y[i]) << i;
+        ASSERT_EQ(q.sigma[i], p.sigma[i]) << i;
+    }
 
     const std::string head = "10.0 0.1 11.4\n"; // 15 points: a last block of five
     struct Case {
