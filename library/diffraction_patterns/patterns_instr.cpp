@@ -201,7 +201,7 @@ void Read_Pattern_PSD(int unit, Diffraction_Pattern &p) {
         return;
     std::vector<int> counters(static_cast<std::size_t>(n));
     for (int i = 0; i < n; i += 10) {
-        if (!read_line(unit, line, 1000000) ||
+        if (!read_record_line(unit, line) ||
             !read_pairs(line, "(10(I2,F8.0))", counters.data() + i, p.y.data() + i, n - i)) {
             set_error(instr_error2);
             return;
@@ -316,7 +316,7 @@ void Read_Pattern_Multidetector(int unit, Diffraction_Pattern &p) {
     int read = 0;
     for (; read < lines; ++read) {
         const int at = 10 * read;
-        if (!read_line(unit, line, 1000000) ||
+        if (!read_record_line(unit, line) ||
             !read_pairs(line, "(10(I2,F6.0))", counters.data() + at, p.y.data() + at, 10)) {
             set_error(instr_error);
             return;
@@ -358,7 +358,7 @@ void Read_Pattern_Old_Multidetector(int unit, Diffraction_Pattern &p) {
     std::vector<int> counters(static_cast<std::size_t>(n));
     std::string line;
     for (int i = 0; i < n; i += 10) {
-        if (!read_line(unit, line, 1000000) ||
+        if (!read_record_line(unit, line) ||
             !read_pairs(line, "(10(I2,F6.0))", counters.data() + i, p.y.data() + i, n - i)) {
             set_error(instr_error);
             return;

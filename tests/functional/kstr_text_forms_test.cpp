@@ -218,6 +218,45 @@ TEST(KstrTextForms, UdfCountsWithLinesOfBlanksRefineAsThePlainFile) {
     }
 }
 
+// The PbSO4 scan in the fixed-field layouts of counters and counts (3, 6) and of x, intensity and
+// sigma triplets (7), with lines of blanks among its lines as an editor or a transfer leaves
+// them: each was read as a record of zero counts, the counts after it moved on. It refines as
+// the plain file.
+TEST(KstrTextForms, CounterLayoutsWithLinesOfBlanksRefineAsThePlainFile) {
+    struct Scan {
+        const char *file;
+        int ins;
+    };
+    for (const Scan &scan : {Scan{"pbso4_layout3.dat", 3}, Scan{"pbso4_layout6.dat", 6},
+                             Scan{"pbso4_layout7.dat", 7}}) {
+        SCOPED_TRACE(scan.file);
+        lkrn_test::Scratch_Dir scratch;
+        const Refined plain = refine(scratch.path() / "plain", scan.file, scan.ins, same, same);
+        ASSERT_EQ(plain.status, 0) << plain.out;
+        ASSERT_NE(plain.sum.find("Rwp"), std::string::npos) << plain.sum;
+        // A blank line after every hundredth line of the file from its tenth on, one of blanks
+        // and a tab after its twentieth.
+        const Refined r =
+            refine(scratch.path() / "blank", scan.file, scan.ins, same, [](const std::string &s) {
+                std::string out;
+                int l = 0;
+                for (std::size_t at = 0; at < s.size(); ++l) {
+                    const std::size_t end = s.find('\n', at) + 1;
+                    out += s.substr(at, end - at);
+                    if (l == 20)
+                        out += "  \t \n";
+                    else if (l >= 10 && l % 100 == 10)
+                        out += "\n";
+                    at = end;
+                }
+                return out;
+            });
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.sum, plain.sum);
+        EXPECT_EQ(r.prf, plain.prf);
+    }
+}
+
 // The PbSO4 neutron scan written in the three-line-header layout of fixed fields (ten counts of 8
 // columns a line, then ten standard deviations), with lines of blanks among its lines as an
 // editor or a transfer leaves them: each was read as ten zero counts or deviations, the values

@@ -239,6 +239,34 @@ TEST_F(Data_Files, HrptScansKeepTheirValuesAcrossLinesOfBlanks) {
     }
 }
 
+// The PbSO4 scan in the multidetector layout opened from the File menu with lines of blanks
+// among its pairs: each was read as ten points of no counts, moving the points after it on.
+TEST_F(Data_Files, MultidetectorScansKeepTheirCountsAcrossLinesOfBlanks) {
+    const fs::path plain =
+        fs::path(LATKERN_TEST_DATA) / "data_files" / "instrument" / "pbso4_layout6.dat";
+    std::ifstream in(plain);
+    std::string spaced;
+    int l = 0;
+    for (std::string line; std::getline(in, line); ++l)
+        spaced += line + "\n" + (l >= 8 && l % 50 == 8 ? "\n" : "");
+    const fs::path f = folder() / "spaced_r5k.dat";
+    write_file(f, spaced);
+    p::Close_All_Profiles();
+    open({plain}, 5);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(info(1).format_name, "R5K");
+    const lkrn_patterns::Diffraction_Pattern want = prof(1);
+    ASSERT_EQ(want.npts, 6000);
+    p::Close_All_Profiles();
+    open({f}, 5);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    ASSERT_EQ(prof(1).npts, want.npts);
+    for (int i = 0; i < want.npts; ++i) {
+        ASSERT_EQ(prof(1).y[i], want.y[i]) << i;
+        ASSERT_EQ(prof(1).sigma[i], want.sigma[i]) << i;
+    }
+}
+
 // A GSAS bank binned CONS (as APS 11-BM writes it) opens from the File menu with the points of
 // the same bank binned CONST, STD and ESD alike.
 // A CSV scan opened from the File menu keeps the points after a line of blanks among them: such

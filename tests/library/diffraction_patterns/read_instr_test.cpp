@@ -296,6 +296,64 @@ TEST(Multidetector, MarkerFactorAndOldLayout) {
     EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, check your instr parameter!");
 }
 
+// Lines of blanks among the (counters, intensity) pairs of the multidetector and detector files
+// hold no values: each was read as ten points of no counts, moving the points after it on. The
+// PbSO4 scan in the current multidetector layout, its pair lines under the old layout's header,
+// and the same pairs in the detector file's wider fields: each read with blank lines as without.
+TEST(Multidetector, LinesOfBlanksHoldNoValues) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/data_files/instrument/pbso4_layout6.dat");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 606u); // 4 header lines, 601 of pairs, the marker
+    std::string current, old, psd;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        current += lines[i] + "\n";
+        if (i < 4 || i >= 604)
+            continue;
+        old += lines[i] + "\n";
+        for (std::size_t j = 0; j < 10; ++j) // "(I2,F6.0)" pairs to "(I2,F8.0)" ones
+            psd += lines[i].substr(8 * j, 2) + "  " + lines[i].substr(8 * j + 2, 6);
+        psd += "\n";
+    }
+    const struct {
+        const char *mode;
+        std::string text;
+    } files[] = {
+        {"R5K", current},
+        {"OLDR5K", "10.0 0.025 159.975\n" + old},
+        {"R5M", "l1\nPbSO4\nround robin\n       100000" + std::string(10, ' ') + "  10.000" +
+                    std::string(45, ' ') + "    0.025\n6000\n" + psd + "END\n"},
+    };
+    const auto spaced = [](const std::string &t) {
+        std::string out;
+        int l = 0;
+        for (std::size_t at = 0; at < t.size(); ++l) {
+            const std::size_t end = t.find('\n', at) + 1;
+            out += t.substr(at, end - at);
+            if (l == 30)
+                out += " \t \n";
+            else if (l >= 8 && l % 50 == 8)
+                out += "\n";
+            at = end;
+        }
+        return out;
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.mode);
+        const auto plain = read_instr_pattern(write_temp("plain.dat", f.text), f.mode);
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        ASSERT_EQ(plain.npts, 6000);
+        const auto p = read_instr_pattern(write_temp("spaced.dat", spaced(f.text)), f.mode);
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        ASSERT_EQ(p.npts, plain.npts);
+        for (int i = 0; i < p.npts; ++i) {
+            ASSERT_EQ(p.y[i], plain.y[i]) << i;
+            ASSERT_EQ(p.sigma[i], plain.sigma[i]) << i;
+        }
+    }
+}
+
 TEST(Nls, EveryBlockAndSigmaRule) {
     std::string t = "  ! NLS title\n! more\n10.0 0.1 19.9\n";
     for (int b = 0; b < 10; ++b)

@@ -1431,6 +1431,49 @@ TEST_F(Command_File, UdfCountsWithLinesOfBlanksLoadAsThePlainScan) {
     }
 }
 
+// Lines of blanks among the fixed fields of the two-axis layouts hold no values: each was read as
+// a record of no counts, moving the counts after it on. The PbSO4 scan in the layouts of
+// counters and counts (formats 4 and 7) loads with blank lines as without.
+TEST_F(Command_File, CounterLayoutsWithLinesOfBlanksLoadAsThePlainScan) {
+    const fs::path dir = fs::path(LATKERN_TEST_DATA) / "data_files" / "instrument";
+    for (const auto &[file, format] :
+         {std::pair<const char *, const char *>{"pbso4_layout3.dat", "4"},
+          {"pbso4_layout6.dat", "7"}}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(dir / file);
+        std::string plain, spaced;
+        int l = 0;
+        for (std::string line; std::getline(in, line); ++l) {
+            plain += line + "\n";
+            spaced += line + "\n";
+            if (l == 30)
+                spaced += "  \t \n";
+            else if (l >= 8 && l % 50 == 8)
+                spaced += "\n";
+        }
+        std::ofstream(root / "plain.dat") << plain;
+        std::ofstream(root / "spaced.dat") << spaced;
+        curvista_defaults::init_param();
+        run(std::string("FILE plain.dat ") + format + "\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        const int n = cp::nombre_de_points(1);
+        ASSERT_GE(n, 6000);
+        std::vector<float> y(static_cast<std::size_t>(n)), s(static_cast<std::size_t>(n));
+        for (int i = 1; i <= n; ++i) {
+            y[static_cast<std::size_t>(i - 1)] = cp::Y(i, 1);
+            s[static_cast<std::size_t>(i - 1)] = cp::sigY(i, 1);
+        }
+        curvista_defaults::init_param();
+        run(std::string("FILE spaced.dat ") + format + "\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        ASSERT_EQ(cp::nombre_de_points(1), n);
+        for (int i = 1; i <= n; ++i) {
+            ASSERT_EQ(cp::Y(i, 1), y[static_cast<std::size_t>(i - 1)]) << i;
+            ASSERT_EQ(cp::sigY(i, 1), s[static_cast<std::size_t>(i - 1)]) << i;
+        }
+    }
+}
+
 // A UDF scan of fewer counts than its range fixes is refused: the counts it lacks were taken
 // for zeros, and saved with the others.
 TEST_F(Command_File, AUdfScanCutShortIsRefused) {
