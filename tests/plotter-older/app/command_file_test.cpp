@@ -1433,28 +1433,58 @@ TEST_F(Command_File, UdfCountsWithLinesOfBlanksLoadAsThePlainScan) {
 
 // Lines of blanks among the fixed fields of the two-axis layouts hold no values: each was read as
 // a record of no counts, moving the counts after it on. The PbSO4 scan in the layouts of
-// counters and counts (formats 4 and 7) loads with blank lines as without.
+// counters and counts (formats 3, 4 and 7) and of counts and deviations (format 5) loads with
+// blank lines as without.
 TEST_F(Command_File, CounterLayoutsWithLinesOfBlanksLoadAsThePlainScan) {
     const fs::path dir = fs::path(LATKERN_TEST_DATA) / "data_files" / "instrument";
-    for (const auto &[file, format] :
-         {std::pair<const char *, const char *>{"pbso4_layout3.dat", "4"},
-          {"pbso4_layout6.dat", "7"}}) {
-        SCOPED_TRACE(file);
-        std::ifstream in(dir / file);
-        std::string plain, spaced;
-        int l = 0;
+    const auto text_of = [](const fs::path &f) {
+        std::ifstream in(f);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string layout6 = text_of(dir / "pbso4_layout6.dat");
+    // The pairs of layout 6 under a free range line (format 3), and its counts as alternate
+    // lines of ten counts and ten standard deviations (format 5).
+    std::string pairs, tens;
+    std::istringstream rows(layout6);
+    int l = 0;
+    for (std::string line; std::getline(rows, line) && l < 604; ++l) {
+        if (l < 4)
+            continue;
+        pairs += line + "\n";
+        std::string counts, sigmas;
+        for (std::size_t k = 0; k < 10; ++k) {
+            counts += "  " + line.substr(8 * k + 2, 6);
+            char sigma[16];
+            std::snprintf(sigma, sizeof sigma, "%8.1f", 1.0 + static_cast<double>(k));
+            sigmas += sigma;
+        }
+        tens += counts + "\n" + sigmas + "\n";
+    }
+    const struct {
+        const char *name, *format;
+        std::string text;
+    } cases[] = {
+        {"layout3", "4", text_of(dir / "pbso4_layout3.dat")},
+        {"layout6", "7", layout6},
+        {"pairs", "3", "10.0 0.025 159.975\n" + pairs},
+        {"tens", "5", "10.0 0.025 159.975\n" + tens},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string spaced;
+        std::istringstream in(c.text);
+        l = 0;
         for (std::string line; std::getline(in, line); ++l) {
-            plain += line + "\n";
             spaced += line + "\n";
             if (l == 30)
                 spaced += "  \t \n";
             else if (l >= 8 && l % 50 == 8)
                 spaced += "\n";
         }
-        std::ofstream(root / "plain.dat") << plain;
+        std::ofstream(root / "plain.dat") << c.text;
         std::ofstream(root / "spaced.dat") << spaced;
         curvista_defaults::init_param();
-        run(std::string("FILE plain.dat ") + format + "\n");
+        run(std::string("FILE plain.dat ") + c.format + "\n");
         ASSERT_EQ(cp::NPAT, 1);
         const int n = cp::nombre_de_points(1);
         ASSERT_GE(n, 6000);
@@ -1464,7 +1494,7 @@ TEST_F(Command_File, CounterLayoutsWithLinesOfBlanksLoadAsThePlainScan) {
             s[static_cast<std::size_t>(i - 1)] = cp::sigY(i, 1);
         }
         curvista_defaults::init_param();
-        run(std::string("FILE spaced.dat ") + format + "\n");
+        run(std::string("FILE spaced.dat ") + c.format + "\n");
         ASSERT_EQ(cp::NPAT, 1);
         ASSERT_EQ(cp::nombre_de_points(1), n);
         for (int i = 1; i <= n; ++i) {
