@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string_view>
+#include <tuple>
 
 #include "engine/data_files/powder_data.h"
 #include "engine/data_files/powder_data_detail.h"
@@ -20,24 +22,24 @@ namespace rt = lkrn_runtime;
 std::span<float> rows(float *col, int n) {
     return {col, static_cast<std::size_t>(n)};
 }
-std::span<int> rows(int *col, int n) {
-    return {col, static_cast<std::size_t>(n)};
-}
 
-// n values of ten fields of 8 columns a line into col. A line of blanks holds no record: read
-// as one it gave ten zero counts (or deviations) that moved the values after it on by ten
-// points. Non-zero when the file ends first or a line does not read.
-int read_tens(float *col, int n) {
+// n rows of the columns, per rows a record of fixed fields, from the lines that hold values. A
+// line of blanks holds no record: read as one it gave a record of zero counts (or deviations,
+// or times) that moved the values after it on by a record. Non-zero when the file ends first
+// or a line does not read.
+template <class... T> int read_records(std::string_view fmt, int per, int n, T *...cols) {
     std::string line;
-    for (int i = 0; i < n; i += 10) {
+    for (int i = 0; i < n; i += per) {
         int ios = 0;
         while ((ios = read_line(line)) == 0 && line.find_first_not_of(" \t") == std::string::npos) {
         }
         if (ios != 0)
             return ios;
-        const auto k = static_cast<std::size_t>(std::min(10, n - i));
-        if (const int status = rt::read_fmt(line, "(10f8.0)", {std::span<float>(col + i, k)});
-            status != 0)
+        const auto m = static_cast<std::size_t>(std::min(per, n - i));
+        auto spans = std::make_tuple(std::span<T>(cols + i, m)...);
+        const int status = std::apply(
+            [&](auto &...s) { return rt::read_fmt(line, fmt, rt::implied_loop(m, s...)); }, spans);
+        if (status != 0)
             return status;
     }
     return 0;
@@ -120,10 +122,7 @@ void read_counters(int n) {
     read_range(v);
     v.NPTS() = point_count(v.THMIN(), v.STEP(), v.THMAX(), 1.5f);
     const int np = v.NPTS();
-    std::span<int> iww = rows(v.iww, np);
-    std::span<float> y = rows(v.y, np);
-    if (rt::read_fmt_unit(Data_Unit, "(10(i2,f6.0))", rt::implied_loop(std::size_t(np), iww, y)) !=
-        0)
+    if (read_records("(10(i2,f6.0))", 10, np, v.iww, v.y) != 0)
         error_stop();
     for (int i = 1; i <= np; ++i) {
         if (v.Y(i) <= 1.0e-5f)
@@ -216,9 +215,9 @@ void read_fixed_sigmas(int n) {
     if (np < 20)
         error_stop();
     // An end of file inside either block would leave another pattern's values.
-    if (read_tens(v.y, np) != 0)
+    if (read_records("(10f8.0)", 10, np, v.y) != 0)
         error_stop();
-    if (read_tens(v.var, np) != 0)
+    if (read_records("(10f8.0)", 10, np, v.var) != 0)
         error_stop();
     Sigmas_From_File = true;
     float sum = 0.0f;
@@ -247,10 +246,7 @@ void read_variable_time(int n) {
     const int np = v.NPTS();
     listing_fmt("(a,3f10.4,i8)",
                 {"   -> THMIN,STEP,THMAX, NPTS: ", v.THMIN(), v.STEP(), v.THMAX(), np});
-    std::span<float> time = rows(v.bk, np);
-    std::span<float> y = rows(v.y, np);
-    if (rt::read_fmt_unit(Data_Unit, "(5(f6.0,f10.0))",
-                          rt::implied_loop(std::size_t(np), time, y)) != 0)
+    if (read_records("(5(f6.0,f10.0))", 5, np, v.bk, v.y) != 0)
         error_stop();
     float total = 0.0f;
     for (int i = 1; i <= np; ++i) {
