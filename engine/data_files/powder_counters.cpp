@@ -45,8 +45,22 @@ void read_record_fmt(std::string_view fmt, rt::InList targets) {
     if (rt::read_fmt(next_line(), fmt, targets) != 0)
         error_stop();
 }
-void read_record_fmt(std::string_view fmt, std::span<const rt::In> targets) {
-    if (rt::read_fmt(next_line(), fmt, targets) != 0)
+
+// One record of counts from the next line that holds values: a line of blanks holds none, and
+// read as a record it gave ten zero counts that moved the counts after it on by ten points.
+std::string next_data_line() {
+    std::string line;
+    do
+        line = next_line();
+    while (line.find_first_not_of(" \t") == std::string::npos);
+    return line;
+}
+void read_data_record_fmt(std::string_view fmt, rt::InList targets) {
+    if (rt::read_fmt(next_data_line(), fmt, targets) != 0)
+        error_stop();
+}
+void read_data_record_fmt(std::string_view fmt, std::span<const rt::In> targets) {
+    if (rt::read_fmt(next_data_line(), fmt, targets) != 0)
         error_stop();
 }
 
@@ -89,7 +103,7 @@ void read_psd_cells(int n) {
     for (int line = 0; line < Cells / 10; ++line) {
         float a = 0.0f;
         std::span<float> counts(v.y + 10 * line, 10);
-        read_record_fmt("(f7.3,10f6.0)", {a, counts});
+        read_data_record_fmt("(f7.3,10f6.0)", {a, counts});
         if (line == 0)
             angle = a;
     }
@@ -157,7 +171,7 @@ void read_two_axis(int n) {
     std::array<int, 10> counters{};
     std::array<float, 10> counts{};
     for (int line = 0; line < lines; ++line) {
-        read_record_fmt("(10(i2,f8.0))", rt::implied_loop(10, counters, counts));
+        read_data_record_fmt("(10(i2,f8.0))", rt::implied_loop(10, counters, counts));
         for (int j = 0; j < 10 && 10 * line + j < np; ++j) {
             v.IWW(10 * line + j + 1) = counters[static_cast<std::size_t>(j)];
             v.Y(10 * line + j + 1) = counts[static_cast<std::size_t>(j)];
@@ -206,7 +220,7 @@ void read_marker_scan(int n) {
     std::array<float, 10> counts{};
     long before_marker = max_lines;
     for (long line = 0; line < max_lines; ++line) {
-        read_record_fmt("(10(i2,f6.0))", rt::implied_loop(10, counters, counts));
+        read_data_record_fmt("(10(i2,f6.0))", rt::implied_loop(10, counters, counts));
         if (std::fabs(counts[0] + 1000.0f) <= 0.001f) {
             before_marker = line;
             break;
@@ -247,9 +261,11 @@ void read_xy_triplets(int n) {
         error_stop();
     const std::size_t rows = static_cast<std::size_t>(np);
     std::span<float> x(v.x, rows), y(v.y, rows), sigma(v.var, rows);
-    if (rt::read_fmt_unit(Data_Unit, "(5(f7.2,1x,f8.1,1x,f5.1))",
-                          rt::implied_loop(rows, x, y, sigma)) != 0)
-        error_stop();
+    for (std::size_t i = 0; i < rows; i += 5) {
+        const std::size_t m = std::min<std::size_t>(5, rows - i);
+        std::span<float> xs = x.subspan(i, m), ys = y.subspan(i, m), ss = sigma.subspan(i, m);
+        read_data_record_fmt("(5(f7.2,1x,f8.1,1x,f5.1))", rt::implied_loop(m, xs, ys, ss));
+    }
     t::Constant_Step[k] = 0;
     v.THMIN() = v.X(1);
     v.STEP() = v.X(2) - v.X(1);

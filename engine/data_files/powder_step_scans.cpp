@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string_view>
+#include <tuple>
 
 #include "engine/data_files/powder_data.h"
 #include "engine/data_files/powder_data_detail.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_powder_data::detail {
@@ -19,8 +22,27 @@ namespace rt = lkrn_runtime;
 std::span<float> rows(float *col, int n) {
     return {col, static_cast<std::size_t>(n)};
 }
-std::span<int> rows(int *col, int n) {
-    return {col, static_cast<std::size_t>(n)};
+
+// n rows of the columns, per rows a record of fixed fields, from the lines that hold values. A
+// line of blanks holds no record: read as one it gave a record of zero counts (or deviations,
+// or times) that moved the values after it on by a record. Non-zero when the file ends first
+// or a line does not read.
+template <class... T> int read_records(std::string_view fmt, int per, int n, T *...cols) {
+    std::string line;
+    for (int i = 0; i < n; i += per) {
+        int ios = 0;
+        while ((ios = read_line(line)) == 0 && line.find_first_not_of(" \t") == std::string::npos) {
+        }
+        if (ios != 0)
+            return ios;
+        const auto m = static_cast<std::size_t>(std::min(per, n - i));
+        auto spans = std::make_tuple(std::span<T>(cols + i, m)...);
+        const int status = std::apply(
+            [&](auto &...s) { return rt::read_fmt(line, fmt, rt::implied_loop(m, s...)); }, spans);
+        if (status != 0)
+            return status;
+    }
+    return 0;
 }
 
 // THMIN, STEP, THMAX in free format from the next line(s); error stop when
@@ -100,10 +122,7 @@ void read_counters(int n) {
     read_range(v);
     v.NPTS() = point_count(v.THMIN(), v.STEP(), v.THMAX(), 1.5f);
     const int np = v.NPTS();
-    std::span<int> iww = rows(v.iww, np);
-    std::span<float> y = rows(v.y, np);
-    if (rt::read_fmt_unit(Data_Unit, "(10(i2,f6.0))", rt::implied_loop(std::size_t(np), iww, y)) !=
-        0)
+    if (read_records("(10(i2,f6.0))", 10, np, v.iww, v.y) != 0)
         error_stop();
     for (int i = 1; i <= np; ++i) {
         if (v.Y(i) <= 1.0e-5f)
@@ -196,9 +215,9 @@ void read_fixed_sigmas(int n) {
     if (np < 20)
         error_stop();
     // An end of file inside either block would leave another pattern's values.
-    if (rt::read_fmt_unit(Data_Unit, "(10f8.0)", {rows(v.y, np)}) != 0)
+    if (read_records("(10f8.0)", 10, np, v.y) != 0)
         error_stop();
-    if (rt::read_fmt_unit(Data_Unit, "(10f8.0)", {rows(v.var, np)}) != 0)
+    if (read_records("(10f8.0)", 10, np, v.var) != 0)
         error_stop();
     Sigmas_From_File = true;
     float sum = 0.0f;
@@ -227,10 +246,7 @@ void read_variable_time(int n) {
     const int np = v.NPTS();
     listing_fmt("(a,3f10.4,i8)",
                 {"   -> THMIN,STEP,THMAX, NPTS: ", v.THMIN(), v.STEP(), v.THMAX(), np});
-    std::span<float> time = rows(v.bk, np);
-    std::span<float> y = rows(v.y, np);
-    if (rt::read_fmt_unit(Data_Unit, "(5(f6.0,f10.0))",
-                          rt::implied_loop(std::size_t(np), time, y)) != 0)
+    if (read_records("(5(f6.0,f10.0))", 5, np, v.bk, v.y) != 0)
         error_stop();
     float total = 0.0f;
     for (int i = 1; i <= np; ++i) {

@@ -116,15 +116,24 @@ void Read_UDF_Data(int p) {
     if (np < 2)
         error_stop();
     std::string record;
+    // A line of blanks holds no record: it is passed over, not read as eight zero counts
+    // that push the counts after it past the end of the scan.
+    const auto next_record = [&] {
+        int ios = 0;
+        while ((ios = read_line(record)) == 0 &&
+               record.find_first_not_of(" \t") == std::string::npos) {
+        }
+        return ios;
+    };
     for (int r = 0; r < np / 8; ++r) {
-        if (const int ios = read_line(record); ios != 0)
+        if (const int ios = next_record(); ios != 0)
             record_error(p, ios);
         std::span<float> values(v.y + 8 * r, 8);
         if (const int ios = rt::read_fmt(record, "(8(f8.0,tr1))", {values}); ios != 0)
             record_error(p, ios);
     }
     if (const int rest = np % 8; rest != 0) {
-        if (const int ios = read_line(record); ios != 0)
+        if (const int ios = next_record(); ios != 0)
             record_error(p, ios);
         std::span<float> values(v.y + (np - rest), static_cast<std::size_t>(rest));
         const std::string fmt = "(" + rt::int_text(rest) + "(f8.0,tr1))";

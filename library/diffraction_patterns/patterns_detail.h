@@ -11,6 +11,9 @@ namespace lkrn_patterns::detail {
 
 // The module's one setter of the error pair (cut at 150 characters).
 void set_error(std::string_view text);
+// The message followed by where()'s location. Past 150 characters the folder is shortened
+// from its front ("..."), so that the message and the file's line stay whole.
+void set_error(std::string_view message, std::string_view location);
 // The text cut to width, trailing blanks removed: how the record keeps its fixed texts.
 std::string cut(std::string_view text, std::size_t width);
 // Reads the unit's next record cut to width; false at the end of the file or on an error.

@@ -98,7 +98,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern &p) {
             float x1 = 0, dx = 0;
             if (lkrn_runtime::read_list(columns(line, 5, 41), {bank, count}) != 0 ||
                 lkrn_runtime::read_list(columns(line, 47, 90), {x1, dx}) != 0) {
-                set_error(" Error in Intensity file, unreadable BANK line" + detail::where(unit));
+                set_error(" Error in Intensity file, unreadable BANK line", detail::where(unit));
                 return;
             }
             first = x1;

@@ -33,7 +33,7 @@ bool bank_number(int unit, const std::string &line, std::array<std::string, 12> 
         line.size() > 4 ? std::string_view(line).substr(4) : std::string_view{};
     lkrn_string_utilities::getword(cols, words, nw);
     if (nw < 1 || rt::read_list(words[0], {bank}) != 0) {
-        set_error(" Error in Intensity file, unreadable BANK number" + detail::where(unit));
+        set_error(" Error in Intensity file, unreadable BANK number", detail::where(unit));
         return false;
     }
     return true;
@@ -55,7 +55,7 @@ bool bank_values(int unit, const std::array<std::string, 12> &w, int nw, Bank_Li
     if (nw >= 9)
         b.type = w[8];
     if (!ok)
-        set_error(" Error in Intensity file, unreadable BANK line" + detail::where(unit));
+        set_error(" Error in Intensity file, unreadable BANK line", detail::where(unit));
     return ok;
 }
 
@@ -96,7 +96,7 @@ int read_block(int unit, std::string_view fmt, std::string_view group_fmt, int p
     const auto short_record = [&] {
         const std::string at = detail::where(unit);
         if (data_follows(unit))
-            set_error(" Error in Intensity file, a record ends before its values" + at);
+            set_error(" Error in Intensity file, a record ends before its values", at);
     };
     while (done < total) {
         if (rt::read_record(unit, rec) != 0)
@@ -133,12 +133,13 @@ int read_block(int unit, std::string_view fmt, std::string_view group_fmt, int p
             }
             const std::size_t from = static_cast<std::size_t>(bad * width);
             set_error(" Error in Intensity file, the values of point " +
-                      rt::int_text(done + bad + 1) + " (columns " +
-                      rt::int_text(static_cast<long long>(from) + 1) + "-" +
-                      rt::int_text(static_cast<long long>(from) + width) + ") do not read: \"" +
-                      (from < rec.size() ? rec.substr(from, static_cast<std::size_t>(width))
-                                         : std::string()) +
-                      "\"" + detail::where(unit));
+                          rt::int_text(done + bad + 1) + " (columns " +
+                          rt::int_text(static_cast<long long>(from) + 1) + "-" +
+                          rt::int_text(static_cast<long long>(from) + width) + ") do not read: \"" +
+                          (from < rec.size() ? rec.substr(from, static_cast<std::size_t>(width))
+                                             : std::string()) +
+                          "\"",
+                      detail::where(unit));
             break;
         }
         if (first_line == 0)

@@ -32,6 +32,19 @@ int point_count(float first, float step, float last, float add) {
     return step != 0 ? detail::int_part((last - first) / step + add) : 0;
 }
 
+bool blank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The next line that is not one of blanks: such a line holds no record of values, and read as
+// one it gave ten zero counts that moved the counts after it on by ten points.
+bool read_record_line(int unit, std::string &line) {
+    while (read_line(unit, line, 1000000))
+        if (!blank(line))
+            return true;
+    return false;
+}
+
 // Reads n values of a fixed format of ten fields of 8 columns a line into v, line by line.
 // 0 when all read, IOSTAT_END when the file ended first (read holds how many were read),
 // a positive status for a line that does not read. partial: how many of the values of the
@@ -46,7 +59,7 @@ int read_tens(int unit, std::string_view fmt, float *v, int n, int &read, int *p
         return status;
     };
     while (read < n) {
-        if (!read_line(unit, line, 1000000)) {
+        if (!read_record_line(unit, line)) {
             // A file cut inside its block: the fields its last line holds in part (the first
             // digits of a count, or its blanks) are no values.
             if (lkrn_runtime::unit_record_unended(unit))
@@ -128,7 +141,7 @@ void Read_Pattern_Three_Line(int unit, Diffraction_Pattern &p) {
         // A further readable line means standard deviations follow.
         std::array<float, 10> probe{};
         const auto k = static_cast<std::size_t>(std::min(10, n));
-        const bool more = read_line(unit, line, 1000000);
+        const bool more = read_record_line(unit, line);
         if (!more && partial > 0 && lkrn_runtime::unit_record_unended(unit)) {
             // The file ends inside the last line of counts.
             got = n - partial;
@@ -188,7 +201,7 @@ void Read_Pattern_PSD(int unit, Diffraction_Pattern &p) {
         return;
     std::vector<int> counters(static_cast<std::size_t>(n));
     for (int i = 0; i < n; i += 10) {
-        if (!read_line(unit, line, 1000000) ||
+        if (!read_record_line(unit, line) ||
             !read_pairs(line, "(10(I2,F8.0))", counters.data() + i, p.y.data() + i, n - i)) {
             set_error(instr_error2);
             return;
@@ -303,7 +316,7 @@ void Read_Pattern_Multidetector(int unit, Diffraction_Pattern &p) {
     int read = 0;
     for (; read < lines; ++read) {
         const int at = 10 * read;
-        if (!read_line(unit, line, 1000000) ||
+        if (!read_record_line(unit, line) ||
             !read_pairs(line, "(10(I2,F6.0))", counters.data() + at, p.y.data() + at, 10)) {
             set_error(instr_error);
             return;
@@ -345,7 +358,7 @@ void Read_Pattern_Old_Multidetector(int unit, Diffraction_Pattern &p) {
     std::vector<int> counters(static_cast<std::size_t>(n));
     std::string line;
     for (int i = 0; i < n; i += 10) {
-        if (!read_line(unit, line, 1000000) ||
+        if (!read_record_line(unit, line) ||
             !read_pairs(line, "(10(I2,F6.0))", counters.data() + i, p.y.data() + i, n - i)) {
             set_error(instr_error);
             return;

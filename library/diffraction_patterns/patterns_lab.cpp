@@ -345,11 +345,19 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern &p) {
     }
     if (!detail::allocate_points(unit, p, count, udf_error))
         return;
+    // A line of blanks holds no record: it is passed over, not read as eight zero counts
+    // that push the counts after it past the end of the scan.
+    const auto next_record = [&] {
+        bool ok = false;
+        while ((ok = read_line(unit, line, 132)) &&
+               line.find_first_not_of(" \t") == std::string::npos) {
+        }
+        return ok;
+    };
     for (int i = 0; i < count; i += 8) {
         const std::size_t k = static_cast<std::size_t>(std::min(8, count - i));
-        if (!read_line(unit, line, 132) ||
-            lkrn_runtime::read_fmt(line, "(7(F8.0,1X),F8.0)",
-                                   {std::span<float>(p.y.data() + i, k)}) != 0) {
+        if (!next_record() || lkrn_runtime::read_fmt(line, "(7(F8.0,1X),F8.0)",
+                                                     {std::span<float>(p.y.data() + i, k)}) != 0) {
             set_error(udf_error);
             return;
         }
@@ -423,7 +431,7 @@ void Read_Pattern_JCAMP(int unit, Diffraction_Pattern &p) {
                 }
                 if (lkrn_runtime::read_fmt(line, "(F9.3,1X,5F11.3)", {xi, std::span<float>(v)}) !=
                     0) {
-                    set_error(" Error reading a profile JCP-DATA file: unreadable data line " +
+                    set_error(" Error reading a profile JCP-DATA file: unreadable data line ",
                               detail::where(unit));
                     return;
                 }
@@ -433,7 +441,8 @@ void Read_Pattern_JCAMP(int unit, Diffraction_Pattern &p) {
                     if (lkrn_text::blank_columns(line, 11 + 11 * k, 11) ||
                         lkrn_text::blank_columns(line, 1, 9)) {
                         set_error(" Error reading a profile JCP-DATA file: no value for point " +
-                                  lkrn_runtime::int_text(i + k + 1) + detail::where(unit));
+                                      lkrn_runtime::int_text(i + k + 1),
+                                  detail::where(unit));
                         return;
                     }
                 for (int k = 0; k < 5 && i + k < count; ++k) {
@@ -476,7 +485,9 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern &p) {
     constexpr std::string_view prefix = " Error reading a profile XRDML-DATA file: ";
     init_err_patterns();
     zero_header(p);
-    auto fail = [&](std::string_view why) { set_error(std::string(prefix) + std::string(why)); };
+    auto fail = [&](std::string_view why, std::string_view at = {}) {
+        set_error(std::string(prefix) + std::string(why), at);
+    };
     // Whole lines: one XML line holds a whole scan, however long.
     std::string line;
     int scans = 0;
@@ -554,7 +565,7 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern &p) {
             continue;
         // Counts that run on to the end of the file (a file cut in its scan) are not a scan.
         if (!holds(line.substr(line.find(scan_tag)), "</intensities>")) {
-            fail("no </intensities>" + detail::where(unit));
+            fail("no </intensities>", detail::where(unit));
             return;
         }
         // A tab is XML white space, as a blank: the counts are counted and read alike.

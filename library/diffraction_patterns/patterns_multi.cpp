@@ -74,7 +74,7 @@ void Read_Isis_Banks(int unit, std::span<Diffraction_Pattern> patterns, int &pat
     bool first_line = true;
     for (;;) {
         if (!detail::read_line(unit, line, 120)) {
-            set_error(" Error in Intensity file, no BANK line" + detail::where(unit));
+            set_error(" Error in Intensity file, no BANK line", detail::where(unit));
             return;
         }
         if (first_line) {
@@ -86,7 +86,7 @@ void Read_Isis_Banks(int unit, std::span<Diffraction_Pattern> patterns, int &pat
         if (auto k = line.find("fac_y"); k != std::string::npos) {
             float f = 0;
             if (rt::read_list(std::string_view(line).substr(k + 5), {f}) != 0) {
-                set_error(" Error in Intensity file, unreadable fac_y" + detail::where(unit));
+                set_error(" Error in Intensity file, unreadable fac_y", detail::where(unit));
                 return;
             }
             fac_y = f;
@@ -112,7 +112,7 @@ void Read_Isis_Banks(int unit, std::span<Diffraction_Pattern> patterns, int &pat
             }
             float a = 0, b = 0, c = 0;
             if (i >= lines[k] || rt::read_list(line, {a, b, c}) != 0) {
-                set_error(" Error reading an ISIS profile DATA file" + detail::where(unit));
+                set_error(" Error reading an ISIS profile DATA file", detail::where(unit));
                 return;
             }
             if (std::fabs(a) < 0.1f && b < 0.1f && c < 0.1f) {

@@ -20,6 +20,27 @@ void set_error(std::string_view text) {
     lkrn_error::set_error_pair(ERR_Patterns, ERR_Patterns_Mess, text);
 }
 
+void set_error(std::string_view message, std::string_view location) {
+    constexpr std::string_view in = " in ", dots = "...";
+    const std::size_t line = location.rfind(", line ");
+    std::string text = std::string(message) + std::string(location);
+    if (text.size() > lkrn_error::Message_Length && location.starts_with(in) &&
+        line != std::string_view::npos && line > in.size()) {
+        const std::string_view path = location.substr(in.size(), line - in.size());
+        const std::size_t fixed =
+            message.size() + in.size() + dots.size() + (location.size() - line);
+        // A message too long for any of its path keeps its line no better than its text.
+        if (fixed < lkrn_error::Message_Length) {
+            const std::size_t keep = lkrn_error::Message_Length - fixed;
+            if (keep < path.size())
+                text = std::string(message) + std::string(in) + std::string(dots) +
+                       std::string(path.substr(path.size() - keep)) +
+                       std::string(location.substr(line));
+        }
+    }
+    set_error(text);
+}
+
 std::string cut(std::string_view text, std::size_t width) {
     return std::string(lkrn_text::trim_right(text.substr(0, std::min(width, text.size()))));
 }

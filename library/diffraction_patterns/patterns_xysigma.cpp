@@ -235,7 +235,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
             break;
         if (code != 0) {
             // The line that does not read is named, as for a point of no intensity.
-            set_error(" Error reading X,Y, Sigma Ycalc in profile DATA file" + detail::where(unit));
+            set_error(" Error reading X,Y, Sigma Ycalc in profile DATA file", detail::where(unit));
             return;
         }
         const std::string_view lead = lkrn_text::trim_left(line);
@@ -254,14 +254,14 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
         if (why.empty())
             why = detail::not_finite("standard deviation", c);
         if (!why.empty()) {
-            set_error(" Error in Intensity file," + why + detail::where(unit));
+            set_error(" Error in Intensity file," + why, detail::where(unit));
             return;
         }
         if (n >= 10 && std::fabs(a) < 1.0e-6f && b < 1.0e-6f && c < 1.0e-6f)
             break;
         // A line cut short, a file cut in its last line: the intensity it lacks is no zero.
         if (x_alone(line)) {
-            set_error(" Error reading X,Y, Sigma Ycalc in profile DATA file, no intensity" +
+            set_error(" Error reading X,Y, Sigma Ycalc in profile DATA file, no intensity",
                       detail::where(unit));
             return;
         }

@@ -76,14 +76,22 @@ void block_error() {
     cp::success_flag = 0;
 }
 
-// Whether the next record holds more data (not the end of the file, a blank line or the
-// next BANK); the unit is left where it was.
+// Whether more data follow, past any lines of blanks (not the end of the file or the next
+// BANK): a line of blanks inside a bank, with records after it, ended the bank there without a
+// word. The unit is left where it was.
 bool data_follows() {
     std::string rec;
-    if (rt::read_record(Unit, rec) != 0)
-        return false;
-    rt::backspace_unit(Unit);
-    return !trim(rec).empty() && rec.substr(0, 4) != "BANK";
+    int read = 0;
+    while (rt::read_record(Unit, rec) == 0) {
+        ++read;
+        if (!trim(rec).empty()) {
+            for (; read > 0; --read)
+                rt::backspace_unit(Unit);
+            return rec.substr(0, 4) != "BANK";
+        }
+    }
+    // Only blanks to the end of the file: nothing is left to read.
+    return false;
 }
 
 // The fixed-column block of up to n points, `per` groups of `width` columns a record, into

@@ -2,6 +2,7 @@
 // header, each into the pattern NPAT (INSTRM=14: one pattern a bank).
 #include "plotter-older/data-files/cvl_file_instrm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -120,12 +121,43 @@ bool free_block(std::span<float> values, std::string_view message) {
     return !failed(message);
 }
 
-// n (counter, count) pairs in the fixed layout, into tempo_X and Y(., p).
-bool pair_block(int n, int p, std::string_view fmt, std::string_view message) {
+// Passes over the lines of blanks before the next record of fixed fields: such a line holds no
+// values, and read as a record it gave zero counts that moved the counts after it on.
+void skip_blank_lines() {
+    std::string line;
+    while (rt::read_record(Unit, line) == 0)
+        if (line.find_first_not_of(" \t") != std::string::npos) {
+            rt::backspace_unit(Unit);
+            return;
+        }
+}
+
+// n fixed-field values into v, per a record, each record read from a line that holds values.
+bool fixed_block(std::span<float> v, int per, std::string_view fmt, std::string_view message) {
+    for (std::size_t i = 0; i < v.size(); i += static_cast<std::size_t>(per)) {
+        skip_blank_lines();
+        cp::ios = rt::read_fmt_unit(
+            Unit, fmt, {rt::In(v.subspan(i, std::min<std::size_t>(per, v.size() - i)))});
+        if (failed(message))
+            return false;
+    }
+    return true;
+}
+
+// n (counter, count) pairs in the fixed layout of per pairs a record, into tempo_X and Y(., p).
+bool pair_block(int n, int p, std::string_view fmt, int per, std::string_view message) {
     const auto k = first(cp::tempo_X.all(), n);
     const auto y = first(cp::Y.column(p), n);
-    cp::ios = rt::read_fmt_unit(Unit, fmt, rt::implied_loop(static_cast<std::size_t>(n), k, y));
-    return !failed(message);
+    for (int i = 0; i < n; i += per) {
+        const auto at = static_cast<std::size_t>(i);
+        const auto m = static_cast<std::size_t>(std::min(per, n - i));
+        skip_blank_lines();
+        std::span<float> ks = k.subspan(at, m), ys = y.subspan(at, m);
+        cp::ios = rt::read_fmt_unit(Unit, fmt, rt::implied_loop(m, ks, ys));
+        if (failed(message))
+            return false;
+    }
+    return true;
 }
 
 float floor_one(float v, float threshold = 1.0E-5f) {
@@ -207,7 +239,7 @@ void lecture_fichier_instrm1() {
         return;
     const int n = grid_count();
     cp::nombre_de_points(p) = n;
-    if (!fits(n, p) || !two_points(n) || !pair_block(n, p, "(10(F2.0,F6.0))", message))
+    if (!fits(n, p) || !two_points(n) || !pair_block(n, p, "(10(F2.0,F6.0))", 10, message))
         return;
     cp::success_flag = 1;
     cp::raw_sigma(p) = true;
@@ -246,7 +278,7 @@ void lecture_fichier_instrm3() {
         detail::no_data(file_name());
         return;
     }
-    if (!pair_block(n, p, "(10(F2.0,F8.0))", "Error reading line 5"))
+    if (!pair_block(n, p, "(10(F2.0,F8.0))", 10, "Error reading line 5"))
         return;
     cp::success_flag = 1;
     cp::raw_sigma(p) = true;
@@ -278,9 +310,11 @@ void lecture_fichier_instrm4() {
         const int m = std::min(10, n - i);
         const auto y = cp::Y.column(p).subspan(static_cast<std::size_t>(i), m);
         const auto s = cp::sigY.column(1).subspan(static_cast<std::size_t>(i), m);
+        skip_blank_lines();
         cp::ios = rt::read_fmt_unit(Unit, "(10F8.0)", {rt::In(y)});
         if (failed(message))
             return;
+        skip_blank_lines();
         cp::ios = rt::read_fmt_unit(Unit, "(10F8.1)", {rt::In(s)});
         if (failed(message))
             return;
@@ -321,8 +355,7 @@ void lecture_fichier_instrm5() {
     cp::success_flag = 1;
     abscissae(n, p);
     if (s != 0) {
-        cp::ios = rt::read_fmt_unit(Unit, "(10F8.2)", {rt::In(first(cp::sigY.column(1), n))});
-        if (failed(Range_Line))
+        if (!fixed_block(first(cp::sigY.column(1), n), 10, "(10F8.2)", Range_Line))
             return;
         cp::raw_sigma(p) = true;
         return;
@@ -362,6 +395,7 @@ void lecture_fichier_instrm6() {
     for (int l = 0; l < cp::Max_Points / 10; ++l) {
         const auto k = cp::tempo_X.all().subspan(static_cast<std::size_t>(c), 10);
         const auto y = cp::Y.column(p).subspan(static_cast<std::size_t>(c), 10);
+        skip_blank_lines();
         cp::ios = rt::read_fmt_unit(Unit, "(10(F2.0,F6.0))", rt::implied_loop(10, k, y));
         if (cp::ios < 0)
             break; // no end line: the data end with the file
@@ -423,7 +457,7 @@ void lecture_fichier_instrm11() {
         return;
     const int n = grid_count();
     cp::nombre_de_points(p) = n;
-    if (!fits(n, p) || !two_points(n) || !pair_block(n, p, "(5(F6.0,F10.0))", Range_Line))
+    if (!fits(n, p) || !two_points(n) || !pair_block(n, p, "(5(F6.0,F10.0))", 5, Range_Line))
         return;
     cp::success_flag = 1;
     cp::raw_sigma(p) = true;

@@ -192,11 +192,15 @@ void data_panalytical_udf() {
     float v[8];
     int i = 0;
     // A data line that is missing or does not read (a file cut short, a count lost) refuses
-    // the file: its points were taken for zeros.
+    // the file: its points were taken for zeros. A line of blanks holds no counts: it is
+    // passed over, not read as zeros that push the counts after it past the scan's end.
     const auto data_line = [&](std::string_view fmt, std::size_t count) {
         std::fill(v, v + 8, 0.0f);
-        if (rt::read_record(Unit, line) == 0 &&
-            rt::read_fmt(line, fmt, {std::span<float>(v, count)}) == 0)
+        int ios = 0;
+        while ((ios = rt::read_record(Unit, line)) == 0 &&
+               line.find_first_not_of(" \t") == std::string::npos) {
+        }
+        if (ios == 0 && rt::read_fmt(line, fmt, {std::span<float>(v, count)}) == 0)
             return true;
         erroneous_format();
         return false;

@@ -1,11 +1,14 @@
-// kstr on the PbSO4 X-ray example with its scan as laboratory programs export it and as other
-// editors leave it: tabs where blanks are, old Mac line ends. The refinement is the one of the
+// kstr on the PbSO4 examples with their scans as laboratory programs export them and as other
+// editors leave them: tabs where blanks are, old Mac line ends. The refinement is the one of the
 // plain files, figure for figure.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
@@ -64,6 +67,11 @@ Refined refine(const fs::path &dir, const std::string &scan, int ins,
 std::string same(const std::string &s) {
     return s;
 }
+
+struct Form_Of {
+    const char *name;
+    std::string (*scan)(const std::string &);
+};
 
 } // namespace
 
@@ -179,6 +187,151 @@ TEST(KstrTextForms, AJcpScanShortOfItsPointsStopsAtItsLine) {
                   std::string::npos)
             << r.out;
         EXPECT_EQ(r.prf, "");
+    }
+}
+
+// The PbSO4 UDF export with lines of blanks among its counts, as an editor or a transfer leaves
+// them: each was read as a record of eight zero counts, the counts after it moved eight points
+// on and the scan's last counts lost. It refines as the plain file.
+TEST(KstrTextForms, UdfCountsWithLinesOfBlanksRefineAsThePlainFile) {
+    const Form_Of forms[] = {
+        {"a blank line after RawScan",
+         [](const std::string &s) { return replaced(s, "RawScan\n", "RawScan\n\n"); }},
+        {"blank lines among the counts",
+         [](const std::string &s) { return replaced(s, "(\n     1[0-9][0-9],[^\n]*\n)", "$1\n"); }},
+        {"a line of blanks and a tab before the last",
+         [](const std::string &s) {
+             const std::size_t last = s.rfind('\n', s.size() - 2);
+             return s.substr(0, last + 1) + "  \t  \n" + s.substr(last + 1);
+         }},
+    };
+    lkrn_test::Scratch_Dir scratch;
+    const Refined plain = refine(scratch.path() / "plain", "pbso4.udf", 13, same, same);
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    ASSERT_NE(plain.sum.find("Rwp"), std::string::npos) << plain.sum;
+    for (const auto &[name, scan] : forms) {
+        SCOPED_TRACE(name);
+        const Refined r = refine(scratch.path() / name, "pbso4.udf", 13, same, scan);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.sum, plain.sum);
+        EXPECT_EQ(r.prf, plain.prf);
+    }
+}
+
+// The PbSO4 scan in the fixed-field layouts of counters and counts (3, 6) and of x, intensity and
+// sigma triplets (7), with lines of blanks among its lines as an editor or a transfer leaves
+// them: each was read as a record of zero counts, the counts after it moved on. It refines as
+// the plain file.
+TEST(KstrTextForms, CounterLayoutsWithLinesOfBlanksRefineAsThePlainFile) {
+    struct Scan {
+        const char *file;
+        int ins;
+    };
+    for (const Scan &scan : {Scan{"pbso4_layout3.dat", 3}, Scan{"pbso4_layout6.dat", 6},
+                             Scan{"pbso4_layout7.dat", 7}}) {
+        SCOPED_TRACE(scan.file);
+        lkrn_test::Scratch_Dir scratch;
+        const Refined plain = refine(scratch.path() / "plain", scan.file, scan.ins, same, same);
+        ASSERT_EQ(plain.status, 0) << plain.out;
+        ASSERT_NE(plain.sum.find("Rwp"), std::string::npos) << plain.sum;
+        // A blank line after every hundredth line of the file from its tenth on, one of blanks
+        // and a tab after its twentieth.
+        const Refined r =
+            refine(scratch.path() / "blank", scan.file, scan.ins, same, [](const std::string &s) {
+                std::string out;
+                int l = 0;
+                for (std::size_t at = 0; at < s.size(); ++l) {
+                    const std::size_t end = s.find('\n', at) + 1;
+                    out += s.substr(at, end - at);
+                    if (l == 20)
+                        out += "  \t \n";
+                    else if (l >= 10 && l % 100 == 10)
+                        out += "\n";
+                    at = end;
+                }
+                return out;
+            });
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.sum, plain.sum);
+        EXPECT_EQ(r.prf, plain.prf);
+    }
+}
+
+// The PbSO4 neutron scan written in the three-line-header layout of fixed fields (ten counts of 8
+// columns a line, then ten standard deviations), with lines of blanks among its lines as an
+// editor or a transfer leaves them: each was read as ten zero counts or deviations, the values
+// after it moved on by ten points. It refines as the plain file.
+TEST(KstrTextForms, FixedFieldScansWithLinesOfBlanksRefineAsThePlainFile) {
+    const fs::path example = Test_Data / ".." / ".." / "examples" / "pbso4n";
+    std::vector<float> y, s;
+    {
+        const std::string xye = read_file(Test_Data / "diffraction_patterns" / "PBSO4_CWN.xye");
+        std::istringstream in(xye);
+        std::string line;
+        std::getline(in, line); // its comment line
+        for (float a = 0, b = 0, c = 0; in >> a >> b >> c;) {
+            y.push_back(b);
+            s.push_back(c);
+        }
+    }
+    ASSERT_EQ(y.size(), 2918u);
+    const auto block = [](const std::vector<float> &v, int decimals) {
+        std::string t;
+        char field[16];
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            std::snprintf(field, sizeof field, "%8.*f", decimals, static_cast<double>(v[i]));
+            t += field;
+            if (i % 10 == 9 || i + 1 == v.size())
+                t += "\n";
+        }
+        return t;
+    };
+    const std::string head = "PbSO4 D1A 1.909A\nlambda=1.909\n  10.000   0.050 155.850\n";
+    const std::string counts = block(y, 0), sigmas = block(s, 3);
+    const auto blank_every = [](const std::string &t, int lines, const char *blank) {
+        std::string out;
+        int l = 0;
+        for (std::size_t at = 0; at < t.size();) {
+            const std::size_t end = t.find('\n', at) + 1;
+            out += t.substr(at, end - at);
+            if (++l % lines == 0)
+                out += std::string(blank) + "\n";
+            at = end;
+        }
+        return out;
+    };
+    const auto run = [&](const fs::path &dir, const std::string &scan) {
+        fs::create_directories(dir);
+        for (const char *f : {"inst_neutron.prm", "PbSO4-Wyckoff.cif"})
+            fs::copy_file(example / f, dir / f);
+        std::string pcr = read_file(example / "pbso4n.pcr");
+        pcr = replaced(pcr, "\nPBSO4.CWN\n", "\npbso4n.dat\n");
+        pcr = replaced(pcr, "(\n   0   0   1   0   0   0   1)  12 ", "$1   8 ");
+        write_file(dir / "pbso4n.pcr", pcr);
+        write_file(dir / "pbso4n.dat", scan);
+        const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir);
+        const auto file = [&](const char *ext) {
+            return fs::exists(dir / ("pbso4n" + std::string(ext)))
+                       ? read_file(dir / ("pbso4n" + std::string(ext)))
+                       : std::string();
+        };
+        return Refined{r.status, r.out, without_clock(file(".sum")), file(".prf")};
+    };
+    lkrn_test::Scratch_Dir scratch;
+    const Refined plain = run(scratch.path() / "plain", head + counts + sigmas);
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    ASSERT_NE(plain.sum.find("Rwp"), std::string::npos) << plain.sum;
+    const std::pair<const char *, std::string> forms[] = {
+        {"blank lines among the counts", head + blank_every(counts, 25, "") + sigmas},
+        {"a line of blanks and a tab before the deviations", head + counts + " \t \n" + sigmas},
+        {"blank lines among the deviations", head + counts + blank_every(sigmas, 40, "        ")},
+    };
+    for (const auto &[name, scan] : forms) {
+        SCOPED_TRACE(name);
+        const Refined r = run(scratch.path() / name, scan);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.sum, plain.sum);
+        EXPECT_EQ(r.prf, plain.prf);
     }
 }
 

@@ -180,6 +180,93 @@ TEST_F(Data_Files, RealFilesOpenThroughTheFileMenuAsTheLibraryReadsThem) {
     }
 }
 
+// A UDF scan opened from the File menu with lines of blanks among its counts: each was read as
+// a record of zero counts, and the counts of its last line were lost past its end. The points
+// are those xyconv reads from the same files.
+TEST_F(Data_Files, UdfScansKeepTheirCountsAcrossLinesOfBlanks) {
+    std::ifstream in(data("twenty.udf.xyconv"));
+    std::vector<std::pair<float, float>> ref;
+    for (float x = 0, y = 0; in >> x >> y;)
+        ref.emplace_back(x, y);
+    ASSERT_EQ(ref.size(), 20u);
+    std::ifstream udf(data("twenty.udf"));
+    std::string text((std::istreambuf_iterator<char>(udf)), std::istreambuf_iterator<char>());
+    const std::size_t second = text.find("     134,");
+    ASSERT_NE(second, std::string::npos);
+    const std::pair<const char *, std::string> cases[] = {
+        {"between.udf", std::string(text).insert(second, "\n")},
+        {"tabs.udf", std::string(text).insert(second, " \t \n\n")},
+        {"after.udf", std::regex_replace(text, std::regex("RawScan\n"), "RawScan\n\n")},
+    };
+    for (const auto &[name, scan] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path f = folder() / name;
+        write_file(f, scan);
+        p::Close_All_Profiles();
+        open({f});
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        EXPECT_EQ(info(1).format_name, "PANALYTICAL");
+        ASSERT_EQ(prof(1).npts, 20);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_NEAR(prof(1).x[i], ref[static_cast<std::size_t>(i)].first, 1e-4) << i;
+            EXPECT_EQ(prof(1).y[i], ref[static_cast<std::size_t>(i)].second) << i;
+        }
+    }
+}
+
+// The HRPT file opened from the File menu with lines of blanks among its fixed fields: each was
+// read as ten zero counts or deviations, moving the values after it on by ten points.
+TEST_F(Data_Files, HrptScansKeepTheirValuesAcrossLinesOfBlanks) {
+    std::ifstream in(data("PSI_DMC.dat"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t counts = text.find("   7844."), sigmas = text.find("    81.5");
+    ASSERT_NE(counts, std::string::npos);
+    ASSERT_NE(sigmas, std::string::npos);
+    const fs::path f = folder() / "blank_hrpt.dat";
+    write_file(f, std::string(text).insert(sigmas, "\n").insert(counts, "  \t  \n"));
+    p::Close_All_Profiles();
+    open({data("PSI_DMC.dat")}, 7);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    const lkrn_patterns::Diffraction_Pattern want = prof(1);
+    p::Close_All_Profiles();
+    open({f}, 7);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(info(1).format_name, "DMC");
+    ASSERT_EQ(prof(1).npts, want.npts);
+    for (int i = 0; i < want.npts; ++i) {
+        ASSERT_EQ(prof(1).y[i], want.y[i]) << i;
+        ASSERT_EQ(prof(1).sigma[i], want.sigma[i]) << i;
+    }
+}
+
+// The PbSO4 scan in the multidetector layout opened from the File menu with lines of blanks
+// among its pairs: each was read as ten points of no counts, moving the points after it on.
+TEST_F(Data_Files, MultidetectorScansKeepTheirCountsAcrossLinesOfBlanks) {
+    const fs::path plain =
+        fs::path(LATKERN_TEST_DATA) / "data_files" / "instrument" / "pbso4_layout6.dat";
+    std::ifstream in(plain);
+    std::string spaced;
+    int l = 0;
+    for (std::string line; std::getline(in, line); ++l)
+        spaced += line + "\n" + (l >= 8 && l % 50 == 8 ? "\n" : "");
+    const fs::path f = folder() / "spaced_r5k.dat";
+    write_file(f, spaced);
+    p::Close_All_Profiles();
+    open({plain}, 5);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(info(1).format_name, "R5K");
+    const lkrn_patterns::Diffraction_Pattern want = prof(1);
+    ASSERT_EQ(want.npts, 6000);
+    p::Close_All_Profiles();
+    open({f}, 5);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    ASSERT_EQ(prof(1).npts, want.npts);
+    for (int i = 0; i < want.npts; ++i) {
+        ASSERT_EQ(prof(1).y[i], want.y[i]) << i;
+        ASSERT_EQ(prof(1).sigma[i], want.sigma[i]) << i;
+    }
+}
+
 // A GSAS bank binned CONS (as APS 11-BM writes it) opens from the File menu with the points of
 // the same bank binned CONST, STD and ESD alike.
 // A CSV scan opened from the File menu keeps the points after a line of blanks among them: such
@@ -385,6 +472,44 @@ TEST_F(Data_Files, AnXySigmaLineThatDoesNotReadIsRefusedAtItsLine) {
                   "ERROR in file: " + std::string(c.name) + CR +
                       " Error reading X,Y, Sigma Ycalc in profile DATA file in " + file.string() +
                       ", line " + std::to_string(c.line));
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}
+
+// A file refused at a line of it, deep in a folder of measurement archives, is named with that
+// line: the message keeps its text and line, and the folder gives way from its front (the
+// line was cut off the message, and the user was left to look for the fault).
+TEST_F(Data_Files, AFileDeepInItsFolderIsRefusedAtItsLine) {
+    fs::path dir = folder();
+    for (int i = 0; i < 6; ++i)
+        dir /= "measurement_archive_level_" + std::to_string(i) + "_of_the_group";
+    fs::create_directories(dir);
+    const struct {
+        const char *name, *text, *message;
+        int position, line;
+    } cases[] = {
+        {"word.xye", "10.0 100 10\n10.1 110 10\n10.2 abc 11\n",
+         " Error reading X,Y, Sigma Ycalc in profile DATA file", 1, 3},
+        {"bank.gsa", "title\nBANK 1 x 1 CONST 1000 5 0 0 STD\n",
+         " Error in Intensity file, unreadable BANK line", 10, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p::Close_All_Profiles();
+        const fs::path file = dir / c.name;
+        write_file(file, c.text);
+        open({file}, c.position, 1);
+        const std::string head =
+            "ERROR in file: " + std::string(c.name) + CR + c.message + " in ...";
+        const std::string line = ", line " + std::to_string(c.line);
+        const std::string &m = asked().back().text;
+        EXPECT_EQ(m.substr(0, head.size()), head) << m;
+        ASSERT_GE(m.size(), head.size() + line.size()) << m;
+        EXPECT_EQ(m.substr(m.size() - line.size()), line) << m;
+        // What the folder keeps is the end of the file's own path, its name whole.
+        const std::string kept = m.substr(head.size(), m.size() - head.size() - line.size());
+        EXPECT_TRUE(file.string().ends_with(kept)) << m;
+        EXPECT_TRUE(kept.ends_with("/" + std::string(c.name))) << m;
         EXPECT_EQ(p::Profile_List.nperfiles, 0);
     }
 }

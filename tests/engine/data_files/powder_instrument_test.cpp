@@ -128,6 +128,14 @@ TEST_F(Counters, DetectorCellsOnAFixedGrid) {
         EXPECT_TRUE(listed("=> Date of experiment: " + lkrn_text::fit("12-Dec-89", 80)));
         EXPECT_TRUE(listed("           " + lkrn_text::fit("fourth line", 80) + "IO:     3"));
     }
+    // Lines of blanks among the data lines hold no counts (each was ten zero cells, the last
+    // data line left unread): every cell keeps its own count.
+    std::string spaced = psd_file("5000");
+    spaced.insert(spaced.rfind("   0.00"), "  \t \n");
+    spaced.insert(spaced.find("   0.00"), "\n");
+    ASSERT_EQ(read_text(2, spaced), "");
+    for (int i = 2; i <= 399; ++i)
+        ASSERT_EQ(Y(i), static_cast<float>(i)) << i;
     // 39 data lines: the file ends early.
     std::string short_file = psd_file("5000");
     short_file.resize(short_file.rfind('\n', short_file.size() - 2) + 1);

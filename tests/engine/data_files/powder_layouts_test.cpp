@@ -4,6 +4,7 @@
 
 #include "library/runtime/fixed_text.h"
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/data_files/powder_test_support.h"
@@ -198,6 +199,35 @@ TEST_F(Layouts, CountersAndVariableTime) {
         EXPECT_EQ(lkrn_work_arrays::Point_Arrays.BK(std::size_t(i - 1), 0), 0.0f);
     }
     EXPECT_TRUE(listed(" => Variable time data collection, Normalizing Time:     2.0000"));
+}
+
+// Lines of blanks among the records of the counter and variable-time layouts hold no values:
+// read as records they gave ten counts of none (raised to 1) or five zero times (which stop
+// the run), the values after them moved on by a record.
+TEST_F(Layouts, CounterAndTimeRecordsSkipLinesOfBlanks) {
+    std::string pairs, timed;
+    for (int i = 0; i < 25; ++i) {
+        pairs += lkrn_runtime::write_fmt("(i2,f6.0)", {1, 100.0f + static_cast<float>(i)});
+        timed += lkrn_runtime::write_fmt("(f6.1,f10.1)", {2.0f, 100.0f + static_cast<float>(i)});
+        if (i % 10 == 9)
+            pairs += "\n\n";
+        if (i % 5 == 4)
+            timed += "\n  \t \n";
+    }
+    const std::pair<int, std::string> files[] = {
+        {1, "10.0 1.0 34.0\n\n" + pairs + "\n"},
+        {11, "t\nt\nt\nt\n10.0 1.0 34.0\n" + timed},
+    };
+    for (const auto &[layout, text] : files) {
+        SCOPED_TRACE(layout);
+        prepare(70000, 1);
+        write_file("a.dat", text);
+        pattern(1, layout, "a", "");
+        ASSERT_EQ(read(1), "");
+        ASSERT_EQ(NPTS(), 25);
+        for (int i = 1; i <= 25; ++i)
+            ASSERT_EQ(Y(i), 99.0f + static_cast<float>(i)) << i;
+    }
 }
 
 TEST_F(Layouts, HeadingAndSigmas) {

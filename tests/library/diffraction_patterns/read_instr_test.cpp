@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
@@ -110,6 +111,55 @@ TEST(ThreeLine, CountsSigmasAndLimits) {
         read_instr_pattern(write_temp("bad_dmc.dat", b.text), "DMC");
         EXPECT_TRUE(lp::ERR_Patterns);
         EXPECT_EQ(lp::ERR_Patterns_Mess, b.mess);
+    }
+}
+
+// Lines of blanks among the fixed fields of a three-line-header file hold no values: each was
+// read as ten zero counts or deviations, moving the values after it on by ten points, and a
+// file of counts that ended in an empty line was refused for its deviations. The points are
+// the plain file's, whose counts are xyconv's (and xyconv reads the same from each file).
+TEST(ThreeLine, LinesOfBlanksHoldNoValues) {
+    std::ifstream in(data("PSI_DMC.dat"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 646u); // 3 header lines, 320 of counts, 320 of deviations, 3 more
+    const auto with = [&](std::size_t last, std::vector<std::pair<std::size_t, std::string>> ins) {
+        std::string t;
+        for (std::size_t i = 0; i < last; ++i) {
+            for (const auto &[at, text] : ins)
+                if (at == i)
+                    t += text + "\n";
+            t += lines[i] + "\n";
+        }
+        return t;
+    };
+    for (const char *mode : {"DMC", "HRPT"}) {
+        const auto plain = read_instr_pattern(data("PSI_DMC.dat"), mode);
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        const auto counts = read_instr_pattern(write_temp("counts.dat", with(323, {})), mode);
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        const struct {
+            const char *name;
+            std::string text;
+            const lp::Diffraction_Pattern &want;
+        } cases[] = {
+            {"among the counts", with(646, {{3, ""}, {100, "   "}, {200, ""}}), plain},
+            {"before the deviations", with(646, {{323, " \t "}}), plain},
+            {"among the deviations", with(646, {{400, ""}, {642, ""}}), plain},
+            {"after the counts", with(323, {}) + "\n\n", counts},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(mode) + " " + c.name);
+            const auto p = read_instr_pattern(write_temp("blank.dat", c.text), mode);
+            ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+            ASSERT_EQ(p.npts, c.want.npts);
+            for (int i = 0; i < p.npts; ++i) {
+                ASSERT_EQ(p.x[i], c.want.x[i]) << i;
+                ASSERT_EQ(p.y[i], c.want.y[i]) << i;
+                ASSERT_EQ(p.sigma[i], c.want.sigma[i]) << i;
+            }
+        }
     }
 }
 
@@ -246,6 +296,64 @@ TEST(Multidetector, MarkerFactorAndOldLayout) {
     EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, check your instr parameter!");
 }
 
+// Lines of blanks among the (counters, intensity) pairs of the multidetector and detector files
+// hold no values: each was read as ten points of no counts, moving the points after it on. The
+// PbSO4 scan in the current multidetector layout, its pair lines under the old layout's header,
+// and the same pairs in the detector file's wider fields: each read with blank lines as without.
+TEST(Multidetector, LinesOfBlanksHoldNoValues) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/data_files/instrument/pbso4_layout6.dat");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 606u); // 4 header lines, 601 of pairs, the marker
+    std::string current, old, psd;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        current += lines[i] + "\n";
+        if (i < 4 || i >= 604)
+            continue;
+        old += lines[i] + "\n";
+        for (std::size_t j = 0; j < 10; ++j) // "(I2,F6.0)" pairs to "(I2,F8.0)" ones
+            psd += lines[i].substr(8 * j, 2) + "  " + lines[i].substr(8 * j + 2, 6);
+        psd += "\n";
+    }
+    const struct {
+        const char *mode;
+        std::string text;
+    } files[] = {
+        {"R5K", current},
+        {"OLDR5K", "10.0 0.025 159.975\n" + old},
+        {"R5M", "l1\nPbSO4\nround robin\n       100000" + std::string(10, ' ') + "  10.000" +
+                    std::string(45, ' ') + "    0.025\n6000\n" + psd + "END\n"},
+    };
+    const auto spaced = [](const std::string &t) {
+        std::string out;
+        int l = 0;
+        for (std::size_t at = 0; at < t.size(); ++l) {
+            const std::size_t end = t.find('\n', at) + 1;
+            out += t.substr(at, end - at);
+            if (l == 30)
+                out += " \t \n";
+            else if (l >= 8 && l % 50 == 8)
+                out += "\n";
+            at = end;
+        }
+        return out;
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.mode);
+        const auto plain = read_instr_pattern(write_temp("plain.dat", f.text), f.mode);
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        ASSERT_EQ(plain.npts, 6000);
+        const auto p = read_instr_pattern(write_temp("spaced.dat", spaced(f.text)), f.mode);
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        ASSERT_EQ(p.npts, plain.npts);
+        for (int i = 0; i < p.npts; ++i) {
+            ASSERT_EQ(p.y[i], plain.y[i]) << i;
+            ASSERT_EQ(p.sigma[i], plain.sigma[i]) << i;
+        }
+    }
+}
+
 TEST(Nls, EveryBlockAndSigmaRule) {
     std::string t = "  ! NLS title\n! more\n10.0 0.1 19.9\n";
     for (int b = 0; b < 10; ++b)
@@ -260,6 +368,20 @@ TEST(Nls, EveryBlockAndSigmaRule) {
     EXPECT_EQ(p.sigma[0], 1.0f); // a zero standard deviation counts as 1 at every point
     EXPECT_EQ(p.sigma[1], 4.0f);
     EXPECT_EQ(p.sigma[99], 9.0f);
+    // Lines of blanks between and inside its blocks hold no values (they were ten zeros each).
+    std::string spaced;
+    for (std::size_t at = 0, l = 0; at < t.size(); ++l) {
+        const std::size_t end = t.find('\n', at) + 1;
+        spaced += t.substr(at, end - at) + (l >= 3 && l % 3 == 0 ? (l % 2 ? "\n" : " \t \n") : "");
+        at = end;
+    }
+    const auto q = read_instr_pattern(write_temp("nls_spaced.dat", spaced), "NLS");
+    ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+    ASSERT_EQ(q.npts, p.npts);
+    for (int i = 0; i < p.npts; ++i) {
+        ASSERT_EQ(q.y[i], p.y[i]) << i;
+        ASSERT_EQ(q.sigma[i], p.sigma[i]) << i;
+    }
 
     const std::string head = "10.0 0.1 11.4\n"; // 15 points: a last block of five
     struct Case {

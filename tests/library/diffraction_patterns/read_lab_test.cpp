@@ -295,6 +295,45 @@ TEST(Udf, AgainstXyconvAndCounts) {
     }
 }
 
+// Lines of blanks inside the counts of a UDF file hold no counts: each was read as a record of
+// zero counts, and the counts of the scan's last line were lost past its end. The points are
+// those xyconv reads from the same files.
+TEST(Udf, LinesOfBlanksAmongTheCountsHoldNoCounts) {
+    std::ifstream in(data("twenty.udf"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines[8], "RawScan");
+    const auto with = [&](std::vector<std::pair<std::size_t, std::string>> inserts) {
+        std::string t;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            for (const auto &[at, text] : inserts)
+                if (at == i)
+                    t += text + "\n";
+            t += lines[i] + "\n";
+        }
+        return t;
+    };
+    const std::pair<const char *, std::string> cases[] = {
+        {"after_rawscan.udf", with({{9, ""}})},
+        {"between.udf", with({{10, ""}})},
+        {"before_last.udf", with({{11, "   \t   "}})},
+        {"several.udf", with({{9, ""}, {10, "        "}, {11, ""}})},
+        {"crlf.udf", std::regex_replace(with({{10, ""}}), std::regex("\n"), "\r\n")},
+    };
+    for (const auto &[name, text] : cases) {
+        SCOPED_TRACE(name);
+        const auto p = read_lab_pattern(write_temp(name, text), "PANALYTICAL");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        expect_xyconv(p, "twenty.udf", 1e-4f);
+    }
+    // A scan whose last line is missing is still refused, blank lines or not.
+    const std::string between = with({{10, ""}});
+    read_lab_pattern(write_temp("short.udf", between.substr(0, between.rfind("     201"))),
+                     "PANALYTICAL");
+    EXPECT_EQ(lp::ERR_Patterns_Mess, " Error reading a profile UDF-DATA file: end of file");
+}
+
 TEST(Jcamp, BlocksLastxAndEnd) {
     auto jcp = [](int npts, const std::string &lastx, int lines, bool end) {
         std::string t = "##TITLE= quartz\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.0\n" + lastx +

@@ -17,6 +17,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plotter-older/app/curvista_app.h"
@@ -1392,6 +1393,114 @@ TEST_F(Command_File, AUxdScanWithoutCountsIsRefused) {
         EXPECT_EQ(cp::NPAT, 0);
         ASSERT_GT(asked().size(), before);
         EXPECT_EQ(asked()[before].text, "! Erroneous format !");
+    }
+}
+
+// Lines of blanks among the counts of a UDF scan hold no counts: each was read as a record of
+// zero counts, and the counts of the scan's last line were lost past its end. The points are
+// those xyconv reads from the same files.
+TEST_F(Command_File, UdfCountsWithLinesOfBlanksLoadAsThePlainScan) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/twenty.udf.xyconv");
+    std::vector<std::pair<float, float>> ref;
+    for (float x = 0, y = 0; in >> x >> y;)
+        ref.emplace_back(x, y);
+    ASSERT_EQ(ref.size(), 20u);
+    const std::string head = "SampleIdent,Quartz standard ,/\nLabdaAlpha1,          1.54060,/\n"
+                             "DataAngleRange,10.0000,10.1900,/\nScanStepSize,0.0100,/\nRawScan\n";
+    const std::string
+        l1 = "     100,      96,      92,     121,     117,     113,     142,     138,\n",
+        l2 = "     134,     163,     159,     155,     184,     180,     176,     205,\n",
+        l3 = "     201,     197,     226,     222/\n";
+    const std::pair<const char *, std::string> cases[] = {
+        {"after.udf", head + "\n" + l1 + l2 + l3},
+        {"between.udf", head + l1 + "\n" + l2 + l3},
+        {"tab.udf", head + l1 + l2 + "  \t  \n" + l3},
+        {"crlf.udf", std::regex_replace(head + l1 + "\n" + l2 + l3, std::regex("\n"), "\r\n")},
+    };
+    for (const auto &[name, text] : cases) {
+        SCOPED_TRACE(name);
+        std::ofstream(root / name, std::ios::binary) << text;
+        curvista_defaults::init_param();
+        run(std::string("FILE ") + name + " 13\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        ASSERT_EQ(cp::nombre_de_points(1), 20);
+        for (int i = 1; i <= 20; ++i) {
+            EXPECT_NEAR(cp::X(i, 1), ref[static_cast<std::size_t>(i - 1)].first, 1e-4) << i;
+            EXPECT_EQ(cp::Y(i, 1), ref[static_cast<std::size_t>(i - 1)].second) << i;
+        }
+    }
+}
+
+// Lines of blanks among the fixed fields of the two-axis layouts hold no values: each was read as
+// a record of no counts, moving the counts after it on. The PbSO4 scan in the layouts of
+// counters and counts (formats 3, 4 and 7) and of counts and deviations (format 5) loads with
+// blank lines as without.
+TEST_F(Command_File, CounterLayoutsWithLinesOfBlanksLoadAsThePlainScan) {
+    const fs::path dir = fs::path(LATKERN_TEST_DATA) / "data_files" / "instrument";
+    const auto text_of = [](const fs::path &f) {
+        std::ifstream in(f);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string layout6 = text_of(dir / "pbso4_layout6.dat");
+    // The pairs of layout 6 under a free range line (format 3), and its counts as alternate
+    // lines of ten counts and ten standard deviations (format 5).
+    std::string pairs, tens;
+    std::istringstream rows(layout6);
+    int l = 0;
+    for (std::string line; std::getline(rows, line) && l < 604; ++l) {
+        if (l < 4)
+            continue;
+        pairs += line + "\n";
+        std::string counts, sigmas;
+        for (std::size_t k = 0; k < 10; ++k) {
+            counts += "  " + line.substr(8 * k + 2, 6);
+            char sigma[16];
+            std::snprintf(sigma, sizeof sigma, "%8.1f", 1.0 + static_cast<double>(k));
+            sigmas += sigma;
+        }
+        tens += counts + "\n" + sigmas + "\n";
+    }
+    const struct {
+        const char *name, *format;
+        std::string text;
+    } cases[] = {
+        {"layout3", "4", text_of(dir / "pbso4_layout3.dat")},
+        {"layout6", "7", layout6},
+        {"pairs", "3", "10.0 0.025 159.975\n" + pairs},
+        {"tens", "5", "10.0 0.025 159.975\n" + tens},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string spaced;
+        std::istringstream in(c.text);
+        l = 0;
+        for (std::string line; std::getline(in, line); ++l) {
+            spaced += line + "\n";
+            if (l == 30)
+                spaced += "  \t \n";
+            else if (l >= 8 && l % 50 == 8)
+                spaced += "\n";
+        }
+        std::ofstream(root / "plain.dat") << c.text;
+        std::ofstream(root / "spaced.dat") << spaced;
+        curvista_defaults::init_param();
+        run(std::string("FILE plain.dat ") + c.format + "\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        const int n = cp::nombre_de_points(1);
+        ASSERT_GE(n, 6000);
+        std::vector<float> y(static_cast<std::size_t>(n)), s(static_cast<std::size_t>(n));
+        for (int i = 1; i <= n; ++i) {
+            y[static_cast<std::size_t>(i - 1)] = cp::Y(i, 1);
+            s[static_cast<std::size_t>(i - 1)] = cp::sigY(i, 1);
+        }
+        curvista_defaults::init_param();
+        run(std::string("FILE spaced.dat ") + c.format + "\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        ASSERT_EQ(cp::nombre_de_points(1), n);
+        for (int i = 1; i <= n; ++i) {
+            ASSERT_EQ(cp::Y(i, 1), y[static_cast<std::size_t>(i - 1)]) << i;
+            ASSERT_EQ(cp::sigY(i, 1), s[static_cast<std::size_t>(i - 1)]) << i;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <span>
 
 #include <string>
@@ -530,6 +531,16 @@ TEST_F(Dispatcher, SavePeaksWritesThePeakList) {
 
 namespace {
 
+// The text of a file with a line of blanks before its given line (1-based).
+std::string with_blank_line(const std::string &path, int line) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t at = 0;
+    for (int l = 1; l < line; ++l)
+        at = text.find('\n', at) + 1;
+    return text.insert(at, "   \n");
+}
+
 // Files that do not read, chosen in File > Open over two patterns and their sum: the box
 // says why, and the patterns, the summed curve after them, the legend's and the zoom's
 // ranges stay as they were.
@@ -597,6 +608,12 @@ TEST_F(Dispatcher, AFileThatDoesNotReadLosesNothing) {
         {11, put("cut.gsa", "title\nBANK 1 2000 250 CONST 1000.0 1.0 0 0 STD\n     100\n"),
          "Error reading GSAS data"},
         {9, put("scan.dat", "10 20\n"), "Extension and data file format not compatible"},
+        // A line of blanks inside a bank with records after it: the bank ended there, without
+        // a word (970 of the 6001 points of the STD bank).
+        {11, put("blank_std.gsa", with_blank_line(data + "PBSO4.XRA", 100)),
+         "Error reading GSAS data"},
+        {11, put("blank_esd.gsa", with_blank_line(data + "LaMnO3_50k.gsas", 40)),
+         "Error reading GSAS data"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
