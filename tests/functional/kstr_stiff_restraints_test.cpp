@@ -121,3 +121,59 @@ TEST(KstrStiffRestraints, TwoParametersRestrainedEqualEndAsTheOneTheyShareByCode
         }
     }
 }
+
+// A distance restrained at a sigma of 1E-5 or 1E-7, between atoms of which two or three
+// coordinates are refined: its weight (up to 3E14) times the derivatives, rounded in single
+// precision term by term, left each atom's block of the matrix short of the rank one it has,
+// by more than the data put there. X-ray PbSO4 (S-O1) named fifteen parameters "linearly
+// dependent" every cycle and never converged; neutron PbSO4 (S-O3) diverged at cycle 14. The
+// distance, by hand from the written cell and positions (Pnma, orthogonal axes), must be the
+// one restrained.
+TEST(KstrStiffRestraints, AStiffDistanceRestraintIsMetAndTheRunConverges) {
+    struct Case {
+        const char *example, *first, *second;
+    };
+    const std::vector<Case> cases{{"pbso4x", "S", "O1"}, {"pbso4n", "S", "O3"}};
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &c : cases)
+        for (const char *sigma : {"1E-5", "1E-7"}) {
+            SCOPED_TRACE(std::string(c.example) + " " + sigma);
+            const Edits edits{
+                {"!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   5   0   0",
+                 "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   5   1   0"},
+                {"!  2Th1/TOF1", "! Soft distance constraints:\n" + std::string(c.first) + "    " +
+                                     c.second + "     1  0.0 0.0 0.0  1.4700  " + sigma +
+                                     "\n!  2Th1/TOF1"}};
+            const fs::path folder = dir.path() / (std::string(c.example) + "_" + sigma);
+            const std::string out = run_edited(folder, c.example, edits);
+            const std::size_t named = out.find("Linearly dependent");
+            EXPECT_EQ(named, std::string::npos) << out.substr(named, out.find('\n', named) - named);
+            EXPECT_NE(out.find("Convergence reached"), std::string::npos);
+            const auto lines = lines_of(read_file(folder / (std::string(c.example) + ".pcr")));
+            std::vector<double> cell, x1, x2;
+            for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+                std::istringstream s(lines[i]);
+                std::string name, type;
+                double x = 0, y = 0, z = 0;
+                if (lines[i].find("#Cell Info") != std::string::npos) {
+                    std::istringstream n(lines[i + 1]);
+                    cell.resize(3);
+                    n >> cell[0] >> cell[1] >> cell[2];
+                } else if (s >> name >> type >> x >> y >> z &&
+                           (name == c.first || name == c.second)) {
+                    // The atom lines come before the restraint's, which names both.
+                    auto &at = name == c.first ? x1 : x2;
+                    if (at.empty())
+                        at = {x, y, z};
+                }
+            }
+            ASSERT_EQ(cell.size(), 3u);
+            ASSERT_EQ(x1.size(), 3u);
+            ASSERT_EQ(x2.size(), 3u);
+            double d2 = 0;
+            for (std::size_t k = 0; k < 3; ++k)
+                d2 += std::pow((x1[k] - x2[k]) * cell[k], 2);
+            // Positions written to five decimals move the distance by up to 1e-4 A.
+            EXPECT_NEAR(std::sqrt(d2), 1.47, 2e-4);
+        }
+}
