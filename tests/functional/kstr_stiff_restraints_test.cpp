@@ -52,36 +52,48 @@ std::string run_edited(const fs::path &dir, const std::string &example, const Ed
 
 } // namespace
 
-// Two temperature factors restrained equal, Biso(1) - Biso(2) = 0, with a sigma of 1E-5 or
-// 1E-7: the restraint's weight (1E10, 1E14) dwarfed the data's curvature on the diagonal,
-// the pair was named "linearly dependent" every cycle, no cycle could converge, and at 1E-7
-// one member was held at its start while the restraint pinned the other to it (both Biso of
-// PbSO4 came back as the 0.78957 they started from, with a sigma of 0, and the refined 1.837
-// was lost). Made one parameter by sharing a codeword, the two refine to the value and
-// standard deviation the restrained run must give: X-ray PbSO4 and time-of-flight LaB6.
-TEST(KstrStiffRestraints, TwoParametersRestrainedEqualEndAsTheOneTheyShareByCodeword) {
+// Two temperature factors restrained to a ratio, c1 Biso(1) + c2 Biso(2) = 0, with a sigma
+// of 1E-5 or 1E-7: the restraint's weight (1E10, 1E14) dwarfed the data's curvature on the
+// diagonal, the pair was named "linearly dependent" every cycle, no cycle could converge,
+// and at 1E-7 one member was held at its start while the restraint pinned the other to it
+// (both Biso of PbSO4 came back as the 0.78957 they started from, with a sigma of 0, and the
+// refined 1.837 was lost). Coefficients of 0.1 and -0.3, which single precision does not
+// hold, broke the rank one of the restraint's block by more than the data put there: at 1E-7
+// the run stopped short (Pb 2.104 for 1.890). Made one parameter by a shared codeword (with
+// a multiplier of 3 for Biso(Pb) = 3 Biso(S), from a start that keeps that ratio), the two
+// refine to the values the restrained run must give: X-ray PbSO4 and time-of-flight LaB6.
+TEST(KstrStiffRestraints, TwoParametersRestrainedToARatioEndAsTheOneTheyShareByCodeword) {
     struct Case {
-        const char *example, *first, *second;
-        int p1, p2;
-        Edits refine;     // what puts both Biso among the refined parameters
-        Edits constraint; // the second made the first's parameter instead
+        const char *example, *first, *second, *terms;
+        Edits refine;     // what puts both Biso among the refined parameters, at their start
+        Edits constraint; // one made the other's parameter instead
     };
+    const Edits pbso4x_shared{{"   311.00   311.00", "   101.00   101.00"},
+                              {"      31    !Number", "      30    !Number"}};
     const std::vector<Case> cases{
         {"pbso4x",
          "Pb",
          "S",
-         10,
-         13,
+         "  1.0  10  -1.0  13",
          {},
          {{"  81.00     0.00    91.00   101.00     0.00",
            "  81.00     0.00    91.00   131.00     0.00"},
-          {"   311.00   311.00", "   101.00   101.00"},
-          {"      31    !Number", "      30    !Number"}}},
+          pbso4x_shared[0],
+          pbso4x_shared[1]}},
+        {"pbso4x",
+         "Pb",
+         "S",
+         "  0.1  10  -0.3  13",
+         {{"Pb     Pb       0.18820  0.25000  0.16700  0.78957",
+           "Pb     Pb       0.18820  0.25000  0.16700  2.36871"}},
+         {{"  81.00     0.00    91.00   101.00     0.00",
+           "  81.00     0.00    91.00   133.00     0.00"},
+          pbso4x_shared[0],
+          pbso4x_shared[1]}},
         {"lab6tof",
          "La",
          "B ",
-         11,
-         12,
+         "  1.0  11  -1.0  12",
          {{"      10    !Number", "      12    !Number"},
           {"0.30000   0.02083   0   0   0    0\n                   0.00     0.00     0.00     0.00",
            "0.30000   0.02083   0   0   0    0\n                   0.00     0.00     0.00   "
@@ -92,14 +104,15 @@ TEST(KstrStiffRestraints, TwoParametersRestrainedEqualEndAsTheOneTheyShareByCode
          {{"   121.00     0.00", "   111.00     0.00"},
           {"      12    !Number", "      11    !Number"}}}};
     lkrn_test::Scratch_Dir dir;
+    int k = 0;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.example);
+        SCOPED_TRACE(std::string(c.example) + c.terms);
+        const std::string code = c.example, run = code + "_" + std::to_string(++k);
         Edits shared = c.refine;
         shared.insert(shared.end(), c.constraint.begin(), c.constraint.end());
-        const fs::path one = dir.path() / (std::string(c.example) + "_shared");
-        run_edited(one, c.example, shared);
-        const double expected = written_biso(one / (std::string(c.example) + ".pcr"), c.first);
-        EXPECT_EQ(written_biso(one / (std::string(c.example) + ".pcr"), c.second), expected);
+        run_edited(dir.path() / (run + "_shared"), code, shared);
+        const fs::path one = dir.path() / (run + "_shared") / (code + ".pcr");
+        const double first = written_biso(one, c.first), second = written_biso(one, c.second);
         for (const char *sigma : {"1E-5", "1E-7"}) {
             SCOPED_TRACE(sigma);
             Edits restrained = c.refine;
@@ -107,17 +120,14 @@ TEST(KstrStiffRestraints, TwoParametersRestrainedEqualEndAsTheOneTheyShareByCode
                                   "!Mat Pcr NLI Rpa Sym Sho\n   0   1   1"});
             restrained.push_back(
                 {"!  2Th1/TOF1", "!  Set of  1 linear restraints:\nBiso       2  0.0  " +
-                                     std::string(sigma) + "\n  1.0  " +
-                                     lkrn_kstr_run_files::fmt("%.0f", c.p1) + "  -1.0  " +
-                                     lkrn_kstr_run_files::fmt("%.0f", c.p2) + "\n!  2Th1/TOF1"});
-            const fs::path two = dir.path() / (std::string(c.example) + "_" + sigma);
-            const std::string out = run_edited(two, c.example, restrained);
+                                     std::string(sigma) + "\n" + c.terms + "\n!  2Th1/TOF1"});
+            const fs::path two = dir.path() / (run + "_" + sigma);
+            const std::string out = run_edited(two, code, restrained);
             const std::size_t named = out.find("Linearly dependent");
             EXPECT_EQ(named, std::string::npos) << out.substr(named, out.find('\n', named) - named);
             EXPECT_NE(out.find("Convergence reached"), std::string::npos);
-            const fs::path pcr = two / (std::string(c.example) + ".pcr");
-            EXPECT_NEAR(written_biso(pcr, c.first), expected, 1e-4);
-            EXPECT_NEAR(written_biso(pcr, c.second), expected, 1e-4);
+            EXPECT_NEAR(written_biso(two / (code + ".pcr"), c.first), first, 1e-4);
+            EXPECT_NEAR(written_biso(two / (code + ".pcr"), c.second), second, 1e-4);
         }
     }
 }
