@@ -20,7 +20,7 @@ using lkrn_test::run_process;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Restraint_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 using Edits = std::vector<std::pair<std::string, std::string>>;
 
@@ -41,7 +41,7 @@ double written_biso(const fs::path &pcr, const std::string &label) {
 // The example in its own folder, edited, run; its output.
 std::string run_edited(const fs::path &dir, const std::string &example, const Edits &edits) {
     fs::create_directories(dir);
-    lkrn_kstr_run_files::copy_into(dir, {Examples / example});
+    lkrn_kstr_run_files::copy_into(dir, {Restraint_Examples / example});
     std::string lacking;
     EXPECT_TRUE(lkrn_kstr_run_files::edit_control_file(dir / (example + ".pcr"), edits, lacking))
         << lacking;
