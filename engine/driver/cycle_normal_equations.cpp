@@ -87,7 +87,7 @@ bool In_Dependent_Set(int n) {
 }
 
 bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous_shift,
-                            std::span<double> solution) {
+                            std::span<double> solution, std::span<const double> data_diagonal) {
     auto &w = lkrn_work_arrays::Work_Arrays;
     auto &a = w.RJAC;
     const std::size_t n = static_cast<std::size_t>(n_params);
@@ -108,7 +108,7 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
 
     namespace inv = lkrn_normal_matrix_inversion;
     // Before the inversion, whose stop on an exact zero would leave the set unnamed.
-    const auto by_pivots = inv::dependent_sets_by_pivots(a, n_params);
+    const auto by_pivots = inv::dependent_sets_by_pivots(a, n_params, data_diagonal);
     report_dependent(by_pivots);
     mark_members(by_pivots);
 
@@ -132,7 +132,8 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
     lkrn_run_globals::Condition_Value = cond;
     dependent_named = !by_pivots.empty();
     if (by_pivots.empty()) {
-        const auto by_correlations = inv::dependent_sets_by_correlations(a, n_params);
+        const auto by_correlations =
+            inv::dependent_sets_by_correlations(a, n_params, data_diagonal);
         report_dependent(by_correlations);
         mark_members(by_correlations);
         dependent_named = !by_correlations.empty();

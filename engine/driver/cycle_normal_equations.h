@@ -23,7 +23,11 @@ bool Dependent_Set_Named();
 // Whether parameter n (1-based) belongs to a set named by the last solution.
 bool In_Dependent_Set(int n);
 
+// data_diagonal, when it holds n_params values, is the diagonal of the matrix before the
+// restraints were added: the sets are judged on the data's own scale, so that a restraint
+// whose weight dwarfs the data is not taken for a dependence it removes.
 bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous_shift,
-                            std::span<double> solution = {});
+                            std::span<double> solution = {},
+                            std::span<const double> data_diagonal = {});
 
 } // namespace lkrn_cycle_normal_equations

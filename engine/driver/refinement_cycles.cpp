@@ -449,6 +449,8 @@ private:
     std::vector<double> step_sigma_;
     // The diagonal of the normal matrix the last shifts were solved from.
     std::vector<double> diagonal_;
+    // Its diagonal from the data alone, before the restraints of the cycle are added.
+    std::vector<double> data_diagonal_;
     // The point the last step started from, and the best point met, with its cycle and
     // Chi2 (none before the first cycle).
     Model_Values start_, best_;
@@ -1505,6 +1507,10 @@ void Cycles::run_cycles() {
             matrix_listing(" => LSQ matrix and vector before applying restraints and inversion at "
                            "cycle:",
                            c, P_);
+        data_diagonal_.clear();
+        if (t::Restraints_Present || t::NLI > 0)
+            for (std::size_t i = 0; i < n; ++i)
+                data_diagonal_.push_back(w.RJAC(i, i));
         if (t::Restraints_Present)
             lkrn_soft_restraints::Soft_Constraints(point_chi2, P_);
         if (t::NLI > 0)
@@ -1524,7 +1530,7 @@ void Cycles::run_cycles() {
             step_chi2_ = 0.0;
             if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
                               P_, point_chi2, std::span<double>(prev.data(), n),
-                              std::span<double>(solution.data(), n))) {
+                              std::span<double>(solution.data(), n), data_diagonal_)) {
                 // A value a guard put in place of the fit's (a scale at 1.E-10) may be what
                 // took the derivatives of others away; so may peaks held without a width.
                 say_held_widths();

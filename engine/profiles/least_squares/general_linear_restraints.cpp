@@ -50,18 +50,21 @@ void Linear_Restraints(float chi2, int n_refined) {
             continue; // refused when read; never an infinite weight
         const float wt = chi2 / (lr.LR_Sigma * lr.LR_Sigma);
         const float d = lr.LR_Value - calc;
+        // In the matrix's double precision: w c c^T rounded term by term in single precision
+        // is no longer of rank one, and at a weight of 1e14 the rounding outweighs the data.
+        const double wd = wt;
         for (int j = 0; j < m; ++j) {
             const int pj = lr.LR_Param[static_cast<std::size_t>(j)];
             if (pj < 1 || pj > nref || pj > nvalx)
                 continue;
-            const float cj = coeff(lr, j);
-            w.VX(static_cast<std::size_t>(pj - 1)) += cj * wt * d;
+            const double cj = coeff(lr, j);
+            w.VX(static_cast<std::size_t>(pj - 1)) += cj * wd * d;
             for (int k = 0; k < m; ++k) {
                 const int pk = lr.LR_Param[static_cast<std::size_t>(k)];
                 if (pk < 1 || pk > nref || pk > nvalx || pk < pj)
                     continue;
                 a(static_cast<std::size_t>(pj - 1), static_cast<std::size_t>(pk - 1)) +=
-                    coeff(lr, k) * (wt * cj);
+                    static_cast<double>(coeff(lr, k)) * (wd * cj);
             }
         }
         sum += d * (wt * d);

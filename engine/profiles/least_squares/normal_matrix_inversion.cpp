@@ -95,6 +95,30 @@ constexpr double Null_Member = 1e-3;
 // derivative carries its own rounding stays above it.
 constexpr double Dependent_Correlation = 1.0 - 1e-6;
 
+// Without restraints a pair at the dependent correlation has each variance at least
+// 1 / (1 - r^2), 5e5 times that the data give the parameter alone; a fifth of that leaves
+// room for the rounding of a correlation found just at the limit.
+constexpr double Dependent_Inflation = 0.2 / (1.0 - Dependent_Correlation * Dependent_Correlation);
+
+// The diagonal that scales parameter i: the data's own when given and positive (a parameter
+// that only restraints reach keeps the matrix's).
+double data_scale(const lkrn_dense_matrix::Dense_Matrix<double> &a, std::span<const double> data,
+                  std::size_t i) {
+    const double full = static_cast<double>(a(i, i));
+    if (i < data.size() && data[i] > 0.0 && data[i] <= full)
+        return data[i];
+    return full;
+}
+
+// Whether the variance of parameter i, in the inverse, is inflated against the data's own
+// curvature as a free combination inflates it; always so without the data's diagonal.
+bool inflated(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, std::span<const double> data,
+              std::size_t i) {
+    if (i >= data.size() || !(data[i] > 0.0))
+        return true;
+    return static_cast<double>(inverse(i, i)) * data[i] >= Dependent_Inflation;
+}
+
 // row -= f * pivot_row over every column; column k is set by the caller
 // afterwards, so that the loop stays one straight pass the compiler can
 // vectorise (the rows never overlap).
@@ -140,7 +164,8 @@ void singular(std::size_t k) {
 } // namespace
 
 std::vector<std::vector<int>>
-dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n) {
+dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n,
+                         std::span<const double> data_diagonal) {
     if (n < 2)
         return {};
     const std::size_t N = static_cast<std::size_t>(n);
@@ -149,7 +174,7 @@ dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n
     double *x = work.x.data();
     char *dep = work.dep.data();
     for (std::size_t i = 0; i < N; ++i)
-        work.s[i] = 1.0 / std::sqrt(static_cast<double>(a(i, i)));
+        work.s[i] = 1.0 / std::sqrt(data_scale(a, data_diagonal, i));
     const double *s = work.s.data();
     bool any = false;
     for (std::size_t k = 0; k < N; ++k) {
@@ -195,7 +220,8 @@ dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n
 }
 
 std::vector<std::vector<int>>
-dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, int n) {
+dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, int n,
+                               std::span<const double> data_diagonal) {
     if (n < 2)
         return {};
     const std::size_t N = static_cast<std::size_t>(n);
@@ -208,7 +234,8 @@ dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &in
             if (!(p > 0.0))
                 continue;
             const double r = static_cast<double>(inverse(i, j)) / std::sqrt(p);
-            if (std::isfinite(r) && std::fabs(r) >= Dependent_Correlation) {
+            if (std::isfinite(r) && std::fabs(r) >= Dependent_Correlation &&
+                inflated(inverse, data_diagonal, i) && inflated(inverse, data_diagonal, j)) {
                 join(static_cast<int>(i), static_cast<int>(j));
                 any = true;
             }

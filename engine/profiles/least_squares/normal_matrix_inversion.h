@@ -24,10 +24,19 @@ void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<double> &a, std::span<
 // those of the combination it repeats. The correlation test reads the inverse: a
 // correlation of 1 - 1e-6 or more joins the two parameters. Scaling first makes both
 // blind to the parameters' units, which the raw condition number is not.
+// data_diagonal, when it holds n values, is the diagonal of the data's matrix before the
+// restraints: the scale of the pivot test, and in the correlation test a pair joins only
+// when the variance of each is inflated, against that of the data alone, as far as the
+// correlation implies without restraints. A restraint stiff enough to tie two parameters
+// together (weight 1e14 beside data of 1e3) fixes their combination rather than leaving it
+// free, and its weight on the diagonal would otherwise make the data's share look like
+// rounding.
 std::vector<std::vector<int>>
-dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n);
+dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n,
+                         std::span<const double> data_diagonal = {});
 std::vector<std::vector<int>>
-dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, int n);
+dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, int n,
+                               std::span<const double> data_diagonal = {});
 
 // The parameters the last call of dependent_sets_by_pivots found to repeat a
 // combination of those before them (0-based, ascending; n as in that call).

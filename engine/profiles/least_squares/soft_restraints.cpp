@@ -107,15 +107,19 @@ void add_atom(int atom, int first, const Vec3 &g, float w, float r, int n_refine
         np[i] = A.param_number(atom, s);
         gm[i] = g[static_cast<std::size_t>(i)] * t::Atom_Param_Table.sf_multiplier(atom, s);
     }
+    // In the matrix's double precision: a block w g g^T rounded term by term in single
+    // precision is no longer of rank one, and at a weight of 1e14 the rounding outweighs
+    // the data, whose share of the block then comes out negative.
+    const double wd = w;
     for (int i = 0; i < 3; ++i) {
         if (np[i] < 1 || np[i] > n_refined)
             continue;
-        wa.VX(static_cast<std::size_t>(np[i] - 1)) += w * r * gm[i];
+        wa.VX(static_cast<std::size_t>(np[i] - 1)) += wd * r * gm[i];
         for (int j = 0; j < 3; ++j) {
             if (np[j] < 1 || np[j] > n_refined)
                 continue;
             wa.RJAC(static_cast<std::size_t>(np[i] - 1), static_cast<std::size_t>(np[j] - 1)) +=
-                w * gm[i] * gm[j];
+                wd * gm[i] * gm[j];
         }
     }
 }

@@ -205,6 +205,63 @@ TEST_F(Normal_Equations, VanishingPivotHoldsTheRepeatedParameter) {
     EXPECT_TRUE(lkrn_cycle_normal_equations::Dependent_Set_Named());
 }
 
+// Restraints of weight 1e10 (a sigma of 1E-5) added to data of curvature 4 to 2e3 (the data's
+// diagonal given as it was before them): a pair the restraint ties (difference fixed, sum seen by
+// the data), or one the data see only as a sum whose difference the restraint fixes, is determined,
+// so nothing is named, nothing held, and the shifts are the exact solution by hand. A pair the data
+// see only as a sum, beside a restraint on another parameter, is still named.
+TEST_F(Normal_Equations, RestraintsThatFixACombinationAreNoDependence) {
+    struct Case {
+        const char *name;
+        std::vector<double> data;      // upper triangle of the data's matrix, row by row
+        std::vector<double> restraint; // w g g^T of the restraint, the same triangle
+        std::vector<double> rhs, shifts;
+        const char *line; // nullptr: none
+    };
+    const double w = 1e10;
+    // Tied: [[1e3+w, -w], [-w, 2e3+w]] x = (1e3, 2e3): x1 = x2 = 1 (the restraint gives 0).
+    // Sum only: [[4+w, 4-w], [4-w, 4+w]] x = (8, 8): x1 = x2 = 1.
+    const std::vector<Case> cases{
+        {"tied", {1e3, 0.0, 2e3}, {w, -w, w}, {1e3, 2e3}, {1.0, 1.0}, nullptr},
+        {"sum only", {4.0, 4.0, 4.0}, {w, -w, w}, {8.0, 8.0}, {1.0, 1.0}, nullptr},
+        {"elsewhere",
+         {4.0, 4.0, 0.0, 4.0, 0.0, 5.0},
+         {0.0, 0.0, 0.0, 0.0, 0.0, w},
+         {8.0, 8.0, 5.0},
+         {},
+         " ==> Linearly dependent parameters: P1 P2"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = static_cast<int>(c.rhs.size());
+        std::vector<double> diagonal;
+        std::size_t k = 0;
+        for (int i = 0; i < n; ++i) {
+            wa::Work_Arrays.NAMPAR.set(static_cast<std::size_t>(i), "P" + std::to_string(i + 1));
+            VX(i) = c.rhs[static_cast<std::size_t>(i)];
+            for (int j = i; j < n; ++j, ++k) {
+                N(i, j) = c.data[k] + c.restraint[k];
+                if (j > i)
+                    N(j, i) = 0.0;
+                else
+                    diagonal.push_back(c.data[k]);
+            }
+        }
+        ct::Messages.clear();
+        lkrn_runtime::close_unit(lkrn_run_globals::Listing_Unit);
+        lkrn_runtime::open_text_unit(lkrn_run_globals::Listing_Unit);
+        std::fill(kept.begin(), kept.end(), 0.0);
+        ASSERT_TRUE(Solve_Normal_Equations(n, 1.0f, kept, {}, diagonal));
+        EXPECT_EQ(lkrn_cycle_normal_equations::Dependent_Set_Named(), c.line != nullptr);
+        if (c.line) {
+            EXPECT_EQ(listing(), std::string(c.line) + "\n");
+            continue;
+        }
+        EXPECT_EQ(listing(), "");
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(VX(i), c.shifts[static_cast<std::size_t>(i)], 1e-4) << i;
+    }
+}
+
 // Six Chebyshev terms over 2.5-25 of a 0.5-60 domain, summed point by point as the
 // pass sums them: the block is conditioned at 5e8 once scaled, where single-precision
 // sums move the solution by more than itself. The shifts agree with numpy's
