@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/symmetry/crystallographic_symmetry.h"
+#include "library/symmetry_tables/sym_table.h"
 
 namespace sym = lkrn_crystallographic_symmetry;
 
@@ -347,3 +348,42 @@ TEST(SetSpaceGroup, SpellingsReadAsTheirTableRows) {
 }
 
 } // namespace
+
+// The asymmetric-unit box of every setting of the table holds an image of every point of the
+// cell under the operators of that setting's Hall symbol (centring included): the peak searches
+// of the maps look only there.
+TEST(SetSpaceGroup, EveryTableBoxHoldsAnImageOfEveryPoint) {
+    namespace tab = lkrn_symmetry_tables;
+    tab::set_spgr_info();
+    ASSERT_EQ(tab::Spgr_Info.size(), 612u);
+    for (std::size_t row = 0; row < tab::Spgr_Info.size(); ++row) {
+        const tab::Spgr_Info_Type &e = tab::Spgr_Info[row];
+        const sym::Space_Group_Type g = build(std::string(e.Hall_Symbol));
+        ASSERT_FALSE(sym::ERR_Symm) << row + 1;
+        ASSERT_EQ(static_cast<int>(g.SymOp.size()) >= g.Multiplicity, true);
+        int outside = 0;
+        const int n = 11;
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b)
+                for (int c = 0; c < n; ++c) {
+                    const float p[3] = {(a + 0.37f) / n, (b + 0.61f) / n, (c + 0.29f) / n};
+                    bool found = false;
+                    for (int s = 0; s < g.Multiplicity && !found; ++s) {
+                        const auto &op = g.SymOp[static_cast<std::size_t>(s)];
+                        bool inside = true;
+                        for (std::size_t d = 0; d < 3 && inside; ++d) {
+                            float q = op.Tr[d];
+                            for (std::size_t k = 0; k < 3; ++k)
+                                q += static_cast<float>(op.Rot[d][k]) * p[k];
+                            const float lo = static_cast<float>(e.Asu_Box[d]) / 24.0f;
+                            const float hi = static_cast<float>(e.Asu_Box[d + 3]) / 24.0f;
+                            q -= std::floor(q - lo);
+                            inside = q <= hi + 1.0e-4f;
+                        }
+                        found = inside;
+                    }
+                    outside += found ? 0 : 1;
+                }
+        EXPECT_EQ(outside, 0) << "row " << row + 1 << " " << e.HM_Symbol;
+    }
+}

@@ -428,6 +428,32 @@ TEST(FourierPeaks, LongGroupSymbolsAreReadWhole) {
     for (const Structure_Case &c : cases)
         expect_atoms_are_peaks(c);
 }
+// The search looks in the group's asymmetric unit: atoms whose every image lay outside the
+// too small or misshapen units of these groups were no peaks at all.
+TEST(FourierPeaks, AtomsWhoseImagesMissedTheOldUnitsArePeaks) {
+    if (!has_cctbx())
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::vector<Structure_Case> cases{
+        {"p6322",
+         "6.3 6.3 9.4 90 90 120",
+         "P 63 2 2",
+         {{"Cs", "Cs", {0.62f, 0.74f, 0.8f}}, {"O", "O", {0.57f, 0.01f, 0.22f}}}},
+        {"p-4n2",
+         "7.9 7.9 6.1 90 90 90",
+         "P -4 n 2",
+         {{"Fe", "Fe", {0.16f, 0.8f, 0.14f}}, {"O", "O", {0.42f, 0.83f, 0.12f}}}},
+        {"p42mcm",
+         "7.9 7.9 6.1 90 90 90",
+         "P 42/m c m",
+         {{"Fe", "Fe", {0.07f, 0.3f, 0.6f}}, {"O", "O", {0.93f, 0.94f, 0.34f}}}},
+        {"im2a",
+         "6.1 7.3 8.2 90 90 90",
+         "I m 2 a",
+         {{"Fe", "Fe", {0.35f, 0.52f, 0.78f}}, {"O", "O", {0.11f, 0.75f, 0.8f}}}},
+    };
+    for (const Structure_Case &c : cases)
+        expect_atoms_are_peaks(c);
+}
 #endif
 
 } // namespace

@@ -492,3 +492,108 @@ TEST(TabulonProgram, EveryGroupInNewBasesIsCctbxChangeOfBasis) {
 }
 
 } // namespace
+
+namespace {
+
+// An operator of a listing's " => SYMM(n): x-y,x,z+1/2" line: rows of the rotation and the
+// translation.
+struct Listed_Op {
+    int r[3][3]{};
+    double t[3]{};
+};
+
+Listed_Op parse_jones(const std::string &text) {
+    Listed_Op op;
+    int row = 0;
+    std::size_t i = 0;
+    while (i <= text.size() && row < 3) {
+        if (i == text.size() || text[i] == ',') {
+            ++row, ++i;
+            continue;
+        }
+        int sign = 1;
+        if (text[i] == '+' || text[i] == '-')
+            sign = text[i++] == '-' ? -1 : 1;
+        if (text[i] >= 'x' && text[i] <= 'z') {
+            op.r[row][text[i++] - 'x'] += sign;
+            continue;
+        }
+        std::size_t used = 0;
+        const double num = std::stod(text.substr(i), &used);
+        i += used;
+        double den = 1.0;
+        if (i < text.size() && text[i] == '/') {
+            den = std::stod(text.substr(++i), &used);
+            i += used;
+        }
+        op.t[row] += sign * num / den;
+    }
+    return op;
+}
+
+double listed_limit(const std::string &line, bool upper) {
+    const std::size_t le = line.find(" <= ");
+    return std::stod(upper ? line.substr(line.rfind(" <= ") + 4) : line.substr(le - 6, 6));
+}
+
+} // namespace
+
+// The asymmetric unit a listing gives is where the suite looks for map peaks: every point of
+// the cell has a symmetry image inside it (by the listing's own operators, centred ones
+// included), in every family, setting and origin of the table.
+TEST(TabulonProgram, AsymmetricUnitHoldsAnImageOfEveryPoint) {
+    lkrn_test::Scratch_Dir dir;
+    const char *const symbols[] = {"P 63 2 2",   "P -4 n 2",  "P 42/m c m", "I m 2 a",
+                                   "B m m b:1",  "I c m a:1", "C 4 2 21",   "P n m a",
+                                   "P 41 21 2",  "R -3 c",    "R -3 c:R",   "F d -3 m:1",
+                                   "I 41/a m d", "P 21/c",    "P 31 2 1",   "P 6/m c c"};
+    for (const char *g : symbols) {
+        SCOPED_TRACE(g);
+        const auto r = lkrn_test::run_process(TABULON_PATH, {}, dir.path(),
+                                              std::string("1\n1\n") + g + "\n\n\n\n0\n0\n\n");
+        ASSERT_EQ(r.status, 0);
+        const auto lines = lines_of(r.out);
+        double lo[3] = {}, hi[3] = {};
+        std::vector<Listed_Op> ops;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (lines[k].rfind(" =>         Asymmetric unit: ", 0) == 0) {
+                ASSERT_LT(k + 2, lines.size());
+                for (int d = 0; d < 3; ++d) {
+                    lo[d] = listed_limit(lines[k + std::size_t(d)], false);
+                    hi[d] = listed_limit(lines[k + std::size_t(d)], true);
+                }
+            }
+            if (lines[k].rfind(" => SYMM(", 0) == 0) {
+                const std::size_t from = lines[k].find("): ") + 3;
+                ops.push_back(parse_jones(lines[k].substr(from, lines[k].find(' ', from) - from)));
+            }
+        }
+        ASSERT_FALSE(ops.empty());
+        // A grid off every special plane, so that no image falls on a face by accident.
+        int outside = 0;
+        const int n = 23;
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b)
+                for (int c = 0; c < n; ++c) {
+                    const double p[3] = {(a + 0.37) / n, (b + 0.61) / n, (c + 0.29) / n};
+                    bool found = false;
+                    for (const Listed_Op &op : ops) {
+                        bool inside = true;
+                        for (int d = 0; d < 3 && inside; ++d) {
+                            double q = op.t[d];
+                            for (int e = 0; e < 3; ++e)
+                                q += op.r[d][e] * p[e];
+                            q -= std::floor(q - lo[d]);
+                            inside = q <= hi[d] + 1e-3;
+                        }
+                        if (inside) {
+                            found = true;
+                            break;
+                        }
+                    }
+                    outside += found ? 0 : 1;
+                }
+        EXPECT_EQ(outside, 0) << lo[0] << " " << hi[0] << ", " << lo[1] << " " << hi[1] << ", "
+                              << lo[2] << " " << hi[2];
+    }
+}
