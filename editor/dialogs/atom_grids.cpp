@@ -8,6 +8,7 @@
 
 #include "editor/dialogs/atoms_dialog.h"
 #include "editor/dialogs/code_cells.h"
+#include "editor/dialogs/dialog_messages.h"
 #include "engine/model/engine_tables.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
@@ -136,11 +137,8 @@ void Refuse_Atom_Count(int dialog, int n) {
 }
 
 std::optional<std::string> Atom_Names_Fault(const std::vector<Atom_Row> &rows) {
-    auto one_word = [](const std::string &s) {
-        return !s.empty() && s.find_first_of(" \t") == std::string::npos;
-    };
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!one_word(rows[i].label) || !one_word(rows[i].typ))
+        if (!Reads_As_One_Word(rows[i].label) || !Reads_As_One_Word(rows[i].typ))
             return Atom_Row_Label(static_cast<int>(i) + 1) +
                    ": the label and the type must be one word each (no blanks)";
     return std::nullopt;

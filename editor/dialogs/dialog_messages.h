@@ -19,6 +19,12 @@ inline void Run_Dialog_Messages(bool (*handler)(int itype,
     }
 }
 
+// The control file reads names and labels as words: one emptied or with a blank or a tab
+// inside would be read back as another, the values after it moved along the line.
+inline bool Reads_As_One_Word(const std::string &text) {
+    return !text.empty() && text.find_first_of(" \t") == std::string::npos;
+}
+
 // A field typed over with no number in it (a letter, emptied) is not taken
 // as the value it held: the message names the field by its caption and what it needs, and the
 // dialog stays current for the correction.

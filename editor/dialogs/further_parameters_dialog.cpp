@@ -9,6 +9,7 @@
 #include "editor/dialogs/dialog_messages.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/message_windows/message_windows.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 
 namespace lkrn_vosil {
@@ -75,12 +76,21 @@ bool store() {
         const Further_Parameter was = Further_Parameter_Slot(phase, pattern, k);
         Further_Parameter r;
         w::WGridGetCellString(Fur_Grid, 1, k, r.name);
+        r.name = lkrn_text::trim(r.name);
         const Coded_Slot c = Read_Coded_Cell(Fur_Grid, 2, k, k, was.code);
         if (c.value)
             r.value = Unedited_Value(*c.value, *was.value, Value_Format);
         r.code = c.code;
         rows.push_back(std::move(r));
     }
+    const bool read = std::all_of(rows.begin(), rows.end(), [](const auto &r) { return r.value; });
+    for (int k = 1; read && k <= n; ++k)
+        if (!Reads_As_One_Word(rows[static_cast<std::size_t>(k - 1)].name)) {
+            lkrn_gui_messages::Error_Message("Parameter #" + lkrn_runtime::int_text(k) +
+                                             ": the name must be one word (no blanks)");
+            w::WDialogSelect(D);
+            return false;
+        }
     if (Store_Further_Parameters(phase, pattern, rows))
         return true;
     lkrn_gui_messages::Error_Message("Some fields are undefined");

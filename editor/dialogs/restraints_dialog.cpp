@@ -405,6 +405,14 @@ bool read_rotation(int grid, int column, int row, int &code) {
     return true;
 }
 
+// A label cell fitted to its width; words turns false when what was typed is not one word,
+// which the control file would read back as another label, the values moved along the line.
+std::string label_cell(int grid, int column, int row, std::size_t width, bool &words) {
+    const std::string typed = lkrn_text::trimmed(read_text(grid, column, row));
+    words = words && Reads_As_One_Word(typed);
+    return lkrn_text::fit(typed, width);
+}
+
 // The first failure's message; an empty one stays silent.
 struct Failure {
     bool failed = false;
@@ -463,7 +471,8 @@ bool store() {
     auto &linear = typed.linear;
     for (int r = 1; r <= nli; ++r) {
         t::Linear_Restraint_Type lr = Linear_Row_Start(r);
-        lr.LR_Identifier = lkrn_text::fit(lkrn_text::trim(read_text(Rst_Linear, 1, r)), 8);
+        bool word = true;
+        lr.LR_Identifier = label_cell(Rst_Linear, 1, r, 8, word);
         w::WInfoError();
         int ncoeff = 0;
         w::WGridGetCellInteger(Rst_Linear, 2, r, ncoeff);
@@ -474,6 +483,9 @@ bool store() {
             fail.set("There are some fields undefined");
             continue;
         }
+        if (!word)
+            fail.set("Linear restraint " + lkrn_runtime::int_text(r) +
+                     ": the identifier must be one word (no blanks)");
         int kept = 0;
         for (int k = 1; k <= ncoeff; ++k) {
             float coeff =
@@ -508,9 +520,10 @@ bool store() {
             t::Distance_Restraint_Type d = i <= static_cast<int>(held.Distances.size())
                                                ? held.Distances[static_cast<std::size_t>(i - 1)]
                                                : t::Distance_Restraint_Type{};
+            bool words = true;
             for (int c = 0; c < 2; ++c)
                 d.Dis_Labels[static_cast<std::size_t>(c)] =
-                    lkrn_text::fit(lkrn_text::trim(read_text(Rst_Distances, c + 1, i)), 4);
+                    label_cell(Rst_Distances, c + 1, i, 4, words);
             if (!read_rotation(Rst_Distances, 3, i, d.Dis_Symop))
                 fail.set("Option no valid");
             else if (!Read_Translation(read_text(Rst_Distances, 5, i), d.Dis_Trans))
@@ -518,6 +531,9 @@ bool store() {
             else if (!read_kept(Rst_Distances, 6, i, d.Dis_Value, Soft_Format) ||
                      !read_kept(Rst_Distances, 7, i, d.Dis_Sigma, Soft_Format))
                 fail.set("");
+            else if (!words)
+                fail.set("Distance restraint " + lkrn_runtime::int_text(i) +
+                         ": the atom labels must be one word each (no blanks)");
             set.Distances.push_back(d);
         }
         // The disabled page's count is 0: the kind the phase does not keep is dropped.
@@ -528,9 +544,10 @@ bool store() {
             t::Angle_Restraint_Type a = i <= static_cast<int>(held.Angles.size())
                                             ? held.Angles[static_cast<std::size_t>(i - 1)]
                                             : t::Angle_Restraint_Type{};
+            bool words = true;
             for (int c = 0; c < 3; ++c)
                 a.Ang_Labels[static_cast<std::size_t>(c)] =
-                    lkrn_text::fit(lkrn_text::trim(read_text(Rst_Angles, c + 1, i)), 4);
+                    label_cell(Rst_Angles, c + 1, i, 4, words);
             if (!read_rotation(Rst_Angles, 4, i, a.Ang_Symop[0]) ||
                 !read_rotation(Rst_Angles, 6, i, a.Ang_Symop[1]))
                 fail.set("Option no valid");
@@ -540,6 +557,9 @@ bool store() {
             else if (!read_kept(Rst_Angles, 10, i, a.Ang_Value, Soft_Format) ||
                      !read_kept(Rst_Angles, 11, i, a.Ang_Sigma, Soft_Format))
                 fail.set("");
+            else if (!words)
+                fail.set("Angle restraint " + lkrn_runtime::int_text(i) +
+                         ": the atom labels must be one word each (no blanks)");
             set.Angles.push_back(a);
         }
         mom = Moments_Kept(1)
@@ -547,10 +567,14 @@ bool store() {
                   : 0;
         for (int i = 1; i <= mom; ++i) {
             t::Moment_Restraint_Type m;
-            m.Mom_Label = lkrn_text::fit(lkrn_text::trim(read_text(Rst_Moments, 1, i)), 2);
+            bool word = true;
+            m.Mom_Label = label_cell(Rst_Moments, 1, i, 2, word);
             if (!read_real(Rst_Moments, 2, i, m.Mom_Value) ||
                 !read_real(Rst_Moments, 3, i, m.Mom_Sigma))
                 fail.set("Fields undefined");
+            else if (!word)
+                fail.set("Moment restraint " + lkrn_runtime::int_text(i) +
+                         ": the label must be one word (no blanks)");
             set.Moments.push_back(m);
         }
     }

@@ -219,6 +219,22 @@ std::vector<Tabulated_Set> read_sets() {
     return sets;
 }
 
+// The first set's name that kstr would not read back as one word, by its grid and row: "O 2"
+// would be the name O and the value 2. An empty name leaves the row out.
+std::optional<std::string> misnamed(int na) {
+    const struct {
+        int grid, rows;
+        const char *name;
+    } grids[] = {{Sc_Analytical_Grid, na, "Analytical"},
+                 {Sc_Tabulated_Grid, Tabulated_Rows, "Tabulated"}};
+    for (const auto &g : grids)
+        for (int r = 1; r <= g.rows; ++r)
+            if (const std::string name = cell_text(g.grid, 1, r);
+                !name.empty() && !Reads_As_One_Word(name))
+                return std::string(g.name) + " row " + lkrn_runtime::int_text(r) + ", Name";
+    return std::nullopt;
+}
+
 int integer_of(int field) {
     int v = 0;
     w::WDialogGetInteger(field, v);
@@ -248,6 +264,10 @@ bool store() {
     const int nt = std::max(integer_of(Sc_Tabulated_Count), 0);
     if (const auto m = mistyped(na)) {
         Refuse_Unread_Field(Scattering_Sets_Dialog_Number, *m);
+        return false;
+    }
+    if (const auto m = misnamed(na)) {
+        Refuse_Unread_Field(Scattering_Sets_Dialog_Number, *m, "a name of one word (no blanks)");
         return false;
     }
     const auto result = Store_Scattering_Sets(pattern, read_rows(na), nt, read_sets());

@@ -163,6 +163,10 @@ std::optional<std::string> read_vectors(std::vector<t::Mode_Vector_Type> &vector
         for (float *v : {&r.Vx, &r.Vy, &r.Vz, &r.Coeff})
             if (!Read_Grid_Real(Sm_Vector_Grid, c++, i, *v))
                 return "Some cells are undefined (III)";
+        // Checked once the row's numbers read: a row never filled is undefined.
+        if (!Reads_As_One_Word(r.Atm) || !Reads_As_One_Word(r.Irrep))
+            return "Vector #" + lkrn_runtime::write_fmt("(i3)", {i}) +
+                   ": the atom and irrep labels must be one word each (no blanks)";
         if (static_cast<std::size_t>(i) <= held.size()) {
             const auto &was = held[ix(i)];
             for (auto [v, w] : {std::pair{&r.Vx, was.Vx}, std::pair{&r.Vy, was.Vy},
@@ -180,7 +184,7 @@ std::optional<std::string> read_modes(std::vector<Mode_Row> &modes) {
     for (int k = 1; k <= std::clamp(n, 0, Max_Modes); ++k) {
         Mode_Row m;
         w::WGridGetCellString(Sm_Mode_Grid, 1, k, m.name);
-        m.name = lkrn_text::fit(lkrn_text::trim(m.name), 14);
+        m.name = lkrn_text::trim(m.name);
         if (!Read_Grid_Real(Sm_Mode_Grid, 2, k, m.value))
             return "Some cells are undefined (IV)";
         const std::optional<Mode_Row> held = Stored_Mode(phase, k);
@@ -193,6 +197,10 @@ std::optional<std::string> read_modes(std::vector<Mode_Row> &modes) {
         w::WGridGetCellInteger(Sm_Mode_Grid, 4, k, flag);
         if (w::WInfoError() != 0)
             return "Some cells are undefined (IV)";
+        if (!Reads_As_One_Word(m.name))
+            return "Mode #" + lkrn_runtime::write_fmt("(i3)", {k}) +
+                   ": the label must be one word (no blanks)";
+        m.name = lkrn_text::fit(m.name, 14);
         modes.push_back(m);
     }
     return std::nullopt;

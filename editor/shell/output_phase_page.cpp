@@ -2,9 +2,12 @@
 // bond-valence calculations, and atom lists, per phase.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "editor/dialogs/code_cells.h"
+#include "editor/dialogs/dialog_messages.h"
 #include "editor/model/sections/output.h"
 #include "editor/shell/output_dialog.h"
 #include "editor/shell/output_pages.h"
@@ -345,6 +348,28 @@ void Output_Phase_Page(char mode, int grid, int column, int row) {
     }
 }
 
+namespace {
+
+// The names of a list are written one after another on one line, which the control file reads
+// as words: the first of n names (from 1) that would not come back as it is, a name with a
+// blank inside, or an empty one before a name or alone on the line (the reader skips a blank
+// line); 0 when all do. Empty names at the end read back as they are.
+int unread_name(int r, int first, int n) {
+    bool named_after = false;
+    int fault = 0;
+    for (int k = n - 1; k >= 0; --k) {
+        std::string typed;
+        w::WGridGetCellString(Grid_Dis, first + k, r, typed);
+        typed = lkrn_text::trimmed(typed);
+        if (typed.empty() ? named_after || k == 0 : !Reads_As_One_Word(typed))
+            fault = k + 1;
+        named_after = named_after || !typed.empty();
+    }
+    return fault;
+}
+
+} // namespace
+
 std::optional<std::string> output_detail::Unread_Distance_Cell() {
     if (!any_atoms())
         return std::nullopt;
@@ -371,6 +396,16 @@ std::optional<std::string> output_detail::Unread_Distance_Cell() {
                        lkrn_runtime::int_text(r) + ", " + c.caption +
                        (c.integer ? ": a whole number is needed" : ": a number is needed");
         }
+        if (!bvs)
+            continue;
+        const int nc = std::min(Held_Distance_Names(int_cell(5, r)), cations),
+                  na = std::min(Held_Distance_Names(int_cell(6, r)), anions);
+        for (const auto &[first, n, kind] : {std::tuple{Name_Column, nc, "Cation "},
+                                             std::tuple{Name_Column + cations, na, "Anion "}})
+            if (const int k = unread_name(r, first, n); k != 0)
+                return std::string("Geometric Calculations (DIS), phase ") +
+                       lkrn_runtime::int_text(r) + ", " + kind + lkrn_runtime::int_text(k) +
+                       ": a name of one word (no blanks) is needed";
     }
     return std::nullopt;
 }

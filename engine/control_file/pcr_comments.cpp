@@ -88,8 +88,8 @@ bool is_number(std::string_view w) {
     return i == w.size();
 }
 
-// The words of a line, blanks collapsed, each number as "#"; in a comment the digits inside
-// words too ("Pattern#  2:" is the heading of every pattern).
+// The words of a line, blanks collapsed, each number as "#", a data line's words in upper case;
+// in a comment the digits inside words too ("Pattern#  2:" is the heading of every pattern).
 std::string shape_of(std::string_view line, bool comment) {
     std::string shape;
     std::size_t i = 0;
@@ -104,7 +104,10 @@ std::string shape_of(std::string_view line, bool comment) {
         if (is_number(w)) {
             shape += '#';
         } else if (!comment) {
-            shape += w;
+            // The reader takes keywords in either case ("npatt" for "NPATT"); the writer
+            // spells them its way.
+            for (const char ch : w)
+                shape += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         } else {
             for (std::size_t k = 0; k < w.size(); ++k)
                 if (!is_digit(w[k]))

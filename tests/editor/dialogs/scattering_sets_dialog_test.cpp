@@ -225,7 +225,8 @@ TEST_F(Scattering_Sets_Dialog_Test, RefusedEntriesStoreNothing) {
 }
 
 // A mistyped cell is named and nothing is stored: the count of filled cells gives a row its
-// kind, and "1,5" read as 1 or a letter ending the row early stored another kind of set.
+// kind, and "1,5" read as 1 or a letter ending the row early stored another kind of set; a
+// name of two words would not read back.
 TEST_F(Scattering_Sets_Dialog_Test, AMistypedCellIsNamedAndNothingStored) {
     const struct {
         int grid, row, column;
@@ -235,6 +236,11 @@ TEST_F(Scattering_Sets_Dialog_Test, AMistypedCellIsNamedAndNothingStored) {
         {v::Sc_Analytical_Grid, 2, 3, "0,03", "Analytical row 2, f'': a number is needed"},
         {v::Sc_Tabulated_Grid, 2, 5, "81 5", "Tabulated row 2, Value: a number is needed"},
         {v::Sc_Tabulated_Grid, 1, 4, "1e400", "Tabulated row 1, X: a number is needed"},
+        // kstr reads a name as one word: "O 2" would be the name O and the value 2.
+        {v::Sc_Analytical_Grid, 2, 1, "O 2",
+         "Analytical row 2, Name: a name of one word (no blanks) is needed"},
+        {v::Sc_Tabulated_Grid, 1, 1, "P\tb",
+         "Tabulated row 1, Name: a name of one word (no blanks) is needed"},
     };
     open_example("pbso4x", "pbso4x");
     for (const auto &c : cases) {
@@ -259,6 +265,32 @@ TEST_F(Scattering_Sets_Dialog_Test, AMistypedCellIsNamedAndNothingStored) {
         EXPECT_EQ(t::Nsc(1), 0);
         EXPECT_FALSE(press(2));
     }
+}
+
+// From the patterns dialog's button: a set named "O 2" is refused and the dialog stays open.
+TEST_F(Scattering_Sets_Dialog_Test, NameOfTwoWordsRefusedFromThePatternsDialog) {
+    open_example("pbso4x", "pbso4x");
+    ASSERT_TRUE(command(v::Cmd_Save));
+    const std::string original = read_text(dir / "pbso4x.pcr");
+    const int d = v::Scattering_Sets_Dialog_Number;
+    bool still_open = false;
+    v::Open_Patterns_Dialog();
+    press_later(d, 1, [&] {
+        w::WDialogPutCheckBox(v::Sc_Analytical, 1);
+        count(v::Sc_Analytical_Count, 1);
+        put_row(v::Sc_Analytical_Grid, 1, {"O 2", "0.05", "0.03"});
+        press_later(d, 2, [&] { still_open = w::detail::dialog_widget(d) != nullptr; });
+    });
+    EXPECT_TRUE(
+        v::Patterns_Message(w::PushButton, message(v::Patterns_Info_Dialog, v::Pat_Scattering)));
+    EXPECT_FALSE(v::Patterns_Message(w::PushButton, message(v::Patterns_Info_Dialog, 2)));
+    EXPECT_TRUE(still_open);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back(),
+              "Error Message: Analytical row 1, Name: a name of one word (no blanks) is needed");
+    EXPECT_EQ(t::Nsc(1), 0);
+    ASSERT_TRUE(command(v::Cmd_Save));
+    EXPECT_EQ(read_text(dir / "pbso4x.pcr"), original);
 }
 
 TEST_F(Scattering_Sets_Dialog_Test, OpensFromThePatternsDialog) {

@@ -304,6 +304,12 @@ const std::vector<Case> Cases = {
     // point, which then moves no point, makes the matrix singular in the third.
     {"setup_phase_xray", "tests/data/setup_phase/xray.pcr", {}, make_xray_pattern, Original::Stops},
     {"pbso4x_shifts", "tests/data/control_file/pbso4x_shifts.pcr", {"examples/pbso4x"}, nullptr},
+    // The keywords in lower case, as the reader takes them: the comments go back where they
+    // stood all the same.
+    {"pbso4x_shifts_lower_case",
+     "tests/data/control_file/pbso4x_shifts_lower_case.pcr",
+     {"examples/pbso4x"},
+     nullptr},
     // Pattern calculations: the pattern layout, and the one-pattern layout without a data file.
     {"pbso4n_calculation",
      "tests/data/control_file/pbso4n_calculation.pcr",
