@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -152,4 +154,172 @@ TEST(Energy_Dispersive_Run, PositionsIntensityFactorsAndRefinedValues) {
         ++checked;
     }
     EXPECT_EQ(checked, 8); // 111 to 420 between 10 and 60 keV
+}
+
+namespace {
+
+// text with its one occurrence of from replaced by to; false when it has none.
+bool replace_once(std::string &text, const std::string &from, const std::string &to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos)
+        return false;
+    text.replace(at, from.size(), to);
+    return true;
+}
+
+// v in a field of width w with p decimals, as the control file takes it.
+std::string fixed(double v, int w, int p) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%*.*f", w, p, v);
+    return b;
+}
+
+// The energies and calculated counts of a tabbed .prf file, point by point.
+struct Counts {
+    std::vector<double> x, ycal;
+};
+Counts calculated_counts(const std::string &prf) {
+    Counts c;
+    bool body = false;
+    for (const std::string &l : lkrn_test::lines_of(prf)) {
+        if (l.rfind(" Energy\t", 0) == 0) {
+            body = true;
+            continue;
+        }
+        std::vector<std::string> f;
+        std::stringstream s(l);
+        for (std::string v; std::getline(s, v, '\t');)
+            f.push_back(v);
+        if (body && f.size() >= 5) {
+            c.x.push_back(std::stod(f[0]));
+            c.ycal.push_back(std::stod(f[2]));
+        }
+    }
+    return c;
+}
+
+// An energy-dispersive NaCl run with the cubic quadratic shift model of D2 (or none) and StE1
+// as given (0: from the bank angle), nothing refined; profile matching from the reflection file
+// of a first run when listed. Its .prf counts; each listed position (the energy before Zero and
+// StE2) checked against position(h, k, l).
+struct Shift_Run {
+    const char *code;
+    double D2, ste1;
+    bool listed;
+    std::string data; // the points, when not the fixture's
+};
+Counts shift_run(const Shift_Run &c, double (*position)(int, int, int, double), double at) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "energy_dispersive";
+    lkrn_test::Scratch_Dir dir;
+    if (c.data.empty())
+        fs::copy_file(data / "nacl_eds.dat", "nacl_eds.dat");
+    else
+        std::ofstream("nacl_eds.dat") << c.data;
+    std::string pcr = lkrn_test::read_file(data / "nacl_eds.pcr");
+    const std::string code(c.code);
+    // Nothing refined, a zero and a quadratic term beside the shift.
+    for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"       4    !Number", "       0    !Number"},
+             {" 20  0.05", "  0  0.05"},
+             {"   0.00000   11.00   0.00000    0.00   0.50000",
+              "   0.30000    0.00" + fixed(c.ste1, 10, 5) + "    0.00   0.50000"},
+             {"\n       41.00        0.00", "\n        0.00        0.00"},
+             {"    21.00000     0.000", "     0.00000     0.000"},
+             {"   31.00000   31.00000   31.00000", "    0.00000    0.00000    0.00000"},
+             {"   0   7   0   0   0   0   0   0   0   0   2",
+              "   0   " + code + "   0   0   0   0   0   0   0   0   2"},
+             {"   0   7    0      0      0", "   0   " + code + "    0      0      0"}})
+        EXPECT_TRUE(replace_once(pcr, from, to)) << from;
+    if (c.listed)
+        EXPECT_TRUE(replace_once(pcr, "   2   0   0   0   0   0   0          0.0000",
+                                 "   2   0   0   2   0   0   0          0.0000"));
+    if (c.D2 != 0.0) {
+        EXPECT_TRUE(replace_once(pcr, "          0.0000   0   0\n",
+                                 "          0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  "
+                                 "N_Domains\n   0   0   0   1   0   0   0\n"));
+        const std::string codes =
+            "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+        EXPECT_TRUE(replace_once(pcr, codes,
+                                 codes +
+                                     "!   Shift1    Shift2    Shift3    ModS\n"
+                                     "   0.00000   0.00000   0.00000     114\n"
+                                     "      0.00      0.00      0.00\n!   D2_200\n" +
+                                     fixed(c.D2, 12, 7) +
+                                     "\n        0.00\n!   D4_400      D4_220\n"
+                                     "   0.0000000   0.0000000\n        0.00        0.00\n"));
+    }
+    std::ofstream("nacl_eds.pcr") << pcr;
+    if (c.listed) {
+        // The first run writes the phase's list and turns it to be read.
+        EXPECT_EQ(lkrn_test::run_process(KSTR_PATH, {"nacl_eds"}, dir.path()).status, 0);
+        EXPECT_TRUE(fs::exists("nacl_eds1.hkl"));
+    }
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl_eds"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    // The last reflection table; code 5 lists Hw and ETA/M before the position.
+    const std::string listing = lkrn_test::read_file("nacl_eds.out");
+    const std::size_t from = listing.rfind("   No.  Code     H   K   L  Mult");
+    EXPECT_NE(from, std::string::npos);
+    int checked = 0;
+    for (const std::string &l :
+         lkrn_test::lines_of(listing.substr(from == std::string::npos ? 0 : from))) {
+        std::istringstream in(l);
+        int no = 0, kind = 0, h = 0, k = 0, m = 0, mult = 0;
+        double hw = 0, eta = 0, x = 0;
+        if (in >> no >> kind >> h >> k >> m >> mult >> hw && (code != "5" || in >> eta) &&
+            in >> x) {
+            EXPECT_NEAR(x, position(h, k, m, at), 2e-3) << l;
+            ++checked;
+        } else if (checked > 0) {
+            break;
+        }
+    }
+    EXPECT_GE(checked, 7);
+    return calculated_counts(lkrn_test::read_file("nacl_eds.prf"));
+}
+
+} // namespace
+
+// The cubic quadratic hkl shift (ModS 114), F D2 (h^2 + k^2 + l^2) with F = 0.5 d StE1/100,
+// is StE1 a^2 D2/(200 d) for every reflection of a cubic cell: the peaks lie where the
+// StE1 (1 + a^2 D2/200) of a run without the model puts them, for the reflections generated
+// or read from the list of the run before, and the listed position (the energy before Zero
+// and StE2) is that StE1 over d. The first ordering of the points placed each peak without
+// its shift: peaks shifted by more than their reach were missing from the calculated pattern.
+TEST(Energy_Dispersive_Run, AnHklShiftMovesThePeaksAsTheirStE1Does) {
+    const double a = 5.63, ste1 = 12.398419 / (2.0 * std::sin(5.0 * std::acos(-1.0) / 180.0));
+    auto position = [](int h, int k, int l, double ste) {
+        return ste * std::sqrt(h * h + k * k + l * l) / 5.63;
+    };
+    const Shift_Run cases[] = {
+        {"7", 0.3, 0.0, false, ""}, {"5", -0.3, 0.0, false, ""}, {"7", 0.3, 0.0, true, ""}};
+    for (Shift_Run c : cases) {
+        SCOPED_TRACE(std::string("code ") + c.code + " D2 " + std::to_string(c.D2) +
+                     (c.listed ? " from the reflection file" : ""));
+        const double scaled = ste1 * (1.0 + a * a * c.D2 / 200.0);
+        if (c.listed) {
+            // Points with the peaks where the shift puts them, for the profile matching to take
+            // its intensities from.
+            const Counts points = shift_run({c.code, 0.0, scaled, false, ""}, position, scaled);
+            for (std::size_t i = 0; i < points.x.size(); ++i)
+                c.data += fixed(points.x[i], 10, 4) + fixed(points.ycal[i], 13, 3) +
+                          fixed(std::sqrt(points.ycal[i]), 11, 3) + "\n";
+        }
+        const Counts model = shift_run(c, position, scaled);
+        Shift_Run plain = c;
+        plain.D2 = 0.0;
+        plain.ste1 = scaled;
+        const Counts none = shift_run(plain, position, scaled);
+        ASSERT_EQ(model.ycal.size(), 5001u);
+        ASSERT_EQ(none.ycal.size(), 5001u);
+        double highest = 0;
+        for (std::size_t i = 0; i < none.ycal.size(); ++i) {
+            highest = std::max(highest, none.ycal[i]);
+            // The file's counts have one decimal.
+            EXPECT_NEAR(model.ycal[i], none.ycal[i], 0.11 + 1e-3 * none.ycal[i])
+                << "at " << none.x[i] << " keV";
+        }
+        EXPECT_GT(highest, 1000.0);
+    }
 }
