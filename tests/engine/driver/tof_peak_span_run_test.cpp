@@ -1227,3 +1227,83 @@ TEST(Tof_Peak_Span_Run, AnHklShiftMovesThePeaksAsTheirDtt1Does) {
 }
 
 } // namespace tof_peak_span_run
+
+namespace tof_peak_span_run {
+
+namespace {
+
+// Peaks on the points: a = 4 A and Dtt1 = 5000 put (200) at 10000 us and (100) at 20000 us
+// exactly, on a grid of 1 us from 6000 us. With a Gaussian variance sigma2 (us^2) and, when
+// data is given, the scale refined from 90 against it.
+Profile on_grid_run(const char *code, const char *sigma2, const std::string &data, double &scale) {
+    Case c{code, 0.0, 0.0, 8.0, 5};
+    lkrn_test::Scratch_Dir dir;
+    std::string pcr = control_file(c);
+    for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"   6777.0815     14.2202 103815.5135", "   6000.0000      1.0000  25000.0000"},
+             {"! Excluded regions (LowT  HighT) for Pattern#  1\n        0.00    12000.00\n"
+              "   100000.00   200000.00\n",
+              ""},
+             {"  -5   2   0", "  -5   0   0"},
+             {Phase_Sigma, "      0.000      0.000" + fixed(std::atof(sigma2), 11, 8)},
+             {Phase_Gamma, "    0.0000    0.0000    0.0000"},
+             {"   4.150000   4.150000   4.150000", "   4.000000   4.000000   4.000000"}})
+        EXPECT_TRUE(replace(pcr, from, to)) << from;
+    if (!data.empty()) {
+        EXPECT_TRUE(replace(pcr, "       0    !Number", "       1    !Number"));
+        EXPECT_TRUE(replace(pcr, "   100.00000  0.0000", "    90.00000  0.0000"));
+        EXPECT_TRUE(replace(pcr, "     0.00000     0.00", "    11.00000     0.00"));
+        EXPECT_TRUE(replace(pcr, "  0  0.10  1.00", " 10  0.10  1.00"));
+    }
+    std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+    std::ofstream(dir.path() / "lab6tof.irf")
+        << "On-grid bank\nZD2TOF 0.000 5000.000 0.000\nTWOTH 90.0\nSIGMA 0.0 0.0 0.0\nEND\n";
+    std::ofstream points(dir.path() / "PG3_17541.xye");
+    if (data.empty()) {
+        for (int t = 6000; t <= 25000; ++t)
+            points << fixed(t, 10, 4) << "      40.0000       6.3246\n";
+    } else {
+        points << data;
+    }
+    points.close();
+    const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.out;
+    if (!data.empty()) {
+        const std::string out = text_of(dir.path() / "lab6tof.out");
+        const std::string head = "Scale_ph1_pat1 ";
+        const std::size_t at = out.rfind(head);
+        scale = at == std::string::npos ? 0.0 : std::atof(out.c_str() + at + head.size());
+    }
+    return profile_of(dir.path() / "lab6tof.prf");
+}
+
+} // namespace
+
+// A back-to-back exponential peak (code 9) or an Ikeda-Carpenter one (code 13) of no Gaussian
+// width is the exponentials alone, and a point on its very instant takes their meeting value
+// (the top of the first, 0 for the second, which rises from there), as a Gaussian variance of
+// 1e-8 us^2 does: that point was 0/0, the calculated pattern there not
+// a number, every R-factor not a number, and a refinement stopped on a singular matrix. The
+// scale refined against the profile of the run of 1e-8 comes back to 100 from 90.
+TEST(Tof_Peak_Span_Run, AnExponentialPeakOfNoWidthHasAValueOnItsInstant) {
+    for (const char *code : {"9", "13"}) {
+        SCOPED_TRACE(std::string("code ") + code);
+        double scale = 0.0;
+        std::vector<Profile> profiles;
+        for (const char *sigma2 : {"0.0", "1.0e-8"})
+            profiles.push_back(on_grid_run(code, sigma2, "", scale));
+        ASSERT_EQ(profiles[0].points.size(), 19001u);
+        for (const double T : {10000.0, 20000.0})
+            ASSERT_EQ(profiles[0].points[static_cast<std::size_t>(T - 6000.0)].x, T);
+        EXPECT_GT(expect_same_profiles(profiles, 1e-3, 1), 1000.0);
+
+        std::string data;
+        for (const Point &p : profiles[1].points)
+            data +=
+                fixed(p.x, 10, 4) + fixed(p.ycal, 13, 4) + fixed(std::sqrt(p.ycal), 13, 4) + "\n";
+        on_grid_run(code, "0.0", data, scale);
+        EXPECT_NEAR(scale, 100.0, 0.05);
+    }
+}
+
+} // namespace tof_peak_span_run
