@@ -980,7 +980,8 @@ bool Cycles::shape_fault(int c) {
         }
     }
     if (f.from_list)
-        line += ", the resolution file's alpha/beta list = " + g14(f.listed);
+        line += ", the resolution file's alpha/beta list = " + g14(f.listed) +
+                " (in place of its Alfa0_i, Beta0_i, Alfa1_i & Beta1_i, put to zero)";
     line += "; it must be above 0";
     fe::Write_Message(line);
     listing("(/,a)", {line});

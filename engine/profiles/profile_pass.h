@@ -36,7 +36,8 @@ struct Reflection_Fault {
     int n_terms = 0;
     std::array<Term, 6> terms{};
     // The value the resolution file's alpha/beta list adds to the coefficient at the
-    // reflection's d, when it adds one: the terms alone would not say what made it so.
+    // reflection's d, when the pattern has one: the terms alone would not say what made it
+    // so, nor that the list replaced the file's own terms.
     bool from_list = false;
     float listed = 0.0f;
 };

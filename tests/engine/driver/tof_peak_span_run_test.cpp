@@ -1146,31 +1146,48 @@ TEST(Tof_Peak_Span_Run, APeakOfNoWidthStopsTheRunUnlessItHasExponentials) {
 }
 
 // An alpha or beta that an alpha/beta list brings below 0 stops the run naming the list's
-// value beside the phase's terms: the terms alone (alph1 = 0.306885 for an alpha of -3.6)
-// gave no reason. alpha = a0 + a1/d + list (code 9), beta = 1/b0 + list (code 13).
+// value beside the phase's terms, and that the list stands in for the resolution file's own
+// terms, which it sets to zero: the terms alone (alph1 = 0.306885 for an alpha of -3.6) gave no
+// reason, and a list of alpha 0 in place of a file's positive terms was not named at all.
+// alpha = a0 + a1/d + list (code 9), beta = 1/b0 + list (code 13).
 TEST(Tof_Peak_Span_Run, AListThatTakesAnExponentialBelowZeroIsNamed) {
+    const std::string replaced = " (in place of its Alfa0_i, Beta0_i, Alfa1_i & Beta1_i, put to "
+                                 "zero); it must be above 0";
     struct Below {
         const char *code, *list;
         std::vector<std::string> said;
+        bool file_terms = false; // the file's alpha and beta terms, the phase's alpha ones 0
     };
     const Below cases[] = {
         {"9",
          "LISTALFBET 2\n0.2 -5.0 0.03\n6.0 -5.0 0.03\n",
-         {"alph0 = 0.00000, alph1 = 0.306885, the resolution file's alpha/beta list = -5.00000; "
-          "it must be above 0"}},
+         {"alph0 = 0.00000, alph1 = 0.306885, the resolution file's alpha/beta list = -5.00000" +
+          replaced}},
         {"13",
          "LISTALFBET 2\n0.2 0.1 -2.0\n6.0 0.1 -2.0\n",
          {"the time-of-flight beta is -1.05112 at d =",
-          ": beta0 = 1.05387, the resolution file's alpha/beta list = -2.00000; it must be above "
-          "0"}},
+          ": beta0 = 1.05387, the resolution file's alpha/beta list = -2.00000" + replaced}},
+        {"9",
+         "LISTALFBET 2\n0.2 0.0 0.03\n6.0 0.0 0.03\n",
+         {"the time-of-flight alpha is 0.00000 at d =",
+          ": alph0 = 0.00000, alph1 = 0.00000, the resolution file's alpha/beta list = 0.00000" +
+              replaced},
+         true},
     };
     for (const Below &b : cases) {
-        SCOPED_TRACE(std::string("code ") + b.code);
+        SCOPED_TRACE(std::string("code ") + b.code + " " + b.list);
         Case c{b.code, 0.0, 0.0, 1.0, 5};
         lkrn_test::Scratch_Dir dir;
         std::string irf = resolution_file(c);
+        std::string pcr = control_file(c);
+        if (b.file_terms) {
+            ASSERT_TRUE(replace(irf, "END\n", "ALFBE 0.5 1.05387 0.306885 0.051006\nEND\n"));
+            ASSERT_TRUE(replace(pcr, Phase_Alpha_Beta,
+                                "    0.000000    0.000000    0.000000    1.053870    0.000000"
+                                "    0.051006"));
+        }
         ASSERT_TRUE(replace(irf, "END\n", std::string(b.list) + "END\n"));
-        std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
+        std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
         std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
         std::ofstream(dir.path() / "lab6tof.irf") << irf;
         const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
