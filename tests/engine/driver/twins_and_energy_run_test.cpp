@@ -207,6 +207,8 @@ struct Shift_Run {
     double D2, ste1;
     bool listed;
     std::string data; // the points, when not the fixture's
+    double zero = 0.3;
+    std::string *agr = nullptr; // when given: the Grace file the run writes in place of the .prf
 };
 Counts shift_run(const Shift_Run &c, double (*position)(int, int, int, double), double at) {
     const fs::path data = fs::path(LATKERN_TEST_DATA) / "energy_dispersive";
@@ -222,7 +224,7 @@ Counts shift_run(const Shift_Run &c, double (*position)(int, int, int, double), 
              {"       4    !Number", "       0    !Number"},
              {" 20  0.05", "  0  0.05"},
              {"   0.00000   11.00   0.00000    0.00   0.50000",
-              "   0.30000    0.00" + fixed(c.ste1, 10, 5) + "    0.00   0.50000"},
+              fixed(c.zero, 10, 5) + "    0.00" + fixed(c.ste1, 10, 5) + "    0.00   0.50000"},
              {"\n       41.00        0.00", "\n        0.00        0.00"},
              {"    21.00000     0.000", "     0.00000     0.000"},
              {"   31.00000   31.00000   31.00000", "    0.00000    0.00000    0.00000"},
@@ -248,6 +250,9 @@ Counts shift_run(const Shift_Run &c, double (*position)(int, int, int, double), 
                                      "\n        0.00\n!   D4_400      D4_220\n"
                                      "   0.0000000   0.0000000\n        0.00        0.00\n"));
     }
+    if (c.agr != nullptr)
+        EXPECT_TRUE(replace_once(pcr, "   0   0   1   0   0   0   1  10   0   0   0",
+                                 "   0   0   1   0   0   0   7  10   0   0   0"));
     std::ofstream("nacl_eds.pcr") << pcr;
     if (c.listed) {
         // The first run writes the phase's list and turns it to be read.
@@ -276,6 +281,10 @@ Counts shift_run(const Shift_Run &c, double (*position)(int, int, int, double), 
         }
     }
     EXPECT_GE(checked, 7);
+    if (c.agr != nullptr) {
+        *c.agr = lkrn_test::read_file("nacl_eds.agr");
+        return {};
+    }
     return calculated_counts(lkrn_test::read_file("nacl_eds.prf"));
 }
 
@@ -301,7 +310,8 @@ TEST(Energy_Dispersive_Run, AnHklShiftMovesThePeaksAsTheirStE1Does) {
         if (c.listed) {
             // Points with the peaks where the shift puts them, for the profile matching to take
             // its intensities from.
-            const Counts points = shift_run({c.code, 0.0, scaled, false, ""}, position, scaled);
+            const Counts points =
+                shift_run({c.code, 0.0, scaled, false, "", 0.3, nullptr}, position, scaled);
             for (std::size_t i = 0; i < points.x.size(); ++i)
                 c.data += fixed(points.x[i], 10, 4) + fixed(points.ycal[i], 13, 3) +
                           fixed(std::sqrt(points.ycal[i]), 11, 3) + "\n";
@@ -321,5 +331,36 @@ TEST(Energy_Dispersive_Run, AnHklShiftMovesThePeaksAsTheirStE1Does) {
                 << "at " << none.x[i] << " keV";
         }
         EXPECT_GT(highest, 1000.0);
+    }
+}
+
+// The Bragg marks of the Grace file stand where the profile puts each peak, at
+// Zero + StE1/d + StE2/d^2 with the hkl shift in StE1 as above: they were drawn without the
+// pattern's zero, which moved every mark off its peak by that much.
+TEST(Energy_Dispersive_Run, TheGraceFilesMarksStandAtThePeaks) {
+    const double a = 5.63, ste1 = 12.398419 / (2.0 * std::sin(5.0 * std::acos(-1.0) / 180.0));
+    auto position = [](int h, int k, int l, double ste) {
+        return ste * std::sqrt(h * h + k * k + l * l) / 5.63;
+    };
+    for (const double zero : {0.3, -0.2}) {
+        for (const double D2 : {0.0, 0.3}) {
+            SCOPED_TRACE("Zero " + std::to_string(zero) + " D2 " + std::to_string(D2));
+            const double scaled = ste1 * (1.0 + a * a * D2 / 200.0);
+            std::string agr;
+            shift_run({"7", D2, 0.0, false, "", zero, &agr}, position, scaled);
+            const std::size_t at = agr.find("@target G0.S3\n@type xy\n");
+            ASSERT_NE(at, std::string::npos);
+            std::vector<double> marks;
+            std::istringstream in(agr.substr(at + 24));
+            for (double x = 0, height = 0; in >> x >> height;)
+                marks.push_back(x);
+            // 111, 200, 220, 311, 222, 400, 331 and 420 between 10 and 60 keV.
+            const int Q[] = {3, 4, 8, 11, 12, 16, 19, 20};
+            ASSERT_EQ(marks.size(), 8u);
+            for (std::size_t i = 0; i < marks.size(); ++i)
+                EXPECT_NEAR(marks[i], zero + scaled * std::sqrt(Q[i]) / a + 0.5 * Q[i] / (a * a),
+                            2e-3)
+                    << Q[i];
+        }
     }
 }
