@@ -1324,3 +1324,43 @@ TEST(Tof_Peak_Span_Run, AnExponentialPeakOfNoWidthHasAValueOnItsInstant) {
 }
 
 } // namespace tof_peak_span_run
+
+namespace tof_peak_span_run {
+
+// The ticks of the .pl2 file (Prf 5) stand where the profile puts each peak, at
+// Zero + Dtt1 d + Dtt2 d^2 by hand (the crossover code without the quadratic term), the
+// calibration in the control file or in a resolution file: they took Dtt1 and Dtt2 for the
+// SyCos and SySin displacements of a 2theta scan, thousands of microseconds off.
+TEST(Tof_Peak_Span_Run, ThePl2TicksStandAtThePeaks) {
+    const Case cases[] = {
+        {"9", 300.0, 5.0, 1.0}, {"13", 300.0, 5.0, 1.0, 5}, {"10", 300.0, 5.0, 1.0, 5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("code ") + c.code + " resolution file kind " +
+                     std::to_string(c.res));
+        lkrn_test::Scratch_Dir dir;
+        std::string pcr = control_file(c);
+        ASSERT_TRUE(
+            replace(pcr, "   2   0   1   0   0   0   1  10", "   2   0   1   0   0   0   5  10"));
+        std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+        if (c.res != 0)
+            std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(c);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        const double dtt2 = std::string(c.code) == "10" ? 0.0 : c.dtt2;
+        int checked = 0;
+        std::istringstream in(text_of(dir.path() / "lab6tof.pl2"));
+        for (std::string line; std::getline(in, line);) {
+            double x = 0;
+            int height = 0, h = 0, k = 0, l = 0;
+            if (std::sscanf(line.c_str(), "%lf %d (%d %d %d)", &x, &height, &h, &k, &l) != 5)
+                continue;
+            const double d = 4.15 / std::sqrt(h * h + k * k + l * l);
+            EXPECT_NEAR(x, Zero + c.shift + Dtt1 * d + dtt2 * d * d, 0.02) << line;
+            ++checked;
+        }
+        EXPECT_GT(checked, 50);
+    }
+}
+
+} // namespace tof_peak_span_run

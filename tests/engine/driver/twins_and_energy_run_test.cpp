@@ -208,7 +208,10 @@ struct Shift_Run {
     bool listed;
     std::string data; // the points, when not the fixture's
     double zero = 0.3;
-    std::string *agr = nullptr; // when given: the Grace file the run writes in place of the .prf
+    // When given: the marks file the run writes in place of the .prf (the Grace file for Prf 7,
+    // the .pl2 file for Prf 5).
+    std::string *marks = nullptr;
+    int prf = 7;
 };
 Counts shift_run(const Shift_Run &c, double (*position)(int, int, int, double), double at) {
     const fs::path data = fs::path(LATKERN_TEST_DATA) / "energy_dispersive";
@@ -250,9 +253,10 @@ Counts shift_run(const Shift_Run &c, double (*position)(int, int, int, double), 
                                      "\n        0.00\n!   D4_400      D4_220\n"
                                      "   0.0000000   0.0000000\n        0.00        0.00\n"));
     }
-    if (c.agr != nullptr)
+    if (c.marks != nullptr)
         EXPECT_TRUE(replace_once(pcr, "   0   0   1   0   0   0   1  10   0   0   0",
-                                 "   0   0   1   0   0   0   7  10   0   0   0"));
+                                 "   0   0   1   0   0   0   " + std::to_string(c.prf) +
+                                     "  10   0   0   0"));
     std::ofstream("nacl_eds.pcr") << pcr;
     if (c.listed) {
         // The first run writes the phase's list and turns it to be read.
@@ -281,8 +285,8 @@ Counts shift_run(const Shift_Run &c, double (*position)(int, int, int, double), 
         }
     }
     EXPECT_GE(checked, 7);
-    if (c.agr != nullptr) {
-        *c.agr = lkrn_test::read_file("nacl_eds.agr");
+    if (c.marks != nullptr) {
+        *c.marks = lkrn_test::read_file(c.prf == 7 ? "nacl_eds.agr" : "nacl_eds.pl2");
         return {};
     }
     return calculated_counts(lkrn_test::read_file("nacl_eds.prf"));
@@ -311,7 +315,7 @@ TEST(Energy_Dispersive_Run, AnHklShiftMovesThePeaksAsTheirStE1Does) {
             // Points with the peaks where the shift puts them, for the profile matching to take
             // its intensities from.
             const Counts points =
-                shift_run({c.code, 0.0, scaled, false, "", 0.3, nullptr}, position, scaled);
+                shift_run({c.code, 0.0, scaled, false, "", 0.3, nullptr, 7}, position, scaled);
             for (std::size_t i = 0; i < points.x.size(); ++i)
                 c.data += fixed(points.x[i], 10, 4) + fixed(points.ycal[i], 13, 3) +
                           fixed(std::sqrt(points.ycal[i]), 11, 3) + "\n";
@@ -334,33 +338,45 @@ TEST(Energy_Dispersive_Run, AnHklShiftMovesThePeaksAsTheirStE1Does) {
     }
 }
 
-// The Bragg marks of the Grace file stand where the profile puts each peak, at
-// Zero + StE1/d + StE2/d^2 with the hkl shift in StE1 as above: they were drawn without the
-// pattern's zero, which moved every mark off its peak by that much.
-TEST(Energy_Dispersive_Run, TheGraceFilesMarksStandAtThePeaks) {
+// The Bragg marks of the Grace file and the ticks of the .pl2 file stand where the profile puts
+// each peak, at Zero + StE1/d + StE2/d^2 with the hkl shift in StE1 as above: the Grace marks
+// were drawn without the pattern's zero, and the .pl2 ticks took StE1 and StE2 for the
+// SyCos and SySin displacements of a 2theta scan, tens of keV off.
+TEST(Energy_Dispersive_Run, TheMarkFilesStandAtThePeaks) {
     const double a = 5.63, ste1 = 12.398419 / (2.0 * std::sin(5.0 * std::acos(-1.0) / 180.0));
     auto position = [](int h, int k, int l, double ste) {
         return ste * std::sqrt(h * h + k * k + l * l) / 5.63;
     };
-    for (const double zero : {0.3, -0.2}) {
-        for (const double D2 : {0.0, 0.3}) {
-            SCOPED_TRACE("Zero " + std::to_string(zero) + " D2 " + std::to_string(D2));
-            const double scaled = ste1 * (1.0 + a * a * D2 / 200.0);
-            std::string agr;
-            shift_run({"7", D2, 0.0, false, "", zero, &agr}, position, scaled);
-            const std::size_t at = agr.find("@target G0.S3\n@type xy\n");
-            ASSERT_NE(at, std::string::npos);
-            std::vector<double> marks;
-            std::istringstream in(agr.substr(at + 24));
-            for (double x = 0, height = 0; in >> x >> height;)
-                marks.push_back(x);
-            // 111, 200, 220, 311, 222, 400, 331 and 420 between 10 and 60 keV.
-            const int Q[] = {3, 4, 8, 11, 12, 16, 19, 20};
-            ASSERT_EQ(marks.size(), 8u);
-            for (std::size_t i = 0; i < marks.size(); ++i)
-                EXPECT_NEAR(marks[i], zero + scaled * std::sqrt(Q[i]) / a + 0.5 * Q[i] / (a * a),
-                            2e-3)
-                    << Q[i];
+    for (const int prf : {7, 5}) {
+        for (const double zero : {0.3, -0.2}) {
+            for (const double D2 : {0.0, 0.3}) {
+                SCOPED_TRACE("Prf " + std::to_string(prf) + " Zero " + std::to_string(zero) +
+                             " D2 " + std::to_string(D2));
+                const double scaled = ste1 * (1.0 + a * a * D2 / 200.0);
+                std::string text;
+                shift_run({"7", D2, 0.0, false, "", zero, &text, prf}, position, scaled);
+                std::size_t at = 0;
+                if (prf == 7) {
+                    at = text.find("@target G0.S3\n@type xy\n");
+                    ASSERT_NE(at, std::string::npos);
+                    at += 24;
+                }
+                std::vector<double> marks;
+                for (const std::string &l : lkrn_test::lines_of(text.substr(at))) {
+                    std::istringstream in(l);
+                    double x = 0;
+                    if (!(in >> x))
+                        break;
+                    marks.push_back(x);
+                }
+                // 111, 200, 220, 311, 222, 400, 331 and 420 between 10 and 60 keV.
+                const int Q[] = {3, 4, 8, 11, 12, 16, 19, 20};
+                ASSERT_EQ(marks.size(), 8u);
+                for (std::size_t i = 0; i < marks.size(); ++i)
+                    EXPECT_NEAR(marks[i],
+                                zero + scaled * std::sqrt(Q[i]) / a + 0.5 * Q[i] / (a * a), 2e-3)
+                        << Q[i];
+            }
         }
     }
 }
