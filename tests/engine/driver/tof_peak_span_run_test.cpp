@@ -1327,39 +1327,58 @@ TEST(Tof_Peak_Span_Run, AnExponentialPeakOfNoWidthHasAValueOnItsInstant) {
 
 namespace tof_peak_span_run {
 
-// The ticks of the .pl2 file (Prf 5) stand where the profile puts each peak, at
-// Zero + Dtt1 d + Dtt2 d^2 by hand (the crossover code without the quadratic term), the
-// calibration in the control file or in a resolution file: they took Dtt1 and Dtt2 for the
-// SyCos and SySin displacements of a 2theta scan, thousands of microseconds off.
-TEST(Tof_Peak_Span_Run, ThePl2TicksStandAtThePeaks) {
+// The ticks of the .pl2 file (Prf 5) and of the IGOR text file (Prf 2) stand where the profile
+// puts each peak, at Zero + Dtt1 d + Dtt2 d^2 by hand (the crossover code without the quadratic
+// term), the calibration in the control file or in a resolution file: the .pl2 ticks took Dtt1
+// and Dtt2 for the SyCos and SySin displacements of a 2theta scan, thousands of microseconds
+// off, and the IGOR ticks had neither the quadratic term nor the resolution file's zero.
+TEST(Tof_Peak_Span_Run, TheTickFilesStandAtThePeaks) {
     const Case cases[] = {
         {"9", 300.0, 5.0, 1.0}, {"13", 300.0, 5.0, 1.0, 5}, {"10", 300.0, 5.0, 1.0, 5}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("code ") + c.code + " resolution file kind " +
                      std::to_string(c.res));
-        lkrn_test::Scratch_Dir dir;
-        std::string pcr = control_file(c);
-        ASSERT_TRUE(
-            replace(pcr, "   2   0   1   0   0   0   1  10", "   2   0   1   0   0   0   5  10"));
-        std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
-        std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
-        if (c.res != 0)
-            std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(c);
-        const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
-        ASSERT_EQ(run.status, 0) << run.out;
         const double dtt2 = std::string(c.code) == "10" ? 0.0 : c.dtt2;
-        int checked = 0;
-        std::istringstream in(text_of(dir.path() / "lab6tof.pl2"));
-        for (std::string line; std::getline(in, line);) {
-            double x = 0;
-            int height = 0, h = 0, k = 0, l = 0;
-            if (std::sscanf(line.c_str(), "%lf %d (%d %d %d)", &x, &height, &h, &k, &l) != 5)
+        std::vector<double> hand;
+        for (const char *prf : {"5", "2"}) {
+            SCOPED_TRACE(std::string("Prf ") + prf);
+            lkrn_test::Scratch_Dir dir;
+            std::string pcr = control_file(c);
+            ASSERT_TRUE(replace(pcr, "   2   0   1   0   0   0   1  10",
+                                std::string("   2   0   1   0   0   0   ") + prf + "  10"));
+            std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+            if (c.res != 0)
+                std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(c);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            if (prf[0] == '5') {
+                std::istringstream in(text_of(dir.path() / "lab6tof.pl2"));
+                for (std::string line; std::getline(in, line);) {
+                    double x = 0;
+                    int height = 0, h = 0, k = 0, l = 0;
+                    if (std::sscanf(line.c_str(), "%lf %d (%d %d %d)", &x, &height, &h, &k, &l) !=
+                        5)
+                        continue;
+                    const double d = 4.15 / std::sqrt(h * h + k * k + l * l);
+                    hand.push_back(Zero + c.shift + Dtt1 * d + dtt2 * d * d);
+                    EXPECT_NEAR(x, hand.back(), 0.02) << line;
+                }
+                EXPECT_GT(hand.size(), 50u);
                 continue;
-            const double d = 4.15 / std::sqrt(h * h + k * k + l * l);
-            EXPECT_NEAR(x, Zero + c.shift + Dtt1 * d + dtt2 * d * d, 0.02) << line;
-            ++checked;
+            }
+            // The IGOR ticks of the one phase, reflection by reflection as in the .pl2 file.
+            const std::string text = text_of(dir.path() / "lab6tof.prf");
+            const std::string head = "WAVES     Phase1, tik1\nBEGIN\n";
+            const std::size_t at = text.find(head);
+            ASSERT_NE(at, std::string::npos);
+            std::istringstream in(text.substr(at + head.size()));
+            std::size_t i = 0;
+            for (double x = 0, level = 0; in >> x >> level; ++i)
+                if (i < hand.size())
+                    EXPECT_NEAR(x, hand[i], 0.02) << i;
+            EXPECT_EQ(i, hand.size());
         }
-        EXPECT_GT(checked, 50);
     }
 }
 

@@ -209,7 +209,7 @@ struct Shift_Run {
     std::string data; // the points, when not the fixture's
     double zero = 0.3;
     // When given: the marks file the run writes in place of the .prf (the Grace file for Prf 7,
-    // the .pl2 file for Prf 5).
+    // the .pl2 file for Prf 5, the IGOR text file for Prf 2).
     std::string *marks = nullptr;
     int prf = 7;
 };
@@ -286,7 +286,9 @@ Counts shift_run(const Shift_Run &c, double (*position)(int, int, int, double), 
     }
     EXPECT_GE(checked, 7);
     if (c.marks != nullptr) {
-        *c.marks = lkrn_test::read_file(c.prf == 7 ? "nacl_eds.agr" : "nacl_eds.pl2");
+        *c.marks = lkrn_test::read_file(c.prf == 7   ? "nacl_eds.agr"
+                                        : c.prf == 5 ? "nacl_eds.pl2"
+                                                     : "nacl_eds.prf");
         return {};
     }
     return calculated_counts(lkrn_test::read_file("nacl_eds.prf"));
@@ -338,16 +340,17 @@ TEST(Energy_Dispersive_Run, AnHklShiftMovesThePeaksAsTheirStE1Does) {
     }
 }
 
-// The Bragg marks of the Grace file and the ticks of the .pl2 file stand where the profile puts
-// each peak, at Zero + StE1/d + StE2/d^2 with the hkl shift in StE1 as above: the Grace marks
-// were drawn without the pattern's zero, and the .pl2 ticks took StE1 and StE2 for the
-// SyCos and SySin displacements of a 2theta scan, tens of keV off.
+// The Bragg marks of the Grace file and the ticks of the .pl2 and IGOR files stand where the
+// profile puts each peak, at Zero + StE1/d + StE2/d^2 with the hkl shift in StE1 as above: the
+// Grace marks were drawn without the pattern's zero, the .pl2 ticks took StE1 and StE2 for the
+// SyCos and SySin displacements of a 2theta scan, tens of keV off, and the IGOR ticks had no
+// StE2 term.
 TEST(Energy_Dispersive_Run, TheMarkFilesStandAtThePeaks) {
     const double a = 5.63, ste1 = 12.398419 / (2.0 * std::sin(5.0 * std::acos(-1.0) / 180.0));
     auto position = [](int h, int k, int l, double ste) {
         return ste * std::sqrt(h * h + k * k + l * l) / 5.63;
     };
-    for (const int prf : {7, 5}) {
+    for (const int prf : {7, 5, 2}) {
         for (const double zero : {0.3, -0.2}) {
             for (const double D2 : {0.0, 0.3}) {
                 SCOPED_TRACE("Prf " + std::to_string(prf) + " Zero " + std::to_string(zero) +
@@ -356,10 +359,12 @@ TEST(Energy_Dispersive_Run, TheMarkFilesStandAtThePeaks) {
                 std::string text;
                 shift_run({"7", D2, 0.0, false, "", zero, &text, prf}, position, scaled);
                 std::size_t at = 0;
-                if (prf == 7) {
-                    at = text.find("@target G0.S3\n@type xy\n");
+                if (prf != 5) {
+                    const std::string head =
+                        prf == 7 ? "@target G0.S3\n@type xy\n" : "WAVES     Phase1, tik1\nBEGIN\n";
+                    at = text.find(head);
                     ASSERT_NE(at, std::string::npos);
-                    at += 24;
+                    at += head.size();
                 }
                 std::vector<double> marks;
                 for (const std::string &l : lkrn_test::lines_of(text.substr(at))) {
