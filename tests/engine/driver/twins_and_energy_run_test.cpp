@@ -159,7 +159,7 @@ TEST(Energy_Dispersive_Run, PositionsIntensityFactorsAndRefinedValues) {
 namespace {
 
 // text with its one occurrence of from replaced by to; false when it has none.
-bool replace_once(std::string &text, const std::string &from, const std::string &to) {
+bool edit_once(std::string &text, const std::string &from, const std::string &to) {
     const std::size_t at = text.find(from);
     if (at == std::string::npos || text.find(from, at + 1) != std::string::npos)
         return false;
@@ -234,29 +234,29 @@ Counts shift_run(const Shift_Run &c, double (*position)(int, int, int, double), 
              {"   0   7   0   0   0   0   0   0   0   0   2",
               "   0   " + code + "   0   0   0   0   0   0   0   0   2"},
              {"   0   7    0      0      0", "   0   " + code + "    0      0      0"}})
-        EXPECT_TRUE(replace_once(pcr, from, to)) << from;
+        EXPECT_TRUE(edit_once(pcr, from, to)) << from;
     if (c.listed)
-        EXPECT_TRUE(replace_once(pcr, "   2   0   0   0   0   0   0          0.0000",
-                                 "   2   0   0   2   0   0   0          0.0000"));
+        EXPECT_TRUE(edit_once(pcr, "   2   0   0   0   0   0   0          0.0000",
+                              "   2   0   0   2   0   0   0          0.0000"));
     if (c.D2 != 0.0) {
-        EXPECT_TRUE(replace_once(pcr, "          0.0000   0   0\n",
-                                 "          0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  "
-                                 "N_Domains\n   0   0   0   1   0   0   0\n"));
+        EXPECT_TRUE(edit_once(pcr, "          0.0000   0   0\n",
+                              "          0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  "
+                              "N_Domains\n   0   0   0   1   0   0   0\n"));
         const std::string codes =
             "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
-        EXPECT_TRUE(replace_once(pcr, codes,
-                                 codes +
-                                     "!   Shift1    Shift2    Shift3    ModS\n"
-                                     "   0.00000   0.00000   0.00000     114\n"
-                                     "      0.00      0.00      0.00\n!   D2_200\n" +
-                                     fixed(c.D2, 12, 7) +
-                                     "\n        0.00\n!   D4_400      D4_220\n"
-                                     "   0.0000000   0.0000000\n        0.00        0.00\n"));
+        EXPECT_TRUE(edit_once(pcr, codes,
+                              codes +
+                                  "!   Shift1    Shift2    Shift3    ModS\n"
+                                  "   0.00000   0.00000   0.00000     114\n"
+                                  "      0.00      0.00      0.00\n!   D2_200\n" +
+                                  fixed(c.D2, 12, 7) +
+                                  "\n        0.00\n!   D4_400      D4_220\n"
+                                  "   0.0000000   0.0000000\n        0.00        0.00\n"));
     }
     if (c.marks != nullptr)
-        EXPECT_TRUE(replace_once(pcr, "   0   0   1   0   0   0   1  10   0   0   0",
-                                 "   0   0   1   0   0   0   " + std::to_string(c.prf) +
-                                     "  10   0   0   0"));
+        EXPECT_TRUE(
+            edit_once(pcr, "   0   0   1   0   0   0   1  10   0   0   0",
+                      "   0   0   1   0   0   0   " + std::to_string(c.prf) + "  10   0   0   0"));
     std::ofstream("nacl_eds.pcr") << pcr;
     if (c.listed) {
         // The first run writes the phase's list and turns it to be read.
