@@ -219,6 +219,18 @@ Range scattering_range(int pattern, int phase) {
         break;
     }
     case 2: {
+        // E = StE1/d: without a positive StE1 no d maps into the range, and the generation's
+        // bounds are no numbers (a resolution file keeps StE1 from the bank's default).
+        if (!(dtt1 > 0.0f) || !std::isfinite(dtt1)) {
+            const std::string line =
+                " => Pattern " + lkrn_runtime::int_text(pattern) + ": StE1 = " +
+                std::string(lkrn_text::trim(lkrn_runtime::write_fmt("(g14.6)", {dtt1}))) +
+                " (with its instrumental value) is not above 0: no d-spacing lies in the "
+                "energy range";
+            listing("(a)", {line});
+            lkrn_front_end::Write_Message(line);
+            stop(" Check StE1 of the pattern");
+        }
         float emax = thmax;
         const int nex = std::min(t::Nex(pattern), t::Max_Excluded_Regions);
         if (nex > 0) {

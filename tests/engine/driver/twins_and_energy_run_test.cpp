@@ -385,3 +385,33 @@ TEST(Energy_Dispersive_Run, TheMarkFilesStandAtThePeaks) {
         }
     }
 }
+
+// With a resolution file StE1 keeps no default from the bank's angle: an StE1 (with the file's
+// StE1-inst) not above 0 puts no d-spacing in the energy range, and kstr stops naming it. The
+// generation's bounds were no numbers and the run ended in an integer overflow.
+TEST(Energy_Dispersive_Run, AnStE1NotAbove0StopsTheRun) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "energy_dispersive";
+    for (const char *inst : {"0.0", "-1.0"}) {
+        SCOPED_TRACE(std::string("StE1-inst ") + inst);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(data / "nacl_eds.dat", "nacl_eds.dat");
+        std::string pcr = lkrn_test::read_file(data / "nacl_eds.pcr");
+        ASSERT_TRUE(edit_once(pcr, "   0   7   0   0   0   0   0   0   0   0   2",
+                              "   0   7   0   0   0   0   0   0   4   0   2"));
+        ASSERT_TRUE(edit_once(pcr, "nacl_eds.dat\n!\n",
+                              "nacl_eds.dat\n!\n!  Resolution file for Pattern#   1\n"
+                              "nacl_eds.irf\n"));
+        std::ofstream("nacl_eds.pcr") << pcr;
+        std::ofstream("nacl_eds.irf") << "NaCl energy-dispersive bank\nS2ENRG " << inst
+                                      << " 0.0 0.0\n2\n10.0 0.1 0.0\n60.0 0.1 0.0\n";
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl_eds"}, dir.path());
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.out.find(" => Pattern 1: StE1 = " +
+                             std::string(inst[0] == '-' ? "-1.00000" : "0.00000") +
+                             " (with its instrumental value) is not above 0: no d-spacing lies in "
+                             "the energy range"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("runtime error"), std::string::npos) << r.out;
+    }
+}
