@@ -386,6 +386,57 @@ TEST(Energy_Dispersive_Run, TheMarkFilesStandAtThePeaks) {
     }
 }
 
+// An energy-dispersive peak of no width, every width term 0 in the phase and in the resolution
+// file's table, is no peak that a point holds: kstr stops before the first cycle naming the width
+// terms, the file's among them. Every reflection was listed with Hw 0 and Icalc 0 and the
+// calculated pattern was the background alone, without a word. A width in the file's table
+// alone makes a peak.
+TEST(Energy_Dispersive_Run, APeakOfNoWidthStopsTheRun) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "energy_dispersive";
+    struct Widthless {
+        const char *code, *table_width;
+        bool stops;
+    };
+    for (const Widthless &c :
+         {Widthless{"7", "0.0", true}, Widthless{"5", "0.0", true}, Widthless{"7", "0.1", false}}) {
+        SCOPED_TRACE(std::string("code ") + c.code + " table width " + c.table_width);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(data / "nacl_eds.dat", "nacl_eds.dat");
+        std::string pcr = lkrn_test::read_file(data / "nacl_eds.pcr");
+        const std::string code(c.code);
+        for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+                 {"   0   7   0   0   0   0   0   0   0   0   2",
+                  "   0   " + code + "   0   0   0   0   0   0   4   0   2"},
+                 {"   0   7    0      0      0", "   0   " + code + "    0      0      0"},
+                 {"nacl_eds.dat\n!\n",
+                  "nacl_eds.dat\n!\n!  Resolution file for Pattern#   1\nnacl_eds.irf\n"},
+                 {"   0.000000   0.000000   0.010000", "   0.000000   0.000000   0.000000"},
+                 // The bank's StE1, which a resolution file does not give by default.
+                 {"   0.00000   11.00   0.00000    0.00", "   0.00000   11.00  71.12796    0.00"}})
+            ASSERT_TRUE(edit_once(pcr, from, to)) << from;
+        std::ofstream("nacl_eds.pcr") << pcr;
+        std::ofstream("nacl_eds.irf")
+            << "NaCl energy-dispersive bank\nS2ENRG 0.0 0.0 0.0\n2\n10.0 " << c.table_width
+            << " 0.0\n60.0 " << c.table_width << " 0.0\n";
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl_eds"}, dir.path());
+        if (!c.stops) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            continue;
+        }
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.out.find(" => Phase 1, pattern 1: the energy-dispersive FWHM is 0.00000 at "
+                             "d =  3.25048 (energy "),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("W = 0.00000, GauSiz = 0.00000"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(", the resolution file's FWHM(G)^2 = 0.00000, FWHM(L) = 0.00000; it "
+                             "must be above 0"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_FALSE(fs::exists("nacl_eds.prf"));
+    }
+}
+
 // With a resolution file StE1 keeps no default from the bank's angle: an StE1 (with the file's
 // StE1-inst) not above 0 puts no d-spacing in the energy range, and kstr stops naming it. The
 // generation's bounds were no numbers and the run ended in an integer overflow.
