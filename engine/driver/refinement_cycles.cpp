@@ -960,6 +960,9 @@ bool Cycles::shape_fault(int c) {
     if (f.what[0] == '1')
         line += "1/d^2 of reflection" + rt::write_fmt("(3f6.1)", {f.hkl[0], f.hkl[1], f.hkl[2]}) +
                 " is " + g14(f.value) + ":";
+    else if (t::Uni[idx(f.pattern)] == 2)
+        line += std::string("the energy-dispersive ") + f.what + " is " + g14(f.value) +
+                " at d =" + rt::write_fmt("(f9.5)", {f.d}) + " (energy " + g14(f.tof) + " keV):";
     else
         line += std::string("the time-of-flight ") + f.what + " is " + g14(f.value) +
                 " at d =" + rt::write_fmt("(f9.5)", {f.d}) + " (TOF " + g14(f.tof) + "):";
@@ -981,8 +984,12 @@ bool Cycles::shape_fault(int c) {
             to = v;
         }
     }
+    if (f.from_file)
+        line += ", the resolution file's FWHM(G)^2 = " + g14(f.file_gauss) +
+                ", FWHM(L) = " + g14(f.file_lorentz);
     if (f.from_list)
-        line += ", the resolution file's alpha/beta list = " + g14(f.listed);
+        line += ", the resolution file's alpha/beta list = " + g14(f.listed) +
+                " (in place of its Alfa0_i, Beta0_i, Alfa1_i & Beta1_i, put to zero)";
     line += "; it must be above 0";
     fe::Write_Message(line);
     listing("(/,a)", {line});

@@ -408,7 +408,10 @@ void Write_Pattern_Export(int ipat, int nref, float ymax, int npts) {
                     lkrn_resolution_tables::Irf_Parameters[c].Zero_i;
             }
         } else if (uni == 2) {
+            // Where the profile puts the peak: the pattern's zero too (the resolution file's
+            // takes no part in energy).
             sigma = dtt2 / (d * d);
+            z = t::Pattern_Globals.value(ipat, Pattern_Slot::Zero);
         } else {
             const float phi = P0 / 57.2958f, theta = (P0 * 0.5f) / 57.2958f;
             const float a = t::Pattern_Globals.value(ipat, Pattern_Slot::SyCos),

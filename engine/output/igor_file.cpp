@@ -11,6 +11,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/fixed_text.h"
@@ -26,6 +27,25 @@ namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Pattern_Slot;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
+
+// Reflection j's tick (0-based): its stored position and the zero, and for time of flight and
+// energy the terms the profile adds (the quadratic conversion term, the resolution file's
+// zero in time of flight), without which a tick stood beside its peak.
+float tick_position(int ipat, int j, float zero) {
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    const std::size_t q = static_cast<std::size_t>(ipat - 1), jj = static_cast<std::size_t>(j);
+    const float P0 = ra.REFS(jj, 1, q);
+    const int uni = t::Uni[q];
+    if (uni != 1 && uni != 2)
+        return P0 + zero;
+    const auto &irf = lkrn_resolution_tables::Irf_Parameters[q];
+    const float d = ra.REFS(jj, 3, q);
+    const float dtt2 =
+        t::Pattern_Globals.value(ipat, lkrn_model_slots::Pattern_Slot::Dtt2) + irf.Dtt2_i;
+    if (uni == 2)
+        return P0 + zero + dtt2 / (d * d);
+    return t::Npr[q] == 10 ? P0 : P0 + zero + irf.Zero_i + dtt2 * d * d;
+}
 using std::size_t;
 
 constexpr int U = 17;
@@ -130,7 +150,7 @@ void Write_Igor_File(int ipat, int nref_total, int nph, int npts, float chi2) {
         rt::OutList ticks;
         for (int j = 0; j < nref_total; ++j)
             if (lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(static_cast<size_t>(j), c)).phase == k) {
-                ticks.add(ra.REFS(static_cast<size_t>(j), 1, c) + zero);
+                ticks.add(tick_position(ipat, j, zero));
                 ticks.add(-gq);
             }
         rt::write_unit(U, "(f12.3,1x,i10)", ticks);

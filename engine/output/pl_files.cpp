@@ -12,6 +12,7 @@
 #include "engine/model/excluded_points.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -88,7 +89,20 @@ int nex(int ipat) {
 
 // The tick position: the stored position with the pattern's zero and shifts.
 float tick_position(int ipat, int j) {
-    const float P0 = lkrn_work_arrays::Reflection_Arrays.REFS(ix(j), 1, ix(ipat));
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    const float P0 = ra.REFS(ix(j), 1, ix(ipat));
+    const int uni = t::Uni[ix(ipat)];
+    if (uni == 1 || uni == 2) {
+        // Where the profile puts the peak: the 2theta shift terms would take the conversion
+        // constants of these patterns for displacements, thousands of microseconds off.
+        const auto &irf = lkrn_resolution_tables::Irf_Parameters[ix(ipat)];
+        const float d = ra.REFS(ix(j), 3, ix(ipat));
+        const float zero = t::Pattern_Globals.value(ipat, Pattern_Slot::Zero);
+        const float dtt2 = t::Pattern_Globals.value(ipat, Pattern_Slot::Dtt2) + irf.Dtt2_i;
+        if (uni == 2)
+            return P0 + zero + dtt2 / (d * d);
+        return t::Npr[ix(ipat)] == 10 ? P0 : P0 + zero + irf.Zero_i + dtt2 * d * d;
+    }
     const float phi = P0 / 57.2958f;
     const float g2 = t::Pattern_Globals.value(ipat, Pattern_Slot::SyCos),
                 g3 = t::Pattern_Globals.value(ipat, Pattern_Slot::SySin);

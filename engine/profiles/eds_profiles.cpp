@@ -21,6 +21,7 @@
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
+#include "engine/profiles/profile_pass.h"
 #include "engine/profiles/pv_family_common.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/size_broadening.h"
@@ -65,6 +66,43 @@ void build_quantities(int q) {
 }
 
 using lkrn_front_end::Stop_Run;
+
+// A peak of no width (every width term 0, of the phase and of the resolution file) has its
+// whole intensity at one energy that no point holds: every reflection was listed with Hw 0
+// and Icalc 0 and the pattern was the background alone. Kept for the caller, which stops.
+void watch_width(const Reflection_Context &c, float E0, float d, float energy) {
+    if (lkrn_profile_pass::First_Reflection_Fault.pattern != 0)
+        return;
+    const auto &ra = wa::Reflection_Arrays;
+    const float H = ra.REFS(c.kk, 0, c.qq);
+    if (H > 0.0f && std::isfinite(H))
+        return;
+    lkrn_profile_pass::Reflection_Fault f;
+    f.what = "FWHM";
+    f.value = H;
+    f.pattern = c.q;
+    f.phase = c.ph;
+    f.code = c.code;
+    f.d = d;
+    f.tof = energy;
+    auto term = [&](int slot, const char *name, float weight) {
+        f.terms[static_cast<std::size_t>(f.n_terms++)] = {slot, name, weight};
+    };
+    term(Phase_Slot::U, "U", E0 * E0);
+    term(Phase_Slot::V, "V", E0);
+    term(Phase_Slot::W, "W", 1.0f);
+    term(Phase_Slot::GSize, "GauSiz", 1.0f);
+    if (c.code == 7) {
+        term(Phase_Slot::X, "X", E0);
+        term(Phase_Slot::Y, "Y", 1.0f);
+    }
+    if (et::Res[c.qq] != 0) {
+        f.from_file = true;
+        f.file_gauss = ra.GGI(c.kk, c.qq);
+        f.file_lorentz = ra.CCI(c.kk, c.qq);
+    }
+    lkrn_profile_pass::First_Reflection_Fault = f;
+}
 
 } // namespace
 
@@ -137,6 +175,7 @@ void Calc_Peaks_EDS(int i, int m, int &negative_gaussian, int &negative_lorentzi
     } else {
         ra.REFS(kk, 0, qq) = ra.HALFG(kk, qq);
     }
+    watch_width(c, E0, d, pattern_table.value(m, Pattern_Slot::Zero) + estar + ste2 / (d * d));
 
     // A phase type without an intensity here contributes nothing.
     const float F2 = phase_f2(c, installed_f2(nullptr));

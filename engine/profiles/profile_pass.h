@@ -18,7 +18,8 @@ namespace lkrn_profile_pass {
 // kappa of code 13) is not above 0 or not a number: the reflection then has no
 // position, or its shape grows without bound on one side of the peak, and every
 // value and derivative the point routine forms from it is garbage. So too a
-// time-of-flight pseudo-Voigt peak (code 7) of no width, which no point holds.
+// time-of-flight pseudo-Voigt peak (code 7) or an energy-dispersive one of no width, which no
+// point holds.
 // The terms are the phase slots of the control file that make up the quantity
 // that must stay above 0 (the coefficient itself for code 9 and kappa, its
 // reciprocal for 10 and 13), each with its weight in that sum at the
@@ -36,9 +37,14 @@ struct Reflection_Fault {
     int n_terms = 0;
     std::array<Term, 6> terms{};
     // The value the resolution file's alpha/beta list adds to the coefficient at the
-    // reflection's d, when it adds one: the terms alone would not say what made it so.
+    // reflection's d, when the pattern has one: the terms alone would not say what made it
+    // so, nor that the list replaced the file's own terms.
     bool from_list = false;
     float listed = 0.0f;
+    // An energy-dispersive FWHM with a resolution file: the file's squared Gaussian and its
+    // Lorentzian FWHM at the reflection, which add to the phase's terms.
+    bool from_file = false;
+    float file_gauss = 0.0f, file_lorentz = 0.0f;
 };
 // Cleared by the caller of a profile pass; the reflection routines keep the first.
 inline Reflection_Fault First_Reflection_Fault;

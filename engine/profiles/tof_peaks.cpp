@@ -349,7 +349,8 @@ void watch_exponentials(const Reflection_Context &c, const resol::Irf_Parameters
     if (f.what[0] != 'k' && c.code != 10) {
         const auto &ra = wa::Reflection_Arrays;
         f.listed = f.what[0] == 'a' ? ra.ALFI(c.kk, c.qq) : ra.BETI(c.kk, c.qq);
-        f.from_list = f.listed != 0.0f;
+        // A list stands in for the file's terms (set to zero), whatever value it adds here.
+        f.from_list = lkrn_resolution_tables::Irf_Given[c.qq].LIST_AB;
     }
     auto term = [&](int slot, const char *name, float weight) {
         f.terms[static_cast<std::size_t>(f.n_terms++)] = {slot, name, weight};

@@ -219,6 +219,18 @@ Range scattering_range(int pattern, int phase) {
         break;
     }
     case 2: {
+        // E = StE1/d: without a positive StE1 no d maps into the range, and the generation's
+        // bounds are no numbers (a resolution file keeps StE1 from the bank's default).
+        if (!(dtt1 > 0.0f) || !std::isfinite(dtt1)) {
+            const std::string line =
+                " => Pattern " + lkrn_runtime::int_text(pattern) + ": StE1 = " +
+                std::string(lkrn_text::trim(lkrn_runtime::write_fmt("(g14.6)", {dtt1}))) +
+                " (with its instrumental value) is not above 0: no d-spacing lies in the "
+                "energy range";
+            listing("(a)", {line});
+            lkrn_front_end::Write_Message(line);
+            stop(" Check StE1 of the pattern");
+        }
         float emax = thmax;
         const int nex = std::min(t::Nex(pattern), t::Max_Excluded_Regions);
         if (nex > 0) {
@@ -658,8 +670,9 @@ void begin_storage(Generation &g) {
 struct Place {
     float P = 0, E = 0, density = 0, sin2 = 0, cth = 1, sth = 0, d = 0;
     float x = 0; // where the profile places the peak: P + E (+ the zeros)
-    // Time of flight: the shifts of the peak (hkl model, shift list, the reflection's own),
-    // which the stored position holds as the cycle's does.
+    // Time of flight and energy: the shifts of the peak (the hkl model; for time of flight also
+    // the shift list and the reflection's own), which the stored position holds as the
+    // cycle's does.
     float shift = 0;
 };
 
@@ -706,7 +719,8 @@ bool place_candidate(const Generation &g, const Vec3 &v, int i, float s, detail:
         break;
     case 2:
         pl.P = t::Dtt1_Effective[q] * 2.0f * s;
-        pl.E = t::Dtt2_Effective[q] * 4.0f * s2 + shift(2.0f * s);
+        pl.shift = shift(2.0f * s);
+        pl.E = t::Dtt2_Effective[q] * 4.0f * s2 + pl.shift;
         pl.density = g.rg.density * 4.0f * s2;
         break;
     case 3:
@@ -837,7 +851,7 @@ void store_row(Generation &g, const Vec3 &v, const lkrn_vec3::Vec3i &H, int jv, 
     w.P = pl.P;
     w.q = 2.0f * s;
     detail::Store_Widths(w);
-    r.REFS(row, 1, q) = g.uni == 1 ? pl.P + pl.shift : pl.P;
+    r.REFS(row, 1, q) = g.uni == 1 || g.uni == 2 ? pl.P + pl.shift : pl.P;
     lkrn_lorentz_follow::Forget_Kept_Offset(static_cast<int>(row) + 1, g.pattern);
     r.REFS(row, 2, q) = F * static_cast<float>(g.nk) * layer;
     r.REFS(row, 3, q) = g.uni == 0 ? pl.sin2 : d;

@@ -450,8 +450,9 @@ struct Entry_Place {
     float tpos = 0, sigma = 0, d = 0, E = 0, ne = 1.0f;
     float sin2 = 0, tan2 = 0, cth = 1, sth = 0, tth = 0, theta = 0;
     float Xo = 0; // the observed position
-    // Time of flight: the shifts of the peak (hkl model, shift list, the reflection's own),
-    // which the stored position holds as the cycle's does.
+    // Time of flight and energy: the shifts of the peak (the hkl model; for time of flight also
+    // the shift list and the reflection's own), which the stored position holds as the
+    // cycle's does.
     float shift = 0;
 };
 
@@ -511,7 +512,8 @@ bool place_entry(const List_Pass &lp, const Vec3 &hr, float s, int G, Entry_Plac
         break;
     case 2:
         e.E = t::Dtt1_Effective[q] * x1;
-        e.sigma = t::Dtt2_Effective[q] * x2 + shift(x1);
+        e.shift = shift(x1);
+        e.sigma = t::Dtt2_Effective[q] * x2 + e.shift;
         e.tpos = e.E;
         break;
     case 3:
@@ -717,7 +719,7 @@ void store_entry(List_Pass &lp, const Record &rec, const Vec3 &hr, float s, int 
     float P0;
     const float weight = layer_weight(lp, hr, 2.0f * s, P0);
     store_widths(lp, row, hr, s, G, e, P0);
-    r.REFS(row, 1, q) = lp.uni == 1 ? e.tpos + e.shift : e.tpos;
+    r.REFS(row, 1, q) = lp.uni == 1 || lp.uni == 2 ? e.tpos + e.shift : e.tpos;
     lkrn_lorentz_follow::Forget_Kept_Offset(static_cast<int>(row) + 1, lp.pattern);
     r.REFS(row, 2, q) = weight * Vc;
     r.REFS(row, 3, q) = lp.uni == 0 ? e.sin2 : e.d;

@@ -199,20 +199,39 @@ constexpr double Two_Over_Pi = 0.6366197723675814;
 struct Gauss_Part {
     double value = 0, d_alpha = 0, d_beta = 0, d_dt = 0, d_sigma2 = 0;
 };
+// Without a Gaussian width (sigma 0) the argument (k sigma^2 + dt)/sqrt(2 sigma^2) of an
+// erfc is its limit: -inf before the instant dt = 0, +inf after it, and 0 at it, where each
+// erfc is 1 and the two decays meet; the exponent q = -dt^2/2 sigma^2 is 0 there.
+double sharp_argument(double dt) {
+    return dt > 0.0 ? HUGE_VAL : dt < 0.0 ? -HUGE_VAL : 0.0;
+}
+double sharp_exponent(double dt) {
+    return dt == 0.0 ? 0.0 : -HUGE_VAL;
+}
+
 Gauss_Part gauss_part(double dt, double alpha, double beta, double sigma2) {
     Gauss_Part g;
     const double s = std::sqrt(2.0 * sigma2);
+    const bool sharp = !(s > 0.0);
     const double u = alpha / 2.0 * (alpha * sigma2 + 2.0 * dt);
     const double v = beta / 2.0 * (beta * sigma2 - 2.0 * dt);
-    const double y = (alpha * sigma2 + dt) / s;
-    const double z = (beta * sigma2 - dt) / s;
+    const double y = sharp ? sharp_argument(dt) : (alpha * sigma2 + dt) / s;
+    const double z = sharp ? sharp_argument(-dt) : (beta * sigma2 - dt) / s;
     const double N = alpha * beta / (2.0 * (alpha + beta));
     // u - y^2 = v - z^2 = -dt^2 / 2 sigma^2.
-    const double q = -(dt / s) * (dt / s);
+    const double q = sharp ? sharp_exponent(dt) : -(dt / s) * (dt / s);
     const double eu = exp_erfc(u, y, q), ev = exp_erfc(v, z, q);
     g.value = N * (eu + ev);
-    const double du = exp_erfcp(u, y, q), dv = exp_erfcp(v, z, q);
     const double dNa = 2.0 * N * N / (alpha * alpha), dNb = 2.0 * N * N / (beta * beta);
+    if (sharp) {
+        // The exponentials alone: the Gaussian kernel's own terms vanish with its width.
+        g.d_alpha = dNa * (eu + ev) + N * eu * dt;
+        g.d_beta = dNb * (eu + ev) - N * ev * dt;
+        g.d_dt = N * (eu * alpha - ev * beta);
+        g.d_sigma2 = N * (eu * alpha * alpha / 2.0 + ev * beta * beta / 2.0);
+        return g;
+    }
+    const double du = exp_erfcp(u, y, q), dv = exp_erfcp(v, z, q);
     g.d_alpha = dNa * (eu + ev) + N * (eu * (alpha * sigma2 + dt) + du * sigma2 / s);
     g.d_beta = dNb * (eu + ev) + N * (ev * (beta * sigma2 - dt) + dv * sigma2 / s);
     g.d_dt = N * (eu * alpha + du / s - ev * beta - dv / s);
@@ -288,7 +307,9 @@ float tof_jorgensen_vondreele(float dt, float alpha, float beta, float H, float 
         deriv->d_dt = static_cast<float>(ddt);
         deriv->d_fwhm = static_cast<float>(dH);
         deriv->d_eta = static_cast<float>(de);
-        deriv->d_sigma2 = deriv->d_fwhm / (0.36067376022224085f * H);
+        // Of no width the chain through H has no slope to give: the Gaussian part's own.
+        deriv->d_sigma2 =
+            H > 0.0f ? deriv->d_fwhm / (0.36067376022224085f * H) : static_cast<float>(g.d_sigma2);
     }
     return static_cast<float>(value);
 }
@@ -319,14 +340,14 @@ float tof_Ikeda_Carpenter(float dt, float d, float alpha, float beta, float H, f
                              c[3] * (1.0 / b + 1.0 / (am - b) + 1.0 / (a - b) + 1.0 / (ap - b))};
     const double dc_dR[4] = {-am / (am - b), -ap / (ap - b), 2.0 * a / (a - b), c[3] / R};
     double G = 0, Gt = 0, Ga = 0, Gb = 0, Gs = 0, Gk = 0;
+    const bool sharp = !(g > 0.0);
     // u - y^2 of every term: -t^2 / 2 sigma^2.
-    const double q = -(t / g) * (t / g);
+    const double q = sharp ? sharp_exponent(t) : -(t / g) * (t / g);
     for (int j = 0; j < 4; ++j) {
         const double kk = k[j];
-        const double y = (kk * sigma2 - t) / g;
+        const double y = sharp ? sharp_argument(-t) : (kk * sigma2 - t) / g;
         const double u = kk / 2.0 * (kk * sigma2 - 2.0 * t);
         const double ek = exp_erfc(u, y, q);
-        const double dk = exp_erfcp(u, y, q);
         double ev = ek;
         if (!(y < 27.0)) {
             const double v = 2.0 * y * y;
@@ -334,9 +355,12 @@ float tof_Ikeda_Carpenter(float dt, float d, float alpha, float beta, float H, f
                  (1.0 - 1.0 / v + 3.0 / (v * v) - 15.0 / (v * v * v));
         }
         G += c[j] * ev;
-        const double de_dk = ek * (kk * sigma2 - t) + dk * sigma2 / g;
-        Gt += c[j] * (ek * -kk + dk * (-1.0 / g));
-        Gs += c[j] * (ek * kk * kk / 2.0 + dk * (kk / g - y / (g * g)));
+        // Without a width the Gaussian kernel's own terms vanish.
+        const double dk = sharp ? 0.0 : exp_erfcp(u, y, q);
+        const double de_dk = sharp ? ek * -t : ek * (kk * sigma2 - t) + dk * sigma2 / g;
+        Gt += sharp ? c[j] * ek * -kk : c[j] * (ek * -kk + dk * (-1.0 / g));
+        Gs += sharp ? c[j] * ek * kk * kk / 2.0
+                    : c[j] * (ek * kk * kk / 2.0 + dk * (kk / g - y / (g * g)));
         Ga += dc_da[j] * ek + c[j] * de_dk * dk_da[j];
         Gb += dc_db[j] * ek + c[j] * de_dk * dk_db[j];
         Gk += dc_dR[j] * dR_dk * ek;
@@ -377,7 +401,9 @@ float tof_Ikeda_Carpenter(float dt, float d, float alpha, float beta, float H, f
         deriv->d_fwhm = static_cast<float>(dH);
         deriv->d_eta = static_cast<float>(de);
         deriv->d_kappa = static_cast<float>(dkap);
-        deriv->d_sigma2 = deriv->d_fwhm / (0.36067376022224085f * H);
+        // Of no width the chain through H has no slope to give: the Gaussian part's own.
+        deriv->d_sigma2 =
+            H > 0.0f ? deriv->d_fwhm / (0.36067376022224085f * H) : static_cast<float>(N * Gs);
     }
     return static_cast<float>(value);
 }

@@ -1146,31 +1146,48 @@ TEST(Tof_Peak_Span_Run, APeakOfNoWidthStopsTheRunUnlessItHasExponentials) {
 }
 
 // An alpha or beta that an alpha/beta list brings below 0 stops the run naming the list's
-// value beside the phase's terms: the terms alone (alph1 = 0.306885 for an alpha of -3.6)
-// gave no reason. alpha = a0 + a1/d + list (code 9), beta = 1/b0 + list (code 13).
+// value beside the phase's terms, and that the list stands in for the resolution file's own
+// terms, which it sets to zero: the terms alone (alph1 = 0.306885 for an alpha of -3.6) gave no
+// reason, and a list of alpha 0 in place of a file's positive terms was not named at all.
+// alpha = a0 + a1/d + list (code 9), beta = 1/b0 + list (code 13).
 TEST(Tof_Peak_Span_Run, AListThatTakesAnExponentialBelowZeroIsNamed) {
+    const std::string replaced = " (in place of its Alfa0_i, Beta0_i, Alfa1_i & Beta1_i, put to "
+                                 "zero); it must be above 0";
     struct Below {
         const char *code, *list;
         std::vector<std::string> said;
+        bool file_terms = false; // the file's alpha and beta terms, the phase's alpha ones 0
     };
     const Below cases[] = {
         {"9",
          "LISTALFBET 2\n0.2 -5.0 0.03\n6.0 -5.0 0.03\n",
-         {"alph0 = 0.00000, alph1 = 0.306885, the resolution file's alpha/beta list = -5.00000; "
-          "it must be above 0"}},
+         {"alph0 = 0.00000, alph1 = 0.306885, the resolution file's alpha/beta list = -5.00000" +
+          replaced}},
         {"13",
          "LISTALFBET 2\n0.2 0.1 -2.0\n6.0 0.1 -2.0\n",
          {"the time-of-flight beta is -1.05112 at d =",
-          ": beta0 = 1.05387, the resolution file's alpha/beta list = -2.00000; it must be above "
-          "0"}},
+          ": beta0 = 1.05387, the resolution file's alpha/beta list = -2.00000" + replaced}},
+        {"9",
+         "LISTALFBET 2\n0.2 0.0 0.03\n6.0 0.0 0.03\n",
+         {"the time-of-flight alpha is 0.00000 at d =",
+          ": alph0 = 0.00000, alph1 = 0.00000, the resolution file's alpha/beta list = 0.00000" +
+              replaced},
+         true},
     };
     for (const Below &b : cases) {
-        SCOPED_TRACE(std::string("code ") + b.code);
+        SCOPED_TRACE(std::string("code ") + b.code + " " + b.list);
         Case c{b.code, 0.0, 0.0, 1.0, 5};
         lkrn_test::Scratch_Dir dir;
         std::string irf = resolution_file(c);
+        std::string pcr = control_file(c);
+        if (b.file_terms) {
+            ASSERT_TRUE(replace(irf, "END\n", "ALFBE 0.5 1.05387 0.306885 0.051006\nEND\n"));
+            ASSERT_TRUE(replace(pcr, Phase_Alpha_Beta,
+                                "    0.000000    0.000000    0.000000    1.053870    0.000000"
+                                "    0.051006"));
+        }
         ASSERT_TRUE(replace(irf, "END\n", std::string(b.list) + "END\n"));
-        std::ofstream(dir.path() / "lab6tof.pcr") << control_file(c);
+        std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
         std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
         std::ofstream(dir.path() / "lab6tof.irf") << irf;
         const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
@@ -1223,6 +1240,145 @@ TEST(Tof_Peak_Span_Run, AnHklShiftMovesThePeaksAsTheirDtt1Does) {
             profiles.push_back(profile_of(dir.path() / "lab6tof.prf"));
         }
         expect_same_profiles(profiles, 1e-3, 1);
+    }
+}
+
+} // namespace tof_peak_span_run
+
+namespace tof_peak_span_run {
+
+namespace {
+
+// Peaks on the points: a = 4 A and Dtt1 = 5000 put (200) at 10000 us and (100) at 20000 us
+// exactly, on a grid of 1 us from 6000 us. With a Gaussian variance sigma2 (us^2) and, when
+// data is given, the scale refined from 90 against it.
+Profile on_grid_run(const char *code, const char *sigma2, const std::string &data, double &scale) {
+    Case c{code, 0.0, 0.0, 8.0, 5};
+    lkrn_test::Scratch_Dir dir;
+    std::string pcr = control_file(c);
+    for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"   6777.0815     14.2202 103815.5135", "   6000.0000      1.0000  25000.0000"},
+             {"! Excluded regions (LowT  HighT) for Pattern#  1\n        0.00    12000.00\n"
+              "   100000.00   200000.00\n",
+              ""},
+             {"  -5   2   0", "  -5   0   0"},
+             {Phase_Sigma, "      0.000      0.000" + fixed(std::atof(sigma2), 11, 8)},
+             {Phase_Gamma, "    0.0000    0.0000    0.0000"},
+             {"   4.150000   4.150000   4.150000", "   4.000000   4.000000   4.000000"}})
+        EXPECT_TRUE(replace(pcr, from, to)) << from;
+    if (!data.empty()) {
+        EXPECT_TRUE(replace(pcr, "       0    !Number", "       1    !Number"));
+        EXPECT_TRUE(replace(pcr, "   100.00000  0.0000", "    90.00000  0.0000"));
+        EXPECT_TRUE(replace(pcr, "     0.00000     0.00", "    11.00000     0.00"));
+        EXPECT_TRUE(replace(pcr, "  0  0.10  1.00", " 10  0.10  1.00"));
+    }
+    std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+    std::ofstream(dir.path() / "lab6tof.irf")
+        << "On-grid bank\nZD2TOF 0.000 5000.000 0.000\nTWOTH 90.0\nSIGMA 0.0 0.0 0.0\nEND\n";
+    std::ofstream points(dir.path() / "PG3_17541.xye");
+    if (data.empty()) {
+        for (int t = 6000; t <= 25000; ++t)
+            points << fixed(t, 10, 4) << "      40.0000       6.3246\n";
+    } else {
+        points << data;
+    }
+    points.close();
+    const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.out;
+    if (!data.empty()) {
+        const std::string out = text_of(dir.path() / "lab6tof.out");
+        const std::string head = "Scale_ph1_pat1 ";
+        const std::size_t at = out.rfind(head);
+        scale = at == std::string::npos ? 0.0 : std::atof(out.c_str() + at + head.size());
+    }
+    return profile_of(dir.path() / "lab6tof.prf");
+}
+
+} // namespace
+
+// A back-to-back exponential peak (code 9) or an Ikeda-Carpenter one (code 13) of no Gaussian
+// width is the exponentials alone, and a point on its very instant takes their meeting value
+// (the top of the first, 0 for the second, which rises from there), as a Gaussian variance of
+// 1e-8 us^2 does: that point was 0/0, the calculated pattern there not
+// a number, every R-factor not a number, and a refinement stopped on a singular matrix. The
+// scale refined against the profile of the run of 1e-8 comes back to 100 from 90.
+TEST(Tof_Peak_Span_Run, AnExponentialPeakOfNoWidthHasAValueOnItsInstant) {
+    for (const char *code : {"9", "13"}) {
+        SCOPED_TRACE(std::string("code ") + code);
+        double scale = 0.0;
+        std::vector<Profile> profiles;
+        for (const char *sigma2 : {"0.0", "1.0e-8"})
+            profiles.push_back(on_grid_run(code, sigma2, "", scale));
+        ASSERT_EQ(profiles[0].points.size(), 19001u);
+        for (const double T : {10000.0, 20000.0})
+            ASSERT_EQ(profiles[0].points[static_cast<std::size_t>(T - 6000.0)].x, T);
+        EXPECT_GT(expect_same_profiles(profiles, 1e-3, 1), 1000.0);
+
+        std::string data;
+        for (const Point &p : profiles[1].points)
+            data +=
+                fixed(p.x, 10, 4) + fixed(p.ycal, 13, 4) + fixed(std::sqrt(p.ycal), 13, 4) + "\n";
+        on_grid_run(code, "0.0", data, scale);
+        EXPECT_NEAR(scale, 100.0, 0.05);
+    }
+}
+
+} // namespace tof_peak_span_run
+
+namespace tof_peak_span_run {
+
+// The ticks of the .pl2 file (Prf 5) and of the IGOR text file (Prf 2) stand where the profile
+// puts each peak, at Zero + Dtt1 d + Dtt2 d^2 by hand (the crossover code without the quadratic
+// term), the calibration in the control file or in a resolution file: the .pl2 ticks took Dtt1
+// and Dtt2 for the SyCos and SySin displacements of a 2theta scan, thousands of microseconds
+// off, and the IGOR ticks had neither the quadratic term nor the resolution file's zero.
+TEST(Tof_Peak_Span_Run, TheTickFilesStandAtThePeaks) {
+    const Case cases[] = {
+        {"9", 300.0, 5.0, 1.0}, {"13", 300.0, 5.0, 1.0, 5}, {"10", 300.0, 5.0, 1.0, 5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("code ") + c.code + " resolution file kind " +
+                     std::to_string(c.res));
+        const double dtt2 = std::string(c.code) == "10" ? 0.0 : c.dtt2;
+        std::vector<double> hand;
+        for (const char *prf : {"5", "2"}) {
+            SCOPED_TRACE(std::string("Prf ") + prf);
+            lkrn_test::Scratch_Dir dir;
+            std::string pcr = control_file(c);
+            ASSERT_TRUE(replace(pcr, "   2   0   1   0   0   0   1  10",
+                                std::string("   2   0   1   0   0   0   ") + prf + "  10"));
+            std::ofstream(dir.path() / "lab6tof.pcr") << pcr;
+            std::ofstream(dir.path() / "PG3_17541.xye") << data_file(c.shift);
+            if (c.res != 0)
+                std::ofstream(dir.path() / "lab6tof.irf") << resolution_file(c);
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            if (prf[0] == '5') {
+                std::istringstream in(text_of(dir.path() / "lab6tof.pl2"));
+                for (std::string line; std::getline(in, line);) {
+                    double x = 0;
+                    int height = 0, h = 0, k = 0, l = 0;
+                    if (std::sscanf(line.c_str(), "%lf %d (%d %d %d)", &x, &height, &h, &k, &l) !=
+                        5)
+                        continue;
+                    const double d = 4.15 / std::sqrt(h * h + k * k + l * l);
+                    hand.push_back(Zero + c.shift + Dtt1 * d + dtt2 * d * d);
+                    EXPECT_NEAR(x, hand.back(), 0.02) << line;
+                }
+                EXPECT_GT(hand.size(), 50u);
+                continue;
+            }
+            // The IGOR ticks of the one phase, reflection by reflection as in the .pl2 file.
+            const std::string text = text_of(dir.path() / "lab6tof.prf");
+            const std::string head = "WAVES     Phase1, tik1\nBEGIN\n";
+            const std::size_t at = text.find(head);
+            ASSERT_NE(at, std::string::npos);
+            std::istringstream in(text.substr(at + head.size()));
+            std::size_t i = 0;
+            for (double x = 0, level = 0; in >> x >> level; ++i)
+                if (i < hand.size())
+                    EXPECT_NEAR(x, hand[i], 0.02) << i;
+            EXPECT_EQ(i, hand.size());
+        }
     }
 }
 

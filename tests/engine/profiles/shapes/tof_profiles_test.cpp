@@ -229,3 +229,36 @@ TEST_F(TofShapes, DerivativesHoldWhereTheErfcArgumentIsLarge) {
 }
 
 } // namespace
+
+namespace {
+
+// Of no Gaussian width the back-to-back shape is the two decays alone, by hand:
+// a b/(a + b) exp(a t) before the instant, exp(-b t) after it, a b/(a + b) at it, and its
+// slopes in t and sigma^2 those of that function (t f'/f = a t or -b t, the mean of the two
+// at t = 0; the sigma^2 slope is f''/2, the spreading of a Gaussian of that variance). At
+// t = 0 the erfc argument was 0/0 and the value not a number. The Ikeda-Carpenter shape of
+// no width is the limit of a narrow one, 0 at its instant, and has finite slopes.
+TEST_F(TofShapes, AShapeOfNoWidthIsItsExponentialsAlone) {
+    const float a = 0.3f, b = 0.05f;
+    const double n = double(a) * b / (double(a) + b);
+    for (const float t : {-20.0f, -0.5f, 0.0f, 0.5f, 20.0f}) {
+        SCOPED_TRACE(t);
+        const double k = t < 0 ? a : t > 0 ? -double(b) : 0.5 * (double(a) - b);
+        const double f = n * (t < 0 ? std::exp(double(a) * t) : std::exp(-double(b) * t));
+        tp::tof_shape_derivatives d;
+        EXPECT_NEAR(tp::tof_jorgensen_vondreele(t, a, b, 0.0f, 0.0f, &d), f, 1e-6 * f);
+        EXPECT_NEAR(d.d_dt, k * f, 1e-6 * f);
+        const double k2 = t < 0 ? double(a) * a : t > 0 ? double(b) * b : 0.5 * (a * a + b * b);
+        EXPECT_NEAR(d.d_sigma2, 0.5 * k2 * f, 1e-6 * f);
+        EXPECT_NEAR(tp::tof_jorgensen(t, a, b, 0.0f, &d), f, 1e-6 * f);
+        EXPECT_NEAR(d.d_dt, k * f, 1e-6 * f);
+
+        const float narrow = tp::tof_Ikeda_Carpenter(t, 2.0f, a, b, 1e-4f, 0.0f, 0.05f, 1.0f);
+        const float sharp = tp::tof_Ikeda_Carpenter(t, 2.0f, a, b, 0.0f, 0.0f, 0.05f, 1.0f, &d);
+        EXPECT_NEAR(sharp, narrow, 1e-4 * std::fabs(narrow) + 1e-6);
+        for (const float v : {d.d_dt, d.d_alpha, d.d_beta, d.d_kappa, d.d_sigma2})
+            EXPECT_TRUE(std::isfinite(v)) << v;
+    }
+}
+
+} // namespace
