@@ -139,8 +139,11 @@ bool Double_Forbidden(const Vec3 &v, int phase) {
     if (!Double_Forbidden(v, G))
         return false;
     const auto &hdr = t::Phase_Header(phase);
-    const bool magnetic = std::abs(hdr.Jbt) == 10 && hdr.Isy != 2 && hdr.Nvk == 0 &&
-                          (sym.Magnetic_Only || t::Phase_Symmetry(phase).MagMat != 0);
+    // A purely magnetic phase takes its symbol for the generation alone.
+    const int jbt = std::abs(hdr.Jbt);
+    const bool magnetic =
+        hdr.Nvk == 0 && (jbt == 1 || (jbt == 10 && hdr.Isy != 2 &&
+                                      (sym.Magnetic_Only || t::Phase_Symmetry(phase).MagMat != 0)));
     if (!magnetic)
         return true;
     const Vec3i h2{static_cast<int>(std::lround(2.0f * v[0])),
