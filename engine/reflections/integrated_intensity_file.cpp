@@ -133,6 +133,26 @@ bool Double_Forbidden(const Vec3 &v, const ru::Space_Group_Type &G) {
     return ru::hkl_absenti(h2, G);
 }
 
+bool Double_Forbidden(const Vec3 &v, int phase) {
+    const auto &sym = refl::phase_symmetry(phase);
+    const auto &G = sym.SpG;
+    if (!Double_Forbidden(v, G))
+        return false;
+    const auto &hdr = t::Phase_Header(phase);
+    // A purely magnetic phase takes its symbol for the generation alone.
+    const int jbt = std::abs(hdr.Jbt);
+    const bool magnetic =
+        hdr.Nvk == 0 && (jbt == 1 || (jbt == 10 && hdr.Isy != 2 &&
+                                      (sym.Magnetic_Only || t::Phase_Symmetry(phase).MagMat != 0)));
+    if (!magnetic)
+        return true;
+    const Vec3i h2{static_cast<int>(std::lround(2.0f * v[0])),
+                   static_cast<int>(std::lround(2.0f * v[1])),
+                   static_cast<int>(std::lround(2.0f * v[2]))};
+    return hdr.Isy == 0 && G.Num_Centring > 1 &&
+           ru::hkl_lat_absent(h2, G.Latt_trans, G.Num_Centring);
+}
+
 float Cluster_Correction(int jtyp, int mult, float u, float mur, float cthm, float pol_const) {
     const float cth = std::sqrt(1.0f - u);
     float T =
@@ -634,7 +654,7 @@ void store_reflection(Int_Reading &r, std::size_t n, const Line_Values &v, const
                            : std::string_view());
     classify_reflection(r, n, v, icod);
     if (lambda2 && n < pa.IWW.extent(0))
-        pa.IWW(n, ps) = Double_Forbidden(q, r.sym.SpG) ? 0 : icod;
+        pa.IWW(n, ps) = Double_Forbidden(q, r.phase) ? 0 : icod;
     if (r.pp.Irf == -4) {
         ra.ASFA(n, ps) = v.a[0];
         ra.BSFA(n, ps) = v.a[1];

@@ -44,4 +44,10 @@ float Cluster_Correction(int jtyp, int mult, float u, float mur, float cthm, flo
 bool Double_Forbidden(const lkrn_vec3::Vec3 &v,
                       const lkrn_crystallographic_symmetry::Space_Group_Type &G);
 
+// The same for a reflection of the phase: a phase of commensurate moments (no propagation
+// vectors) that scatters magnetically where the nuclear reflection is absent, or a purely
+// magnetic one, has its double forbidden only where the lattice centring forbids it, as the
+// reflection 2v itself is kept.
+bool Double_Forbidden(const lkrn_vec3::Vec3 &v, int phase);
+
 } // namespace lkrn_integrated_intensity_file

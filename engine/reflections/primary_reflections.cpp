@@ -267,7 +267,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
         ra.GAM(n, ps) = c.gam;
         ra.ICOD(n, ps) = 1;
         ra.SIGM(n, ps) = 0.1f;
-        const bool double_allowed = !lkrn_integrated_intensity_file::Double_Forbidden(c.v, sym.SpG);
+        const bool double_allowed = !lkrn_integrated_intensity_file::Double_Forbidden(c.v, phase);
         if (n < IWW.extent(0))
             IWW(n, ps) = lambda2 && double_allowed ? 1 : 0;
         // Calculated intensities carry the Becker-Coppens extinction as observed ones do.

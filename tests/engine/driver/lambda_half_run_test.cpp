@@ -404,3 +404,77 @@ TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsKeptOrForbiddenWhereItLies) {
 }
 
 } // namespace lambda_half_run
+
+namespace lambda_half_run {
+
+// Rule: the lambda/2 double 2h of a reflection of a commensurate magnetic phase (k = 0) is the
+// reflection 2h with its nuclear and magnetic parts, dropped only where the lattice centring
+// forbids it: a screw axis or a glide that forbids the nuclear 2h leaves the moments, whose
+// time reversals let them scatter there, as the reflection 2h itself is kept. One Fe3+ with a
+// moment in P 61 with 6_1' and in F d d 2 with d' glides
+// (scripts/fixtures/make_lambda_half_k0_magnetic_fixtures.py: gemmi's operators, periodictable's
+// b and <j0>): the doubles (0 0 2) and (0 0 4) of (0 0 1) and (0 0 2) in P 61, also of a purely
+// magnetic phase generated under P 61, and (0 2 0) of (0 1 0) in F d d 2, which the lattice
+// forbids and is seen through its double alone, were taken as no reflection. In the
+// refinement's list of F^2 and of F, a calculation's generated one, and without lambda/2.
+TEST(Lambda_Half_Run, TheDoubleOfACommensurateMomentIsTheMagneticReflectionItReaches) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
+    const double scale = 100.0;
+    enum class Kind { refined, moduli, calculated, without };
+    for (const char *code : {"k0_p61_l2", "k0_fdd2_l2", "k0_p61_mag_l2"})
+        for (const Kind kind : {Kind::refined, Kind::moduli, Kind::calculated, Kind::without}) {
+            SCOPED_TRACE(std::string(code) + " " + std::to_string(static_cast<int>(kind)));
+            // h k l, then F^2(h) ("centring" where the lattice forbids h) and F^2(2h).
+            std::map<std::array<int, 4>, std::pair<std::string, double>> ref;
+            for (const std::string &l :
+                 lkrn_test::lines_of(lkrn_test::read_file(data / (std::string(code) + ".ref")))) {
+                std::istringstream in(l);
+                std::array<int, 4> key{};
+                std::string own;
+                double twice = 0;
+                if (l.rfind('#', 0) != 0 && in >> key[0] >> key[1] >> key[2] >> own >> twice)
+                    ref[key] = {own, twice};
+            }
+            lkrn_test::Scratch_Dir dir;
+            std::string int_text = lkrn_test::read_file(data / (std::string(code) + ".int"));
+            std::string pcr = lkrn_test::read_file(data / (std::string(code) + ".pcr"));
+            auto replace = [](std::string &text, const std::string &from, const std::string &to) {
+                ASSERT_NE(text.find(from), std::string::npos) << from;
+                text.replace(text.find(from), from.size(), to);
+            };
+            double x = 0.05;
+            if (kind == Kind::moduli) {
+                replace(int_text, "\n1.00000 0 0\n", "\n1.00000 1 0\n");
+            } else if (kind == Kind::calculated) {
+                replace(pcr, "   1   0   0   0   0   0   0\n", "   1   0   0   0   4   0   0\n");
+                pcr += "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n"
+                       " 1.00000   0   0   0.0000   0.0000   0\n";
+            } else if (kind == Kind::without) {
+                replace(pcr, "\n    0.05000     0.00000", "\n    0.00000     0.00000");
+                x = 0;
+            }
+            lkrn_test::write_file(std::string(code) + ".int", int_text);
+            lkrn_test::write_file(std::string(code) + ".pcr", pcr);
+            const auto r = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
+            ASSERT_EQ(r.status, 0) << r.out;
+            int checked = 0;
+            for (const Row &row : listed_rows(lkrn_test::read_file(std::string(code) + ".out"))) {
+                const auto it = ref.find(row.hkln);
+                if (it == ref.end())
+                    continue;
+                ++checked;
+                std::string at;
+                for (const int i : row.hkln)
+                    at += " " + std::to_string(i);
+                const double expected = x * scale * it->second.second;
+                EXPECT_NEAR(row.lambda2, expected, 2e-4 * expected + 1e-3) << at;
+                if (it->second.first != "centring") {
+                    const double own = scale * std::stod(it->second.first);
+                    EXPECT_NEAR(row.calculated - row.lambda2, own, 2e-4 * own + 1e-3) << at;
+                }
+            }
+            EXPECT_GE(checked, kind == Kind::calculated ? 2 : 8);
+        }
+}
+
+} // namespace lambda_half_run
