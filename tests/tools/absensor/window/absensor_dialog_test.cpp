@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/support/gui_kit_test.h"
 #include "tools/absensor/window/absensor_dialog.h"
 
@@ -27,7 +29,8 @@ protected:
     void SetUp() override {
         Kit_Test::SetUp();
         old = fs::current_path();
-        const std::string dir = scratch("work");
+        // Of this process: the shuffled and comma-locale runs of these tests go at once.
+        const std::string dir = scratch("absensor_work." + std::to_string(::getpid()));
         fs::create_directories(dir);
         fs::current_path(dir);
         w::WindowOpen(-1, -1, 0, 0, 0, "absensor");
