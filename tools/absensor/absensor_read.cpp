@@ -54,6 +54,16 @@ int system_entry_of(std::string_view sys) {
     return 0;
 }
 
+// The next record of a free-format list: a list-directed read passes over blank records to
+// the next one, so a blank line between reflections is none and ends nothing.
+int read_free_record(int unit, std::string &line) {
+    for (;;) {
+        const int ios = lkrn_runtime::read_record(unit, line);
+        if (ios != 0 || line.find_first_not_of(" \t\r") != std::string::npos)
+            return ios;
+    }
+}
+
 void index_beyond(int unit, std::string_view file_name) {
     show_error("An index beyond 999 in the reflection at line " +
                lkrn_runtime::int_text(lkrn_runtime::unit_record(unit).value_or(0)) +
@@ -103,7 +113,7 @@ bool Read_Absensor_Reflections(int unit, std::string_view file_name, bool powder
             return false;
         }
         for (int i = 0; i < n; ++i) {
-            if (lkrn_runtime::read_record(unit, line) != 0)
+            if (read_free_record(unit, line) != 0)
                 break;
             Vec3i h{};
             int unused = 0;
@@ -133,7 +143,8 @@ bool Read_Absensor_Reflections(int unit, std::string_view file_name, bool powder
         nonius = Read_CIF_Reflection_Items(unit);
         fmt = nonius ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)";
     }
-    while (lkrn_runtime::read_record(unit, line) == 0) {
+    while ((format == 1 ? read_free_record(unit, line) : lkrn_runtime::read_record(unit, line)) ==
+           0) {
         Vec3i h{};
         float in = 0, sg = 0;
         const int ios =

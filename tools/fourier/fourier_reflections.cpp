@@ -40,6 +40,20 @@ Numbers numbers_of(std::string_view text) {
     return r;
 }
 
+// The k-th (1-based) blank-separated word of a line.
+std::string_view word_of(std::string_view line, int k) {
+    std::size_t at = 0;
+    for (int w = 1;; ++w) {
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string_view::npos)
+            return {};
+        const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        if (w == k)
+            return line.substr(at, end - at);
+        at = end;
+    }
+}
+
 bool finite(const Numbers &n) {
     for (int k = 0; k < n.n; ++k)
         if (!std::isfinite(n.v[static_cast<std::size_t>(k)]))
@@ -154,6 +168,22 @@ bool read_reflection_file(Fourier_Settings &F) {
                 break;
             }
             continue;
+        }
+        // getnum's integer of an index written with an exponent is its mantissa's (1E1 as 1,
+        // 0.5E1 as 0, which would end the reflections): another index than the one written.
+        std::string unheld;
+        for (int c : {Col_H, Col_K, Col_L}) {
+            const int p = col[static_cast<std::size_t>(c)];
+            if (unheld.empty() && p >= 1 && p <= n.n) {
+                const std::string_view w = word_of(rec, p);
+                const std::array<int, 1> iv{n.i[static_cast<std::size_t>(p - 1)]};
+                unheld = su::first_unheld_integer(w, iv, 1);
+            }
+        }
+        if (!unheld.empty()) {
+            fail(F, "In the Reflections File: \"" + unheld + "\" is not an index in digits");
+            ok = false;
+            break;
         }
         const lkrn_vec3::Vec3i h{iat(n, Col_H), iat(n, Col_K), iat(n, Col_L)};
         if (h[0] == 0 && h[1] == 0 && h[2] == 0)

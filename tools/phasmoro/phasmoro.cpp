@@ -209,6 +209,17 @@ bool finite_atom(const lkrn_atoms::Atom_Type &a) {
     return ok;
 }
 
+// A real of 2^23 or more has no fraction left: a coordinate that large is no position in the
+// cell, and would reach the control file as a number of thirty digits.
+constexpr float Max_Coordinate = 8388608.0f;
+
+bool within_cells(const lkrn_atoms::Atom_Type &a) {
+    for (float v : a.X)
+        if (!(std::fabs(v) < Max_Coordinate))
+            return false;
+    return true;
+}
+
 // The reader's mode for an extension, empty for one no reader takes.
 std::string reader_mode(const std::string &extension) {
     if (extension == "lkf" || extension == "cif" || extension == "pcr")
@@ -414,6 +425,13 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
             set_error(name + ": the values of the atom " +
                       lkrn_text::trimmed(atoms.Atom[static_cast<std::size_t>(i)].Label) +
                       " are not finite numbers");
+            return;
+        }
+    for (int i = 0; i < atoms.Natoms; ++i)
+        if (!within_cells(atoms.Atom[static_cast<std::size_t>(i)])) {
+            set_error(name + ": a coordinate of the atom " +
+                      lkrn_text::trimmed(atoms.Atom[static_cast<std::size_t>(i)].Label) +
+                      " lies 8388608 cells or more from the origin: no position in the cell");
             return;
         }
     if (atoms.Natoms <= 0) {

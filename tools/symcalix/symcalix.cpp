@@ -124,6 +124,22 @@ void Group_From_Generators(std::string_view generator_field) {
     s.group = std::move(g);
 }
 
+namespace {
+
+bool integer_rotations(const cs::NS_Space_Group_Type &g) {
+    const std::size_t m = std::min<std::size_t>(std::max(g.Multiplicity, 0), g.SymOp.size());
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t r = 0; r < 3; ++r)
+            for (std::size_t c = 0; c < 3; ++c) {
+                const double v = g.SymOp[i].Rot(r, c);
+                if (std::fabs(v - std::round(v)) > 1.0e-3)
+                    return false;
+            }
+    return true;
+}
+
+} // namespace
+
 void Apply_Group_Setting(std::string &setting_field) {
     Symcalix_Data &s = Symcalix;
     s.group_changed = false;
@@ -134,6 +150,15 @@ void Apply_Group_Setting(std::string &setting_field) {
     cs::Setting_Change_NonConv(s.setting_matrix, s.origin_shift, s.group, s.transformed_group);
     if (cs::ERR_Symm) {
         box(Box_Kind::Error, cs::ERR_Symm_Mess);
+        return;
+    }
+    // The group holds integer rotations: rounded, those of a setting such as the
+    // orthohexagonal cell of a hexagonal group (halves) would give other operators, orbits
+    // and conditions than the group's.
+    if (!integer_rotations(s.transformed_group)) {
+        box(Box_Kind::Error, "The setting " + text +
+                                 " gives rotation matrices with non-integer values: the group "
+                                 "stays in its standard setting");
         return;
     }
     s.group_changed = true;

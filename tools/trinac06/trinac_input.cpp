@@ -22,6 +22,8 @@ struct Reader {
     Trinac_Run &run;
     int line_no = 0;
     std::string text;
+    int options_line = 0; // the line of N, ITYPE and the search switches
+    int n_given = 0;      // N as that line gives it
 
     const std::string &name() const { return run.in.input_file_name; }
     // One line of the file; false at its end. A failed read ends the run.
@@ -46,9 +48,18 @@ struct Reader {
     }
 };
 
-void stop_input(Trinac_Run &run, const std::string &what) {
-    Stop_Run(run, " ! ERROR IN THE " + std::string(lkrn_text::trim_right(run.in.input_file_name)) +
-                      " FILE: " + what);
+// A value of the file the run cannot take: the line after the message says where it stands
+// (none where the fault is the file's as a whole).
+[[noreturn]] void stop_input(Trinac_Run &run, const std::string &what, int line_no = 0) {
+    const std::string message = " ! ERROR IN THE " +
+                                std::string(lkrn_text::trim_right(run.in.input_file_name)) +
+                                " FILE: " + what;
+    if (line_no <= 0)
+        Stop_Run(run, message);
+    Write_Console_Line(run, message);
+    rt::write_record(6, " => " + std::string(lkrn_text::trim(run.in.input_file_name)) + ", line " +
+                            rt::int_text(line_no));
+    throw rt::Program_Stop(message, 1);
 }
 
 // A stop whose message does not name the file: the console line after it does.
@@ -147,6 +158,8 @@ void read_options(Reader &r) {
                                in.search_hexagonal, in.search_orthorhombic, in.search_monoclinic,
                                in.search_triclinic}) != 0)
         Report_File_Error(run, r.name(), r.line_no);
+    r.options_line = r.line_no;
+    r.n_given = n;
     const std::pair<std::string_view, int> boxes[] = {
         {"JC", in.search_cubic},        {"JT", in.search_tetragonal}, {"JH", in.search_hexagonal},
         {"JO", in.search_orthorhombic}, {"JM", in.search_monoclinic}, {"JTR", in.search_triclinic}};
@@ -158,7 +171,8 @@ void read_options(Reader &r) {
     }
     in.n_input_lines = n;
     if (in.spacing_type < 1 || in.spacing_type > 4)
-        stop_input(run, "ITYPE = " + rt::int_text(in.spacing_type) + " (1 TO 4 EXPECTED) !");
+        stop_input(run, "ITYPE = " + rt::int_text(in.spacing_type) + " (1 TO 4 EXPECTED) !",
+                   r.line_no);
     float wave = 0;
     r.need();
     if (rt::read_list(r.text, {in.a_max, in.b_max, in.c_max, in.volume_min, in.volume_max,
@@ -235,7 +249,8 @@ void read_options(Reader &r) {
     require_switch(r, "ZERO_refinement", in.refine_zero);
     require_switch(r, "TN06_option", in.search_all_volumes);
     if (in.line_columns < 0 || in.line_columns > 2)
-        stop_input(run, "ISUP = " + rt::int_text(in.line_columns) + " (0 TO 2 EXPECTED) !");
+        stop_input(run, "ISUP = " + rt::int_text(in.line_columns) + " (0 TO 2 EXPECTED) !",
+                   r.line_no);
 
     const float v = in.zero_search;
     if (std::fabs(v) > 5e-6f && std::fabs(v) < 0.99999f) {
@@ -502,14 +517,18 @@ bool Set_Aside_Second_Line(Trinac_Run &run) {
 }
 
 void Read_Indexing_Input(Trinac_Run &run) {
-    Reader r{run, 0, {}};
+    Reader r{run, 0, {}, 0, 0};
     read_header(r);
     read_options(r);
     read_lines(r);
     order_lines(run);
+    // An N below 5 is the fault of its line, whatever lines follow; fewer lines than 5 in
+    // the file are the file's.
     if (run.ol.n_lines < 5)
-        stop_input(run, "ONLY " + rt::int_text(run.ol.n_lines) +
-                            " LINES TO INDEX (AT LEAST 5 ARE NEEDED) !");
+        stop_input(run,
+                   "ONLY " + rt::int_text(run.ol.n_lines) +
+                       " LINES TO INDEX (AT LEAST 5 ARE NEEDED) !",
+                   r.n_given < 5 ? r.options_line : 0);
     echo_input(run);
     derive_lines(run);
     run.volume_estimate = Volume_Estimate(run);

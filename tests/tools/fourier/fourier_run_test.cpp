@@ -535,6 +535,19 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
         {head + "file fou r.fou\nlist dist a b\n", refl, " => x.inp, line 5: In List Dist values"},
         {head + "file fou r.fou\nlist dist 0.8 3,0\n", refl,
          " => x.inp, line 5: In List Dist values"},
+        // An index with an exponent is its value, not the mantissa's digits getnum keeps:
+        // 1E1 is no 1, and 0.5E1 0 0 is no end of the reflections. At any column of "form".
+        {head + "file fou r.fou\n", refl + "   1E1   0   0  5.0 1.0 0.0\n",
+         " => r.fou, line 2: In the Reflections File: \"1E1\" is not an index in digits"},
+        {head + "file fou r.fou\n", refl + "   2   2.5E1   0  5.0 1.0 0.0\n",
+         " => r.fou, line 2: In the Reflections File: \"2.5E1\" is not an index in digits"},
+        {head + "file fou r.fou\n", refl + "   2   0   1E-1  5.0 1.0 0.0\n",
+         " => r.fou, line 2: In the Reflections File: \"1E-1\" is not an index in digits"},
+        {head + "file fou r.fou\n", refl + "   0.5E1   0   0  5.0 1.0 0.0\n" + refl,
+         " => r.fou, line 2: In the Reflections File: \"0.5E1\" is not an index in digits"},
+        {head + "form fo fc ph h k l\nfile fou r.fou\n",
+         "19.35 18.09 0.0 1 1 1\n5.0 1.0 0.0 2 0 -2e1\n",
+         " => r.fou, line 2: In the Reflections File: \"-2e1\" is not an index in digits"},
         {head + "f000 12O\nfile fou r.fou\n", refl,
          " => x.inp, line 4: F000 Parameters in Input File"},
         {head + "atom Na 0 0 0 O.5\nfile fou r.fou\n", refl,
@@ -547,7 +560,8 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
             lkrn_test::write_file("r.fou", c.reflections);
         const auto r = fourier({"x"});
         EXPECT_EQ(r.status, 1) << c.commands;
-        EXPECT_EQ(lines(r.out).back(), c.console) << r.out;
+        const std::vector<std::string> out = lines(r.out);
+        EXPECT_EQ(out.empty() ? std::string() : out.back(), c.console) << r.out;
         EXPECT_EQ(closing_lines(lkrn_test::read_file("x.fout")),
                   "Fourier Program finished in Error")
             << c.commands;

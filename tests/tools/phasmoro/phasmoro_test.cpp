@@ -1007,6 +1007,48 @@ TEST_F(Phasmoro_Test, NonFiniteCifsAreRefused) {
     }
 }
 
+// A coordinate of 2^23 cells or more keeps no fraction in a real: no position in the cell,
+// which the control file took as a number of thirty digits. Refused in every reader, in any
+// of x, y and z, either sign; nothing is written and an earlier control file stays.
+TEST_F(Phasmoro_Test, CoordinatesWithNoPositionInTheCellAreRefused) {
+    const std::string cif = "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                            "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                            "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                            "C1 0.1 0.2 0.3\nO1 XYZ\n";
+    const std::string ins = "TITL t\nCELL 0.71073 5 6 7 90 90 90\nZERR 4 0 0 0 0 0 0\nLATT -1\n"
+                            "SFAC C O\nUNIT 4 4\nC1 1 0.1 0.2 0.3 11.0 0.01\nO1 2 XYZ 11.0 0.01\n"
+                            "HKLF 4\nEND\n";
+    const std::string lkf = "Title t\nCell 5 6 7 90 90 90\nSpgr P 1\n"
+                            "Atom C1 C 0.1 0.2 0.3 0.5 1.0\nAtom O1 O XYZ 0.5 1.0\n";
+    std::string pcr =
+        read_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "pcr" / "pbso4n.pcr");
+    pcr.replace(pcr.find("-0.09500  0.25000  0.60000"), 26, "XYZ");
+    const struct {
+        std::string file, text, xyz;
+    } cases[] = {
+        {"a.cif", cif, "1e30 0.5 0.5"},
+        {"a.cif", cif, "0.5 -8388608 0.5"},
+        {"a.ins", ins, "0.5 0.5 1e9"},
+        {"a.lkf", lkf, "0.1 2e7 0.3"},
+        {"a.pcr", pcr, "-9.5e9  0.25000  0.60000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file + " " + c.xyz);
+        std::string text = c.text;
+        text.replace(text.find("XYZ"), 3, c.xyz);
+        write_file(c.file, text);
+        write_file("x.buf", c.file + "\n");
+        write_file("x.pcr", "earlier\n");
+        const auto r = phasmoro({"x.buf"});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(has(r.out, " => ERROR: " + c.file +
+                                   ": a coordinate of the atom O1 lies 8388608 cells or more "
+                                   "from the origin: no position in the cell\n"))
+            << r.out;
+        EXPECT_EQ(read_file("x.pcr"), "earlier\n");
+    }
+}
+
 // More atoms than the model holds would overrun it: the phase is refused.
 TEST_F(Phasmoro_Test, PhaseBeyondTheAtomTableIsRefused) {
     std::string cif = "data_big\n_cell_length_a 40\n_cell_length_b 40\n_cell_length_c 40\n"

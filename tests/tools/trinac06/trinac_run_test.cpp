@@ -531,6 +531,23 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
              "\n => b.qdx, line 3"},
         {m_head("1.6 3.2") + "  0.03 10\n" + lines,
          "  Error in reading : BEMIN = 1.6000, BEMAX = 3.2000" + beta_rule + "\n => b.qdx, line 3"},
+        // The kind of position, the extra values a line holds and the count of lines to index
+        // stand on lines of their own: behind comment and instrument lines too.
+        {"t\n  6 7 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n  0.03 10\n" + lines,
+         " ! ERROR IN THE b.qdx FILE: ITYPE = 7 (1 TO 4 EXPECTED) !\n => b.qdx, line 2"},
+        {"# c\n! DATA FILE: x.dat\n! INSTRM:  1\nt\n  6 0 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n"
+         "  1.5406 0 0 0\n  0.03 10\n" +
+             lines,
+         " ! ERROR IN THE b.qdx FILE: ITYPE = 0 (1 TO 4 EXPECTED) !\n => b.qdx, line 5"},
+        {head + "  0.03 10 3\n" + lines,
+         " ! ERROR IN THE b.qdx FILE: ISUP = 3 (0 TO 2 EXPECTED) !\n => b.qdx, line 5"},
+        {"! WAVE: 1.5406 1.5444 0.5\nt\n  6 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n"
+         "  1.5406 0 0 0\n  0.03 10 0 0 0 -1\n" +
+             lines,
+         " ! ERROR IN THE b.qdx FILE: ISUP = -1 (0 TO 2 EXPECTED) !\n => b.qdx, line 6"},
+        {"t\n  4 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n  0.03 10\n" + lines,
+         " ! ERROR IN THE b.qdx FILE: ONLY 4 LINES TO INDEX (AT LEAST 5 ARE NEEDED) !\n"
+         " => b.qdx, line 2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

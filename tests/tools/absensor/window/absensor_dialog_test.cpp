@@ -5,10 +5,14 @@
 #include <QImage>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "tests/support/gui_kit_test.h"
 #include "tools/absensor/window/absensor_dialog.h"
@@ -25,7 +29,8 @@ protected:
     void SetUp() override {
         Kit_Test::SetUp();
         old = fs::current_path();
-        const std::string dir = scratch("work");
+        // Of this process: the shuffled and comma-locale runs of these tests go at once.
+        const std::string dir = scratch("absensor_work." + std::to_string(::getpid()));
         fs::create_directories(dir);
         fs::current_path(dir);
         w::WindowOpen(-1, -1, 0, 0, 0, "absensor");
@@ -153,6 +158,68 @@ TEST_F(AbsensorDialog, CifWavelengthWithOrWithoutItsSu) {
         std::string lambda;
         w::WDialogGetString(ad::F_Lambda, lambda);
         EXPECT_EQ(lambda, c.shown);
+    }
+}
+
+// A free-format list is read as a list-directed read takes it: blank lines (empty, of blanks,
+// of a tab) between reflections are passed over and end nothing, in the single-crystal free
+// format and in kstr's phase file. The result is that of the file without them.
+TEST_F(AbsensorDialog, BlankLinesBetweenFreeFormatReflectionsEndNothing) {
+    const auto lines_of = [](const fs::path &p) {
+        std::ifstream in(p);
+        std::vector<std::string> v;
+        for (std::string l; std::getline(in, l);)
+            v.push_back(l);
+        return v;
+    };
+    const auto write = [](const std::string &name, const std::vector<std::string> &lines) {
+        std::ofstream out(name);
+        for (const std::string &l : lines)
+            out << l << "\n";
+    };
+    std::vector<std::string> nacl = lines_of(fs::path(LATKERN_TEST_DATA) / "absensor" / "NaCl.hkl");
+    nacl.resize(300);
+    const std::vector<std::string> pbso4 =
+        lines_of(fs::path(LATKERN_TEST_DATA) / "absensor" / "pbso4x1.hkl");
+    const struct {
+        std::vector<std::string> lines;
+        int format, system;
+        const char *cell;
+    } cases[] = {{nacl, 2, 6, "5.6411 5.6411 5.6411 90 90 90"},
+                 {pbso4, 4, 2, "8.4821 5.3997 6.9614 90 90 90"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        std::vector<std::string> spg;
+        for (int blanks = 0; blanks < 2; ++blanks) {
+            std::vector<std::string> lines = c.lines;
+            if (blanks == 1) {
+                lines.insert(lines.begin() + 40, "\t");
+                lines.insert(lines.begin() + 20, "");
+                lines.insert(lines.begin() + 10, "     ");
+            }
+            write("x.hkl", lines);
+            w::WDialogPutString(ad::F_Code, "x");
+            w::WDialogPutString(ad::F_File, "x.hkl");
+            w::WDialogPutString(ad::F_Cell, c.cell);
+            w::WDialogPutReal(ad::F_Lambda, 1.5405f);
+            w::WDialogPutOption(ad::F_System, c.system);
+            w::WDialogPutOption(ad::F_Format, c.format);
+            flush();
+            w::WDialogPutReal(ad::F_Threshold, 3.0f);
+            w::WDialogPutReal(ad::F_Max_Angle, 60.0f);
+            w::WDialogPutReal(ad::F_Nfwhm, 1.5f);
+            EXPECT_TRUE(press(ad::F_Run));
+            EXPECT_TRUE(asked().empty());
+            std::vector<std::string> got = lines_of("x.spg");
+            ASSERT_GT(got.size(), 40u);
+            EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](const std::string &l) {
+                return l.starts_with(" => LIST OF POSSIBLE SPACE GROUPS");
+            }));
+            if (blanks == 0)
+                spg = got;
+            else
+                EXPECT_EQ(got, spg);
+        }
     }
 }
 

@@ -170,6 +170,52 @@ TEST_F(Symcalix_Window, BoxesOfTheInputs) {
     EXPECT_EQ(text(sx::F_Output).substr(0, 9), "Setting: ");
 }
 
+// The group holds integer rotation matrices: a setting whose operators have halves in them
+// (the orthohexagonal cell, a cell that is not a lattice of the group) is refused with a box
+// and the group shown in its standard setting, whose orbit the displays then give; settings
+// with fractions in the basis but integer operators (the rhombohedral axes, a centred cell)
+// are applied.
+TEST_F(Symcalix_Window, SettingsWithNonIntegerRotationsKeepTheStandardGroup) {
+    struct Case {
+        std::string symbol, setting, packed;
+        int multiplicity;  // shown after Go!
+        std::size_t orbit; // points of the orbit of 0.13 0.27 0.41, as cctbx counts them
+    };
+    const Case cases[] = {
+        {"P 63/m m c", "a, a+2b, c; 0,0,0", "a,a+2b,c;0,0,0", 24, 24},
+        {"F m -3 m", "a-b,a+b,c;0,0,0", "a-b,a+b,c;0,0,0", 192, 192},
+        {"P 4/m m m", "1/2a,b,c;0,0,1/2", "1/2a,b,c;0,0,1/2", 16, 16},
+        {"R -3 m :H", "2/3a+1/3b+1/3c,-1/3a+1/3b+1/3c,-1/3a-2/3b+1/3c;0,0,0", "", 12, 12},
+        {"P 4/m m m", "a-b,a+b,c;0,0,0", "", 32, 32},
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.symbol + " " + c.setting);
+        const std::size_t before = asked().size();
+        if (!c.packed.empty())
+            answer(1);
+        type(sx::F_Symbol, c.symbol);
+        type(sx::F_Setting, c.setting);
+        click(sx::B_Go);
+        int multiplicity = -1;
+        w::WDialogGetInteger(sx::F_Multiplicity, multiplicity);
+        EXPECT_EQ(multiplicity, c.multiplicity);
+        const std::vector<std::string> boxes = box_texts();
+        if (c.packed.empty()) {
+            EXPECT_EQ(boxes.size(), before);
+        } else {
+            EXPECT_EQ(boxes.size(), before + 1);
+            EXPECT_EQ(boxes.size() > before ? boxes.back() : std::string(),
+                      "The setting " + c.packed +
+                          " gives rotation matrices with non-integer values: the "
+                          "group stays in its standard setting");
+        }
+        type(sx::F_Point, "0.13 0.27 0.41");
+        click(sx::B_Orbit);
+        EXPECT_EQ(line_count(text(sx::F_Output)), 3 + c.orbit);
+    }
+}
+
 TEST_F(Symcalix_Window, DisplaysReachTheOutputField) {
     open();
     type(sx::F_Generators, "x,y,z;-x,-y,-z");
