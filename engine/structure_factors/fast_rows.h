@@ -50,7 +50,7 @@ struct Row_Job {
     // r, [r * natpad + j] (0 on the padding), formed with weight.
     double *atom_weight = nullptr;
     // Work space: the rows of every axis, re and im, (hi - lo + 1) * nops * natpad
-    // each, and a row of natpad doubles.
+    // each, and a row of natpad doubles (fr, which the sums no longer read).
     double *row_re[3] = {}, *row_im[3] = {};
     double *fr = nullptr;
     // Most reflections follow one of the same h and k: the products of their

@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 namespace lkrn_structure_factors::detail {
 
 #if defined(__AVX2__)
@@ -26,6 +30,11 @@ typedef double vd __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline void vstore(double *p, vd v) {
     std::memcpy(p, &v, sizeof v);
+}
+
+// Four floats from p widened, in one instruction (the generic conversion goes by halves).
+[[gnu::always_inline]] inline vd vwiden(const float *p) {
+    return static_cast<vd>(_mm256_cvtps_pd(_mm_loadu_ps(p)));
 }
 
 [[gnu::always_inline]] inline vd vsplat(double x) {
@@ -176,44 +185,74 @@ void build_grid_rows(const double *x, const double *w, std::size_t np, std::size
 // The rows of one axis: entry i - lo of position p is exp(2 pi i (i x_p)),
 // times the atom's occupancy on the first axis (so that every term carries
 // it once). The seeds at indices 0 and 1 are 1 and the step itself (what the series
-// gives there), so that a row from 0 or 1 costs one sine-cosine pair.
-void build_rows(const Row_Job &job, int axis) {
+// gives there), so that a row from 0 or 1 costs one sine-cosine pair. Q lane groups
+// from p0 go together: each entry hangs on the one before by a product, so that
+// one group alone waits on its chain, and several fill the units.
+template <int Q>
+[[gnu::always_inline]] inline void build_row_groups(const Row_Job &job, int axis, std::size_t p0) {
     const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
     const double *x = job.x[axis];
     double *re = job.row_re[axis], *im = job.row_im[axis];
     const int lo = job.lo[axis], hi = job.hi[axis];
-    for (std::size_t p = 0; p < np; p += Row_Lanes) {
-        const vd xp = vload(x + p);
-        const vd occ = vload(job.occ + p % job.natpad);
-        vd sr{}, cr{};
+    vd xp[Q], occ[Q], sr[Q], cr[Q], er[Q], ei[Q];
+#pragma GCC unroll 4
+    for (int q = 0; q < Q; ++q) {
+        const std::size_t p = p0 + static_cast<std::size_t>(q) * Row_Lanes;
+        xp[q] = vload(x + p);
+        occ[q] = vload(job.occ + p % job.natpad);
+        sr[q] = cr[q] = er[q] = ei[q] = vd{};
         if (hi > lo)
-            vsincos(xp, sr, cr); // the step from one index to the next
-        vd er{}, ei{};
-        for (int i = lo; i <= hi; ++i) {
-            const std::size_t at = static_cast<std::size_t>(i - lo) * np + p;
+            vsincos(xp[q], sr[q], cr[q]); // the step from one index to the next
+    }
+    for (int i = lo; i <= hi; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i - lo) * np + p0;
+#pragma GCC unroll 4
+        for (int q = 0; q < Q; ++q) {
             if ((i - lo) % Reseed_Steps == 0) {
                 if (i == 0) {
-                    er = vsplat(1.0);
-                    ei = vsplat(0.0);
+                    er[q] = vsplat(1.0);
+                    ei[q] = vsplat(0.0);
                 } else if (i == 1 && hi > lo) {
-                    er = cr;
-                    ei = sr;
+                    er[q] = cr[q];
+                    ei[q] = sr[q];
                 } else {
-                    vsincos(xp * static_cast<double>(i), ei, er);
+                    vsincos(xp[q] * static_cast<double>(i), ei[q], er[q]);
                 }
             } else {
-                const vd nr = er * cr - ei * sr;
-                ei = er * sr + ei * cr;
-                er = nr;
+                const vd nr = er[q] * cr[q] - ei[q] * sr[q];
+                ei[q] = er[q] * sr[q] + ei[q] * cr[q];
+                er[q] = nr;
             }
+            const std::size_t o = at + static_cast<std::size_t>(q) * Row_Lanes;
             if (axis == 0) {
-                vstore(re + at, er * occ);
-                vstore(im + at, ei * occ);
+                vstore(re + o, er[q] * occ[q]);
+                vstore(im + o, ei[q] * occ[q]);
             } else {
-                vstore(re + at, er);
-                vstore(im + at, ei);
+                vstore(re + o, er[q]);
+                vstore(im + o, ei[q]);
             }
         }
+    }
+}
+
+void build_rows(const Row_Job &job, int axis) {
+    const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
+    constexpr std::size_t Q = 4;
+    std::size_t p = 0;
+    for (; p + Q * Row_Lanes <= np; p += Q * Row_Lanes)
+        build_row_groups<Q>(job, axis, p);
+    switch ((np - p) / Row_Lanes) {
+    case 3:
+        build_row_groups<3>(job, axis, p);
+        break;
+    case 2:
+        build_row_groups<2>(job, axis, p);
+        break;
+    case 1:
+        build_row_groups<1>(job, axis, p);
+        break;
+    default:
+        break;
     }
 }
 
@@ -240,7 +279,9 @@ template <int I0, int I1, int I2, int I3> [[gnu::always_inline]] inline vd pick(
 // one complex product. With One_Group the atoms share one B, whose weight
 // multiplies the four sums once; otherwise each atom's weight multiplies its
 // factors. With One_Fpp (and One_Group) they share one f'' too, which
-// multiplies the sums of the terms once.
+// multiplies the sums of the terms once. Two reflections go side by side where
+// they can (along a row, where they share h and k): each is summed as alone,
+// and its chain of additions no longer waits by itself.
 template <bool Acentric, bool Along_Rows, bool One_Group, bool One_Fpp>
 void sums(const Row_Job &job, Row_Sums *out) {
     static_assert(One_Group || !One_Fpp);
@@ -258,21 +299,125 @@ void sums(const Row_Job &job, Row_Sums *out) {
     const float *const ftab = job.f;
     const double *const weight = job.weight, *const fpp = job.fpp;
     double *const xy_re = job.xy_re, *const xy_im = job.xy_im;
-    double *const fr = job.fr;
     const double *const atom_weight = job.atom_weight;
+    // The sums of reflections r .. r + K - 1.
+    auto block = [&]<int K>(int r) {
+        const double *xr[K], *xi[K], *yr[K], *yi[K], *zr[K], *zi[K], *w[K], *wt[K];
+        const float *f[K];
+        // The factors of the last group, past the atoms 0.
+        vd tail[K];
+#pragma GCC unroll 2
+        for (int q = 0; q < K; ++q) {
+            const int *h = H + 3 * (r + q);
+            const std::size_t o0 = static_cast<std::size_t>(h[0] - lo0) * np,
+                              o1 = static_cast<std::size_t>(h[1] - lo1) * np,
+                              o2 = static_cast<std::size_t>(h[2] - lo2) * np;
+            xr[q] = xr0 + o0;
+            xi[q] = xi0 + o0;
+            yr[q] = yr0 + o1;
+            yi[q] = yi0 + o1;
+            zr[q] = zr0 + o2;
+            zi[q] = zi0 + o2;
+            f[q] = ftab + static_cast<std::size_t>(r + q) * nat;
+            w[q] = weight + static_cast<std::size_t>(r + q) * ngroups;
+            wt[q] = nullptr;
+            if constexpr (!One_Group)
+                wt[q] = atom_weight + static_cast<std::size_t>(r + q) * natpad;
+            tail[q] = vd{};
+            for (std::size_t j = full; j < nat; ++j)
+                tail[q][j - full] = static_cast<double>(f[q][j]);
+        }
+        // The term of position o: exp(2 pi i h.x) as the product of its
+        // three entries (the occupancy in the first).
+        auto term = [&](int q, std::size_t o, vd &tr, vd &ti) {
+            vd pr, pi;
+            if constexpr (Along_Rows) {
+                pr = vload(xy_re + o);
+                pi = vload(xy_im + o);
+            } else {
+                const vd ar = vload(xr[q] + o), ai = vload(xi[q] + o);
+                const vd br = vload(yr[q] + o), bi = vload(yi[q] + o);
+                pr = ar * br - ai * bi;
+                pi = ar * bi + ai * br;
+            }
+            const vd cr = vload(zr[q] + o), ci = vload(zi[q] + o);
+            tr = pr * cr - pi * ci;
+            if constexpr (Acentric)
+                ti = pr * ci + pi * cr;
+        };
+        vd A[K], B[K], Ap[K], Bp[K];
+#pragma GCC unroll 2
+        for (int q = 0; q < K; ++q)
+            A[q] = B[q] = Ap[q] = Bp[q] = vd{};
+        // The factors of the reflection's atoms: four at a time from the
+        // table's row.
+        for (std::size_t g = 0; g < natpad; g += Row_Lanes) {
+#pragma GCC unroll 2
+            for (int q = 0; q < K; ++q) {
+                vd C, S{};
+                term(q, g, C, S);
+                for (std::size_t o = g + natpad; o < np; o += natpad) {
+                    vd tr, ti{};
+                    term(q, o, tr, ti);
+                    C = C + tr;
+                    if constexpr (Acentric)
+                        S = S + ti;
+                }
+                vd wf;
+                if (g < full) {
+                    wf = vwiden(f[q] + g);
+                } else {
+                    wf = tail[q];
+                }
+                if constexpr (One_Fpp) {
+                    // Ap and Bp: the sums of C and S.
+                    A[q] = A[q] + C * wf;
+                    Ap[q] = Ap[q] + C;
+                    if constexpr (Acentric) {
+                        B[q] = B[q] + S * wf;
+                        Bp[q] = Bp[q] + S;
+                    }
+                    continue;
+                }
+                vd wfpp = vload(fpp + g);
+                if constexpr (!One_Group) {
+                    const vd t = vload(wt[q] + g);
+                    wf = wf * t;
+                    wfpp = wfpp * t;
+                }
+                A[q] = A[q] + C * wf;
+                Ap[q] = Ap[q] + C * wfpp;
+                if constexpr (Acentric) {
+                    B[q] = B[q] + S * wf;
+                    Bp[q] = Bp[q] + S * wfpp;
+                }
+            }
+        }
+#pragma GCC unroll 2
+        for (int q = 0; q < K; ++q) {
+            vd s = reduce4(A[q], B[q], Ap[q], Bp[q]);
+            if constexpr (One_Fpp)
+                s = s * vd{w[q][0], w[q][0], w[q][0] * fpp[0], w[q][0] * fpp[0]};
+            else if constexpr (One_Group)
+                s = s * w[q][0];
+            out[r + q] = {s[0], s[1], s[2], s[3]};
+        }
+    };
+    // With many operators a reflection's own terms fill the units, and two side by
+    // side run out of registers.
+    const bool pairs = job.nops <= 4;
     int kept_h = lo0 - 1, kept_k = 0;
-    for (int r = 0; r < nref; ++r) {
+    for (int r = 0; r < nref;) {
         const int *h = H + 3 * r;
-        const std::size_t o0 = static_cast<std::size_t>(h[0] - lo0) * np,
-                          o1 = static_cast<std::size_t>(h[1] - lo1) * np,
-                          o2 = static_cast<std::size_t>(h[2] - lo2) * np;
-        const double *xr = xr0 + o0, *xi = xi0 + o0;
-        const double *yr = yr0 + o1, *yi = yi0 + o1;
-        const double *zr = zr0 + o2, *zi = zi0 + o2;
-        if constexpr (Along_Rows)
+        bool two = pairs && r + 1 < nref;
+        if constexpr (Along_Rows) {
             if (h[0] != kept_h || h[1] != kept_k) {
                 kept_h = h[0];
                 kept_k = h[1];
+                const std::size_t o0 = static_cast<std::size_t>(h[0] - lo0) * np,
+                                  o1 = static_cast<std::size_t>(h[1] - lo1) * np;
+                const double *xr = xr0 + o0, *xi = xi0 + o0;
+                const double *yr = yr0 + o1, *yi = yi0 + o1;
                 for (std::size_t o = 0; o < np; o += Row_Lanes) {
                     const vd ar = vload(xr + o), ai = vload(xi + o);
                     const vd br = vload(yr + o), bi = vload(yi + o);
@@ -280,83 +425,15 @@ void sums(const Row_Job &job, Row_Sums *out) {
                     vstore(xy_im + o, ar * bi + ai * br);
                 }
             }
-        // The term of position o: exp(2 pi i h.x) as the product of its
-        // three entries (the occupancy in the first).
-        auto term = [&](std::size_t o, vd &tr, vd &ti) {
-            vd pr, pi;
-            if constexpr (Along_Rows) {
-                pr = vload(xy_re + o);
-                pi = vload(xy_im + o);
-            } else {
-                const vd ar = vload(xr + o), ai = vload(xi + o);
-                const vd br = vload(yr + o), bi = vload(yi + o);
-                pr = ar * br - ai * bi;
-                pi = ar * bi + ai * br;
-            }
-            const vd cr = vload(zr + o), ci = vload(zi + o);
-            tr = pr * cr - pi * ci;
-            if constexpr (Acentric)
-                ti = pr * ci + pi * cr;
-        };
-        // The factors of the reflection's atoms: four at a time from the
-        // table's row, the last group's through the padded row (whose lanes
-        // past the atoms stay 0).
-        const float *f = ftab + static_cast<std::size_t>(r) * nat;
-        const double *w = weight + static_cast<std::size_t>(r) * ngroups;
-        for (std::size_t j = full; j < nat; ++j)
-            fr[j] = static_cast<double>(f[j]);
-        const double *wt = nullptr;
-        if constexpr (!One_Group)
-            wt = atom_weight + static_cast<std::size_t>(r) * natpad;
-        vd A{}, B{}, Ap{}, Bp{};
-        for (std::size_t g = 0; g < natpad; g += Row_Lanes) {
-            vd C, S{};
-            term(g, C, S);
-            for (std::size_t o = g + natpad; o < np; o += natpad) {
-                vd tr, ti{};
-                term(o, tr, ti);
-                C = C + tr;
-                if constexpr (Acentric)
-                    S = S + ti;
-            }
-            vd wf;
-            if (g < full) {
-                typedef float vf4 __attribute__((vector_size(16)));
-                vf4 f4;
-                std::memcpy(&f4, f + g, sizeof f4);
-                wf = __builtin_convertvector(f4, vd);
-            } else {
-                wf = vload(fr + g);
-            }
-            if constexpr (One_Fpp) {
-                // Ap and Bp: the sums of C and S.
-                A = A + C * wf;
-                Ap = Ap + C;
-                if constexpr (Acentric) {
-                    B = B + S * wf;
-                    Bp = Bp + S;
-                }
-                continue;
-            }
-            vd wfpp = vload(fpp + g);
-            if constexpr (!One_Group) {
-                const vd t = vload(wt + g);
-                wf = wf * t;
-                wfpp = wfpp * t;
-            }
-            A = A + C * wf;
-            Ap = Ap + C * wfpp;
-            if constexpr (Acentric) {
-                B = B + S * wf;
-                Bp = Bp + S * wfpp;
-            }
+            two = two && h[3] == h[0] && h[4] == h[1];
         }
-        vd s = reduce4(A, B, Ap, Bp);
-        if constexpr (One_Fpp)
-            s = s * vd{w[0], w[0], w[0] * fpp[0], w[0] * fpp[0]};
-        else if constexpr (One_Group)
-            s = s * w[0];
-        out[r] = {s[0], s[1], s[2], s[3]};
+        if (two) {
+            block.template operator()<2>(r);
+            r += 2;
+        } else {
+            block.template operator()<1>(r);
+            ++r;
+        }
     }
 }
 
@@ -460,11 +537,8 @@ template <bool Acentric, bool Deriv, bool Along_Rows> void atom_sums(const Atom_
 } // namespace
 
 void wide_row_sums(const Row_Job &job, Row_Sums *out) {
-    // The padding lanes of the factor row stay 0.
     const auto nat = static_cast<std::size_t>(job.nat),
                natpad = static_cast<std::size_t>(job.natpad);
-    for (std::size_t j = nat; j < natpad; ++j)
-        job.fr[j] = 0.0;
     if (!job.weights_known) {
         weights(job);
         // Each atom's weight, so that a lane group loads its four.
