@@ -1608,6 +1608,44 @@ TEST_F(Command_File, NeutronRawFilesWithLinesOfBlanksLoadAsThePlain) {
     }
 }
 
+// A line of tabs, or of tabs and spaces, among the points of a Rigaku scan holds none: in a text
+// scan it ended the points there without a word, in an ASCII scan it refused the file. Both load
+// with it as without, to the hand count of their points.
+TEST_F(Command_File, RigakuScansWithLinesOfTabsLoadAsThePlain) {
+    const struct {
+        const char *name;
+        std::string plain, spaced;
+        int points;
+        float last_x, last_y;
+    } cases[] = {
+        {"r.txt",
+         "Sample\tquartz\nStart\t5\nStop\t90\nStep\t9\nCounts\n10.00\t100\n10.02\t121\n"
+         "10.04\t144\n",
+         "Sample\tquartz\nStart\t5\nStop\t90\nStep\t9\nCounts\n10.00\t100\n10.02\t121\n\t\n \t "
+         "\n10.04\t144\n",
+         3, 10.04f, 144.0f},
+        {"r.asc",
+         "*SAMPLE\t= corundum\n*START\t= 20\n*STOP\t= 20.18\n*STEP\t= 0.02\n*COUNT\t= 10\n"
+         "1, 2, 3, 4, 5, 6, 7, 8\n9, 10\n*END\n",
+         "*SAMPLE\t= corundum\n*START\t= 20\n*STOP\t= 20.18\n*STEP\t= 0.02\n*COUNT\t= 10\n"
+         "1, 2, 3, 4, 5, 6, 7, 8\n\t\n9, 10\n*END\n",
+         10, 20.18f, 10.0f},
+    };
+    for (const auto &c : cases) {
+        for (const std::string *text : {&c.plain, &c.spaced}) {
+            SCOPED_TRACE(*text);
+            std::ofstream(root / c.name) << *text;
+            curvista_defaults::init_param();
+            run(std::string("FILE ") + c.name + " 15\n");
+            EXPECT_TRUE(boxes().empty());
+            ASSERT_EQ(cp::NPAT, 1);
+            EXPECT_EQ(cp::nombre_de_points(1), c.points);
+            EXPECT_NEAR(cp::X(c.points, 1), c.last_x, 1e-4);
+            EXPECT_FLOAT_EQ(cp::Y(c.points, 1), c.last_y);
+        }
+    }
+}
+
 // A UDF scan of fewer counts than its range fixes is refused: the counts it lacks were taken
 // for zeros, and saved with the others.
 TEST_F(Command_File, AUdfScanCutShortIsRefused) {
