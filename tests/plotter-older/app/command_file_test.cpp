@@ -1396,6 +1396,35 @@ TEST_F(Command_File, AUxdScanWithoutCountsIsRefused) {
     }
 }
 
+// A line of tabs, or of tabs and spaces, among the counts of a UXD scan holds none: it ended the
+// counts there without a word. Scans of blank- and tab-separated counts load with it as without.
+TEST_F(Command_File, UxdCountsWithLinesOfTabsLoadAsThePlain) {
+    const std::string head = "_WL1=1.5406\n_STEPTIME=1\n_STEPSIZE=0.02\n_START=10.5\n";
+    const struct {
+        std::string plain, spaced;
+    } cases[] = {
+        {"_COUNTS\n 100 121 144\n 169 196\n 225\n",
+         "_COUNTS\n 100 121 144\n\t\n 169 196\n \t \n 225\n"},
+        {"_2THETACOUNTS\n10.50\t100\n10.52\t121\n10.54\t144\n10.56\t169\n10.58\t196\n10.60\t225\n",
+         "_2THETACOUNTS\n10.50\t100\n10.52\t121\n\t\n10.54\t144\n10.56\t169\n \t\n10.58\t196\n"
+         "10.60\t225\n"},
+    };
+    for (const auto &c : cases)
+        for (const std::string *data : {&c.plain, &c.spaced}) {
+            SCOPED_TRACE(*data);
+            std::ofstream(root / "scan.uxd") << head + *data;
+            curvista_defaults::init_param();
+            answer(1);
+            run("FILE scan.uxd 9\n");
+            ASSERT_EQ(cp::NPAT, 1);
+            ASSERT_EQ(cp::nombre_de_points(1), 6);
+            for (int i = 1; i <= 6; ++i) {
+                EXPECT_FLOAT_EQ(cp::Y(i, 1), static_cast<float>((9 + i) * (9 + i))) << i;
+                EXPECT_NEAR(cp::X(i, 1), 10.5 + 0.02 * (i - 1), 1e-4) << i;
+            }
+        }
+}
+
 // Lines of blanks among the counts of a UDF scan hold no counts: each was read as a record of
 // zero counts, and the counts of the scan's last line were lost past its end. The points are
 // those xyconv reads from the same files.
