@@ -70,8 +70,10 @@ bool has_letter(std::string_view line) {
     return false;
 }
 
+// Comments, and lines of spaces and tabs: such a line holds no point, and read as one it ended
+// the points there or refused the file.
 bool skipped(std::string_view l) {
-    return l.empty() || l[0] == '!' || l[0] == '#';
+    return l.find_first_not_of(" \t") == std::string_view::npos || l[0] == '!' || l[0] == '#';
 }
 
 } // namespace

@@ -65,6 +65,12 @@ bool room_for(int k) {
     return false;
 }
 
+// A line of spaces and tabs holds no record; read as one it gave a point of zeros, or of the
+// counts of the line before.
+bool blank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 int sigma_column(int p) {
     return cp::sigma_arrays && cp::sigY.extent2() >= p ? p : 1;
 }
@@ -90,7 +96,7 @@ void data_esrf_multi_analysers() {
     int k = 0;
     while (next_line(line, "Error reading \"ESRF multi analysers\" format ")) {
         const std::string_view l = trim_left(line);
-        if (l.empty() || l[0] == '#')
+        if (blank(l) || l[0] == '#')
             continue;
         if (!room_for(k + 1))
             break;
@@ -168,7 +174,7 @@ void data_t51_t71() {
         return;
     int n = 0;
     while (next_line(line, " ")) {
-        if (trim(line).empty())
+        if (blank(line))
             continue;
         if (!room_for(n + 8))
             break;
@@ -227,7 +233,7 @@ void read_7m2() {
     const int s = sigma_column(p);
     int n = 0;
     while (next_line(line, "! Problem !")) {
-        if (trim(line).empty())
+        if (blank(line))
             continue;
         float x = 0, y = 0;
         int a = 0, b = 0, c = 0;
@@ -298,6 +304,8 @@ void read_4h9(int &n) {
     std::vector<float> counts(static_cast<std::size_t>(n));
     int k = 0;
     while (next_line(line, " ")) {
+        if (blank(line))
+            continue;
         float two_theta = 0, extra = 0;
         if (rt::read_list(line, {two_theta, std::span<float>(counts), extra}) > 0) {
             refuse("! Problem !", "! Problem !");

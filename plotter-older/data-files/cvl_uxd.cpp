@@ -99,7 +99,8 @@ bool uxd_header(int p, float &step_time, Scan_Layout &layout, bool end_quietly) 
         }
         if (line.size() > 512)
             line.resize(512);
-        if (trim(line).empty())
+        // A line of spaces and tabs holds no counts: read as counts it ended the scan there.
+        if (line.find_first_not_of(" \t") == std::string::npos)
             continue;
         any = true;
         const std::string_view l = line;
@@ -220,7 +221,8 @@ bool uxd_block(int p, const Scan_Layout &layout, bool multi, int &m) {
             break;
         if (line.size() > 512)
             line.resize(512);
-        if (trim(line).empty())
+        // A line of spaces and tabs holds no counts: read as counts it ended the scan there.
+        if (line.find_first_not_of(" \t") == std::string::npos)
             continue;
         if (line[0] == ';') {
             if (!multi)

@@ -1396,6 +1396,35 @@ TEST_F(Command_File, AUxdScanWithoutCountsIsRefused) {
     }
 }
 
+// A line of tabs, or of tabs and spaces, among the counts of a UXD scan holds none: it ended the
+// counts there without a word. Scans of blank- and tab-separated counts load with it as without.
+TEST_F(Command_File, UxdCountsWithLinesOfTabsLoadAsThePlain) {
+    const std::string head = "_WL1=1.5406\n_STEPTIME=1\n_STEPSIZE=0.02\n_START=10.5\n";
+    const struct {
+        std::string plain, spaced;
+    } cases[] = {
+        {"_COUNTS\n 100 121 144\n 169 196\n 225\n",
+         "_COUNTS\n 100 121 144\n\t\n 169 196\n \t \n 225\n"},
+        {"_2THETACOUNTS\n10.50\t100\n10.52\t121\n10.54\t144\n10.56\t169\n10.58\t196\n10.60\t225\n",
+         "_2THETACOUNTS\n10.50\t100\n10.52\t121\n\t\n10.54\t144\n10.56\t169\n \t\n10.58\t196\n"
+         "10.60\t225\n"},
+    };
+    for (const auto &c : cases)
+        for (const std::string *data : {&c.plain, &c.spaced}) {
+            SCOPED_TRACE(*data);
+            std::ofstream(root / "scan.uxd") << head + *data;
+            curvista_defaults::init_param();
+            answer(1);
+            run("FILE scan.uxd 9\n");
+            ASSERT_EQ(cp::NPAT, 1);
+            ASSERT_EQ(cp::nombre_de_points(1), 6);
+            for (int i = 1; i <= 6; ++i) {
+                EXPECT_FLOAT_EQ(cp::Y(i, 1), static_cast<float>((9 + i) * (9 + i))) << i;
+                EXPECT_NEAR(cp::X(i, 1), 10.5 + 0.02 * (i - 1), 1e-4) << i;
+            }
+        }
+}
+
 // Lines of blanks among the counts of a UDF scan hold no counts: each was read as a record of
 // zero counts, and the counts of the scan's last line were lost past its end. The points are
 // those xyconv reads from the same files.
@@ -1500,6 +1529,148 @@ TEST_F(Command_File, CounterLayoutsWithLinesOfBlanksLoadAsThePlainScan) {
         for (int i = 1; i <= n; ++i) {
             ASSERT_EQ(cp::Y(i, 1), y[static_cast<std::size_t>(i - 1)]) << i;
             ASSERT_EQ(cp::sigY(i, 1), s[static_cast<std::size_t>(i - 1)]) << i;
+        }
+    }
+}
+
+// Lines of spaces and tabs among the records of the two-axis neutron and ESRF files hold no
+// values: read as records they gave points of zeros, or of the counts of the line before, or
+// made a real record the last one that is not counted. Each file loads with such lines as without,
+// to the hand count of its points.
+TEST_F(Command_File, NeutronRawFilesWithLinesOfBlanksLoadAsThePlain) {
+    const auto counts = [](int k, int m) {
+        std::string r;
+        for (int j = 1; j <= m; ++j)
+            r += " " + std::to_string(10 * j + k);
+        return r;
+    };
+    struct Case {
+        const char *format;
+        std::string header;
+        std::vector<std::string> records;
+        int patterns, points;
+    };
+    std::vector<Case> cases;
+    {
+        Case esrf{"51", "", {}, 8, 4};
+        for (int k = 0; k < 4; ++k)
+            esrf.records.push_back(std::to_string(10 + k) + ".5 1 2.0 3" + counts(k, 8) + " 7 8");
+        cases.push_back(esrf);
+    }
+    {
+        // Twenty detector shifts; the last of five data lines is not counted.
+        Case h9{"52", "title\nD1B lambda : 2.52\nl3\nl4\n", {}, 20, 4};
+        for (int j = 1; j <= 20; ++j)
+            h9.header += " 0." + std::to_string(j % 10);
+        h9.header += "\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n";
+        for (int k = 0; k < 5; ++k)
+            h9.records.push_back(std::to_string(20 + k) + counts(k, 20) + " 9");
+        cases.push_back(h9);
+    }
+    {
+        Case xkd{"53", "h1\nh2\nh3\nh4\nh5\nh6\nh7\n", {}, 70, 3};
+        for (int k = 0; k < 3; ++k) {
+            std::string angles = std::to_string(k + 1) + " 1000.0";
+            for (int b = 0; b < 7; ++b)
+                angles += " " + std::to_string(10 + 20 * b + k);
+            xkd.records.push_back(angles);
+            for (int t = 0; t < 7; ++t)
+                xkd.records.push_back(counts(k + 10 * t, 10));
+        }
+        cases.push_back(xkd);
+    }
+    {
+        Case t51{"54", "T51 run\nh2\nh3\nh4\nh5\nh6\nh7\n", {}, 1, 24};
+        for (int l = 1; l <= 3; ++l) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%3d%9d%9d%9d%9d%9d%9d%9d%9d", l, l, 4, 9, 16, 25, 36,
+                          49, 100 + l);
+            t51.records.push_back(line);
+        }
+        cases.push_back(t51);
+    }
+    {
+        Case m2{"55", "head\nFILE 7\n1\n2\n3\n4\n5\n6\n", {}, 1, 4};
+        for (int k = 0; k < 4; ++k)
+            m2.records.push_back(std::to_string(1000 + 10 * k) + " 1 2 3 " +
+                                 std::to_string(25 + k));
+        cases.push_back(m2);
+    }
+    // Each case on its own, so that one refused file leaves the others checked.
+    const auto check = [&](const Case &c) {
+        std::string plain = c.header, spaced = c.header;
+        for (std::size_t r = 0; r < c.records.size(); ++r) {
+            plain += c.records[r] + "\n";
+            spaced += c.records[r] + "\n";
+            if (r == 0)
+                spaced += "\n";
+            else if (r == 1)
+                spaced += "  \t \n";
+        }
+        spaced += " \n";
+        std::ofstream(root / "plain.dat") << plain;
+        std::ofstream(root / "spaced.dat") << spaced;
+        curvista_defaults::init_param();
+        run(std::string("FILE plain.dat ") + c.format + "\n");
+        ASSERT_EQ(cp::NPAT, c.patterns);
+        std::vector<std::array<float, 2>> held;
+        for (int p = 1; p <= c.patterns; ++p) {
+            ASSERT_EQ(cp::nombre_de_points(p), c.points) << p;
+            for (int i = 1; i <= c.points; ++i)
+                held.push_back({cp::X(i, p), cp::Y(i, p)});
+        }
+        curvista_defaults::init_param();
+        run(std::string("FILE spaced.dat ") + c.format + "\n");
+        ASSERT_EQ(cp::NPAT, c.patterns);
+        std::size_t at = 0;
+        for (int p = 1; p <= c.patterns; ++p) {
+            ASSERT_EQ(cp::nombre_de_points(p), c.points) << p;
+            for (int i = 1; i <= c.points; ++i, ++at) {
+                ASSERT_EQ(cp::X(i, p), held[at][0]) << p << " " << i;
+                ASSERT_EQ(cp::Y(i, p), held[at][1]) << p << " " << i;
+            }
+        }
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        check(c);
+    }
+}
+
+// A line of tabs, or of tabs and spaces, among the points of a Rigaku scan holds none: in a text
+// scan it ended the points there without a word, in an ASCII scan it refused the file. Both load
+// with it as without, to the hand count of their points.
+TEST_F(Command_File, RigakuScansWithLinesOfTabsLoadAsThePlain) {
+    const struct {
+        const char *name;
+        std::string plain, spaced;
+        int points;
+        float last_x, last_y;
+    } cases[] = {
+        {"r.txt",
+         "Sample\tquartz\nStart\t5\nStop\t90\nStep\t9\nCounts\n10.00\t100\n10.02\t121\n"
+         "10.04\t144\n",
+         "Sample\tquartz\nStart\t5\nStop\t90\nStep\t9\nCounts\n10.00\t100\n10.02\t121\n\t\n \t "
+         "\n10.04\t144\n",
+         3, 10.04f, 144.0f},
+        {"r.asc",
+         "*SAMPLE\t= corundum\n*START\t= 20\n*STOP\t= 20.18\n*STEP\t= 0.02\n*COUNT\t= 10\n"
+         "1, 2, 3, 4, 5, 6, 7, 8\n9, 10\n*END\n",
+         "*SAMPLE\t= corundum\n*START\t= 20\n*STOP\t= 20.18\n*STEP\t= 0.02\n*COUNT\t= 10\n"
+         "1, 2, 3, 4, 5, 6, 7, 8\n\t\n9, 10\n*END\n",
+         10, 20.18f, 10.0f},
+    };
+    for (const auto &c : cases) {
+        for (const std::string *text : {&c.plain, &c.spaced}) {
+            SCOPED_TRACE(*text);
+            std::ofstream(root / c.name) << *text;
+            curvista_defaults::init_param();
+            run(std::string("FILE ") + c.name + " 15\n");
+            EXPECT_TRUE(boxes().empty());
+            ASSERT_EQ(cp::NPAT, 1);
+            EXPECT_EQ(cp::nombre_de_points(1), c.points);
+            EXPECT_NEAR(cp::X(c.points, 1), c.last_x, 1e-4);
+            EXPECT_FLOAT_EQ(cp::Y(c.points, 1), c.last_y);
         }
     }
 }

@@ -852,30 +852,41 @@ TEST_F(Dispatcher, AWilliamsonHallFileOpensAsItsPlot) {
 }
 
 // File > Open a Rietveld file in format 100: the fit result, over the pattern on screen, as
-// its profiles and peaks. (The data-format dialog offers formats 1 to 16 only.)
+// its profiles and peaks. (The data-format dialog offers formats 1 to 16 only.) Lines of spaces
+// and tabs among the records hold none: read as records they gave a point of zeros at 0
+// degrees and lost the last one.
 TEST_F(Dispatcher, AFitResultOpensAsFiveCurves) {
-    curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
-    const std::string path = ::testing::TempDir() + "/dispatcher_fit_PF.ZLT";
-    {
-        std::ofstream f(path);
-        f << " => TITLE: t\n => Data file name: a\n => Instrm        :    1\n"
-             " => Lambda(1&2)   :   1.54060  1.54440\n => Numb.of.points:        2\n"
-             " => Numb.of.peaks :        1\n header\n"
-             "   20.0000    100.00     98.00      2.00     50.00   20.0100     -5.00  "
-             "   1000.00  0.1000  0.5000\n"
-             "   20.0200    110.00    108.00      2.00     50.00\n";
+    const std::string head =
+        " => TITLE: t\n => Data file name: a\n => Instrm        :    1\n"
+        " => Lambda(1&2)   :   1.54060  1.54440\n => Numb.of.points:        3\n"
+        " => Numb.of.peaks :        1\n header\n";
+    const std::string first =
+        "   20.0000    100.00     98.00      2.00     50.00   20.0100     -5.00  "
+        "   1000.00  0.1000  0.5000\n";
+    const std::string second = "   20.0200    110.00    108.00      2.00     50.00\n";
+    const std::string third = "   20.0400    120.00    117.00      3.00     50.00\n";
+    for (const std::string &text :
+         {head + first + second + third, head + first + "\n" + second + " \t \n" + third + "\n"}) {
+        SCOPED_TRACE(text);
+        curvista_result_files::hooks().lecture_fichier_zlt =
+            curvista_data_files::lecture_fichier_zlt;
+        const std::string path = ::testing::TempDir() + "/dispatcher_fit_PF.ZLT";
+        std::ofstream(path) << text;
+        cp::NPAT = 1;
+        formats_offered = {100};
+        choose_file(path);
+        send(103);
+        std::filesystem::remove(path);
+        curvista_result_files::hooks() = {};
+        EXPECT_TRUE(boxes().empty());
+        ASSERT_EQ(cp::NPAT, 5);
+        EXPECT_EQ(cp::nombre_de_points(1), 3);
+        EXPECT_FLOAT_EQ(cp::X(2, 1), 20.02f);
+        EXPECT_FLOAT_EQ(cp::X(3, 4), 20.04f);
+        EXPECT_FLOAT_EQ(cp::Y(3, 3), 3.0f);
+        EXPECT_EQ(cp::nombre_de_points(5), 1);
+        EXPECT_FLOAT_EQ(cp::X(1, 5), 20.01f);
     }
-    cp::NPAT = 1;
-    formats_offered = {100};
-    choose_file(path);
-    send(103);
-    std::filesystem::remove(path);
-    curvista_result_files::hooks() = {};
-    EXPECT_TRUE(boxes().empty());
-    ASSERT_EQ(cp::NPAT, 5);
-    EXPECT_EQ(cp::nombre_de_points(1), 2);
-    EXPECT_FLOAT_EQ(cp::X(2, 1), 20.02f);
-    EXPECT_EQ(cp::nombre_de_points(5), 1);
 }
 
 } // namespace
