@@ -28,6 +28,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/fast_rows.h"
 #include "engine/structure_factors/nuclear_lanes.h"
@@ -1429,6 +1430,18 @@ Result_Cache *result_cache(int ipat, int iph) {
         c = std::make_unique<Result_Cache>();
     return c.get();
 }
+
+// A run starts with nothing kept: what the run before served, and the calls it then
+// left to run alone, are no guide to this one's (a process may run many).
+void forget_kept_sums() {
+    for (auto &c : result_caches())
+        if (c)
+            c->reset();
+    for (auto &c : row_caches())
+        if (c)
+            *c = Row_Cache{};
+}
+[[maybe_unused]] const bool kept_sums_reset = lkrn_run_state::Register_Run_Reset(forget_kept_sums);
 
 // Where what a call's sums are formed from lies in the atom tables.
 [[gnu::always_inline]] inline detail::State_Words state_words(const Nuclear_Call &k) {

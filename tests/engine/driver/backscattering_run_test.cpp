@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/model/work_arrays.h"
+#include "engine/structure_factors/nuclear_lanes.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -258,4 +259,35 @@ TEST(Backscattering_Run, CellAndZeroComeBackFromStartsALittleOff) {
             EXPECT_NEAR(final_value("fit.out", "SyCos_pat1"), 0.0, 1e-3) << what;
         }
     }
+}
+
+// The fits' calls change s^2 from call to call, so that the kept sums serve few of them and
+// leave calls to run alone for a while: the next run of the process starts with nothing of
+// that, and its passes are kept as in a process of its own.
+TEST(Backscattering_Run, TheNextRunKeepsItsSumsAsAFirstRun) {
+    namespace sfac = lkrn_structure_factors;
+    lkrn_test::Scratch_Dir dir;
+    // The kept sums trusted in the fit of the structure from a start a little off.
+    auto fit = [](const Structure &s, int job, double f, double zero) {
+        write_counts("data.std", std::vector<double>(Points, 100.0));
+        std::ofstream("sim.pcr") << job_text(s, job, 1.0, True_Zero, 1.0, false);
+        EXPECT_EQ(lkrn_test::run_refinement("sim"), 0) << s.name;
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        std::vector<double> y = calculated_block("sim.prf");
+        EXPECT_EQ(y.size(), static_cast<std::size_t>(Points)) << s.name;
+        const double scale = y.empty() ? 1.0 : 20000.0 / *std::max_element(y.begin(), y.end());
+        for (double &v : y)
+            v = v * scale + 300.0;
+        write_counts("data.std", y);
+        std::ofstream("fit.pcr") << job_text(s, job, f, zero, scale, true);
+        const std::uint64_t trusted = sfac::detail::kept_results_trusted();
+        EXPECT_EQ(lkrn_test::run_refinement("fit"), 0) << s.name;
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        return sfac::detail::kept_results_trusted() - trusted;
+    };
+    const std::uint64_t first = fit(Pbso4, 1, 1.0, 0.12);
+    EXPECT_GT(first, 0u);
+    fit(Pbso4, 0, 0.998, True_Zero);
+    fit(Pbso4, 0, 1.0, 0.12);
+    EXPECT_EQ(fit(Pbso4, 1, 1.0, 0.12), first);
 }
