@@ -263,6 +263,45 @@ std::vector<Row> listed_rows(const std::string &listing) {
     return out;
 }
 
+// The indices of a listed row, for a failure's message.
+std::string indices_text(const std::array<int, 4> &hkln) {
+    std::string at;
+    for (const int i : hkln)
+        at += " " + std::to_string(i);
+    return at;
+}
+
+// How a fixture's run reads its reflections: refined F^2 as written, refined F, a calculation
+// of the phase's generated list, or F^2 without lambda/2.
+enum class Kind { refined, moduli, calculated, without };
+
+// The fixture's control file and data written here as a run of the kind reads them; the
+// lambda/2 share of the run.
+double write_run_files(const fs::path &data, const std::string &code, Kind kind) {
+    std::string int_text = lkrn_test::read_file(data / (code + ".int"));
+    std::string pcr = lkrn_test::read_file(data / (code + ".pcr"));
+    auto replace = [](std::string &text, const std::string &from, const std::string &to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    };
+    double x = 0.05;
+    if (kind == Kind::moduli) {
+        replace(int_text, "\n1.00000 0 0\n", "\n1.00000 1 0\n");
+    } else if (kind == Kind::calculated) {
+        replace(pcr, "   1   0   0   0   0   0   0\n", "   1   0   0   0   4   0   0\n");
+        pcr += "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n"
+               " 1.00000   0   0   0.0000   0.0000   0\n";
+    } else if (kind == Kind::without) {
+        replace(pcr, "\n    0.05000     0.00000", "\n    0.00000     0.00000");
+        x = 0;
+    }
+    lkrn_test::write_file(code + ".int", int_text);
+    lkrn_test::write_file(code + ".pcr", pcr);
+    return x;
+}
+
 // Rule: the lambda/2 companion of a satellite h + k is the reflection of twice its scattering
 // vector, 2h + 2k, with the propagation vector that indexes it: the fundamental 2h + (0 0 1)
 // for k = (0 0 1/2), the -k satellite of 2h + (0 0 1) for k = (0 0 1/3), no reflection for
@@ -299,30 +338,20 @@ TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsTheReflectionOfTwiceItsVector) {
             }
             const double nuclear = x * scale * b2 * centrings * centrings;
             lkrn_test::Scratch_Dir dir;
-            fs::copy_file(data / (std::string(code) + ".int"), std::string(code) + ".int");
-            std::string pcr = lkrn_test::read_file(data / (std::string(code) + ".pcr"));
-            if (calculation) {
-                const std::string job = "   1   0   0   0   0   0   0\n";
-                ASSERT_NE(pcr.find(job), std::string::npos);
-                pcr.replace(pcr.find(job), job.size(), "   1   0   0   0   4   0   0\n");
-                pcr += "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n"
-                       " 1.00000   0   0   0.0000   0.0000   0\n";
-            }
-            lkrn_test::write_file(std::string(code) + ".pcr", pcr);
+            write_run_files(data, code, calculation ? Kind::calculated : Kind::refined);
             const auto r = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
             ASSERT_EQ(r.status, 0) << r.out;
             int satellites = 0;
             for (const Row &row : listed_rows(lkrn_test::read_file(std::string(code) + ".out"))) {
-                std::string at;
-                for (const int i : row.hkln)
-                    at += " " + std::to_string(i);
+                const std::string at = indices_text(row.hkln);
                 const auto it = ref.find(row.hkln);
                 if (row.hkln[3] == 0) {
                     // A fundamental's double is the fundamental 2h; one that a centring
                     // forbids is seen through it alone.
                     EXPECT_NEAR(row.lambda2, nuclear, 1e-4) << at;
-                    if (it != ref.end() && it->second == "absent")
+                    if (it != ref.end() && it->second == "absent") {
                         EXPECT_NEAR(row.calculated, row.lambda2, 1e-4) << at << " is no reflection";
+                    }
                     continue;
                 }
                 if (it == ref.end())
@@ -354,7 +383,6 @@ TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsTheReflectionOfTwiceItsVector) {
 TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsKeptOrForbiddenWhereItLies) {
     const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
     const double scale = 100.0;
-    enum class Kind { refined, calculated, without };
     for (const char *code :
          {"grp_p41_l2", "grp_i41_l2", "grp_i41_c_l2", "grp_fdd2_l2", "grp_c2_l2", "grp_r3_l2"})
         for (const Kind kind : {Kind::refined, Kind::calculated, Kind::without}) {
@@ -369,22 +397,7 @@ TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsKeptOrForbiddenWhereItLies) {
                     ref[key] = v;
             }
             lkrn_test::Scratch_Dir dir;
-            fs::copy_file(data / (std::string(code) + ".int"), std::string(code) + ".int");
-            std::string pcr = lkrn_test::read_file(data / (std::string(code) + ".pcr"));
-            auto replace = [&pcr](const std::string &from, const std::string &to) {
-                ASSERT_NE(pcr.find(from), std::string::npos) << from;
-                pcr.replace(pcr.find(from), from.size(), to);
-            };
-            double x = 0.05;
-            if (kind == Kind::calculated) {
-                replace("   1   0   0   0   0   0   0\n", "   1   0   0   0   4   0   0\n");
-                pcr += "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n"
-                       " 1.00000   0   0   0.0000   0.0000   0\n";
-            } else if (kind == Kind::without) {
-                replace("\n    0.05000     0.00000", "\n    0.00000     0.00000");
-                x = 0;
-            }
-            lkrn_test::write_file(std::string(code) + ".pcr", pcr);
+            const double x = write_run_files(data, code, kind);
             const auto r = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
             ASSERT_EQ(r.status, 0) << r.out;
             int checked = 0;
@@ -393,9 +406,7 @@ TEST(Lambda_Half_Run, TheDoubleOfASatelliteIsKeptOrForbiddenWhereItLies) {
                 if (it == ref.end())
                     continue;
                 ++checked;
-                std::string at;
-                for (const int i : row.hkln)
-                    at += " " + std::to_string(i);
+                const std::string at = indices_text(row.hkln);
                 const double expected = x * scale * it->second;
                 EXPECT_NEAR(row.lambda2, expected, 2e-3 * expected + 1e-4) << at;
             }
@@ -420,7 +431,6 @@ namespace lambda_half_run {
 TEST(Lambda_Half_Run, TheDoubleOfACommensurateMomentIsTheMagneticReflectionItReaches) {
     const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "lambda_half";
     const double scale = 100.0;
-    enum class Kind { refined, moduli, calculated, without };
     for (const char *code : {"k0_p61_l2", "k0_fdd2_l2", "k0_p61_mag_l2"})
         for (const Kind kind : {Kind::refined, Kind::moduli, Kind::calculated, Kind::without}) {
             SCOPED_TRACE(std::string(code) + " " + std::to_string(static_cast<int>(kind)));
@@ -436,25 +446,7 @@ TEST(Lambda_Half_Run, TheDoubleOfACommensurateMomentIsTheMagneticReflectionItRea
                     ref[key] = {own, twice};
             }
             lkrn_test::Scratch_Dir dir;
-            std::string int_text = lkrn_test::read_file(data / (std::string(code) + ".int"));
-            std::string pcr = lkrn_test::read_file(data / (std::string(code) + ".pcr"));
-            auto replace = [](std::string &text, const std::string &from, const std::string &to) {
-                ASSERT_NE(text.find(from), std::string::npos) << from;
-                text.replace(text.find(from), from.size(), to);
-            };
-            double x = 0.05;
-            if (kind == Kind::moduli) {
-                replace(int_text, "\n1.00000 0 0\n", "\n1.00000 1 0\n");
-            } else if (kind == Kind::calculated) {
-                replace(pcr, "   1   0   0   0   0   0   0\n", "   1   0   0   0   4   0   0\n");
-                pcr += "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n"
-                       " 1.00000   0   0   0.0000   0.0000   0\n";
-            } else if (kind == Kind::without) {
-                replace(pcr, "\n    0.05000     0.00000", "\n    0.00000     0.00000");
-                x = 0;
-            }
-            lkrn_test::write_file(std::string(code) + ".int", int_text);
-            lkrn_test::write_file(std::string(code) + ".pcr", pcr);
+            const double x = write_run_files(data, code, kind);
             const auto r = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
             ASSERT_EQ(r.status, 0) << r.out;
             int checked = 0;
@@ -463,9 +455,7 @@ TEST(Lambda_Half_Run, TheDoubleOfACommensurateMomentIsTheMagneticReflectionItRea
                 if (it == ref.end())
                     continue;
                 ++checked;
-                std::string at;
-                for (const int i : row.hkln)
-                    at += " " + std::to_string(i);
+                const std::string at = indices_text(row.hkln);
                 const double expected = x * scale * it->second.second;
                 EXPECT_NEAR(row.lambda2, expected, 2e-4 * expected + 1e-3) << at;
                 if (it->second.first != "centring") {
