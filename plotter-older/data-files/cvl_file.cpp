@@ -32,6 +32,15 @@ bool open_read(int unit, std::string_view name) {
     return rt::open_unit(unit, name, {rt::Status::Old, rt::Action::Read}) == 0;
 }
 
+void skip_blank_lines(int unit) {
+    std::string line;
+    while (rt::read_record(unit, line) == 0)
+        if (line.find_first_not_of(" \t") != std::string::npos) {
+            rt::backspace_unit(unit);
+            return;
+        }
+}
+
 bool reopen_past(int unit, std::string_view name, int count, std::string_view message) {
     if (!open_read(unit, name)) {
         cp::ios = rt::IOSTAT_OPEN;

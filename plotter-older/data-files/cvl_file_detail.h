@@ -23,6 +23,10 @@ float read_sigma(float s);
 // The store freed and allocated again at these dimensions, with the settings read again;
 // the format, the file name and the command-line mode are kept.
 void rebuild_store(int patterns, int points);
+// Passes over the lines of spaces and tabs before the next record of the unit: such a line
+// holds no record, and read as one of fixed fields it gave zero counts that moved the ones
+// after it on.
+void skip_blank_lines(int unit);
 // An integer in the fewest digits.
 std::string int_text(int v);
 

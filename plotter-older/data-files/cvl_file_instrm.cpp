@@ -121,21 +121,10 @@ bool free_block(std::span<float> values, std::string_view message) {
     return !failed(message);
 }
 
-// Passes over the lines of blanks before the next record of fixed fields: such a line holds no
-// values, and read as a record it gave zero counts that moved the counts after it on.
-void skip_blank_lines() {
-    std::string line;
-    while (rt::read_record(Unit, line) == 0)
-        if (line.find_first_not_of(" \t") != std::string::npos) {
-            rt::backspace_unit(Unit);
-            return;
-        }
-}
-
 // n fixed-field values into v, per a record, each record read from a line that holds values.
 bool fixed_block(std::span<float> v, int per, std::string_view fmt, std::string_view message) {
     for (std::size_t i = 0; i < v.size(); i += static_cast<std::size_t>(per)) {
-        skip_blank_lines();
+        detail::skip_blank_lines(Unit);
         cp::ios = rt::read_fmt_unit(
             Unit, fmt, {rt::In(v.subspan(i, std::min<std::size_t>(per, v.size() - i)))});
         if (failed(message))
@@ -151,7 +140,7 @@ bool pair_block(int n, int p, std::string_view fmt, int per, std::string_view me
     for (int i = 0; i < n; i += per) {
         const auto at = static_cast<std::size_t>(i);
         const auto m = static_cast<std::size_t>(std::min(per, n - i));
-        skip_blank_lines();
+        detail::skip_blank_lines(Unit);
         std::span<float> ks = k.subspan(at, m), ys = y.subspan(at, m);
         cp::ios = rt::read_fmt_unit(Unit, fmt, rt::implied_loop(m, ks, ys));
         if (failed(message))
@@ -310,11 +299,11 @@ void lecture_fichier_instrm4() {
         const int m = std::min(10, n - i);
         const auto y = cp::Y.column(p).subspan(static_cast<std::size_t>(i), m);
         const auto s = cp::sigY.column(1).subspan(static_cast<std::size_t>(i), m);
-        skip_blank_lines();
+        detail::skip_blank_lines(Unit);
         cp::ios = rt::read_fmt_unit(Unit, "(10F8.0)", {rt::In(y)});
         if (failed(message))
             return;
-        skip_blank_lines();
+        detail::skip_blank_lines(Unit);
         cp::ios = rt::read_fmt_unit(Unit, "(10F8.1)", {rt::In(s)});
         if (failed(message))
             return;
@@ -395,7 +384,7 @@ void lecture_fichier_instrm6() {
     for (int l = 0; l < cp::Max_Points / 10; ++l) {
         const auto k = cp::tempo_X.all().subspan(static_cast<std::size_t>(c), 10);
         const auto y = cp::Y.column(p).subspan(static_cast<std::size_t>(c), 10);
-        skip_blank_lines();
+        detail::skip_blank_lines(Unit);
         cp::ios = rt::read_fmt_unit(Unit, "(10(F2.0,F6.0))", rt::implied_loop(10, k, y));
         if (cp::ios < 0)
             break; // no end line: the data end with the file

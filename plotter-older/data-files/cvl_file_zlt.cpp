@@ -33,17 +33,6 @@ bool count_after_colon(const std::string &line, int &n) {
     return colon != std::string::npos;
 }
 
-// Passes over lines of spaces and tabs before the next record: such a line holds none, and read
-// as one it gave a point of zeros at 0 degrees and lost the last record.
-void skip_blank_lines() {
-    std::string line;
-    while (rt::read_record(Unit, line) == 0)
-        if (line.find_first_not_of(" \t") != std::string::npos) {
-            rt::backspace_unit(Unit);
-            return;
-        }
-}
-
 } // namespace
 
 void lecture_fichier_zlt() {
@@ -107,7 +96,7 @@ void lecture_fichier_zlt() {
     const int k = std::min(n, m);
     for (int i = 1; i <= n; ++i) {
         float x = 0, yo = 0, yc = 0, d = 0, b = 0;
-        skip_blank_lines();
+        detail::skip_blank_lines(Unit);
         if (i <= k) {
             profile_parameter_record &p = Profile_parameter[static_cast<std::size_t>(i - 1)];
             cp::ios = rt::read_fmt_unit(
