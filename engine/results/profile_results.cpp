@@ -1,6 +1,7 @@
 #include "engine/results/profile_results.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -179,6 +180,39 @@ void update_vectors(int phase, int &count) {
         }
 }
 
+// Which of a, b, c, alpha, beta, gamma the refined metric coefficients reach. The direct cell
+// is the inverse of the metric, and axes that no cross term ties (none refined, none beyond
+// the rounding of a right angle) invert apart: a length or angle built only from coefficients
+// that were not refined is the cell as it stood, which rebuilding it in single precision would
+// move in its last digits.
+std::array<bool, 6> refined_cell_terms(const Slots &sl, const lkrn_cell_covariance::Vector_6 &x) {
+    // Cross term of each axis pair: slot 9 ties b and c, 10 a and c, 11 a and b.
+    constexpr int Pair[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+    std::array<int, 3> group{0, 1, 2};
+    for (int round = 0; round < 2; ++round)
+        for (size_t p = 0; p < 3; ++p) {
+            const size_t i = static_cast<size_t>(Pair[p][0]), j = static_cast<size_t>(Pair[p][1]);
+            if (std::fabs(x[3 + p]) > 1.0E-6f * std::sqrt(std::fabs(x[i] * x[j])) ||
+                sl.number(9 + static_cast<int>(p)) != 0)
+                group[i] = group[j] = std::min(group[i], group[j]);
+        }
+    std::array<bool, 3> moved{};
+    for (size_t i = 0; i < 3; ++i)
+        if (sl.number(6 + static_cast<int>(i)) != 0)
+            moved[static_cast<size_t>(group[i])] = true;
+    for (size_t p = 0; p < 3; ++p)
+        if (sl.number(9 + static_cast<int>(p)) != 0)
+            moved[static_cast<size_t>(group[static_cast<size_t>(Pair[p][0])])] = true;
+    std::array<bool, 6> refined{};
+    for (size_t i = 0; i < 3; ++i) {
+        refined[i] = moved[static_cast<size_t>(group[i])];
+        // An angle between axes of two groups stays 90 degrees.
+        const size_t j = static_cast<size_t>(Pair[i][0]), k = static_cast<size_t>(Pair[i][1]);
+        refined[3 + i] = group[j] == group[k] && moved[static_cast<size_t>(group[j])];
+    }
+    return refined;
+}
+
 void update_cell(int pattern, int phase) {
     namespace cc = lkrn_cell_covariance;
     cc::Covariance_6 V{};
@@ -200,6 +234,13 @@ void update_cell(int pattern, int phase) {
         if (std::fabs(cell[i] - 120.0f) < 2.0E-5f)
             cell[i] = 120.0f;
     auto &stored = t::Phase_Cell[ix(phase)][ix(pattern)];
+    const std::array<bool, 6> refined =
+        refined_cell_terms(Slots{t::Phase_Param_Table_Type::block(phase, pattern)}, metric);
+    // Only the rounding of the rebuild is undone: a metric set anew from elsewhere still moves
+    // the cell.
+    for (size_t i = 0; i < 6; ++i)
+        if (!refined[i] && std::fabs(cell[i] - stored[i]) <= 1.0E-5f * std::fabs(stored[i]))
+            cell[i] = stored[i];
     for (size_t i = 0; i < 6; ++i) {
         rs::Phase_Slot_Shift[5 + i] = cell[i] - stored[i];
         stored[i] = cell[i];

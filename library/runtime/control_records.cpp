@@ -1,14 +1,18 @@
 // The format text is walked as the runtime walks it (groups, repeat counts, reversion), each
 // data item edited alone to see whether it fits. Only when some field must change is the
 // record written from a format of its own, the fields that fit kept as they were, so that a
-// record whose values fit is byte for byte the runtime's.
+// record whose values fit is byte for byte the runtime's, but for the figures of a value typed
+// within single precision (see as_read).
 #include "library/runtime/control_records.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -411,12 +415,52 @@ std::string field_name(int n) {
     return "field " + rt::int_text(n);
 }
 
+// A single-precision value as the decimal it was read from: its shortest decimal that reads
+// back as the same value, when that has the seven figures or fewer of a value typed within
+// single precision; nullopt for another item (most refined values, one typed past that
+// precision).
+std::optional<double> as_read(const rt::Out &item) {
+    const auto *f = std::get_if<float>(&item.value());
+    if (!f || !std::isfinite(*f))
+        return std::nullopt;
+    char buf[64];
+    double d = 0.0;
+    const auto r = std::to_chars(buf, buf + sizeof buf, *f, std::chars_format::scientific);
+    if (r.ec != std::errc() || std::from_chars(buf, r.ptr, d).ec != std::errc())
+        return std::nullopt;
+    // d.ddddddE+xx: the figures before the exponent.
+    const char *first = buf;
+    const char *figures_end = std::find(first, static_cast<const char *>(r.ptr), 'e');
+    const auto figures =
+        std::count_if(first, figures_end, [](char c) { return c >= '0' && c <= '9'; });
+    if (figures > 7)
+        return std::nullopt;
+    return d;
+}
+
+// The text of a field that shows every digit of that decimal, where the binary's own digits
+// past single precision differ (an unrefined 104.3 or 22591.86 came back as 104.300003 or
+// 22591.859); nullopt where the field shows fewer, which round the value as stored.
+std::optional<std::string> text_as_read(const std::string &modes, const std::string &desc,
+                                        const rt::Out &item, const std::string &text) {
+    const std::optional<double> d = as_read(item);
+    if (!d)
+        return std::nullopt;
+    const auto e = edit(modes, desc, rt::Out(*d));
+    double r = 0.0;
+    if (!e || *e == text || e->size() != text.size() || rt::read_list(*e, {r}) != 0 || r != *d)
+        return std::nullopt;
+    return e;
+}
+
 // Walks the format over the items as the runtime does, planning each field. Returns false
 // when every field keeps its layout (the caller writes the runtime's records) or the walk is
 // not one this module follows; true when it wrote the record itself or refused it.
 bool write_planned(int unit, const Parsed &p, const rt::OutList &items,
                    const std::vector<int> &codewords) {
     const auto list = items.items();
+    // Items written as the decimal they were read from (see text_as_read).
+    std::vector<std::optional<double>> read_as(list.size());
     std::string flat = "(";
     std::string record; // what the walk has put in the current record so far
     std::string modes;  // scale and sign settings in force
@@ -508,6 +552,12 @@ bool write_planned(int unit, const Parsed &p, const rt::OutList &items,
                     return true;
                 }
                 std::string text = edit(modes, *desc, item).value_or(std::string());
+                if (!comment(record))
+                    if (auto e = text_as_read(modes, *desc, item, text)) {
+                        text = *e;
+                        read_as[k - 1] = as_read(item);
+                        changed = true;
+                    }
                 if (t.letter != 'A' && t.letter != 'L' && !record.empty() && record.back() != ' ' &&
                     !text.empty() && text[0] != ' ' && !comment(record)) {
                     flat += "1x,";
@@ -533,7 +583,13 @@ bool write_planned(int unit, const Parsed &p, const rt::OutList &items,
                                  "Length", r.substr(0, 40)};
             return true;
         }
-    rt::write_unit(unit, flat, items);
+    rt::OutList written;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (read_as[i])
+            written.add(*read_as[i]);
+        else
+            written.add(list[i]);
+    rt::write_unit(unit, flat, written);
     return true;
 }
 

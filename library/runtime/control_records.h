@@ -1,10 +1,12 @@
 // The data records of the control file as the writer writes them: every number is written so
-// that the reader reads it again. A value that fits its field keeps the field's layout; one
-// that does not (asterisks, or no blank left before it) gets a field just wide enough, with one
-// blank before it; the reader takes its fields by blanks, not by columns. A value that no field
-// can hold (NaN, an infinity), or a record widened past the 512 columns the reader takes,
-// refuses the record: nothing of it is written, and the first refusal of a write is kept for
-// the writer, which leaves the control file as it was.
+// that the reader reads it again. A single-precision value of seven figures or fewer, as typed,
+// shows those figures in a field of more, not the binary's digits beyond single precision (a
+// DIFC of 22591.86 stays 22591.860, not 22591.859). A value that fits its field keeps the
+// field's layout; one that does not (asterisks, or no blank left before it) gets a field just
+// wide enough, with one blank before it; the reader takes its fields by blanks, not by columns.
+// A value that no field can hold (NaN, an infinity), or a record widened past the 512 columns
+// the reader takes, refuses the record: nothing of it is written, and the first refusal of a
+// write is kept for the writer, which leaves the control file as it was.
 #pragma once
 
 #include <cstddef>

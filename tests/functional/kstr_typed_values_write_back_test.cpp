@@ -1,0 +1,93 @@
+// A value the run does not refine comes back as typed also where its field shows more figures
+// than single precision holds: the write-back printed the binary's own digits, so that a
+// time-of-flight DIFC of 22591.860 came back as 22591.859, a monoclinic beta of 104.300000 as
+// 104.300003 and a cell length of 16.960000 as 16.959999. Constant wavelength, time of flight
+// and single-crystal data; the reference is the user's own line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/kstr_run_files.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Tv_Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Tv_Examples = Tv_Data / ".." / ".." / "examples";
+
+struct Tv_Case {
+    std::string name, code;
+    std::vector<fs::path> files; // copied into the run folder; a folder is copied whole
+    std::vector<std::pair<std::string, std::string>> edits;
+    std::string heading; // the line under it holds the typed value
+    std::size_t field;
+    std::string typed;
+    friend void PrintTo(const Tv_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const Tv_Case Tv_Cases[] = {
+    // Dtt1 of the zero-point line, not refined, in a field of three decimals.
+    {"TimeOfFlightDifc",
+     "lab6tof",
+     {Tv_Examples / "lab6tof"},
+     {},
+     "!    Zero    Code      Dtt1    Code",
+     2,
+     "22591.860"},
+    // The cell of a single-crystal set, not refined, in fields of six decimals.
+    {"SingleCrystalMonoclinicBeta",
+     "mono_l2",
+     {Tv_Data / "single_crystal" / "lambda_half" / "mono_l2.pcr",
+      Tv_Data / "single_crystal" / "lambda_half" / "mono_l2.int"},
+     {},
+     "!     a          b         c",
+     4,
+     "104.300000"},
+    // A supercell length beyond 16 that the run leaves, its number given to SyCos.
+    {"ConstantWavelengthSupercellA",
+     "pbso4x_p1_2x1x1",
+     {Tv_Data / "pbso4_supercells" / "pbso4x_p1_2x1x1.pcr", Tv_Examples / "pbso4x" / "PBSO4.XRA"},
+     {{"     131.00     141.00     151.00", "       0.00     141.00     151.00"},
+      {"  0.00000   11.0  0.00000    0.0  0.00000", "  0.00000   11.0  0.00000  131.0  0.00000"}},
+     "!     a          b         c",
+     0,
+     "16.960000"},
+};
+
+std::string field_under(const fs::path &pcr, const std::string &heading, std::size_t field) {
+    const std::vector<std::string> lines = lkrn_test::lines_of(lkrn_test::read_file(pcr));
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].starts_with(heading)) {
+            const std::vector<std::string> w = lkrn_test::words_of(lines[i + 1]);
+            return field < w.size() ? w[field] : "";
+        }
+    return "";
+}
+
+class KstrTypedValues : public testing::TestWithParam<Tv_Case> {};
+
+TEST_P(KstrTypedValues, UnrefinedValueComesBackAsTyped) {
+    const Tv_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    lkrn_kstr_run_files::copy_into(dir.path(), c.files);
+    const fs::path pcr = dir.path() / (c.code + ".pcr");
+    std::string lacking;
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(pcr, c.edits, lacking)) << lacking;
+    ASSERT_EQ(field_under(pcr, c.heading, c.field), c.typed);
+    const auto r = lkrn_kstr_run_files::kstr(dir.path(), c.code);
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_NE(r.out.find("Normal end"), std::string::npos) << r.out;
+    EXPECT_EQ(field_under(pcr, c.heading, c.field), c.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KstrTypedValues, testing::ValuesIn(Tv_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
