@@ -462,7 +462,9 @@ void tof_zlt_output_window(float chi2, int n, std::span<const float> yobs,
         const int j = tofd::nbac_tof + 7 + 6 * (k - 1);
         const float t = tofd::param(j), d = t / tofd::dtt1, in = tofd::param(j + 1);
         const float var = s2 * d * d * d * d + s1 * d * d + s0 + tofd::param(j + 2);
-        const float h = std::sqrt(8.0f * Ln2 * var);
+        // The model widens the peak by the variance's magnitude, so one below zero still
+        // fitted a peak of that width: report it, not the NaN of a negative root.
+        const float h = std::sqrt(8.0f * Ln2 * std::abs(var));
         const float alpha = g1 + tofd::param(j + 3), beta = g2 + tofd::param(j + 4),
                     eta = g6 + tofd::param(j + 5);
         Widths wd;

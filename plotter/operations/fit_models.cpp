@@ -184,11 +184,13 @@ void Cwl_Profile_Value(int i, float x, float &yc, Lsq_Parameter_Vector &vs, bool
     for (int k = 1; k <= cw_n_peaks; ++k) {
         const auto &pk = cw_peaks[static_cast<std::size_t>(k - 1)];
         Pv_Term t1, t2;
-        const bool on1 = pk.k1.fwhm > 0 && std::fabs(2 * (x - pk.k1.pos) / pk.k1.fwhm) < 80;
+        // Only a width of 0 has no window; one the fit drove below zero stays in the model,
+        // else its peak would drop out and leave parameters the fit can no longer move.
+        const bool on1 = pk.k1.fwhm != 0 && std::fabs(2 * (x - pk.k1.pos) / pk.k1.fwhm) < 80;
         if (on1)
             t1 = pv_term(pk.k1, std::max(pk.k1.eta, 1.0e-6f), S_L, D_L, x);
         const bool on2 =
-            pk.doublet && pk.k2.fwhm > 0 && std::fabs(2 * (x - pk.k2.pos) / pk.k2.fwhm) <= 80;
+            pk.doublet && pk.k2.fwhm != 0 && std::fabs(2 * (x - pk.k2.pos) / pk.k2.fwhm) <= 80;
         if (on2)
             t2 = pv_term(pk.k2, pk.k2.eta, S_L, D_L, x);
         const float g1 = pk.k1.inten, g2 = on2 ? pk.k2.inten : 0.0f;

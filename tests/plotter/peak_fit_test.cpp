@@ -47,9 +47,10 @@ protected:
                                         "29.1 70 1\n30.2 60 1\n29.65 2000 0 0 1 1 1 0\n");
     }
     // "Load PIK/NEW file" answered with start.pik, and its result box.
-    void answer_start_pik() {
+    void answer_start_pik() { answer_start_pik_named("start.pik"); }
+    void answer_start_pik_named(const std::string &name) {
         kit::Kit_Answer file;
-        file.path = (start / "start.pik").string();
+        file.path = (start / name).string();
         answers.push_back(file);
         answer(1);
     }
@@ -522,6 +523,65 @@ TEST_F(Cw_Run, PikFileLineOfTwoPointsKeepsItsLevels) {
                          "       30.2000       54.3000     0\n"),
               std::string::npos)
         << saved;
+}
+
+// A range that holds no peak, fitted from a .pik file through dialog 170: a width that the fit
+// drives below zero still enters the model by its formulas, so the peak's parameters keep
+// moving the curve. The fit goes on to a minimum at least as low as the one scipy's least
+// squares reaches from the same start on the same model, and none of its parameters comes out
+// with the standard deviation of one that no longer moves the curve (an empty column of the
+// normal matrix, scaled to 1 and inverted through its 1.00001 diagonal).
+TEST_F(Cw_Run, RangeWithoutAPeakFitsItsMinimumWithDeterminedParameters) {
+    const struct {
+        const char *name, *data;
+        std::string pik;
+    } cases[] = {
+        {"synthetic", "curvista/flat_background.xye",
+         "flat\n! Ang_init   Ang_fin  Nbac Npeak\n29.4 30.6 2 1 100 0 0 0 0 70 0 0\n"
+         "1.5406 1.5406\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0.5 1\n0 0\n29.4 206 1\n"
+         "30.6 194 1\n30.0 100 0.12 0 1 1 1 0\n"},
+        {"pbso4", "diffraction_patterns/PBSO4_XRA.xye",
+         "flat\n! Ang_init   Ang_fin  Nbac Npeak\n11.0 11.8 2 1 100 0 0 0 0 70 0 0\n"
+         "1.5405 1.5443\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0.5 1\n0 0\n11.0 150 1\n"
+         "11.8 150 1\n11.4 100 0.05 0 1 1 1 0\n"},
+        {"pbso4_doublet", "diffraction_patterns/PBSO4_XRA.xye",
+         "flat\n! Ang_init   Ang_fin  Nbac Npeak\n11.0 11.8 2 1 100 0 1 0 0 70 0 0\n"
+         "1.5405 1.5443\n0.5 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0.5 1\n0 0\n11.0 150 1\n"
+         "11.8 150 1\n11.4 100 0.05 0 1 1 1 0\n"},
+    };
+    std::map<std::string, double> want;
+    for (const auto &l : lkrn_test_support::reference_lines("flat_fit_refs.txt")) {
+        std::istringstream in(l);
+        std::string tag, name;
+        double chi2 = 0;
+        if (in >> tag >> name >> chi2)
+            want[name] = chi2;
+    }
+    const float empty_column = 1.0f / std::sqrt(1.00001f);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(want.count(c.name), 1u);
+        reset_records();
+        start_plotter();
+        lkrn_test_support::choose_data_file(answers, c.data, start);
+        command(40014);
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        write_file(start / "flat.pik", c.pik);
+        answer_start_pik_named("flat.pik");
+        later([] { static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click(); });
+        command(40224);
+        ASSERT_TRUE(p::Fit_Model.fit_done);
+        const std::string root = std::filesystem::path(c.data).stem().string();
+        const std::string listing = read_file(start / (root + "_pf.out"));
+        const auto at = listing.find(" => Final   Chi2:");
+        ASSERT_NE(at, std::string::npos);
+        const double chi2 = std::stod(listing.substr(at + 17, 15));
+        EXPECT_LE(chi2, 1.001 * want[c.name]);
+        const auto &v = p::Fit_Vector;
+        for (int i = 0; i < v.n_par; ++i)
+            if (v.code[i] != 0)
+                EXPECT_GT(std::fabs(v.sigma[i] - empty_column), 1e-4f * empty_column) << v.name[i];
+    }
 }
 
 TEST_F(Cw_Run, StartRefusalsAndOtherScatteringVariables) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,46 @@ TEST_F(Fitting_Menu, TofPikFileFitsThePowgenPeakAndShowsItsProfileFile) {
     EXPECT_EQ(cp::prf_file_short_name, "pg3_lab6_211_TOF.prf");
     ASSERT_GE(cp::NPAT, 3);
     EXPECT_GT(cp::nombre_de_points(1), 10);
+}
+
+// A job whose Gaussian variance is below zero at the peak (a Sig-1 law of -3200/d^2 over
+// Sig-0 1600): the model fits the peak of variance |V|, the 1600 of scipy's fit, and the
+// result file gives that peak's widths, no NaN and no failed root search.
+TEST_F(Fitting_Menu, TofPikFileWithAVarianceBelowZeroReportsThePeaksWidth) {
+    const std::string data = folder + "/pg3_lab6_211.xye";
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/peak_fitting/pg3_lab6_211.xye", data);
+    const std::string pik = folder + "/lab6_tof.pik";
+    const double d = 38335.66 / 22591.86;
+    std::ofstream(pik) << "LaB6 (211) POWGEN\n37900 38800 2 1 30 10 1 0 0 50 0 0.0\n"
+                          "22591.86\n0.05 1\n0.05 1\n0 0\n"
+                       << -3200.0 / (d * d)
+                       << " 0\n1600 0\n0 0\n37900 17 1\n38800 17 1\n"
+                          "38340 25000 0 0 0 0 1 1 0 0 0 0\n";
+    choose_file(pik);
+    choose_file(data);
+    for (int i = 0; i < 8; ++i)
+        answer(1);
+    int a = 0, b = 0, c = 0, id = 615;
+    EXPECT_EQ(app::rw_control(id, a, b, c), 1);
+    EXPECT_TRUE(tof_diffraction::tof_fit_conditions.converged);
+    EXPECT_NEAR(tof_diffraction::param(9), 38335.66, 0.2);
+    for (const auto &q : asked())
+        EXPECT_NE(q.text, " Wrong values to apply T.C.H. formulae !!");
+    std::ifstream in(folder + "/pg3_lab6_211_PF.REF");
+    std::vector<std::string> ref;
+    for (std::string l; std::getline(in, l);)
+        ref.push_back(l);
+    ASSERT_EQ(ref.size(), 5u);
+    std::istringstream row(ref[3]);
+    std::vector<double> v;
+    for (double x; row >> x;)
+        v.push_back(x);
+    ASSERT_EQ(v.size(), 14u) << ref[3];
+    const double h = std::sqrt(8 * std::log(2.0) * 1600.0);
+    EXPECT_NEAR(v[3], -1600.0, 2.0); // the variance as refined
+    EXPECT_NEAR(v[4], h, 0.05);      // FWHM
+    EXPECT_NEAR(v[9], h, 0.05);      // HG, eta 0
+    EXPECT_NEAR(v[10], 0.0, 1e-4);   // HL
 }
 
 } // namespace

@@ -314,6 +314,68 @@ TEST_F(Tof_Fit, ReportGivesDFromTheCoefficient) {
                         "H ... )");
 }
 
+// The model takes a peak's Gaussian width from the magnitude of its variance, so a variance
+// below zero (a constant, a d-law or the peak's own shift, or one the fit drives through
+// zero from a poor start) still fits a peak of that width: the report's widths are that
+// peak's, sqrt(8 ln 2 |V|), never NaN, and no root search fails on them.
+TEST_F(Tof_Fit, VarianceBelowZeroReportsThePeaksWidth) {
+    const auto refs = peak_fit_refs("tof_fit.txt");
+    const double d = refs.at("fit")[2][1] / 22591.86;
+    struct Case {
+        const char *what;
+        const char *sig1, *sig0, *shift;
+        bool same_as_scipy;
+    } cases[] = {
+        {"Sig-0 -1600", "0 0", "-1600 0", "0", true},
+        {"d-law", nullptr, "1600 0", "0", true},
+        {"peak shift", "0 0", "0 0", "-1600", true},
+        {"Sig-0 refined from 10", "0 0", "10 1", "0", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(root / "pg3_lab6_211_PF.REF");
+        stub.boxes.clear();
+        // "Continue ?" answered No: the unconverged fit still reports.
+        for (int i = 0; i < 5; ++i)
+            stub.box_answers.push_back(curvista_seam::IDNO);
+        Tof_Job job;
+        job.globals[0] = job.globals[1] = "0.05 1";
+        // -3200 at the peak's d, so that V = -1600 there.
+        std::ostringstream law;
+        law.precision(9);
+        law << -3200.0 / (d * d) << " 0";
+        job.globals[3] = c.sig1 ? c.sig1 : law.str();
+        job.globals[4] = c.sig0;
+        job.peaks = {"38340 25000 " + std::string(c.shift) + " 0 0 0  1 1 0 0 0 0"};
+        cp::NPAT = 0;
+        ASSERT_EQ(run_pik(write("lab6.pik", job.text())), 0);
+        if (c.same_as_scipy) {
+            // |V| = 1600 at the peak: the model of scipy's reference, whose fit this is.
+            EXPECT_TRUE(tofd::tof_fit_conditions.converged);
+            EXPECT_NEAR(tofd::param(9), refs.at("fit")[2][1], 0.2);
+            EXPECT_NEAR(tofd::param(10), refs.at("fit")[3][1], 0.01 * refs.at("fit")[3][1]);
+        }
+        const auto ref = file_lines(root / "pg3_lab6_211_PF.REF");
+        ASSERT_EQ(ref.size(), 5u);
+        EXPECT_EQ(ref[3].find("NaN"), std::string::npos) << ref[3];
+        const auto v = numbers(ref[3]);
+        EXPECT_EQ(v.size(), 14u) << ref[3];
+        if (v.size() != 14u)
+            continue;
+        const double var = v[3], h = std::sqrt(8 * std::log(2.0) * std::fabs(var));
+        EXPECT_LT(var, 0.0);
+        if (c.same_as_scipy)
+            EXPECT_NEAR(var, -1600.0, 2.0);
+        EXPECT_NEAR(v[4], h, 2e-4 * h);                                          // FWHM
+        EXPECT_NEAR(v[8], h * h, 4e-4 * h * h);                                  // HG**2 (eta 0)
+        EXPECT_NEAR(v[9], h, 2e-4 * h);                                          // HG
+        EXPECT_NEAR(v[10], 0.0, 1e-4);                                           // HL
+        EXPECT_NEAR(v[11], 0.5 * std::sqrt(M_PI / std::log(2.0)) * h, 2e-4 * h); // beta*G
+        EXPECT_NEAR(v[13], 0.5 * M_PI * h / std::sqrt(M_PI * std::log(2.0)), 2e-4 * h);
+        EXPECT_FALSE(box_shown(" Wrong values to apply T.C.H. formulae !!"));
+    }
+}
+
 // A job whose range holds no point of the data gives no result: the plotter does not load the
 // profile file the fit before left, as if it were this one's.
 TEST_F(Tof_Fit, JobWithoutPointsShowsNoEarlierResult) {
