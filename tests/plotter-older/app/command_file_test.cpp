@@ -1535,7 +1535,8 @@ TEST_F(Command_File, CounterLayoutsWithLinesOfBlanksLoadAsThePlainScan) {
 
 // Lines of spaces and tabs among the records of the two-axis neutron and ESRF files hold no
 // values: read as records they gave points of zeros, or of the counts of the line before, or
-// made a real record the last one that is not counted. Each file loads with such lines as without,
+// made a real record the last one that is not counted, or refused a 7M5 scan (a monitor of 0, a
+// line of no counts). Each file loads with such lines as without,
 // to the hand count of its points.
 TEST_F(Command_File, NeutronRawFilesWithLinesOfBlanksLoadAsThePlain) {
     const auto counts = [](int k, int m) {
@@ -1595,6 +1596,26 @@ TEST_F(Command_File, NeutronRawFilesWithLinesOfBlanksLoadAsThePlain) {
             m2.records.push_back(std::to_string(1000 + 10 * k) + " 1 2 3 " +
                                  std::to_string(25 + k));
         cases.push_back(m2);
+    }
+    // 7M5 scans of four points: a Q scan along Qk (fixed fields, monitors that normalise), a
+    // 2theta scan of integers and a count.
+    const std::string head_7m5 = "FILE 7m5.0001\n  run\n4\n header\nSCAN TYPE: ";
+    const std::string tail_7m5 = "\n  a\n  b\n 0.0 0.0 10.0 300.0 1 0 0\n";
+    {
+        Case q{"57", head_7m5 + "0" + tail_7m5, {}, 1, 4};
+        for (int k = 0; k < 4; ++k) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%7.3f%7.3f%7.3f%6d%7d", 1.0, 0.1 * (k + 1), 0.0,
+                          1000 * (k + 1), 50 + 7 * k);
+            q.records.push_back(line);
+        }
+        cases.push_back(q);
+    }
+    {
+        Case t{"57", head_7m5 + "1" + tail_7m5, {}, 1, 4};
+        for (int k = 0; k < 4; ++k)
+            t.records.push_back(std::to_string(1000 + 10 * k) + " 3 4 " + std::to_string(120 + k));
+        cases.push_back(t);
     }
     // Each case on its own, so that one refused file leaves the others checked.
     const auto check = [&](const Case &c) {
