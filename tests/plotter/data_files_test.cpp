@@ -214,6 +214,32 @@ TEST_F(Data_Files, UdfScansKeepTheirCountsAcrossLinesOfBlanks) {
     }
 }
 
+// A UDF scan opened from the File menu whose angle range ends off the grid of its steps, by
+// part of a step either way: the count of the range lost the last point or made one of no
+// counts past it. The points are the 20 counts of the block, as xyconv reads the same files.
+TEST_F(Data_Files, UdfScansWithRangesOffTheGridKeepTheirCounts) {
+    std::ifstream in(data("twenty.udf.xyconv"));
+    std::vector<std::pair<float, float>> ref;
+    for (float x = 0, y = 0; in >> x >> y;)
+        ref.emplace_back(x, y);
+    ASSERT_EQ(ref.size(), 20u);
+    std::ifstream udf(data("twenty.udf"));
+    const std::string text((std::istreambuf_iterator<char>(udf)), std::istreambuf_iterator<char>());
+    for (const char *end : {"10.1850", "10.1970", "10.1990"}) {
+        SCOPED_TRACE(end);
+        const fs::path f = folder() / (std::string(end) + ".udf");
+        write_file(f, std::regex_replace(text, std::regex("10\\.1900"), end));
+        p::Close_All_Profiles();
+        open({f});
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        ASSERT_EQ(prof(1).npts, 20);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_NEAR(prof(1).x[i], ref[static_cast<std::size_t>(i)].first, 1e-4) << i;
+            EXPECT_EQ(prof(1).y[i], ref[static_cast<std::size_t>(i)].second) << i;
+        }
+    }
+}
+
 // The HRPT file opened from the File menu with lines of blanks among its fixed fields: each was
 // read as ten zero counts or deviations, moving the values after it on by ten points.
 TEST_F(Data_Files, HrptScansKeepTheirValuesAcrossLinesOfBlanks) {

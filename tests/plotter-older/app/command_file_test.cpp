@@ -1696,6 +1696,32 @@ TEST_F(Command_File, RigakuScansWithLinesOfTabsLoadAsThePlain) {
     }
 }
 
+// A UDF scan whose angle range ends off the grid of its steps, by part of a step either way:
+// the count of the range made a point of no counts past the last or lost the last. The points
+// are the 20 counts of the block, as xyconv reads the same files.
+TEST_F(Command_File, UdfScansWithRangesOffTheGridLoadTheirCounts) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/twenty.udf.xyconv");
+    std::vector<std::pair<float, float>> ref;
+    for (float x = 0, y = 0; in >> x >> y;)
+        ref.emplace_back(x, y);
+    ASSERT_EQ(ref.size(), 20u);
+    std::ifstream udf(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/twenty.udf");
+    const std::string text((std::istreambuf_iterator<char>(udf)), std::istreambuf_iterator<char>());
+    for (const char *end : {"10.1850", "10.1970", "10.1990"}) {
+        SCOPED_TRACE(end);
+        std::ofstream(root / "off.udf", std::ios::binary)
+            << std::regex_replace(text, std::regex("10\\.1900"), end);
+        curvista_defaults::init_param();
+        run("FILE off.udf 13\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        ASSERT_EQ(cp::nombre_de_points(1), 20);
+        for (int i = 1; i <= 20; ++i) {
+            EXPECT_NEAR(cp::X(i, 1), ref[static_cast<std::size_t>(i - 1)].first, 1e-4) << i;
+            EXPECT_EQ(cp::Y(i, 1), ref[static_cast<std::size_t>(i - 1)].second) << i;
+        }
+    }
+}
+
 // A UDF scan of fewer counts than its range fixes is refused: the counts it lacks were taken
 // for zeros, and saved with the others.
 TEST_F(Command_File, AUdfScanCutShortIsRefused) {

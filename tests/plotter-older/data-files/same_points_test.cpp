@@ -237,6 +237,15 @@ TEST_F(Same_Points, PanalyticalScansGiveTheSamePointsInEveryReader) {
                                  "LabdaAlpha2,          1.54439,/\nRatioAlpha21,0.50000,/\n"
                                  "DataAngleRange,10.0000,10.0600,/\nScanStepSize,0.0200,/\n"
                                  "ScanType,CONTINUOUS,/\nRawScan\n";
+    const auto udf_range = [&](const std::string &range) {
+        return std::regex_replace(udf_head, std::regex("10.0000,10.0600"), range);
+    };
+    const std::string eight = "     100,     121,     144,      81,      64,      49,      36,"
+                              "      25/";
+    const Expected eight_points{{10.0f, 10.02f, 10.04f, 10.06f, 10.08f, 10.1f, 10.12f, 10.14f},
+                                {100, 121, 144, 81, 64, 49, 36, 25},
+                                {10, 11, 12, 9, 8, 7, 6, 5},
+                                std::nullopt};
     const std::string jcp_head = "## TITLE= Quartz\n## JCAMP-DX= 4.24\n"
                                  "##$WAVELENGTH ALPHA1= 1.5406\n##$WAVELENGTH ALPHA2= 1.5444\n"
                                  "##$INTENSITY RATIO ALPHA2/ALPHA1= 0.5\n## FIRSTX= 10.000\n"
@@ -277,6 +286,17 @@ TEST_F(Same_Points, PanalyticalScansGiveTheSamePointsInEveryReader) {
         {"CSV cut short after a blank line", "a.csv",
          csv_head + "10.00,100\n\n10.02,121\n10.04,144\n\n", three},
         {"UDF", "a.udf", udf_head + "     100,     121,     144,      81/\n", four},
+        // A range whose end is not on the grid of steps: the counts up to the block's closing
+        // "/" are the points. Rounded up or down, the count of the range lost the last point
+        // (the library, kstr) or made one of no counts past it (the older plotter).
+        {"UDF, range ending short of the last point", "a.udf",
+         udf_range("10.0000,10.0540") + "     100,     121,     144,      81/\n", four},
+        {"UDF, range ending past the last point", "a.udf",
+         udf_range("10.0000,10.0750") + "     100,     121,     144,      81/\n", four},
+        {"UDF, range ending short of the last point, a full last line", "a.udf",
+         udf_range("10.0000,10.1340") + eight + "\n", eight_points},
+        {"UDF, range ending past the last point, a full last line", "a.udf",
+         udf_range("10.0000,10.1540") + eight + "\n", eight_points},
         {"UDF, CRLF", "a.udf",
          std::regex_replace(udf_head + "     100,     121,     144,      81/\n", std::regex("\n"),
                             "\r\n"),
