@@ -199,8 +199,26 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern &p) {
     bool have = true;
     while (have) {
         if (!blank(line)) {
-            if (!uxd_values(line, sep, vals))
+            if (!uxd_values(line, sep, vals)) {
+                // A line that does not read after counts ends the scan only where no counts
+                // follow it: a damaged count among the others lost the points after it without
+                // a word. Before any count, it makes a scan of no points.
+                if (intensities.empty())
+                    break;
+                const std::string at = detail::where(unit), damaged = trimmed_around(line);
+                bool more = false;
+                while ((more = read_line(unit, line, 132)) && blank(line)) {
+                }
+                if (more && line[0] != ';' && uxd_values(line, sep, vals) &&
+                    vals.size() > (angle_column ? 1u : 0u)) {
+                    set_error(" Error on Socabim UXD Intensity file, counts follow a line that "
+                              "does not read: \"" +
+                                  damaged + "\"",
+                              at);
+                    return;
+                }
                 break;
+            }
             for (std::size_t k = angle_column ? 1 : 0; k < vals.size(); ++k)
                 intensities.push_back(vals[k]);
         }

@@ -218,6 +218,37 @@ TEST(KstrTextForms, UdfCountsWithLinesOfBlanksRefineAsThePlainFile) {
     }
 }
 
+// The PbSO4 UXD exports with a damaged count (a letter for a digit) on their third line of
+// counts: the scan ended there and refined the 16 points before it of the 6001, the others lost
+// without a word. The run stops, naming the file, the line and its text.
+TEST(KstrTextForms, AUxdCountThatDoesNotReadStopsTheRunAtItsLine) {
+    const struct {
+        const char *scan, *from, *to;
+        int line;
+        const char *text;
+    } cases[] = {
+        {"pbso4_counts.uxd", "\n149 156 143 166", "\n149 156 1x3 166", 11,
+         "149 156 1x3 166 154 131 144 131"},
+        {"pbso4_2thetacounts_semi.uxd", "\n10.400;149;156;143;166", "\n10.400;149;156;1x3;166", 13,
+         "10.400;149;156;1x3;166"},
+    };
+    lkrn_test::Scratch_Dir scratch;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scan);
+        static const char *from, *to;
+        from = c.from;
+        to = c.to;
+        const Refined r = refine(scratch.path() / c.scan, c.scan, 9, same,
+                                 [](const std::string &s) { return replaced(s, from, to); });
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(" => Error reading the data file " + std::string(c.scan) +
+                             " at line " + std::to_string(c.line) +
+                             ": counts follow a line that does not read: \"" + c.text + "\""),
+                  std::string::npos)
+            << r.out;
+    }
+}
+
 // The PbSO4 UDF export with the end of its angle range off the grid of its steps, by most of a
 // step either way: the count of the range lost the scan's last point (a range short of it) or
 // stopped the run reading a record past the closing "/" (a range past it). The 6001 counts of

@@ -214,6 +214,48 @@ TEST_F(Data_Files, UdfScansKeepTheirCountsAcrossLinesOfBlanks) {
     }
 }
 
+// The PbSO4 UXD exports opened from the File menu with a damaged count (a letter for a digit)
+// on their third line of counts: the scan ended there, 16 of its 6001 points shown and the
+// others lost without a word. The file is refused at that line, and nothing is loaded.
+TEST_F(Data_Files, AUxdCountThatDoesNotReadIsRefusedAtItsLine) {
+    const struct {
+        const char *scan, *from, *to, *text;
+        int line;
+    } cases[] = {
+        {"pbso4_counts.uxd", "\n149 156 143 166", "\n149 156 1x3 166",
+         "149 156 1x3 166 154 131 144 131", 11},
+        {"pbso4_2thetacounts_semi.uxd", "\n10.400;149;156;143;166", "\n10.400;149;156;1x3;166",
+         "10.400;149;156;1x3;166", 13},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scan);
+        std::ifstream in(std::string(LATKERN_TEST_DATA) + "/data_files/instrument/" + c.scan);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        const fs::path plain = folder() / "plain.uxd", damaged = folder() / "damaged.uxd";
+        write_file(plain, text);
+        write_file(damaged, std::regex_replace(text, std::regex(c.from), c.to));
+        p::Close_All_Profiles();
+        open({plain});
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        EXPECT_EQ(prof(1).npts, 6001);
+        p::Close_All_Profiles();
+        open({damaged}, 1, 1);
+        const std::string message = asked().back().text;
+        EXPECT_EQ(message.rfind(std::string("ERROR in file: damaged.uxd") + CR +
+                                    " Error on Socabim UXD Intensity file, counts follow a line "
+                                    "that does not read: \"" +
+                                    c.text + "\" in ",
+                                0),
+                  0u)
+            << message;
+        const std::string end = ", line " + std::to_string(c.line);
+        EXPECT_EQ(message.substr(message.size() - std::min(message.size(), end.size())), end)
+            << message;
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}
+
 // A UDF scan opened from the File menu whose angle range ends off the grid of its steps, by
 // part of a step either way: the count of the range lost the last point or made one of no
 // counts past it. The points are the 20 counts of the block, as xyconv reads the same files.

@@ -1696,6 +1696,39 @@ TEST_F(Command_File, RigakuScansWithLinesOfTabsLoadAsThePlain) {
     }
 }
 
+// The PbSO4 UXD exports with a damaged count (a letter for a digit) on their third line of
+// counts: the scan ended there, 16 of its 6001 points loaded and the others lost without a word.
+// The file is refused at the line of its block, and nothing is loaded.
+TEST_F(Command_File, AUxdCountThatDoesNotReadIsRefusedAtItsLine) {
+    const struct {
+        const char *scan, *from, *to, *box;
+    } cases[] = {
+        {"pbso4_counts.uxd", "\n149 156 143 166", "\n149 156 1x3 166", " Error at line #:      3"},
+        {"pbso4_2thetacounts_semi.uxd", "\n10.400;149;156;143;166", "\n10.400;149;156;1x3;166",
+         " Error at line #:      5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scan);
+        std::ifstream in(std::string(LATKERN_TEST_DATA) + "/data_files/instrument/" + c.scan);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        std::ofstream(root / "plain.uxd", std::ios::binary) << text;
+        curvista_defaults::init_param();
+        run("FILE plain.uxd 9\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        EXPECT_EQ(cp::nombre_de_points(1), 6001);
+        std::ofstream(root / "damaged.uxd", std::ios::binary)
+            << std::regex_replace(text, std::regex(c.from), c.to);
+        curvista_defaults::init_param();
+        const std::size_t before = asked().size();
+        answer(1);
+        run("FILE damaged.uxd 9\n");
+        EXPECT_EQ(cp::NPAT, 0);
+        ASSERT_GT(asked().size(), before);
+        EXPECT_EQ(asked()[before].text, c.box);
+    }
+}
+
 // A UDF scan whose angle range ends off the grid of its steps, by part of a step either way:
 // the count of the range made a point of no counts past the last or lost the last. The points
 // are the 20 counts of the block, as xyconv reads the same files.

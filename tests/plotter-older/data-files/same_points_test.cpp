@@ -507,6 +507,14 @@ TEST_F(Same_Points, ScansWithoutPointsAreRefusedByEveryReader) {
         {udf, udf_head + "     100,     121,     144,/\n"},
         {udf, udf_head},
         {uxd, head + "_2THETACOUNTS\n10.00\tx\n10.02\t121\n"},
+        // A damaged line among the counts: the scan ended at it, the counts after it lost
+        // without a word.
+        {uxd, head + "_COUNTS\n 100 121\n 1x4 81\n 55 66\n"},
+        {uxd, head + "_COUNTS\n 100 121\n counts lost\n\n 55 66\n"},
+        {uxd, head + "_2THETACOUNTS\n10.00 100\n10.02 1x1\n10.04 144\n"},
+        {uxd, head + "_2THETACOUNTS\n10.00\t100\n10.02\t1x1\n10.04\t144\n"},
+        {uxd, head + "_2THETACOUNTS\n10.00;100\n10.02;1x1\n \n10.04;144\n"},
+        {uxd, head + "_COUNTS\n100;121;144\n81;6x;49\n36;25;16\n"},
     };
     Engine_Reader engine;
     for (const Case &c : cases) {
