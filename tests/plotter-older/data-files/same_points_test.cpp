@@ -116,8 +116,8 @@ void expect_points(const Read_Points &r, const Expected &e, const char *reader) 
 // UXD counts: steps from _START and _STEPSIZE, counts as written, sigma the root of a count.
 // The older plotter read a header real with a decimal comma as its digits before the comma
 // (a start of 10 for 10,5, a wavelength of 1). Zero counts are left out: the library keeps
-// their variance of 0, the others take 1. kstr ends its counts at a blank line and takes the
-// first value of a line of two without angle column, as its layout rules want.
+// their variance of 0, the others take 1. kstr takes the first value of a line of two without
+// angle column, as its layout rules want; it ended its counts at a blank line.
 TEST_F(Same_Points, UxdScansGiveTheSamePointsInEveryReader) {
     struct Case {
         const char *what;
@@ -134,7 +134,7 @@ TEST_F(Same_Points, UxdScansGiveTheSamePointsInEveryReader) {
         {"plain", head + "_COUNTS\n 100 121 144 81\n", four},
         {"comments and blank lines",
          "; (Data for Range number 1)\n\n" + head + ";comment\n_COUNTS\n 100 121\n\n 144 81\n",
-         four, false},
+         four},
         {"comments",
          "; (Data for Range number 1)\n" + head + ";comment\n_COUNTS\n 100 121\n 144 81\n", four},
         {"CRLF line ends",
