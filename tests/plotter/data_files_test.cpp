@@ -214,6 +214,32 @@ TEST_F(Data_Files, UdfScansKeepTheirCountsAcrossLinesOfBlanks) {
     }
 }
 
+// The PbSO4 neutron scan as x, y, sigma points opened from the File menu with a line of blanks
+// and a tab among its points: among the first ten it gave a point of zeros at x = 0, after them
+// it ended the scan there without a word. It opens with the plain file's 2918 points.
+TEST_F(Data_Files, XySigmaPointsKeepTheirCountAcrossALineOfBlanksAndTabs) {
+    std::ifstream in(data("PBSO4_CWN.xye"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2919u);
+    for (const std::size_t after : {3u, 40u}) {
+        SCOPED_TRACE(after);
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            text += lines[i] + (i == after ? "\n \t \n" : "\n");
+        const fs::path f = folder() / "tabs.xye";
+        write_file(f, text);
+        p::Close_All_Profiles();
+        open({f});
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        ASSERT_EQ(prof(1).npts, 2918);
+        EXPECT_FLOAT_EQ(prof(1).x[0], 10.0f);
+        EXPECT_FLOAT_EQ(prof(1).x[2917], 155.85f);
+        EXPECT_EQ(prof(1).y[3], 224.0f);
+    }
+}
+
 // The PbSO4 UXD exports opened from the File menu with a damaged count (a letter for a digit)
 // on their third line of counts: the scan ended there, 16 of its 6001 points shown and the
 // others lost without a word. The file is refused at that line, and nothing is loaded.
