@@ -3,10 +3,13 @@
 // x and five intensities a record). Keys are read at column 1.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/data_files/powder_data.h"
 #include "engine/data_files/powder_data_detail.h"
@@ -65,10 +68,26 @@ void echo_value(std::string_view head, float value, std::string_view fmt = "f10.
 
 // A data record that does not read: the run stops, naming the line (the one
 // that was not there at the end of the file).
-[[noreturn]] void record_error(int p, int ios) {
-    const long line = data_line() + (ios == rt::IOSTAT_END ? 1 : 0);
+[[noreturn]] void record_error(int p, int ios, long at = data_line()) {
+    const long line = at + (ios == rt::IOSTAT_END ? 1 : 0);
     stop(" => Error reading the data file " + data_file_name(p) + " at line " + rt::int_text(line) +
          ": " + rt::iostat_message(ios));
+}
+
+// The counts of a UDF block closed by "/": eight a record before the closing one, and the
+// fields of 8 columns and a separator before the "/" on it.
+int udf_block_values(const std::vector<std::pair<std::string, long>> &records) {
+    const std::string &last = records.back().first;
+    const std::size_t end =
+        last.substr(0, last.find('/')).find_last_not_of(" \t\r,") + 1; // npos + 1 is 0
+    return 8 * static_cast<int>(records.size() - 1) + static_cast<int>((end + 8) / 9);
+}
+
+// Whether n points from first in steps of step end within a step of last (to a hundredth of
+// a step, for the rounding of the header's figures).
+bool udf_count_fits_range(float first, float last, float step, int n) {
+    const double steps = (static_cast<double>(last) - first) / step;
+    return n > 0 && std::fabs(static_cast<double>(n - 1) - steps) < 0.99;
 }
 
 void floor_variances(const Pattern_View &v) {
@@ -111,35 +130,52 @@ void Read_UDF_Data(int p) {
             break;
         }
     }
+    // The block's records up to the one that closes it with "/" (or the end of the file), with
+    // their lines. A line of blanks holds no record: it is passed over, not read as eight zero
+    // counts that push the counts after it past the end of the scan.
+    std::vector<std::pair<std::string, long>> records;
+    int end_ios = 0;
+    const auto read_records = [&](auto more) {
+        for (std::string record; more();) {
+            if ((end_ios = read_line(record)) != 0)
+                break;
+            if (record.find_first_not_of(" \t") != std::string::npos)
+                records.emplace_back(std::move(record), data_line());
+        }
+    };
+    const auto closed = [&] {
+        return !records.empty() && records.back().first.find('/') != std::string::npos;
+    };
+    read_records([&] { return !closed(); });
+    // The counts of a closed block are the points, each at its step from the start, where its
+    // last lies within a step of the range's end: a range whose end is off the grid of steps
+    // gives a count one off either way. A block a whole step short is a scan cut short.
+    if (closed()) {
+        const int n = udf_block_values(records);
+        if (n != v.NPTS() && udf_count_fits_range(v.THMIN(), v.THMAX(), v.STEP(), n)) {
+            v.NPTS() = n;
+            v.THMAX() = v.THMIN() + static_cast<float>(n - 1) * v.STEP();
+        }
+    }
     const int np = v.NPTS();
     check_point_count(np);
     if (np < 2)
         error_stop();
-    std::string record;
-    // A line of blanks holds no record: it is passed over, not read as eight zero counts
-    // that push the counts after it past the end of the scan.
-    const auto next_record = [&] {
-        int ios = 0;
-        while ((ios = read_line(record)) == 0 &&
-               record.find_first_not_of(" \t") == std::string::npos) {
-        }
-        return ios;
+    // Records of eight past a "/" that closed the block too early for its range.
+    read_records(
+        [&] { return end_ios == 0 && records.size() < static_cast<std::size_t>((np + 7) / 8); });
+    const auto read_record = [&](std::size_t r, std::span<float> values) {
+        if (r >= records.size())
+            record_error(p, end_ios != 0 ? end_ios : rt::IOSTAT_END, data_line());
+        const std::string fmt = "(" + rt::int_text(static_cast<int>(values.size())) + "(f8.0,tr1))";
+        if (const int ios = rt::read_fmt(records[r].first, fmt, {values}); ios != 0)
+            record_error(p, ios, records[r].second);
     };
-    for (int r = 0; r < np / 8; ++r) {
-        if (const int ios = next_record(); ios != 0)
-            record_error(p, ios);
-        std::span<float> values(v.y + 8 * r, 8);
-        if (const int ios = rt::read_fmt(record, "(8(f8.0,tr1))", {values}); ios != 0)
-            record_error(p, ios);
-    }
-    if (const int rest = np % 8; rest != 0) {
-        if (const int ios = next_record(); ios != 0)
-            record_error(p, ios);
-        std::span<float> values(v.y + (np - rest), static_cast<std::size_t>(rest));
-        const std::string fmt = "(" + rt::int_text(rest) + "(f8.0,tr1))";
-        if (const int ios = rt::read_fmt(record, fmt, {values}); ios != 0)
-            record_error(p, ios);
-    }
+    for (int r = 0; r < np / 8; ++r)
+        read_record(static_cast<std::size_t>(r), std::span<float>(v.y + 8 * r, 8));
+    if (const int rest = np % 8; rest != 0)
+        read_record(static_cast<std::size_t>(np / 8),
+                    std::span<float>(v.y + (np - rest), static_cast<std::size_t>(rest)));
     floor_variances(v);
     for (int i = 1; i <= np; ++i)
         v.X(i) = v.THMIN() + static_cast<float>(i - 1) * v.STEP();

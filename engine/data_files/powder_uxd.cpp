@@ -1,6 +1,7 @@
 // UXD step-scan files: a header of keyword lines, then a count section of
 // counts or counts per second, with or without an angle column, separated by
 // blanks, tabs, ";" or ",".
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -97,6 +98,25 @@ void store(const Pattern_View &v, int &n, float value) {
     v.Y(n) = value;
 }
 
+// Whether the line holds numbers only, parted by blanks, tabs or the separator, and counts
+// among them (past the angle of an angle column).
+bool holds_counts(std::string_view line, char separator, bool angle_column) {
+    std::string delimiters = " \t\r";
+    delimiters += separator;
+    std::size_t values = 0;
+    for (std::size_t b = 0, e = 0;; b = e) {
+        b = line.find_first_not_of(delimiters, b);
+        if (b == std::string_view::npos)
+            break;
+        e = std::min(line.find_first_of(delimiters, b), line.size());
+        float value = 0.0f;
+        if (rt::read_list(line.substr(b, e - b), {value}) != 0)
+            return false;
+        ++values;
+    }
+    return values > (angle_column ? 1u : 0u);
+}
+
 } // namespace
 
 void Count_Words(std::string_view line, int &count) {
@@ -185,9 +205,13 @@ void Read_UXD_Data(int p) {
     const char sc = separator_char(sep);
     int n = 0;
     float angle = 0.0f;
-    while (read_line(line) == 0) {
+    bool damaged = false;
+    while (!damaged && read_line(line) == 0) {
         trim_around(line);
         drop_trailing(line, sc);
+        // A line of blanks holds no counts: read as a line of no angle it ended the scan there.
+        if (line.empty())
+            continue;
         std::string_view rest = line;
         if (sep == Separator::None) {
             int words = 0;
@@ -201,15 +225,15 @@ void Read_UXD_Data(int p) {
             std::span<float> values(v.y + n, static_cast<std::size_t>(words));
             const int ios =
                 angle_column ? rt::read_list(rest, {angle, values}) : rt::read_list(rest, {values});
-            if (ios != 0)
-                break;
-            n += words;
+            damaged = ios != 0;
+            if (!damaged)
+                n += words;
             continue;
         }
         if (angle_column) {
             const std::size_t at = rest.find(sc);
-            if (rt::read_list(rest.substr(0, at), {angle}) != 0)
-                break;
+            if ((damaged = rt::read_list(rest.substr(0, at), {angle}) != 0))
+                continue;
             rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
         }
         if (separators > 1) {
@@ -225,9 +249,27 @@ void Read_UXD_Data(int p) {
             }
         }
         float value = 0.0f;
-        if (rt::read_list(rest, {value}) != 0)
-            break;
+        if ((damaged = rt::read_list(rest, {value}) != 0))
+            continue;
         store(v, n, value);
+    }
+    // A line that does not read after counts ends the scan only where no counts follow it: a
+    // damaged count among the others lost the points after it without a word. Before any
+    // count, it makes a scan of no points.
+    if (damaged && n > 0) {
+        const long at = data_line();
+        const std::string text = line;
+        while (read_line(line) == 0) {
+            trim_around(line);
+            if (line.empty())
+                continue;
+            if (line[0] != ';' && holds_counts(line, sc, angle_column))
+                stop(" => Error reading the data file " + data_file_name(p) + " at line " +
+                     rt::int_text(at) + ": counts follow a line that does not read: \"" + text +
+                     "\"");
+            rt::backspace_unit(Data_Unit);
+            break;
+        }
     }
     if (n < 1)
         uxd_error();

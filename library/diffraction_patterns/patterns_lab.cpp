@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "library/diffraction_patterns/patterns_detail.h"
 #include "library/foundation/math_gen.h"
@@ -197,8 +199,26 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern &p) {
     bool have = true;
     while (have) {
         if (!blank(line)) {
-            if (!uxd_values(line, sep, vals))
+            if (!uxd_values(line, sep, vals)) {
+                // A line that does not read after counts ends the scan only where no counts
+                // follow it: a damaged count among the others lost the points after it without
+                // a word. Before any count, it makes a scan of no points.
+                if (intensities.empty())
+                    break;
+                const std::string at = detail::where(unit), damaged = trimmed_around(line);
+                bool more = false;
+                while ((more = read_line(unit, line, 132)) && blank(line)) {
+                }
+                if (more && line[0] != ';' && uxd_values(line, sep, vals) &&
+                    vals.size() > (angle_column ? 1u : 0u)) {
+                    set_error(" Error on Socabim UXD Intensity file, counts follow a line that "
+                              "does not read: \"" +
+                                  damaged + "\"",
+                              at);
+                    return;
+                }
                 break;
+            }
             for (std::size_t k = angle_column ? 1 : 0; k < vals.size(); ++k)
                 intensities.push_back(vals[k]);
         }
@@ -295,6 +315,26 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern &p) {
     detail::y_range(p.y, p.npts, p.y_min, p.y_max);
 }
 
+namespace {
+
+// The counts of a UDF block closed by "/": eight a record before the closing one, and the
+// fields of 8 columns and a separator before the "/" on it.
+int udf_block_values(const std::vector<std::string> &records) {
+    const std::string &last = records.back();
+    const std::size_t end =
+        last.substr(0, last.find('/')).find_last_not_of(" \t\r,") + 1; // npos + 1 is 0
+    return 8 * static_cast<int>(records.size() - 1) + static_cast<int>((end + 8) / 9);
+}
+
+// Whether n points from first in steps of step end within a step of last (to a hundredth of
+// a step, for the rounding of the header's figures).
+bool udf_count_fits_range(float first, float last, float step, int n) {
+    const double steps = (static_cast<double>(last) - first) / step;
+    return n > 0 && std::fabs(static_cast<double>(n - 1) - steps) < 0.99;
+}
+
+} // namespace
+
 void Read_Pattern_UDF(int unit, Diffraction_Pattern &p) {
     constexpr const char *udf_error = " Error reading a profile UDF-DATA file: end of file";
     init_err_patterns();
@@ -343,21 +383,39 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern &p) {
         set_error(udf_error);
         return;
     }
+    // The block's records up to the one that closes it with "/" (or the end of the file). A
+    // line of blanks holds no record: it is passed over, not read as eight zero counts that
+    // push the counts after it past the end of the scan.
+    std::vector<std::string> records;
+    bool ended = false;
+    const auto read_records = [&](auto more) {
+        while (more() && !(ended = !read_line(unit, line, 132)))
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                records.push_back(line);
+    };
+    const auto closed = [&] {
+        return !records.empty() && records.back().find('/') != std::string::npos;
+    };
+    read_records([&] { return !closed(); });
+    // The counts of a closed block are the points, each at its step from the start, where its
+    // last lies within a step of the range's end: a range whose end is off the grid of steps
+    // gives a count one off either way. A block a whole step short is a scan cut short.
+    if (closed()) {
+        const int n = udf_block_values(records);
+        if (n != count && udf_count_fits_range(p.x_min, p.x_max, p.step, n))
+            count = n;
+    }
+    // Records of eight past a "/" that closed the block too early for its range.
+    read_records(
+        [&] { return !ended && records.size() < static_cast<std::size_t>((count + 7) / 8); });
     if (!detail::allocate_points(unit, p, count, udf_error))
         return;
-    // A line of blanks holds no record: it is passed over, not read as eight zero counts
-    // that push the counts after it past the end of the scan.
-    const auto next_record = [&] {
-        bool ok = false;
-        while ((ok = read_line(unit, line, 132)) &&
-               line.find_first_not_of(" \t") == std::string::npos) {
-        }
-        return ok;
-    };
     for (int i = 0; i < count; i += 8) {
         const std::size_t k = static_cast<std::size_t>(std::min(8, count - i));
-        if (!next_record() || lkrn_runtime::read_fmt(line, "(7(F8.0,1X),F8.0)",
-                                                     {std::span<float>(p.y.data() + i, k)}) != 0) {
+        const auto r = static_cast<std::size_t>(i / 8);
+        if (r >= records.size() ||
+            lkrn_runtime::read_fmt(records[r], "(7(F8.0,1X),F8.0)",
+                                   {std::span<float>(p.y.data() + i, k)}) != 0) {
             set_error(udf_error);
             return;
         }

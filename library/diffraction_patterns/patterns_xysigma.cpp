@@ -241,6 +241,10 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
         const std::string_view lead = lkrn_text::trim_left(line);
         if (!lead.empty() && (lead[0] == '!' || lead[0] == '#'))
             continue;
+        // A line of blanks and tabs holds no point: read as one it gave a point of zeros at
+        // x = 0, or after ten points ended the data there without a word.
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
         float a = 0, b = 0, c = 0, d = 0;
         const int ios = pair_distribution ? lkrn_runtime::read_fmt(line, fmt, {a, b, d, c})
                                           : lkrn_runtime::read_fmt(line, fmt, {a, b, c, d});

@@ -101,6 +101,22 @@ std::string between(std::string_view line, std::string_view open, std::string_vi
         line.substr(a, b == std::string_view::npos ? std::string_view::npos : b - a));
 }
 
+// The counts of a UDF block closed by "/": eight a record before the closing one, and the
+// fields of 8 columns and a separator before the "/" on it.
+int udf_block_values(const std::vector<std::string> &records) {
+    const std::string &last = records.back();
+    const std::size_t end =
+        last.substr(0, last.find('/')).find_last_not_of(" \t\r,") + 1; // npos + 1 is 0
+    return 8 * static_cast<int>(records.size() - 1) + static_cast<int>((end + 8) / 9);
+}
+
+// Whether n points from first in steps of step end within a step of last (to a hundredth of
+// a step, for the rounding of the header's figures).
+bool udf_count_fits_range(float first, float last, float step, int n) {
+    const double steps = (static_cast<double>(last) - first) / step;
+    return n > 0 && std::fabs(static_cast<double>(n - 1) - steps) < 0.99;
+}
+
 } // namespace
 
 int dialog_box_cps(std::string_view title) {
@@ -188,19 +204,41 @@ void data_panalytical_udf() {
             break;
         }
     }
+    // The block's records up to the one that closes it with "/" (or the end of the file). A
+    // line of blanks holds no counts: it is passed over, not read as zeros that push the
+    // counts after it past the scan's end.
+    std::vector<std::string> records;
+    bool ended = false;
+    const auto read_records = [&](auto more) {
+        while (more() && !(ended = rt::read_record(Unit, line) != 0))
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                records.push_back(line);
+    };
+    const auto closed = [&] {
+        return !records.empty() && records.back().find('/') != std::string::npos;
+    };
+    read_records([&] { return !closed(); });
+    // The counts of a closed block are the points, each at its step from the start, where its
+    // last lies within a step of the range's end: a range whose end is off the grid of steps
+    // gives a count one off either way. A block a whole step short is a scan cut short.
+    if (closed()) {
+        const int counted = udf_block_values(records);
+        if (counted != cp::nombre_de_points(p) &&
+            udf_count_fits_range(scan_start, scan_end, scan_step, counted))
+            cp::nombre_de_points(p) = clamped(counted);
+    }
     const int n = cp::nombre_de_points(p);
+    // Records of eight past a "/" that closed the block too early for its range.
+    read_records([&] { return !ended && records.size() < static_cast<std::size_t>((n + 7) / 8); });
     float v[8];
     int i = 0;
+    std::size_t next = 0;
     // A data line that is missing or does not read (a file cut short, a count lost) refuses
-    // the file: its points were taken for zeros. A line of blanks holds no counts: it is
-    // passed over, not read as zeros that push the counts after it past the scan's end.
+    // the file: its points were taken for zeros.
     const auto data_line = [&](std::string_view fmt, std::size_t count) {
         std::fill(v, v + 8, 0.0f);
-        int ios = 0;
-        while ((ios = rt::read_record(Unit, line)) == 0 &&
-               line.find_first_not_of(" \t") == std::string::npos) {
-        }
-        if (ios == 0 && rt::read_fmt(line, fmt, {std::span<float>(v, count)}) == 0)
+        if (next < records.size() &&
+            rt::read_fmt(records[next++], fmt, {std::span<float>(v, count)}) == 0)
             return true;
         erroneous_format();
         return false;

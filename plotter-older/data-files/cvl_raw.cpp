@@ -357,6 +357,10 @@ void read_7m5_scan(Lines_7m5 &in, int type, int n, int p) {
     int component = -1, i = 0;
     std::string line;
     while (i < n && in.next(line)) {
+        // A line of blanks holds no point: read in the fixed fields it gave a monitor of 0 (a
+        // refused Q scan), and in the others a line of no counts (a refused scan).
+        if (blank(line))
+            continue;
         float mon = 0, counts = 0, x = 0;
         if (type == 0) {
             if (rt::read_fmt(line, "(3f7.3,f6.0,f7.0)", {q[0], q[1], q[2], mon, counts}) > 0) {

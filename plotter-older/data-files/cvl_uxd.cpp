@@ -2,6 +2,7 @@
 // file.
 #include "plotter-older/data-files/cvl_uxd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -184,6 +185,43 @@ bool uxd_header(int p, float &step_time, Scan_Layout &layout, bool end_quietly) 
     }
 }
 
+// Whether the next line that is not blank holds counts (and an angle before them): a line
+// that does not read after counts ends the scan only where none follow it (a first line that
+// does not read makes no scan of no points). A line of another kind (the
+// next scan's ";" or keywords) is stepped back over for the next scan's header.
+bool counts_follow(char separator, bool x_column) {
+    std::string line;
+    do
+        if (rt::read_record(Unit, line) != 0)
+            return false;
+    while (line.find_first_not_of(" \t") == std::string::npos);
+    std::string delimiters = " \t\r";
+    if (separator != 0)
+        delimiters += separator;
+    std::size_t values = 0;
+    bool numbers = line[0] != ';';
+    for (std::size_t b = 0, e = 0; numbers; b = e) {
+        b = line.find_first_not_of(delimiters, b);
+        if (b == std::string::npos)
+            break;
+        e = std::min(line.find_first_of(delimiters, b), line.size());
+        float v = 0.0f;
+        numbers = rt::read_list(std::string_view(line).substr(b, e - b), {v}) == 0;
+        ++values;
+    }
+    if (numbers && values > (x_column ? 1u : 0u))
+        return true;
+    rt::backspace_unit(Unit);
+    return false;
+}
+
+// A line among the counts that does not read: the file is refused at it, not cut there.
+void refuse_damaged_line(const std::string &at_line) {
+    cp::ios = rt::IOSTAT_BAD_VALUE;
+    macros::gestion_des_erreurs(file_name(), at_line);
+    cp::success_flag = 0;
+}
+
 // The data block of one scan into Y(1..m, p); false when the reader is to stop. In mode
 // "single" a ";" line means the file has further scans.
 bool uxd_block(int p, const Scan_Layout &layout, bool multi, int &m) {
@@ -249,8 +287,13 @@ bool uxd_block(int p, const Scan_Layout &layout, bool multi, int &m) {
             auto y =
                 cp::Y.column(p).subspan(static_cast<std::size_t>(m), static_cast<std::size_t>(k));
             const int st = layout.x_column ? rt::read_list(line, {x, y}) : rt::read_list(line, {y});
-            if (st != 0)
+            if (st != 0) {
+                if (m > 0 && counts_follow(separator, layout.x_column)) {
+                    refuse_damaged_line(at_line);
+                    return false;
+                }
                 break;
+            }
             m += k;
             continue;
         }
@@ -275,6 +318,10 @@ bool uxd_block(int p, const Scan_Layout &layout, bool multi, int &m) {
             }
             float v = 0.0f;
             if (rt::read_list(field, {v}) != 0) {
+                if (m > 0 && counts_follow(separator, layout.x_column)) {
+                    refuse_damaged_line(at_line);
+                    return false;
+                }
                 stop = true;
                 break;
             }

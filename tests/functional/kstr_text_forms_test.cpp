@@ -218,6 +218,61 @@ TEST(KstrTextForms, UdfCountsWithLinesOfBlanksRefineAsThePlainFile) {
     }
 }
 
+// The PbSO4 UXD exports with a damaged count (a letter for a digit) on their third line of
+// counts: the scan ended there and refined the 16 points before it of the 6001, the others lost
+// without a word. The run stops, naming the file, the line and its text.
+TEST(KstrTextForms, AUxdCountThatDoesNotReadStopsTheRunAtItsLine) {
+    const struct {
+        const char *scan, *from, *to;
+        int line;
+        const char *text;
+    } cases[] = {
+        {"pbso4_counts.uxd", "\n149 156 143 166", "\n149 156 1x3 166", 11,
+         "149 156 1x3 166 154 131 144 131"},
+        {"pbso4_2thetacounts_semi.uxd", "\n10.400;149;156;143;166", "\n10.400;149;156;1x3;166", 13,
+         "10.400;149;156;1x3;166"},
+    };
+    lkrn_test::Scratch_Dir scratch;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scan);
+        static const char *from, *to;
+        from = c.from;
+        to = c.to;
+        const Refined r = refine(scratch.path() / c.scan, c.scan, 9, same,
+                                 [](const std::string &s) { return replaced(s, from, to); });
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(" => Error reading the data file " + std::string(c.scan) +
+                             " at line " + std::to_string(c.line) +
+                             ": counts follow a line that does not read: \"" + c.text + "\""),
+                  std::string::npos)
+            << r.out;
+    }
+}
+
+// The PbSO4 UDF export with the end of its angle range off the grid of its steps, by most of a
+// step either way: the count of the range lost the scan's last point (a range short of it) or
+// stopped the run reading a record past the closing "/" (a range past it). The 6001 counts of
+// the block are the points, and it refines as the plain file.
+TEST(KstrTextForms, UdfRangeEndsOffTheGridRefineAsThePlainFile) {
+    const Form_Of forms[] = {
+        {"a range ending short of the last point",
+         [](const std::string &s) { return replaced(s, "10.0000,160.0000", "10.0000,159.9800"); }},
+        {"a range ending past the last point",
+         [](const std::string &s) { return replaced(s, "10.0000,160.0000", "10.0000,160.0200"); }},
+    };
+    lkrn_test::Scratch_Dir scratch;
+    const Refined plain = refine(scratch.path() / "plain", "pbso4.udf", 13, same, same);
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    ASSERT_NE(plain.sum.find("Rwp"), std::string::npos) << plain.sum;
+    for (const auto &[name, scan] : forms) {
+        SCOPED_TRACE(name);
+        const Refined r = refine(scratch.path() / name, "pbso4.udf", 13, same, scan);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.sum, plain.sum);
+        EXPECT_EQ(r.prf, plain.prf);
+    }
+}
+
 // The PbSO4 scan in the fixed-field layouts of counters and counts (3, 6) and of x, intensity and
 // sigma triplets (7), with lines of blanks among its lines as an editor or a transfer leaves
 // them: each was read as a record of zero counts, the counts after it moved on. It refines as

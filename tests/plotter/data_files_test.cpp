@@ -214,6 +214,100 @@ TEST_F(Data_Files, UdfScansKeepTheirCountsAcrossLinesOfBlanks) {
     }
 }
 
+// The PbSO4 neutron scan as x, y, sigma points opened from the File menu with a line of blanks
+// and a tab among its points: among the first ten it gave a point of zeros at x = 0, after them
+// it ended the scan there without a word. It opens with the plain file's 2918 points.
+TEST_F(Data_Files, XySigmaPointsKeepTheirCountAcrossALineOfBlanksAndTabs) {
+    std::ifstream in(data("PBSO4_CWN.xye"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2919u);
+    for (const std::size_t after : {3u, 40u}) {
+        SCOPED_TRACE(after);
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            text += lines[i] + (i == after ? "\n \t \n" : "\n");
+        const fs::path f = folder() / "tabs.xye";
+        write_file(f, text);
+        p::Close_All_Profiles();
+        open({f});
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        ASSERT_EQ(prof(1).npts, 2918);
+        EXPECT_FLOAT_EQ(prof(1).x[0], 10.0f);
+        EXPECT_FLOAT_EQ(prof(1).x[2917], 155.85f);
+        EXPECT_EQ(prof(1).y[3], 224.0f);
+    }
+}
+
+// The PbSO4 UXD exports opened from the File menu with a damaged count (a letter for a digit)
+// on their third line of counts: the scan ended there, 16 of its 6001 points shown and the
+// others lost without a word. The file is refused at that line, and nothing is loaded.
+TEST_F(Data_Files, AUxdCountThatDoesNotReadIsRefusedAtItsLine) {
+    const struct {
+        const char *scan, *from, *to, *text;
+        int line;
+    } cases[] = {
+        {"pbso4_counts.uxd", "\n149 156 143 166", "\n149 156 1x3 166",
+         "149 156 1x3 166 154 131 144 131", 11},
+        {"pbso4_2thetacounts_semi.uxd", "\n10.400;149;156;143;166", "\n10.400;149;156;1x3;166",
+         "10.400;149;156;1x3;166", 13},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scan);
+        std::ifstream in(std::string(LATKERN_TEST_DATA) + "/data_files/instrument/" + c.scan);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        const fs::path plain = folder() / "plain.uxd", damaged = folder() / "damaged.uxd";
+        write_file(plain, text);
+        write_file(damaged, std::regex_replace(text, std::regex(c.from), c.to));
+        p::Close_All_Profiles();
+        open({plain});
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        EXPECT_EQ(prof(1).npts, 6001);
+        p::Close_All_Profiles();
+        open({damaged}, 1, 1);
+        const std::string message = asked().back().text;
+        EXPECT_EQ(message.rfind(std::string("ERROR in file: damaged.uxd") + CR +
+                                    " Error on Socabim UXD Intensity file, counts follow a line "
+                                    "that does not read: \"" +
+                                    c.text + "\" in ",
+                                0),
+                  0u)
+            << message;
+        const std::string end = ", line " + std::to_string(c.line);
+        EXPECT_EQ(message.substr(message.size() - std::min(message.size(), end.size())), end)
+            << message;
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}
+
+// A UDF scan opened from the File menu whose angle range ends off the grid of its steps, by
+// part of a step either way: the count of the range lost the last point or made one of no
+// counts past it. The points are the 20 counts of the block, as xyconv reads the same files.
+TEST_F(Data_Files, UdfScansWithRangesOffTheGridKeepTheirCounts) {
+    std::ifstream in(data("twenty.udf.xyconv"));
+    std::vector<std::pair<float, float>> ref;
+    for (float x = 0, y = 0; in >> x >> y;)
+        ref.emplace_back(x, y);
+    ASSERT_EQ(ref.size(), 20u);
+    std::ifstream udf(data("twenty.udf"));
+    const std::string text((std::istreambuf_iterator<char>(udf)), std::istreambuf_iterator<char>());
+    for (const char *end : {"10.1850", "10.1970", "10.1990"}) {
+        SCOPED_TRACE(end);
+        const fs::path f = folder() / (std::string(end) + ".udf");
+        write_file(f, std::regex_replace(text, std::regex("10\\.1900"), end));
+        p::Close_All_Profiles();
+        open({f});
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        ASSERT_EQ(prof(1).npts, 20);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_NEAR(prof(1).x[i], ref[static_cast<std::size_t>(i)].first, 1e-4) << i;
+            EXPECT_EQ(prof(1).y[i], ref[static_cast<std::size_t>(i)].second) << i;
+        }
+    }
+}
+
 // The HRPT file opened from the File menu with lines of blanks among its fixed fields: each was
 // read as ten zero counts or deviations, moving the values after it on by ten points.
 TEST_F(Data_Files, HrptScansKeepTheirValuesAcrossLinesOfBlanks) {

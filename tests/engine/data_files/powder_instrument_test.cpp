@@ -256,11 +256,18 @@ TEST_F(Uxd, HeaderAndCountSections) {
         {head + "_COUNTS=2\n", {}, Uxd_Error},
         {head + "_2THETACOUNTS\n10;5;6\n10.5;7\n", {5, 6, 7}},
         {head + "_COUNTS\n5,50\n6,60\n", {5, 6}},
-        {head + "_COUNTS\n1 2\n3 4\n\n9 9\n", {1, 2, 3, 4}},
+        // A line of blanks holds no counts: the counts after it were lost.
+        {head + "_COUNTS\n1 2\n3 4\n\n9 9\n", {1, 2, 3, 4, 9, 9}},
+        {head + "_2THETACOUNTS\n10 5\n \t\n10.5 6\n", {5, 6}},
         {head + "_COUNTS\n1 2\n3 4\nabc\n", {1, 2, 3, 4}},
         {head + "_COUNTS\n1 2\n3 4\n", {1, 2, 3, 4}},
         {head + "_COUNTS\n5;6;7\n8;9;x\n", {5, 6, 7, 8, 9}},
-        {head + "_2THETACOUNTS\n10 5\nx 6\n11 7\n", {}, Intensity_Error}, // one point
+        {head + "_2THETACOUNTS\n10 5\nx 6\n", {}, Intensity_Error}, // one point
+        // A damaged line with counts after it: they were lost without a word.
+        {head + "_2THETACOUNTS\n10 5\nx 6\n11 7\n",
+         {},
+         " => Error reading the data file a.uxd at line 6: counts follow a line that does not "
+         "read: \"x 6\""},
         {head + "_COUNTS\nabc\n", {}, Uxd_Error},
         {head + "_COUNTS\n", {}, Uxd_Error},
         {head + "TSAMP=295.5\n_COUNTS\n1\n2\n", {}, Uxd_Error},

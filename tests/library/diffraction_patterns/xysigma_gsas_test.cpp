@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,6 +208,36 @@ TEST(ReadPatternXYSigma, BadDataLinesNameTheFileAndLine) {
         EXPECT_TRUE(lp::ERR_Patterns);
         EXPECT_EQ(lp::ERR_Patterns_Mess,
                   c.message + " in " + path + ", line " + std::to_string(c.line));
+    }
+}
+
+// Lines of blanks and tabs among the points of the PbSO4 neutron scan (2918 points) hold none:
+// read as points, one among the first ten gave a point of zeros at x = 0, one after them ended
+// the scan there without a word.
+TEST(ReadPatternXYSigma, LinesOfBlanksAndTabsHoldNoPoint) {
+    std::ifstream in(pat_test::data("PBSO4_CWN.xye"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2919u);
+    lp::Diffraction_Pattern plain;
+    lp::Read_Pattern(pat_test::data("PBSO4_CWN.xye"), plain, "XYSIGMA");
+    ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+    ASSERT_EQ(plain.npts, 2918);
+    for (const std::size_t after : {3u, 40u, 2000u}) {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            text += lines[i] + (i == after ? "\n \t \n" : "\n");
+        SCOPED_TRACE(after);
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(write_temp("tabs.xye", text), p, "XYSIGMA");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        ASSERT_EQ(p.npts, plain.npts);
+        for (int i = 0; i < p.npts; ++i) {
+            ASSERT_EQ(p.x[i], plain.x[i]) << i;
+            ASSERT_EQ(p.y[i], plain.y[i]) << i;
+            ASSERT_EQ(p.sigma[i], plain.sigma[i]) << i;
+        }
     }
 }
 

@@ -1535,7 +1535,8 @@ TEST_F(Command_File, CounterLayoutsWithLinesOfBlanksLoadAsThePlainScan) {
 
 // Lines of spaces and tabs among the records of the two-axis neutron and ESRF files hold no
 // values: read as records they gave points of zeros, or of the counts of the line before, or
-// made a real record the last one that is not counted. Each file loads with such lines as without,
+// made a real record the last one that is not counted, or refused a 7M5 scan (a monitor of 0, a
+// line of no counts). Each file loads with such lines as without,
 // to the hand count of its points.
 TEST_F(Command_File, NeutronRawFilesWithLinesOfBlanksLoadAsThePlain) {
     const auto counts = [](int k, int m) {
@@ -1595,6 +1596,26 @@ TEST_F(Command_File, NeutronRawFilesWithLinesOfBlanksLoadAsThePlain) {
             m2.records.push_back(std::to_string(1000 + 10 * k) + " 1 2 3 " +
                                  std::to_string(25 + k));
         cases.push_back(m2);
+    }
+    // 7M5 scans of four points: a Q scan along Qk (fixed fields, monitors that normalise), a
+    // 2theta scan of integers and a count.
+    const std::string head_7m5 = "FILE 7m5.0001\n  run\n4\n header\nSCAN TYPE: ";
+    const std::string tail_7m5 = "\n  a\n  b\n 0.0 0.0 10.0 300.0 1 0 0\n";
+    {
+        Case q{"57", head_7m5 + "0" + tail_7m5, {}, 1, 4};
+        for (int k = 0; k < 4; ++k) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%7.3f%7.3f%7.3f%6d%7d", 1.0, 0.1 * (k + 1), 0.0,
+                          1000 * (k + 1), 50 + 7 * k);
+            q.records.push_back(line);
+        }
+        cases.push_back(q);
+    }
+    {
+        Case t{"57", head_7m5 + "1" + tail_7m5, {}, 1, 4};
+        for (int k = 0; k < 4; ++k)
+            t.records.push_back(std::to_string(1000 + 10 * k) + " 3 4 " + std::to_string(120 + k));
+        cases.push_back(t);
     }
     // Each case on its own, so that one refused file leaves the others checked.
     const auto check = [&](const Case &c) {
@@ -1671,6 +1692,65 @@ TEST_F(Command_File, RigakuScansWithLinesOfTabsLoadAsThePlain) {
             EXPECT_EQ(cp::nombre_de_points(1), c.points);
             EXPECT_NEAR(cp::X(c.points, 1), c.last_x, 1e-4);
             EXPECT_FLOAT_EQ(cp::Y(c.points, 1), c.last_y);
+        }
+    }
+}
+
+// The PbSO4 UXD exports with a damaged count (a letter for a digit) on their third line of
+// counts: the scan ended there, 16 of its 6001 points loaded and the others lost without a word.
+// The file is refused at the line of its block, and nothing is loaded.
+TEST_F(Command_File, AUxdCountThatDoesNotReadIsRefusedAtItsLine) {
+    const struct {
+        const char *scan, *from, *to, *box;
+    } cases[] = {
+        {"pbso4_counts.uxd", "\n149 156 143 166", "\n149 156 1x3 166", " Error at line #:      3"},
+        {"pbso4_2thetacounts_semi.uxd", "\n10.400;149;156;143;166", "\n10.400;149;156;1x3;166",
+         " Error at line #:      5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scan);
+        std::ifstream in(std::string(LATKERN_TEST_DATA) + "/data_files/instrument/" + c.scan);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        std::ofstream(root / "plain.uxd", std::ios::binary) << text;
+        curvista_defaults::init_param();
+        run("FILE plain.uxd 9\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        EXPECT_EQ(cp::nombre_de_points(1), 6001);
+        std::ofstream(root / "damaged.uxd", std::ios::binary)
+            << std::regex_replace(text, std::regex(c.from), c.to);
+        curvista_defaults::init_param();
+        const std::size_t before = asked().size();
+        answer(1);
+        run("FILE damaged.uxd 9\n");
+        EXPECT_EQ(cp::NPAT, 0);
+        ASSERT_GT(asked().size(), before);
+        EXPECT_EQ(asked()[before].text, c.box);
+    }
+}
+
+// A UDF scan whose angle range ends off the grid of its steps, by part of a step either way:
+// the count of the range made a point of no counts past the last or lost the last. The points
+// are the 20 counts of the block, as xyconv reads the same files.
+TEST_F(Command_File, UdfScansWithRangesOffTheGridLoadTheirCounts) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/twenty.udf.xyconv");
+    std::vector<std::pair<float, float>> ref;
+    for (float x = 0, y = 0; in >> x >> y;)
+        ref.emplace_back(x, y);
+    ASSERT_EQ(ref.size(), 20u);
+    std::ifstream udf(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/twenty.udf");
+    const std::string text((std::istreambuf_iterator<char>(udf)), std::istreambuf_iterator<char>());
+    for (const char *end : {"10.1850", "10.1970", "10.1990"}) {
+        SCOPED_TRACE(end);
+        std::ofstream(root / "off.udf", std::ios::binary)
+            << std::regex_replace(text, std::regex("10\\.1900"), end);
+        curvista_defaults::init_param();
+        run("FILE off.udf 13\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        ASSERT_EQ(cp::nombre_de_points(1), 20);
+        for (int i = 1; i <= 20; ++i) {
+            EXPECT_NEAR(cp::X(i, 1), ref[static_cast<std::size_t>(i - 1)].first, 1e-4) << i;
+            EXPECT_EQ(cp::Y(i, 1), ref[static_cast<std::size_t>(i - 1)].second) << i;
         }
     }
 }

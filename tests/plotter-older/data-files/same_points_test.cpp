@@ -116,8 +116,8 @@ void expect_points(const Read_Points &r, const Expected &e, const char *reader) 
 // UXD counts: steps from _START and _STEPSIZE, counts as written, sigma the root of a count.
 // The older plotter read a header real with a decimal comma as its digits before the comma
 // (a start of 10 for 10,5, a wavelength of 1). Zero counts are left out: the library keeps
-// their variance of 0, the others take 1. kstr ends its counts at a blank line and takes the
-// first value of a line of two without angle column, as its layout rules want.
+// their variance of 0, the others take 1. kstr takes the first value of a line of two without
+// angle column, as its layout rules want; it ended its counts at a blank line.
 TEST_F(Same_Points, UxdScansGiveTheSamePointsInEveryReader) {
     struct Case {
         const char *what;
@@ -134,7 +134,7 @@ TEST_F(Same_Points, UxdScansGiveTheSamePointsInEveryReader) {
         {"plain", head + "_COUNTS\n 100 121 144 81\n", four},
         {"comments and blank lines",
          "; (Data for Range number 1)\n\n" + head + ";comment\n_COUNTS\n 100 121\n\n 144 81\n",
-         four, false},
+         four},
         {"comments",
          "; (Data for Range number 1)\n" + head + ";comment\n_COUNTS\n 100 121\n 144 81\n", four},
         {"CRLF line ends",
@@ -237,6 +237,15 @@ TEST_F(Same_Points, PanalyticalScansGiveTheSamePointsInEveryReader) {
                                  "LabdaAlpha2,          1.54439,/\nRatioAlpha21,0.50000,/\n"
                                  "DataAngleRange,10.0000,10.0600,/\nScanStepSize,0.0200,/\n"
                                  "ScanType,CONTINUOUS,/\nRawScan\n";
+    const auto udf_range = [&](const std::string &range) {
+        return std::regex_replace(udf_head, std::regex("10.0000,10.0600"), range);
+    };
+    const std::string eight = "     100,     121,     144,      81,      64,      49,      36,"
+                              "      25/";
+    const Expected eight_points{{10.0f, 10.02f, 10.04f, 10.06f, 10.08f, 10.1f, 10.12f, 10.14f},
+                                {100, 121, 144, 81, 64, 49, 36, 25},
+                                {10, 11, 12, 9, 8, 7, 6, 5},
+                                std::nullopt};
     const std::string jcp_head = "## TITLE= Quartz\n## JCAMP-DX= 4.24\n"
                                  "##$WAVELENGTH ALPHA1= 1.5406\n##$WAVELENGTH ALPHA2= 1.5444\n"
                                  "##$INTENSITY RATIO ALPHA2/ALPHA1= 0.5\n## FIRSTX= 10.000\n"
@@ -277,6 +286,17 @@ TEST_F(Same_Points, PanalyticalScansGiveTheSamePointsInEveryReader) {
         {"CSV cut short after a blank line", "a.csv",
          csv_head + "10.00,100\n\n10.02,121\n10.04,144\n\n", three},
         {"UDF", "a.udf", udf_head + "     100,     121,     144,      81/\n", four},
+        // A range whose end is not on the grid of steps: the counts up to the block's closing
+        // "/" are the points. Rounded up or down, the count of the range lost the last point
+        // (the library, kstr) or made one of no counts past it (the older plotter).
+        {"UDF, range ending short of the last point", "a.udf",
+         udf_range("10.0000,10.0540") + "     100,     121,     144,      81/\n", four},
+        {"UDF, range ending past the last point", "a.udf",
+         udf_range("10.0000,10.0750") + "     100,     121,     144,      81/\n", four},
+        {"UDF, range ending short of the last point, a full last line", "a.udf",
+         udf_range("10.0000,10.1340") + eight + "\n", eight_points},
+        {"UDF, range ending past the last point, a full last line", "a.udf",
+         udf_range("10.0000,10.1540") + eight + "\n", eight_points},
         {"UDF, CRLF", "a.udf",
          std::regex_replace(udf_head + "     100,     121,     144,      81/\n", std::regex("\n"),
                             "\r\n"),
@@ -487,6 +507,14 @@ TEST_F(Same_Points, ScansWithoutPointsAreRefusedByEveryReader) {
         {udf, udf_head + "     100,     121,     144,/\n"},
         {udf, udf_head},
         {uxd, head + "_2THETACOUNTS\n10.00\tx\n10.02\t121\n"},
+        // A damaged line among the counts: the scan ended at it, the counts after it lost
+        // without a word.
+        {uxd, head + "_COUNTS\n 100 121\n 1x4 81\n 55 66\n"},
+        {uxd, head + "_COUNTS\n 100 121\n counts lost\n\n 55 66\n"},
+        {uxd, head + "_2THETACOUNTS\n10.00 100\n10.02 1x1\n10.04 144\n"},
+        {uxd, head + "_2THETACOUNTS\n10.00\t100\n10.02\t1x1\n10.04\t144\n"},
+        {uxd, head + "_2THETACOUNTS\n10.00;100\n10.02;1x1\n \n10.04;144\n"},
+        {uxd, head + "_COUNTS\n100;121;144\n81;6x;49\n36;25;16\n"},
     };
     Engine_Reader engine;
     for (const Case &c : cases) {
