@@ -33,6 +33,10 @@ const Ps_Source Ps_Pbso4x{
     "pbso4x", {Ps_Examples / "pbso4x" / "pbso4x.pcr", Ps_Examples / "pbso4x" / "PBSO4.XRA"}};
 const Ps_Source Ps_Pbso4n{
     "pbso4n", {Ps_Examples / "pbso4n" / "pbso4n.pcr", Ps_Examples / "pbso4n" / "PBSO4.CWN"}};
+const Ps_Source Ps_Pbso4nx{"pbso4nx",
+                           {Ps_Examples / "pbso4nx" / "pbso4nx.pcr",
+                            Ps_Examples / "pbso4nx" / "PBSO4.CWN",
+                            Ps_Examples / "pbso4nx" / "PBSO4.XRA"}};
 const Ps_Source Ps_Lamno3n{
     "lamno3n",
     {Ps_Examples / "lamno3n" / "lamno3n.pcr", Ps_Examples / "lamno3n" / "LaMnO3_50k.gsas"}};
@@ -463,6 +467,55 @@ TEST(Phase_Start_Run, AxialDivergenceTermsAreHeldAtZeroOrAbove) {
             ps_axial_at_or_above_zero(run);
             ps_no_non_number(run);
         }
+    }
+}
+
+// Shifts that carry every peak of a pattern out of its range stop the ordering ("NO
+// REFLECTIONS FOUND"); the divergence named the parameter that moved most against its sigma,
+// which there was a background term, a width or a microabsorption term that followed, where the
+// zero had gone to -596 or -1.8E4 degrees. It now names, of the terms that place the peaks, the
+// one that moved them farthest.
+TEST(Phase_Start_Run, NoReflectionLeftNamesWhatCarriedThePeaksOut) {
+    // Surface roughness Cp and Tau refined from 0.5 (X-ray PbSO4), and the X-ray zero of the
+    // joint run 0.6 degrees off.
+    const Ps_Edits roughness = {
+        {" 0.0 1.540500    0.00   0\n",
+         " 0.0 1.540500    0.00   1\n!\n! Microabsorption coefficients for Pattern#  1\n"
+         "!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau\n"
+         "  0.0000    0.00  0.5000  321.00  0.5000  331.00\n"},
+        {"      31    !Number", "      33    !Number"}};
+    struct Case {
+        const char *name;
+        const Ps_Source *src;
+        Ps_Edits edits;
+        bool refine_first; // from the model the example refines to
+        const char *named;
+    };
+    const std::vector<Case> cases = {
+        {"X-ray PbSO4, roughness from 0.5", &Ps_Pbso4x, roughness, false,
+         " => The refinement diverged at cycle 3: Zero_pat1 moved from"},
+        {"X-ray PbSO4 refined, roughness from 0.5", &Ps_Pbso4x, roughness, true,
+         " => The refinement diverged at cycle 3: Zero_pat1 moved from"},
+        {"X-ray and neutron PbSO4, the X-ray zero at -0.6",
+         &Ps_Pbso4nx,
+         {{"  0.00000   81.0", " -0.60000   81.0"}},
+         false,
+         ": Zero_pat2 moved from"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string start;
+        if (c.refine_first) {
+            lkrn_test::Scratch_Dir dir;
+            const Ps_Run good = ps_run(dir, *c.src, {});
+            ASSERT_EQ(good.r.status, 0) << good.r.out;
+            start = good.pcr_after;
+        }
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, *c.src, c.edits, c.refine_first ? &start : nullptr);
+        EXPECT_NE(run.r.out.find(" NO REFLECTIONS FOUND -> Check your input data"),
+                  std::string::npos);
+        ps_named_stop(run, c.named);
     }
 }
 
