@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -486,6 +488,7 @@ private:
     void say_singular_after_step(int c);
     bool extinction_fault(int c);
     bool absorption_fault(int c);
+    void name_position_mover(int p);
 
     void headings();
     void watch_k_equivalence(bool start);
@@ -561,6 +564,103 @@ std::string width_terms(int ph, bool lorentzian, bool tof, int n_params) {
     return terms;
 }
 
+// Whether the ordering of pattern p left no point with a reflection (the points of the
+// excluded regions aside).
+bool no_reflection_in_range(int p) {
+    const auto &dims = lkrn_run_dimensions::Run_Dimensions;
+    const auto &kr = lkrn_work_arrays::Point_Arrays.KR;
+    const std::size_t q = idx(p);
+    if (q >= kr.extent(1))
+        return false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(dims.NPTS[q]) && i < kr.extent(0); ++i)
+        if (kr(i, q) != 0 && kr(i, q) != dims.MaxREFLX)
+            return false;
+    return true;
+}
+
+// Shifts that leave no reflection in a pattern's range have carried its peaks out of it: of the
+// refined terms that place them (the pattern's zero, displacement or d-spacing terms and
+// wavelength, the cells and zeros of its phases), the one whose move took the peaks farthest,
+// at the middle of the pattern's range, is the divergence, not the largest mover against its
+// sigma, which may be a background or a width that followed, or a zero whose sigma grew with it.
+void Cycles::name_position_mover(int p) {
+    using lkrn_model_slots::Pattern_Slot;
+    using lkrn_model_slots::Phase_Slot;
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const auto &txv = lkrn_work_arrays::Point_Arrays.TXV;
+    const std::size_t q = idx(p);
+    const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
+    if (npts < 1 || q >= txv.extent(1))
+        return;
+    const double x = 0.5 * (static_cast<double>(txv(0, q)) +
+                            static_cast<double>(txv(static_cast<std::size_t>(npts - 1), q)));
+    const int uni = t::Uni[q];
+    const bool cw = uni != 1 && uni != 2;
+    const double rad = 180.0 / std::numbers::pi, theta = 0.5 * x / rad;
+    // A relative change of the d-spacings moves a peak by this much, and a d-spacing by d.
+    const double relative = cw ? 2.0 * std::tan(theta) * rad : x;
+    const double dtt1 = t::Pattern_Globals.value(p, Pattern_Slot::Dtt1);
+    const double d = uni == 1 && dtt1 != 0.0 ? x / dtt1 : 0.0;
+    // The shift of the peaks at x per unit of a term's move; by its value for the cells.
+    struct Term {
+        int n;
+        double per_unit;
+        bool by_value;
+    };
+    std::vector<Term> terms;
+    auto pattern_term = [&](int s, double per_unit, bool by_value = false) {
+        terms.push_back({t::Pattern_Globals.number(p, s), per_unit, by_value});
+    };
+    pattern_term(Pattern_Slot::Zero, 1.0);
+    if (cw) {
+        pattern_term(Pattern_Slot::SyCos, std::cos(theta));
+        pattern_term(Pattern_Slot::SySin, std::sin(2.0 * theta));
+        pattern_term(Pattern_Slot::Lambda, relative, true);
+    } else if (uni == 1) {
+        pattern_term(Pattern_Slot::Dtt1, d);
+        pattern_term(Pattern_Slot::Dtt2, d * d);
+    }
+    for (int ph = 1; ph <= std::min(t::Nph, t::Max_Phases); ++ph) {
+        if (t::Phase_Pattern(ph, p).Contr == 0)
+            continue;
+        auto phase_term = [&](int s, double per_unit, bool by_value) {
+            terms.push_back({t::Phase_Param_Table.number(ph, s, p), per_unit, by_value});
+        };
+        for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_C; ++s)
+            phase_term(s, relative, true);
+        // An angle moves the d-spacings by about its change in radians.
+        for (int s = Phase_Slot::Cell_C + 1; s <= Phase_Slot::Cell_F; ++s)
+            phase_term(s, relative / rad, false);
+        if (cw) {
+            phase_term(Phase_Slot::Zero_ph, 1.0, false);
+            phase_term(Phase_Slot::SyCos_ph, std::cos(theta), false);
+            phase_term(Phase_Slot::SySin_ph, std::sin(2.0 * theta), false);
+        }
+    }
+    double farthest = 0.0;
+    int moved = 0;
+    for (const Term &term : terms) {
+        const std::size_t i = static_cast<std::size_t>(term.n - 1);
+        if (term.n <= 0 || i >= step_from_.size() || i + 1 >= w.VALX.size())
+            continue;
+        const double from = step_from_[i], to = w.VALX(i + 1);
+        double move = std::fabs(to - from) * std::fabs(term.per_unit);
+        if (term.by_value)
+            move = from != 0.0 ? move / std::fabs(from) : 0.0;
+        if (!std::isfinite(move))
+            move = std::numeric_limits<double>::max();
+        if (move > farthest) {
+            farthest = move;
+            moved = term.n;
+        }
+    }
+    if (moved == 0)
+        return;
+    mover_ = moved;
+    moved_from_ = step_from_[static_cast<std::size_t>(moved - 1)];
+    moved_to_ = w.VALX(static_cast<std::size_t>(moved));
+}
+
 void Cycles::profiles(int c) {
     const auto &dims = lkrn_run_dimensions::Run_Dimensions;
     lkrn_profile_pass::First_Reflection_Fault = {};
@@ -576,8 +676,11 @@ void Cycles::profiles(int c) {
                 try {
                     r_.Order_Reflections(p, dims.NPTS[idx(p)]);
                 } catch (const rt::Program_Stop &) {
-                    if (has_step_)
+                    if (has_step_) {
+                        if (no_reflection_in_range(p))
+                            name_position_mover(p);
                         say_diverged(c);
+                    }
                     throw;
                 }
             }

@@ -59,9 +59,19 @@ void fire(const Slots &sl, int s, float v, const std::string &text) {
     listing_line(text);
 }
 
-// Rows 1 to 6: slots whose shift was just added.
-void in_loop_guards(const Slots &sl, int s, float shift, int npr, bool tof, int iabscor, int res) {
+// Rows 1 to 6: slots whose shift was just added. axial: the peaks carry the axial-divergence
+// asymmetry (profiles 7 and 12 of constant-wavelength patterns).
+void in_loop_guards(const Slots &sl, int s, float shift, int npr, bool tof, int iabscor, int res,
+                    bool axial) {
     float &v = sl.value(s);
+    // S_L and D_L are a source's and a detector's width over their distance: below 0 the
+    // asymmetry they give turns over and its slopes with it, and the shifts that follow grow
+    // without bound. Held as X and Y are.
+    if (axial && v < 0.0f && (s == Phase_Slot::SL_Asym || s == Phase_Slot::DL_Asym))
+        fire(sl, s, 0.0001f,
+             s == Phase_Slot::SL_Asym
+                 ? " WARNING, parameter S_L < 0, fixed to 0.0001: Multiplier divided by 2"
+                 : " WARNING, parameter D_L < 0, fixed to 0.0001: Multiplier divided by 2");
     if (npr == 7 || npr == 4) {
         if (s == 15 && v < 0.0f) {
             fire(sl, s, 0.0001f,
@@ -296,6 +306,7 @@ void Write_Profile_Results(int pattern, int phase, int &count, bool listing, boo
     const int iabscor = t::Iabscor[ix(pattern)], res = t::Res[ix(pattern)];
     const bool limits = t::Nre != 0;
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
+    const bool axial = !tof && t::Uni[ix(pattern)] != 2 && (pp.Npr == 7 || pp.Npr == 12);
 
     // Slot update with the in-loop guards, then the record of the parameter.
     for (int s = 1; s <= t::Phase_Slots; ++s) {
@@ -310,7 +321,7 @@ void Write_Profile_Results(int pattern, int phase, int &count, bool listing, boo
         rs::Phase_Slot_Sigma[ix(s)] = u.sigma;
         rs::Phase_Slot_Shift[ix(s)] = u.shift;
         if (!(limits && n <= npar))
-            in_loop_guards(sl, s, u.shift, pp.Npr, tof, iabscor, res);
+            in_loop_guards(sl, s, u.shift, pp.Npr, tof, iabscor, res, axial);
         shu::Record_Value(n, m, sl.value(s), rs::Phase_Slot_Sigma[ix(s)], u.shift);
     }
 

@@ -33,6 +33,10 @@ const Ps_Source Ps_Pbso4x{
     "pbso4x", {Ps_Examples / "pbso4x" / "pbso4x.pcr", Ps_Examples / "pbso4x" / "PBSO4.XRA"}};
 const Ps_Source Ps_Pbso4n{
     "pbso4n", {Ps_Examples / "pbso4n" / "pbso4n.pcr", Ps_Examples / "pbso4n" / "PBSO4.CWN"}};
+const Ps_Source Ps_Pbso4nx{"pbso4nx",
+                           {Ps_Examples / "pbso4nx" / "pbso4nx.pcr",
+                            Ps_Examples / "pbso4nx" / "PBSO4.CWN",
+                            Ps_Examples / "pbso4nx" / "PBSO4.XRA"}};
 const Ps_Source Ps_Lamno3n{
     "lamno3n",
     {Ps_Examples / "lamno3n" / "lamno3n.pcr", Ps_Examples / "lamno3n" / "LaMnO3_50k.gsas"}};
@@ -63,11 +67,13 @@ struct Ps_Run {
     float rwp = -1.0f, chi2 = -1.0f;
 };
 
-Ps_Run ps_run(const lkrn_test::Scratch_Dir &dir, const Ps_Source &src, const Ps_Edits &edits) {
+// The run of src with its control file edited, or replaced by text when one is given.
+Ps_Run ps_run(const lkrn_test::Scratch_Dir &dir, const Ps_Source &src, const Ps_Edits &edits,
+              const std::string *text_given = nullptr) {
     for (const fs::path &f : src.files)
         fs::copy_file(f, dir.path() / f.filename());
     const fs::path pcr = dir.path() / src.files.front().filename();
-    std::string text = ps_text_of(pcr);
+    std::string text = text_given ? *text_given : ps_text_of(pcr);
     for (const auto &[from, to] : edits) {
         const std::size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
@@ -341,6 +347,176 @@ TEST(Phase_Start_Run, PearsonExponentBelowItsLimitIsNamed) {
     }
     for (const char *m : {"1.50000", "3.00000"})
         ps_fits({m, &Ps_Pbso4n, with_m(neutron, m), 5.33f});
+}
+
+namespace {
+
+// The pcr text with the S_L and D_L of the line under the header set to v (the six terms
+// before them 0, as in these files).
+std::string ps_with_axial(const std::string &text, const std::string &v) {
+    const std::string head = "Asy4      S_L      D_L\n", zeros = "  0.00000  0.00000  0.00000  "
+                                                                 "0.00000  0.00000  0.00000";
+    const std::size_t at = text.find(head);
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos)
+        return text;
+    const std::size_t from = at + head.size(), to = text.find('\n', from);
+    EXPECT_EQ(text.compare(from, zeros.size(), zeros), 0);
+    return text.substr(0, from) + zeros + "  " + v + "  " + v + text.substr(to);
+}
+
+// The last global Chi2 the run told on its console.
+float ps_global_chi2(const std::string &console) {
+    const std::string key = "Global user-weigthed Chi2 (Bragg contrib.):";
+    const std::size_t at = console.rfind(key);
+    return at == std::string::npos ? -1.0f : std::stof(console.substr(at + key.size()));
+}
+
+// Every value of S_L and D_L the listing gives (one a line, after its title) and the two of
+// the file written back: none below 0.
+void ps_axial_at_or_above_zero(const Ps_Run &run) {
+    std::vector<std::string> lines;
+    std::istringstream in(run.out);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    int seen = 0;
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i)
+        // The cycles' title alone on its line (the set-up gives the start after it).
+        if (lines[i].find_last_not_of(' ') != std::string::npos &&
+            lines[i].compare(0, lines[i].find_last_not_of(' ') + 1,
+                             " => Further shape parameters (S_L and D_L):") == 0)
+            for (std::size_t j = i + 1; j <= i + 2; ++j) {
+                ++seen;
+                // The value; its shift and sigma, as the solution gave them at a start
+                // below 0, may pass their fields.
+                EXPECT_EQ(lines[j].substr(5, 10).find('*'), std::string::npos) << lines[j];
+                EXPECT_GE(std::stof(lines[j].substr(5, 10)), 0.0f) << lines[j];
+            }
+    EXPECT_GT(seen, 0);
+    const std::string head = "Asy4      S_L      D_L\n";
+    const std::size_t at = run.pcr_after.find(head);
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream line(run.pcr_after.substr(at + head.size()));
+    float v[8] = {};
+    for (float &x : v)
+        line >> x;
+    EXPECT_GE(v[6], 0.0f);
+    EXPECT_GE(v[7], 0.0f);
+}
+
+} // namespace
+
+// S_L and D_L, a source's and a detector's width over their distance, are held at 0.0001 when a
+// shift takes them below 0, as X and Y are. From ten times the fitted value or its opposite the
+// first shift sent them below 0, where the axial-divergence shape turns over: its slopes then
+// threw them to -1.2E5 (asterisks in the listing) or about, and the run ended on a singular
+// matrix named after Y or a guard. Each start now reaches the Chi2 of the good start's own run,
+// with no S_L or D_L below 0 in any cycle or in the file written back.
+TEST(Phase_Start_Run, AxialDivergenceTermsAreHeldAtZeroOrAbove) {
+    struct Source {
+        const char *name;
+        const Ps_Source *src;
+        Ps_Edits good;                    // the good start from the file as it is
+        bool refine_first;                // the good start is the file the run of good writes back
+        std::vector<const char *> starts; // S_L = D_L: ten times the good start's, the opposite
+    };
+    const std::vector<Source> sources = {
+        {"X-ray PbSO4",
+         &Ps_Pbso4x,
+         {{"\n 20  0.10  1.00", "\n 40  0.10  1.00"}},
+         true,
+         {"0.27330", "-0.02733"}},
+        // Laboratory LaB6: the asymmetry at every angle, S_L and D_L refined from 0.02.
+        {"laboratory LaB6",
+         &Ps_Lab6x,
+         {{"  0.0000  0.0000    0.00", "  0.0000  0.0000  180.00"},
+          {"  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+           "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00",
+           "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.02000\n"
+           "     0.00     0.00     0.00     0.00     0.00     0.00   121.00   121.00"},
+          {"      11    !Number", "      12    !Number"}},
+         false,
+         {"0.20000", "-0.02000"}},
+    };
+    for (const Source &s : sources) {
+        SCOPED_TRACE(s.name);
+        std::string start;
+        float chi2 = 0.0f;
+        {
+            lkrn_test::Scratch_Dir good_dir;
+            Ps_Run good = ps_run(good_dir, *s.src, s.good);
+            ASSERT_EQ(good.r.status, 0) << good.r.out;
+            start = good.pcr_before;
+            if (s.refine_first) {
+                start = good.pcr_after;
+                good.r = lkrn_test::run_process(KSTR_PATH, {s.src->code}, good_dir.path());
+                ASSERT_EQ(good.r.status, 0) << good.r.out;
+            }
+            chi2 = ps_global_chi2(good.r.out);
+        }
+        for (const std::string v : s.starts) {
+            SCOPED_TRACE(v);
+            lkrn_test::Scratch_Dir dir;
+            const std::string text = ps_with_axial(start, v);
+            const Ps_Run run = ps_run(dir, *s.src, {}, &text);
+            ASSERT_EQ(run.r.status, 0) << run.r.out;
+            EXPECT_NE(run.r.out.find(" WARNING, parameter S_L < 0, fixed to 0.0001: Multiplier "
+                                     "divided by 2"),
+                      std::string::npos);
+            EXPECT_NEAR(ps_global_chi2(run.r.out), chi2, 0.002f * chi2);
+            ps_axial_at_or_above_zero(run);
+            ps_no_non_number(run);
+        }
+    }
+}
+
+// Shifts that carry every peak of a pattern out of its range stop the ordering ("NO
+// REFLECTIONS FOUND"); the divergence named the parameter that moved most against its sigma,
+// which there was a background term, a width or a microabsorption term that followed, where the
+// zero had gone to -596 or -1.8E4 degrees. It now names, of the terms that place the peaks, the
+// one that moved them farthest.
+TEST(Phase_Start_Run, NoReflectionLeftNamesWhatCarriedThePeaksOut) {
+    // Surface roughness Cp and Tau refined from 0.5 (X-ray PbSO4), and the X-ray zero of the
+    // joint run 0.6 degrees off.
+    const Ps_Edits roughness = {
+        {" 0.0 1.540500    0.00   0\n",
+         " 0.0 1.540500    0.00   1\n!\n! Microabsorption coefficients for Pattern#  1\n"
+         "!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau\n"
+         "  0.0000    0.00  0.5000  321.00  0.5000  331.00\n"},
+        {"      31    !Number", "      33    !Number"}};
+    struct Case {
+        const char *name;
+        const Ps_Source *src;
+        Ps_Edits edits;
+        bool refine_first; // from the model the example refines to
+        const char *named;
+    };
+    const std::vector<Case> cases = {
+        {"X-ray PbSO4, roughness from 0.5", &Ps_Pbso4x, roughness, false,
+         " => The refinement diverged at cycle 3: Zero_pat1 moved from"},
+        {"X-ray PbSO4 refined, roughness from 0.5", &Ps_Pbso4x, roughness, true,
+         " => The refinement diverged at cycle 3: Zero_pat1 moved from"},
+        {"X-ray and neutron PbSO4, the X-ray zero at -0.6",
+         &Ps_Pbso4nx,
+         {{"  0.00000   81.0", " -0.60000   81.0"}},
+         false,
+         ": Zero_pat2 moved from"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string start;
+        if (c.refine_first) {
+            lkrn_test::Scratch_Dir dir;
+            const Ps_Run good = ps_run(dir, *c.src, {});
+            ASSERT_EQ(good.r.status, 0) << good.r.out;
+            start = good.pcr_after;
+        }
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, *c.src, c.edits, c.refine_first ? &start : nullptr);
+        EXPECT_NE(run.r.out.find(" NO REFLECTIONS FOUND -> Check your input data"),
+                  std::string::npos);
+        ps_named_stop(run, c.named);
+    }
 }
 
 // Hewat's cylinder absorption exp((-1.7133 + 0.0368 s^2 + (0.0927 + 0.375 s^2) muR) muR) is
