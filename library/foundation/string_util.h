@@ -130,6 +130,11 @@ void getnum(std::string_view line, std::span<float> vet, std::span<int> ivet, in
 // the number written (past the 32-bit range, where ivet wraps, or with an exponent, as 3E9 read
 // as 3); empty when each word's integer is the one written. Counts read with getnum ask here.
 std::string first_unheld_integer(std::string_view line, std::span<const int> ivet, int iv);
+// The integer part of the first word of line as written (10 for 1E1, 26 for 26.9), for a number
+// getnum read that names a table entry or counts lines: its integer is the digits before the
+// point (1 for 1E1) and its real may fall short (0.194E3 below 194). 0 when iv is 0, ivet[0]
+// when the word is no number in list-directed syntax, and 0, which names nothing, past a million.
+int first_integer_part(std::string_view line, std::span<const int> ivet, int iv);
 // Values with optional standard deviations, as 1.234(5) or 123(4).
 void getnum_std(std::string_view line, std::span<float> value, std::span<float> std, int &ic);
 // A number or a fraction such as -3/4; blank and "+" give 1, "-" gives -1.

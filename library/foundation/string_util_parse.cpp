@@ -176,6 +176,18 @@ std::string first_unheld_integer(std::string_view line, std::span<const int> ive
     return {};
 }
 
+int first_integer_part(std::string_view line, std::span<const int> ivet, int iv) {
+    if (iv < 1 || ivet.empty())
+        return 0;
+    std::string_view s = line.substr(0, len_trim(line));
+    std::size_t pos = 0;
+    double v = 0.0;
+    if (!lkrn_runtime::read_number_field(detail::next_word(s, pos), v))
+        return ivet[0];
+    v = std::trunc(v);
+    return std::fabs(v) < 1.0e6 ? static_cast<int>(v) : 0;
+}
+
 void getnum_std(std::string_view line, std::span<float> value, std::span<float> std, int &ic) {
     init_err_string();
     std::fill(value.begin(), value.end(), 0.0f);

@@ -24,13 +24,14 @@ namespace {
 
 constexpr int Max_Ops = 384;
 
-// Number of leading numeric fields of the text and the integer form of the first.
+// Number of leading numeric fields of the text and the integer part of the first, as written:
+// 1E1 is group 10, not the 1 before its exponent.
 int count_numbers(std::string_view text, int &first) {
     std::array<float, 20> vals{};
     std::array<int, 20> ints{};
     int count = 0;
     lkrn_string_utilities::getnum(text, vals, ints, count);
-    first = ints[0];
+    first = lkrn_string_utilities::first_integer_part(text, ints, count);
     return count;
 }
 

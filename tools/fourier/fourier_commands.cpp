@@ -121,9 +121,10 @@ bool next_line(Fourier_Settings &F, std::string &line, bool &failed) {
             c = ' ';
     }
     // A File command keeps its whole name: folders run past the other commands' 80 columns.
+    // A title keeps its 80 characters past them too, as denscope writes it after " Title  ".
     const std::string_view whole = lkrn_text::trim(rec);
-    const bool file_command = lkrn_text::lower(whole.substr(0, 4)) == "file";
-    line = file_command
+    const std::string key = lkrn_text::lower(whole.substr(0, 4));
+    line = key == "file" || key == "titl"
                ? std::string(whole)
                : std::string(lkrn_text::trim(rec.substr(0, std::min<std::size_t>(rec.size(), 80))));
     return true;

@@ -257,7 +257,9 @@ void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Me
             std::array<int, 10> iv{};
             int count = 0;
             su::getnum(line, v, iv, count);
-            const int m = count > 0 ? iv[0] : 0;
+            // The count as written: getnum's integer of 1E1 is 1, and the positions taken
+            // would not be the ones the line announces.
+            const int m = su::first_integer_part(line, iv, count);
             for (int j = 1; j <= m && i + 1 < lines.size(); ++j) {
                 const std::string pos = padded(lines[++i], Line_Length).substr(4);
                 std::array<float, 3> x{};

@@ -62,8 +62,10 @@ void Chemical_Table_Lookup() {
         lkrn_string_utilities::getnum(text, value, integer, count);
         const st::Chemical_Element_Type *found = nullptr;
         if (count == 1) {
+            // The number as typed: getnum's integer of 1E1 is 1, not ten.
+            const int z = lkrn_string_utilities::first_integer_part(text, integer, count);
             for (const st::Chemical_Element_Type &e : st::Chem_Info)
-                if (e.Z == integer[0]) {
+                if (e.Z == z) {
                     found = &e;
                     break;
                 }

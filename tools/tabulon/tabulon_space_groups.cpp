@@ -236,7 +236,8 @@ bool table_group(std::string_view answer, Space_Group_Type &group) {
     const tab::Spgr_Info_Type *row = nullptr;
     std::string mode = "hm";
     if (n == 1) {
-        row = tab::find_spgr_info_num(iv[0]);
+        // The number as typed: getnum's integer of 1E1 is 1, another group.
+        row = tab::find_spgr_info_num(su::first_integer_part(answer, iv, n));
     } else {
         row = tab::find_spgr_info_hm(answer);
         if (row && row->HM_Symbol.find(':') != std::string_view::npos)

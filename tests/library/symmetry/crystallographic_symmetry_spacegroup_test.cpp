@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "library/runtime/format.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "library/symmetry_tables/sym_table.h"
 
@@ -39,8 +40,23 @@ TEST(SetSpaceGroup, NumberHmAndHallGiveTheSameGroup) {
     EXPECT_EQ(hm.Asym_Unit[1][1], 0.25f);
 }
 
+// A number is its value as written, the digits before an exponent none of it: 1E1 is no P 1.
+TEST(SetSpaceGroup, NumbersWithAnExponentAreTheirValue) {
+    struct Case {
+        const char *text;
+        int number;
+    };
+    for (const Case c : {Case{"1E1", 10}, Case{"0.194E3", 194}, Case{"2.3e1", 23},
+                         Case{"2.27E2", 227}, Case{"14.0", 14}, Case{"62.9", 62}}) {
+        const sym::Space_Group_Type g = build(c.text);
+        EXPECT_FALSE(sym::ERR_Symm) << c.text;
+        EXPECT_EQ(g.Number, c.number) << c.text;
+        EXPECT_TRUE(sym::spgr_equal(g, build(lkrn_runtime::int_text(c.number)))) << c.text;
+    }
+}
+
 TEST(SetSpaceGroup, NumbersOutOfLimits) {
-    for (const char *s : {"231", "0"}) {
+    for (const char *s : {"231", "0", "1E3", "2.31E2", "1E30"}) {
         sym::Space_Group_Type g = build(s);
         EXPECT_TRUE(sym::ERR_Symm);
         EXPECT_EQ(sym::ERR_Symm_Mess, " Number of Space Group out of limits");

@@ -419,6 +419,48 @@ TEST(FourierProgram, FileNamesPastTheLineLengthAreReadWhole) {
     }
 }
 
+// A title keeps its 80 characters however far the line runs: denscope writes " Title  " and
+// all 80 of them, and its map comes back with the title that fourier wrote into it.
+TEST(FourierProgram, TitlesPastTheLineLengthKeepTheirEightyCharacters) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(data_file("fourier/nacl.fou"), "nacl.fou");
+    const std::string eighty = "NaCl at 295 K, refined from the SHELXL list of 2024, "
+                               "cell from the LaB6 run   ok";
+    ASSERT_EQ(eighty.size(), 80u);
+    struct Case {
+        std::string line, title;
+    };
+    const std::vector<Case> cases{
+        {" Title  " + eighty, eighty},
+        {" Title  " + eighty.substr(0, 73) + std::string(7, ' '), eighty.substr(0, 73)},
+        {"TITL " + eighty + " and more", eighty},
+        {"    titl   " + eighty.substr(0, 75), eighty.substr(0, 75)},
+        {"TITL NaCl from SHELXL", "NaCl from SHELXL"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string commands = nacl_commands;
+        commands.replace(0, commands.find('\n'), c.line);
+        lkrn_test::write_file("x.inp", commands);
+        const auto r = fourier({"x"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const int u = 41;
+        ASSERT_EQ(rt::open_unit(u, "x.bin",
+                                {rt::Status::Old, rt::Action::Read, rt::Position::Rewind,
+                                 rt::Form::UnformattedStream}),
+                  0);
+        std::string title(80, ' ');
+        rt::stream_read(u, title);
+        rt::close_unit(u);
+        EXPECT_EQ(title, lkrn_text::fit(lkrn_text::lower(c.title), 80));
+        // The listing's frames show the title's first 72 characters and "..." past them.
+        const std::string t = lkrn_text::lower(c.title);
+        const std::string shown = t.size() > 72 ? t.substr(0, 72) + "..." : t;
+        EXPECT_NE(lkrn_test::read_file("x.fout").find(" !----  " + shown + "\n"),
+                  std::string::npos);
+    }
+}
+
 // Tabs where blanks are (between the numbers of a command, before its "!" comment, as an
 // indent) give the plain file's peaks; a tab inside a quoted name stays part of it.
 TEST(FourierProgram, TabsWhereBlanksAreGiveThePlainRun) {

@@ -257,6 +257,29 @@ TEST(SmbFile, FileErrors) {
 
 // orbisect reads the file gorbisect writes: title, group, k with its label, the vector kind
 // and the atoms, as single atoms and as sublattices.
+// A sublattice count is the number written, with or without an exponent: getnum's integer of
+// 1E1 is 1, which took one position of ten and passed over the other nine.
+TEST(SmbFile, SublatticeCountsAreTheNumberWritten) {
+    const std::string at = "At     0.12500  0.25000  0.00000";
+    struct Case {
+        const char *count;
+        int given, atoms;
+    };
+    for (const Case c : {Case{"1E1", 10, 10}, Case{"0.2E1", 2, 2}, Case{"3e0", 3, 3},
+                         Case{"2.0", 2, 2}, Case{"2.5", 2, 2}, Case{"0.3E1", 3, 3}}) {
+        SCOPED_TRACE(c.count);
+        std::vector<std::string> lines{"SPGR  P 1", std::string("SUBL A ") + c.count};
+        for (int j = 0; j < c.given; ++j)
+            lines.push_back(at);
+        lines.push_back("BASIR AXIAL");
+        const gb::Smb_Input r = read_lines(lines);
+        ASSERT_EQ(r.natoms, c.atoms);
+        EXPECT_EQ(r.atoms[static_cast<std::size_t>(c.atoms - 1)].label,
+                  "A_" + std::to_string(c.atoms));
+        EXPECT_EQ(r.polar, 0);
+    }
+}
+
 TEST(SmbFile, OrbisectReadsTheWrittenFile) {
     lkrn_test::Scratch_Dir dir;
     gb::Smb_Input in = iron_record();

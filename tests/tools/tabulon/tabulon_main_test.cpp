@@ -262,3 +262,34 @@ TEST(TabulonProgram, UnreadableNumbersAreNamedAndAskedAgain) {
     std::ifstream list(dir.path() / "list.txt");
     EXPECT_TRUE(list.good());
 }
+
+// A number that names an entry of a table (an atomic number, an International Tables number)
+// is its value whichever way it is written: 1E1 is ten, not the 1 before its exponent.
+TEST(TabulonProgram, NumbersWithAnExponentNameTheEntryOfTheirValue) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        std::string keys, said;
+    };
+    const Case cases[] = {
+        // The chemical table: neon, iron, uranium; none past the table.
+        {"4\n1\n1E1\n\n\n0\n\n", "                 Name: Neon        \n"},
+        {"4\n1\n0.26E2\n\n\n0\n\n", "                 Name: Iron        \n"},
+        {"4\n1\n9.2e1\n\n\n0\n\n", "                 Name: Uranium     \n"},
+        // The group of a number: P 2/m, I 2 2 2, P 63/m m c; 1000 is past the tables.
+        {"1\n1\n1E1\n\n\n0\n\n", " =>  Hermann-Mauguin Symbol: P 1 2/m 1\n"},
+        {"1\n1\n2.3e1\n\n\n0\n\n", " =>  Hermann-Mauguin Symbol: I 2 2 2\n"},
+        {"1\n1\n1.94E2\n\n\n0\n\n", " =>  Hermann-Mauguin Symbol: P 63/m m c\n"},
+        {"1\n1\n1E3\n\n\n0\n\n", " Number of Space Group out of limits\n"},
+        // Set 2 of a comparison taken from the tables by its number.
+        {"1\n5\n2\ny\nP 2/m\n1E1\n\n\n0\n\n", "   These Space Groups are EQUAL\n"},
+        {"1\n5\n2\ny\nP 63/m m c\n0.194E3\n\n\n0\n\n", "   These Space Groups are EQUAL\n"},
+    };
+    for (const Case &c : cases) {
+        const auto r = lkrn_test::run_process(TABULON_PATH, {}, dir.path(), c.keys);
+        EXPECT_EQ(r.status, 0) << c.keys;
+        EXPECT_EQ(count_of(r.out, c.said), 1) << c.keys << r.out;
+    }
+    // Without an exponent the number is read as before.
+    const auto iron = lkrn_test::run_process(TABULON_PATH, {}, dir.path(), "4\n1\n26.9\n\n\n0\n\n");
+    EXPECT_EQ(count_of(iron.out, "                 Name: Iron        \n"), 1);
+}

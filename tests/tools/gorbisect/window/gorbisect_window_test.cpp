@@ -493,6 +493,39 @@ TEST_F(Irreps_Test, AHandWrittenJobOpensWholeAndRunsAsWritten) {
     }
 }
 
+// A sublattice count written with an exponent opens as the number it is, all its positions
+// with it, and the job saved from them is one that orbisect runs.
+TEST_F(Irreps_Test, ASublatticeCountWithAnExponentOpensAllItsPositions) {
+    for (const char *count : {"0.2E1", "2E0", "2"}) {
+        SCOPED_TRACE(count);
+        fs::create_directories(dir / "hand");
+        write_file(dir / "hand" / "job.smb",
+                   std::string("TITLE Fe\nSPGR P 21/c\nKVEC 0.5 0 0.5 X\nBASIR AXIAL\nSUBL Fe ") +
+                       count + "\nAt   0.125 0.25 0.0\nAt  -0.125 0.75 0.5\n");
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hand" / "job.smb").string();
+        answers.push_back(pick);
+        const auto boxes = box_texts().size();
+        ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Open));
+        EXPECT_TRUE(answers.empty());
+        // The file dialog alone: no error box.
+        EXPECT_EQ(box_texts().size(), boxes + 1) << box_texts().back();
+        ASSERT_EQ(gb::Smb_Data.natoms, 2);
+        EXPECT_EQ(gb::Smb_Data.atoms[1].label, "Fe_2");
+        EXPECT_EQ(gb::Smb_Data.atoms[1].x, (std::array<float, 3>{-0.125f, 0.75f, 0.5f}));
+        ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Save));
+        const auto saved = lines_of(dir / "hand" / "job.smb");
+        EXPECT_NE(std::find(saved.begin(), saved.end(), "SUBL Fe       2"), saved.end());
+        const std::vector<std::string> args{lkrn_test_paths::program("orbisect"), "job"};
+        const auto p = lkrn_runtime::run_process(args, (dir / "hand" / "run.log").string(), true,
+                                                 (dir / "hand").string());
+        ASSERT_EQ(p.exit_status, 0) << text_of(dir / "hand" / "run.log");
+        const std::string obr = text_of(dir / "hand" / "job.obr");
+        EXPECT_NE(obr.find("Fe_2"), std::string::npos) << obr;
+        EXPECT_EQ(obr.find("ERROR"), std::string::npos) << obr;
+    }
+}
+
 } // namespace
 
 // A job named on the command line is opened into the record as the program starts it; a
