@@ -128,7 +128,10 @@ TEST(Kstr_Search_Cost, WrittenStructuresCarryTheirOwnCost) {
         const double written = header_r_bragg(back);
         EXPECT_NEAR(written, cctbx_cost(back, d), 0.02);
         EXPECT_NEAR(written, best, 0.006);
-        EXPECT_EQ(written, header_r_bragg(d / "pbso4_anneal.so1"));
+        // The best solution's cost is evaluated twice, in single precision: over the
+        // search's observed sum and again over the stored sum of every reflection, which can
+        // part them by one in the last printed digit.
+        EXPECT_NEAR(written, header_r_bragg(d / "pbso4_anneal.so1"), 0.0101);
         // The CIF states the occupancies of the positions it gives, not of the start (where
         // Pb and S share one point).
         EXPECT_NEAR(cctbx_cost(d / "pbso4_anneal.cif", d), written, 0.02);
