@@ -751,7 +751,10 @@ void read_entries(List_Pass &lp, Reader &rd) {
                 continue;
             if (lp.uni == 1)
                 add_tof_shifts(lp, rec, e);
-            if (!(lp.L.xlo <= e.Xo && e.Xo <= lp.L.xhi))
+            // A phase with propagation vectors keeps its reflections wherever they lie, as
+            // their generation keeps them: the list a run wrote of such a phase held the
+            // satellites below the first point, and reading it again lost them.
+            if (lp.nvk == 0 && !(lp.L.xlo <= e.Xo && e.Xo <= lp.L.xhi))
                 continue;
             store_entry(lp, rec, hr, s, G, e);
         }

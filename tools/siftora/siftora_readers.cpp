@@ -131,6 +131,16 @@ int read_fixed(const Siftora_Run &R, std::string_view fmt, std::size_t sigma_col
     return status == rt::IOSTAT_END ? rt::IOSTAT_EOR : status;
 }
 
+// The refinement program's reader gives a record of its .int files the reals that the format
+// lacks after the code (its lists of extracted F^2 carry three angles, not four): here they
+// are read past the end of the record, as zeros, where the format's reversion would take the
+// next line for them.
+std::string with_spare_reals(std::string fmt) {
+    if (const std::size_t close = fmt.rfind(')'); close != std::string::npos)
+        fmt.insert(close, ",4f8.0");
+    return fmt;
+}
+
 bool finite(const Observation &o) {
     for (float v : {o.H[0], o.H[1], o.H[2], o.Inten, o.Sigma, o.Key, o.Angle[0], o.Angle[1],
                     o.Angle[2], o.Laue[0], o.Laue[1], o.Laue[2], o.Laue[3]})
@@ -348,12 +358,9 @@ void Read_Reflections(Siftora_Run &R) {
         if (rt::read_record(Unit_Reflections, line) != 0)
             break;
         R.Line_Buffer = line;
-        if (rt::read_record(Unit_Reflections, fmt) != 0)
-            break;
-        R.Line_Buffer = fmt;
-        fmt = std::string(lkrn_text::trim(fmt));
-        // The refinement program's own .int files have comment lines after the format line,
-        // which its reader passes over: "!  Lambda  Itypdata  iPow" and a column heading.
+        // The refinement program's own .int files have comment lines after the title, which
+        // its reader passes over: the space group and cell of an extracted list before the
+        // format line, "!  Lambda  Itypdata  iPow" and a column heading after it.
         auto next = [&] {
             int ier = 0;
             while ((ier = rt::read_record(Unit_Reflections, line)) == 0) {
@@ -363,6 +370,11 @@ void Read_Reflections(Siftora_Run &R) {
             }
             return ier;
         };
+        if (next() != 0)
+            break;
+        R.Line_Buffer = line;
+        fmt = std::string(lkrn_text::trim(line));
+        const std::string record_fmt = with_spare_reals(fmt);
         if (next() != 0)
             break;
         R.Line_Buffer = line;
@@ -377,7 +389,7 @@ void Read_Reflections(Siftora_Run &R) {
             if (!more(R, ier))
                 break;
             R.Line_Buffer = line;
-            if (rt::read_fmt(line, fmt,
+            if (rt::read_fmt(line, record_fmt,
                              {std::span<int>(h), o.Inten, o.Sigma, code, o.Key,
                               std::span<float>(o.Angle)}) != 0)
                 bad_record(R);

@@ -5,9 +5,11 @@
 // the written-back file holds the atoms fixed and no hole.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,5 +131,73 @@ TEST(Profile_Matching_Run, AtomLinesKeptStartTheExtractionFromTheStructure) {
         const std::vector<float> first = cycle_rwp("start.out");
         ASSERT_FALSE(first.empty());
         EXPECT_LE(first.front(), 1.02f * r.rwp);
+    }
+}
+
+// The list a profile matching with a propagation vector writes (h k l ivk Mult ...), read
+// again by the next run (Irf 2, as the run writes the file back): every reflection comes
+// back, but for those at the top of the range that the refined cell takes beyond it. The
+// satellites are generated wherever they lie, and those below the first point (the origin's
+// at 2d = 13.9 A and 10.9 A) were lost when the list was read.
+TEST(Profile_Matching_Run, ListOfSatellitesReadBackWhole) {
+    const struct {
+        const char *code, *data, *vector;
+    } cases[] = {{"pbso4n", "PBSO4.CWN", "   0.5000000   0.0000000   0.0000000"},
+                 {"pbso4x", "PBSO4.XRA", "   0.0000000   0.0000000   0.5000000"},
+                 {"pbso4n", "PBSO4.CWN", "   0.0000000   0.3100000   0.0000000"}};
+    using Entry = std::array<int, 5>;
+    // The entries of the list below 2theta = below degrees, and the smallest 2theta.
+    auto list_of = [](const std::string &file, float below, float &lowest) {
+        std::set<Entry> v;
+        lowest = 1e9f;
+        const auto lines = lkrn_test::lines_of(fs::path(file));
+        for (std::size_t i = 4; i < lines.size(); ++i) {
+            std::istringstream in(lines[i]);
+            Entry e{};
+            float i2 = 0, s2 = 0, x = 0;
+            if (in >> e[0] >> e[1] >> e[2] >> e[3] >> e[4] >> i2 >> s2 >> x && x < below) {
+                v.insert(e);
+                lowest = std::min(lowest, x);
+            }
+        }
+        return v;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + c.vector);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(Matching_Examples / c.code / c.data, c.data);
+        std::string pcr = example_text(c.code);
+        matching_replace_once(pcr, Phase_Line,
+                              "   5   0   0   2   0   0   0       1213.0400   1   0");
+        const auto ncy =
+            pcr.find("\n 30  0.10") != std::string::npos ? "\n 30  0.10" : "\n 20  0.10";
+        matching_replace_once(pcr, ncy, "\n  1  0.10");
+        const std::string asym = "!  Pref1    Pref2      Asy1";
+        const std::size_t at = pcr.find(asym);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t after = pcr.find('\n', pcr.find('\n', pcr.find('\n', at) + 1) + 1) + 1;
+        pcr.insert(after, "! Propagation vectors:\n" + std::string(c.vector) +
+                              "          Propagation Vector  1\n"
+                              "    0.000000    0.000000    0.000000\n");
+        const std::string list = std::string(c.code) + "1.hkl";
+        std::ofstream(std::string(c.code) + ".pcr") << pcr;
+        ASSERT_EQ(lkrn_test::run_refinement(c.code), 0);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        float lowest = 0;
+        const std::set<Entry> written = list_of(list, 100.0f, lowest);
+        ASSERT_GT(written.size(), 100u);
+        EXPECT_LT(lowest, 10.0f);
+        // Written back to read the list (Irf 2).
+        const auto back = lkrn_test::lines_of(fs::path(std::string(c.code) + ".pcr"));
+        bool irf2 = false;
+        for (std::size_t i = 0; i + 1 < back.size(); ++i)
+            irf2 = irf2 || (back[i].rfind("!Irf", 0) == 0 && back[i + 1].rfind("   2 ", 0) == 0);
+        ASSERT_TRUE(irf2);
+
+        ASSERT_EQ(lkrn_test::run_refinement(c.code), 0);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        const std::set<Entry> read = list_of(list, 180.0f, lowest);
+        for (const Entry &e : written)
+            EXPECT_TRUE(read.count(e)) << e[0] << " " << e[1] << " " << e[2] << " " << e[3];
     }
 }

@@ -176,6 +176,76 @@ TEST(SiftoraKstr, VectorCountOfTheMergedListIsNamed) {
         << r.out;
 }
 
+// The F^2 that kstr extracts by profile matching (Jbt 2) into its Hkl 4 list, averaged by
+// siftora as the refinement program's .int file it is: every reflection of the list is read and
+// comes out as it went in (no two are equivalent in P n m a). siftora refused the list: it took
+// the cell's comment line for the format and ran out of fields for the fourth angle.
+TEST(SiftoraKstr, ProfileMatchingExtractionIsAveragedWhole) {
+    const std::filesystem::path examples =
+        std::filesystem::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+    for (const std::string &code : {std::string("pbso4x"), std::string("pbso4n")}) {
+        SCOPED_TRACE(code);
+        Run_Dir dir;
+        for (const auto &e : std::filesystem::directory_iterator(examples / code))
+            dir.copy(e.path().string(), e.path().filename().string());
+        std::string pcr = lkrn_test::read_file(dir.path() / (code + ".pcr"));
+        for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+                 {"   5   0   0   0   0   0   0       1213.0400   0   0",
+                  "   5   0   0   2   0   0   0       1213.0400   0   0"},
+                 {"   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1",
+                  "   0   0   1   0   0   0   1  12   4   0   0  !-> Patt#: 1"}}) {
+            const std::size_t at = pcr.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            pcr.replace(at, from.size(), to);
+        }
+        // A few cycles: the list, not the fit, is under test.
+        const std::size_t ncy = pcr.find("!NCY");
+        ASSERT_NE(ncy, std::string::npos);
+        const std::size_t row = pcr.find('\n', ncy) + 1;
+        pcr.replace(row, 3, "  3");
+        dir.write(code + ".pcr", pcr);
+        const auto k = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
+        ASSERT_EQ(k.status, 0) << k.out;
+
+        const auto list = dir.file(code + ".hkl");
+        ASSERT_GT(list.size(), 4u);
+        const std::string cell_key = "CELL: ";
+        const std::size_t at = list[1].find(cell_key);
+        ASSERT_NE(at, std::string::npos) << list[1];
+        std::map<Class, std::array<double, 2>> extracted;
+        for (std::size_t i = 4; i < list.size(); ++i) {
+            std::istringstream in(list[i]);
+            Class h{};
+            std::array<double, 2> v{};
+            if (in >> h[0] >> h[1] >> h[2] >> v[0] >> v[1])
+                extracted[h] = v;
+        }
+        ASSERT_GT(extracted.size(), 100u);
+        const auto r = dir.red(red_head(code + ".hkl", "CELL " + list[1].substr(at + 6) +
+                                                           "\nWAVE " + list[3].substr(0, 8) +
+                                                           "\nSPGR P n m a\nHKL_T 3\n"));
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, " => Total number of reflections read: " +
+                                        lkrn_text::fit_right(std::to_string(extracted.size()), 6)))
+            << r.out;
+        const auto merged = dir.file("out.int");
+        ASSERT_EQ(merged.size(), extracted.size() + 3);
+        for (std::size_t i = 3; i < merged.size(); ++i) {
+            std::istringstream in(merged[i]);
+            Class h{};
+            std::array<double, 2> v{};
+            ASSERT_TRUE(in >> h[0] >> h[1] >> h[2] >> v[0] >> v[1]) << merged[i];
+            ASSERT_TRUE(extracted.count(h)) << merged[i];
+            // A value the list rounds to zero is repaired as every zero is.
+            const std::array<double, 2> in_list{
+                extracted.at(h)[0] > 0.0 ? extracted.at(h)[0] : 0.001,
+                extracted.at(h)[1] > 0.0 ? extracted.at(h)[1] : 0.004};
+            EXPECT_NEAR(v[0], in_list[0], 1e-4 + 1e-6 * v[0]) << merged[i];
+            EXPECT_NEAR(v[1], in_list[1], 1e-4 + 1e-6 * v[1]) << merged[i];
+        }
+    }
+}
+
 #endif
 
 } // namespace

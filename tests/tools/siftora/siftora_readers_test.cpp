@@ -233,6 +233,47 @@ TEST(SiftoraReaders, KindThreeReadsTheRefinementProgramsOwnIntFiles) {
     }
 }
 
+// The F^2 lists that the refinement program extracts (its Hkl 4 files) have the space group
+// and cell as a comment line between the title and the format line, and three angles after the
+// code, not four; its own reader passes over the one and gives the other the real it lacks.
+// siftora took the comment for the format and the next line for the fourth angle.
+TEST(SiftoraReaders, KindThreeReadsTheRefinementProgramsExtractedLists) {
+    const std::string title = ">Phase no.:   1 PbSO4                3 reflections, N&T:        0"
+                              "    0.00    (The # of eff. reflections may be lower)\n";
+    const std::string cell = "!  SPGR: P n m a;  CELL:      8.48208     5.39931     6.96097    "
+                             "90.00000    90.00000    90.00000\n";
+    struct Case {
+        std::string head, rows, last;
+    };
+    const std::vector<Case> cases = {
+        {title + cell + "(3i4,2f14.4,i4,3f8.4)\n  1.5405   0   0\n",
+         "   1   0   1        0.1990        0.0113   1\n"
+         "   0   1   1       16.3409        0.0550   1\n"
+         "   2   0   0        9.6655        0.0413   1\n",
+         "   2   0   0        9.6655        0.0413"},
+        // The fields widened (for an F^2 of another reflection beyond them), a comment of another
+        // kind.
+        {title + "# extracted\n" + cell + "(3i4,2f17.4,i4,3f8.4)\n  1.9090   0   0\n",
+         "   1   0   1           0.1990           0.0113   1\n"
+         "   0   1   1       25000.5000         550.0000   1\n"
+         "   2   0   0           9.6655           0.0413   1\n",
+         "   0   1   1    25000.5000      550.0000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.head);
+        Run_Dir dir;
+        const Run_Result x =
+            run(dir, 3, c.head + c.rows, "CELL 8.48208 5.39931 6.96097 90 90 90\nSPGR P n m a\n");
+        ASSERT_EQ(x.r.status, 0) << x.r.out;
+        EXPECT_TRUE(has_line(lines(x.r.out), read_count(3))) << x.r.out;
+        ASSERT_EQ(x.in.size(), 6u);
+        bool found = false;
+        for (const std::string &l : x.in)
+            found = found || l.substr(0, 40) == c.last;
+        EXPECT_TRUE(found) << c.last;
+    }
+}
+
 TEST(SiftoraReaders, KindSevenCopiesItsHeaderAndOrdersBySinThetaOverLambda) {
     Run_Dir dir;
     const std::string head = "TOF Laue list\n! a comment\n(3i4,2f10.2,i4,4f8.4)\n"
