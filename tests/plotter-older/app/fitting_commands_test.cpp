@@ -20,6 +20,7 @@
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/peak-fitting/tof_diffraction.h"
+#include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -150,6 +151,52 @@ TEST_F(Fitting_Menu, PikFileResolutionTableReadsBackWithoutItsNonVoigtPeak) {
     EXPECT_NEAR(cp::X_IRESO_4(1), row[0], 1e-6);
     EXPECT_NEAR(cp::HG_IRESO_4(1), row[9], 1e-6);
     EXPECT_NEAR(cp::HL_IRESO_4(1), row[10], 1e-6);
+
+    // kstr takes the table as the resolution of an X-ray pattern (Res 8): its listing of the
+    // points it read holds the one point, with the fitted widths.
+    const fs::path run = folder + "/kstr";
+    fs::create_directories(run);
+    const fs::path example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4x";
+    for (const auto &e : fs::directory_iterator(example))
+        fs::copy_file(e.path(), run / e.path().filename(), fs::copy_options::overwrite_existing);
+    fs::copy_file(folder + "/lab6_100_PF.IRF", run / "lab6_100_PF.IRF",
+                  fs::copy_options::overwrite_existing);
+    std::string pcr = lkrn_test::read_file(run / "pbso4x.pcr");
+    for (auto [from, to] :
+         {std::pair<std::string, std::string>{"   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+                                              "   0   0   8   0   0   0   0   0  !-> Patt#: 1"},
+          {"PBSO4.XRA\n!\n", "PBSO4.XRA\n!\n!  Resolution file\nlab6_100_PF.IRF\n"}}) {
+        const auto at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    }
+    lkrn_test::write_file(run / "pbso4x.pcr", pcr);
+    const auto kstr = lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, run);
+    ASSERT_EQ(kstr.status, 0) << kstr.out;
+    std::ifstream out(run / "pbso4x.out");
+    std::vector<std::vector<double>> read;
+    bool in_table = false;
+    for (std::string l; std::getline(out, l);) {
+        if (l.find("2-Theta/Energy    Gaussian-HW   Lorentzian-HW") != std::string::npos) {
+            in_table = true;
+            continue;
+        }
+        if (!in_table)
+            continue;
+        std::istringstream s(l);
+        std::vector<double> v;
+        for (double x; s >> x;)
+            v.push_back(x);
+        if (v.empty() && !read.empty())
+            break;
+        if (!v.empty())
+            read.push_back(v);
+    }
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_GE(read[0].size(), 3u);
+    EXPECT_NEAR(read[0][0], row[0], 1e-4);
+    EXPECT_NEAR(read[0][1], row[9], 1e-6);
+    EXPECT_NEAR(read[0][2], row[10], 1e-6);
 }
 
 // Each automatic entry fits with its anode's K-alpha pair (the settings' values: copper's
