@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/foundation/math_gen.h"
@@ -160,16 +161,23 @@ int open_append(int unit, const std::string &file, bool &existed) {
     return rt::open_unit(unit, file, o);
 }
 
+// The resolution table this run created, to count its rows when the run closes it.
+std::string created_irf_file;
+
+std::string irf_count_line(int rows) {
+    return rt::write_fmt("(5X,I3,A)",
+                         {rows, "      ! <<== include number of points in the following list"});
+}
+
 void open_result_files(const std::string &code) {
     bool existed = false;
     open_append(Unit_Ref, code + "_PF.REF", existed);
+    created_irf_file.clear();
     if (create_irf_file && open_append(Unit_Irf, code + "_PF.IRF", existed) == 0 && !existed) {
         rt::write_record(Unit_Irf, "! Resolution function (IRESO=8) : 2theta(deg.)  HG(deg.)   "
                                    "HL(deg.)     S_L    D_L");
-        rt::write_record(Unit_Irf,
-                         rt::write_fmt("(5X,I3,A)", {cp::nb_peaks, "      ! <<== include number "
-                                                                   "of points in the following "
-                                                                   "list"}));
+        rt::write_record(Unit_Irf, irf_count_line(cp::nb_peaks));
+        created_irf_file = code + "_PF.IRF";
     }
     if (cp::create_ipc_file && cp::irf_loaded && cp::x_space == 1)
         open_append(Unit_Ipc, code + "_PF.IPC", ipc_file_existed);
@@ -203,10 +211,41 @@ float counting_sigma(float y) {
     return s <= 1e-5f ? 1.0f : s;
 }
 
+// A reader takes as many points after the count as it says: a peak without Voigt widths
+// leaves a comment row and a report that stops early leaves fewer rows, so the count of the
+// created table is that of the rows it holds, not of the peaks.
+void count_irf_rows() {
+    const std::string file = std::exchange(created_irf_file, {});
+    if (file.empty())
+        return;
+    rt::Open_Options in;
+    in.status = rt::Status::Old;
+    in.action = rt::Action::Read;
+    std::vector<std::string> lines;
+    if (rt::open_unit(Unit_Irf, file, in) != 0)
+        return;
+    for (std::string l; rt::read_record(Unit_Irf, l) == 0;)
+        lines.push_back(l);
+    rt::close_unit(Unit_Irf);
+    if (lines.size() < 2)
+        return;
+    int rows = 0;
+    for (std::size_t i = 2; i < lines.size(); ++i)
+        rows += !lines[i].empty() && lines[i][0] != '!' && lines[i][0] != '#';
+    const std::string count = irf_count_line(rows);
+    if (count == lines[1] || rt::open_unit_replacing(Unit_Irf, file) != 0)
+        return;
+    lines[1] = count;
+    for (const auto &l : lines)
+        rt::write_record(Unit_Irf, l);
+    rt::close_unit(Unit_Irf);
+}
+
 void close_run_units() {
     for (int u : {Unit_Out, Unit_Ref, Unit_Irf, Unit_Rst, Unit_Ipc})
         if (rt::unit_opened(u))
             rt::close_unit(u);
+    count_irf_rows();
 }
 
 // The pattern to fit, ordered by increasing 2theta later: the selected one when the file gave

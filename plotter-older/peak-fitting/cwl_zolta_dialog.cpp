@@ -249,6 +249,9 @@ bool read_back(const Fields &f) {
 } // namespace
 
 void cwl_dialog_box_zolta_parameters() {
+    // The choice the last fit ran with: a resumed fit replaces the rows that fit wrote in the
+    // resolution table only when it wrote some.
+    previous_irf_file = create_irf_file;
     cwpv::nbac = 2;
     if (!cp::irf_loaded) {
         cwpv::param(4) = cwpv::param(5) = 0.0f;

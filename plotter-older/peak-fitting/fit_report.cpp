@@ -363,9 +363,12 @@ void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,
                      {x, cwpv::sigma(j), in, cwpv::sigma(j + 1), cwpv::param(j + 2),
                       cwpv::sigma(j + 2), cwpv::param(j + 3), cwpv::sigma(j + 3), h, sh, eta, seta,
                       Stars, Stars, Stars, Stars, beta, imax}));
+            // No Gaussian and Lorentzian widths to tabulate: the row stays for the eye as a
+            // comment, which the readers of a resolution table pass over, instead of a point
+            // whose widths are asterisks.
             if (create_irf_file)
-                to_unit(Unit_Irf, f("(1X,F12.6,1X,2A,2F12.6)",
-                                    {x, Stars, Stars, cwpv::param(2), cwpv::param(3)}));
+                to_unit(Unit_Irf, f("(A,F12.6,1X,2A,2F12.6)",
+                                    {"!", x, Stars, Stars, cwpv::param(2), cwpv::param(3)}));
         } else {
             Widths wd;
             if (!split_widths(h, eta, wd, true))

@@ -237,6 +237,8 @@ void cwl_profile_fitting_start(int &fail) {
             cwpv::cwl_fit_conditions.box_constrained = true;
         cwpv::cwl_fit_conditions.max_change_pct = h.percent;
         create_irf_file = h.irf != 0;
+        // A job of the file wrote no rows of its own yet: it replaces none of the table's.
+        previous_irf_file = false;
         if (!next_line(line) || rt::read_list(line, {cwpv::lambda1, cwpv::lambda2}) != 0) {
             wrong_format();
             return;

@@ -481,26 +481,34 @@ void Cwl_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &prof
 
     if (f.write_irf) {
         const std::string irf = root + "_pf.irf";
-        std::string text;
-        if (rt::file_exists(irf)) {
+        std::string text, rows;
+        const bool created = !rt::file_exists(irf);
+        if (!created)
             text = file_text(irf);
-        } else {
-            text = "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   "
-                   "D_L\n";
-            text += rt::write_fmt("(5x,i3,a)",
-                                  {npk, "    <<<< Include number of points in the following list"});
-            text += '\n';
-        }
+        int points = 0;
         for (int k = 1; k <= npk; ++k) {
             const float pos = value(f.n_bac + 10 + 4 * (k - 1));
             float hg = 0, hl = 0;
-            if (detail::Pv_Voigt_Widths(Cwl_Peak_Fwhm(k), Cwl_Peak_Eta(k), hg, hl))
-                text += rt::write_fmt("(1x,f12.6,1x,4f12.6)", {pos, hg, hl, value(2), value(3)});
-            else
-                text += rt::write_fmt("(1x,f12.6,1x,2a,2f12.6)",
-                                      {pos, "    ******", "    ******", value(2), value(3)});
+            if (detail::Pv_Voigt_Widths(Cwl_Peak_Fwhm(k), Cwl_Peak_Eta(k), hg, hl)) {
+                rows += rt::write_fmt("(1x,f12.6,1x,4f12.6)", {pos, hg, hl, value(2), value(3)});
+                ++points;
+            } else {
+                // No widths to tabulate: a comment, which the readers of the table pass over,
+                // rather than a point whose widths are asterisks.
+                rows += rt::write_fmt("(a,f12.6,1x,2a,2f12.6)",
+                                      {"!", pos, "    ******", "    ******", value(2), value(3)});
+            }
+            rows += '\n';
+        }
+        // A reader takes as many points after the count as it says: those the table holds.
+        if (created) {
+            text = "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   "
+                   "D_L\n";
+            text += rt::write_fmt(
+                "(5x,i3,a)", {points, "    <<<< Include number of points in the following list"});
             text += '\n';
         }
+        text += rows;
         if (rt::replace_file_text(irf, text) != 0)
             msg::Error_Message("Unable to write the resolution file " + irf);
     }

@@ -22,6 +22,7 @@
 #include "plotter/operations/fit_pik.h"
 #include "plotter/window/mouse_edit.h"
 #include "plotter_test.h"
+#include "tests/functional/process.h"
 #include "tests/plotter/peak_fit_refs.h"
 
 namespace {
@@ -475,6 +476,99 @@ TEST_F(Cw_Run, FileOptionIsTheRadioButtonOfDialog170) {
         EXPECT_EQ(p::Fit_Model.write_ipc, c.ipc);
         EXPECT_EQ(std::filesystem::exists(irf), c.irf);
     }
+}
+
+// A resolution table asked for a fit whose second peak mixes as no Voigt profile does (eta
+// 1.2): that peak is a comment row, the count is of the points, and kstr (Res 8) reads the one
+// point with widths that give back the peak's FWHM and eta by the TCH relations.
+TEST_F(Cw_Run, ResolutionTableOfANonVoigtPeakReadsInKstr) {
+    start_plotter();
+    load_pbso4("PBSO4_XRA.xye");
+    const std::filesystem::path irf = start / "PBSO4_XRA_pf.irf";
+    std::filesystem::remove(irf);
+    write_file(start / "two.pik", "PbSO4 two\n! Ang_init   Ang_fin  Nbac Npeak\n"
+                                  "29.0 30.2 2 2 100 0 1 0 0 70 0 0\n1.5405 1.5443\n0.5 0\n"
+                                  "0 0\n0 0\n0 0\n0 0\n0.01 0\n0 0\n0.5 0\n0 0\n"
+                                  "29.1 51.2 1\n30.2 54.3 1\n29.65 2000 0 0 1 1 0 0\n"
+                                  "29.95 100 0 0.7 1 1 0 0\n");
+    kit::Kit_Answer file;
+    file.path = (start / "two.pik").string();
+    answers.push_back(file);
+    answer(1); // the result box
+    answer(1); // the final Chi2
+    later([] {
+        static_cast<QRadioButton *>(w::detail::field_widget(170, 1622))->click();
+        static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click();
+    });
+    command(40224);
+    ASSERT_TRUE(p::Fit_Model.fit_done);
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(read_file(irf));
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "       1    <<<< Include number of points in the following list");
+    EXPECT_EQ(lines[3].substr(0, 1), "!") << lines[3];
+    std::vector<double> row;
+    {
+        std::istringstream in(lines[2]);
+        for (double x; in >> x;)
+            row.push_back(x);
+    }
+    ASSERT_EQ(row.size(), 5u);
+    const double h = p::Cwl_Peak_Fwhm(1), eta = p::Cwl_Peak_Eta(1);
+    const double hg = row[1], hl = row[2];
+    const double h5 = std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl +
+                      2.42843 * std::pow(hg, 3) * hl * hl + 4.47163 * hg * hg * std::pow(hl, 3) +
+                      0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5);
+    const double q = hl / std::pow(h5, 0.2);
+    EXPECT_NEAR(std::pow(h5, 0.2), h, 2e-6);
+    EXPECT_NEAR(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, eta, 1e-4);
+
+    const std::filesystem::path run = start / "kstr";
+    std::filesystem::create_directories(run);
+    for (const auto &e : std::filesystem::directory_iterator(
+             std::filesystem::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4x"))
+        std::filesystem::copy_file(e.path(), run / e.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(irf, run / "table.irf",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string pcr = read_file(run / "pbso4x.pcr");
+    for (auto [from, to] :
+         {std::pair<std::string, std::string>{"   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+                                              "   0   0   8   0   0   0   0   0  !-> Patt#: 1"},
+          {"PBSO4.XRA\n!\n", "PBSO4.XRA\n!\n!  Resolution file\ntable.irf\n"}}) {
+        const auto at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    }
+    write_file(run / "pbso4x.pcr", pcr);
+    const auto kstr = lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, run);
+    ASSERT_EQ(kstr.status, 0) << kstr.out;
+    std::istringstream out(read_file(run / "pbso4x.out"));
+    std::vector<std::vector<double>> read;
+    bool in_table = false;
+    for (std::string l; std::getline(out, l);) {
+        if (l.find("2-Theta/Energy    Gaussian-HW   Lorentzian-HW") != std::string::npos) {
+            in_table = true;
+            continue;
+        }
+        std::istringstream s(l);
+        std::vector<double> v;
+        for (double x; in_table && s >> x;)
+            v.push_back(x);
+        if (in_table && v.empty() && !read.empty())
+            break;
+        if (!v.empty())
+            read.push_back(v);
+    }
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_GE(read[0].size(), 3u);
+    EXPECT_NEAR(read[0][0], row[0], 1e-4);
+    EXPECT_NEAR(read[0][1], hg, 1e-6);
+    EXPECT_NEAR(read[0][2], hl, 1e-6);
 }
 
 // Two background points with fixed levels and two peaks (the second one fixed at zero), after

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,10 @@ protected:
     float top_x = 0;
     std::vector<std::string> names, boxes, irf_dialogs;
     curvista_programs_test::Dialog_Filler filler;
-    void fit_by_mouse(const std::string &irf_text, const std::string &ireso);
+    // With `resumed`, the fit asks for the resolution table and is then run again from the
+    // fit command on the same peak; the table as the first fit left it goes to `first_table`.
+    std::vector<std::string> first_table;
+    void fit_by_mouse(const std::string &irf_text, const std::string &ireso, bool resumed = false);
 };
 
 std::vector<std::string> fit_file_lines(const fs::path &p) {
@@ -68,7 +72,7 @@ float y_near(float x) {
 // curvista on the LaB6 pattern, the fit command, the clicks, then the dialogs answered: the
 // resolution file's (a blank name cancels its dialog), "Select IRESO value:" with the choice,
 // and the parameter dialog with OK.
-void Fit_Mouse::fit_by_mouse(const std::string &irf_text, const std::string &ireso) {
+void Fit_Mouse::fit_by_mouse(const std::string &irf_text, const std::string &ireso, bool resumed) {
     root = scratch("fit_mouse");
     fs::create_directories(root / "plotter");
     fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "NIST660CBI.xye",
@@ -154,7 +158,8 @@ void Fit_Mouse::fit_by_mouse(const std::string &irf_text, const std::string &ire
         std::vector<curvista_programs_test::Fill> steps;
         if (!irf_text.empty())
             steps.push_back({{}, {ireso}});
-        steps.push_back({});
+        steps.push_back(resumed ? curvista_programs_test::Fill{{}, {"Create .IRF file"}}
+                                : curvista_programs_test::Fill{});
         filler.fill(steps);
         // Every box answered with its first button: Yes to "Continue ?", OK otherwise.
         lkrn_gui_kit::script_kit(
@@ -174,6 +179,13 @@ void Fit_Mouse::fit_by_mouse(const std::string &irf_text, const std::string &ire
             [](const lkrn_gui_kit::Kit_Request &) {});
         click(fit::Right_Click, 21.3f, 0.0f);
         flush();
+        if (resumed) {
+            first_table = fit_file_lines(root / "NIST660CBI_PF.IRF");
+            filler.fill({{}});
+            int again = 612, a2 = 0, b2 = 0, c2 = 0;
+            app::rw_control(again, a2, b2, c2);
+            flush();
+        }
         for (int i = 1; i <= cp::NPAT; ++i)
             names.push_back(cp::data_file(i).name);
         top_x = cwpv::param(12);
@@ -186,6 +198,21 @@ void Fit_Mouse::fit_by_mouse(const std::string &irf_text, const std::string &ire
     qunsetenv("CURVISTA");
     qunsetenv("KESTRAND");
     fs::current_path(here);
+}
+
+// A fit resumed on the peaks on screen replaces the rows its previous run wrote in the
+// resolution table: appended, they would stand after the count, and a reader would take the
+// first fit's widths.
+TEST_F(Fit_Mouse, ResumedFitReplacesItsRowOfTheResolutionTable) {
+    fit_by_mouse("", "", true);
+    ASSERT_EQ(first_table.size(), 3u);
+    const auto table = fit_file_lines(root / "NIST660CBI_PF.IRF");
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[1], first_table[1]);
+    std::istringstream row(table[2]);
+    double x = 0;
+    ASSERT_TRUE(row >> x);
+    EXPECT_NEAR(x, top_x, 1e-5);
 }
 
 TEST_F(Fit_Mouse, Lab6PeakClickedFitsAndShowsTheFinalPlot) {

@@ -16,9 +16,11 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/operations/resolution.h"
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/peak-fitting/tof_diffraction.h"
+#include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -101,6 +103,100 @@ TEST_F(Fitting_Menu, PikFileFitsTheLab6PeakAndShowsItsResultFile) {
     ASSERT_GE(cp::NPAT, 4);
     EXPECT_EQ(cp::nombre_de_points(1), cp::nombre_de_points(2));
     EXPECT_GT(cp::nombre_de_points(1), 10);
+}
+
+// A .PIK job that asks for the resolution table, with a peak whose mixing (1.2) is no Voigt
+// profile: the table holds only the peaks with widths, its count says so, and the plotter's
+// own reader of tabulated resolution files takes every point with the widths of the .REF row.
+TEST_F(Fitting_Menu, PikFileResolutionTableReadsBackWithoutItsNonVoigtPeak) {
+    const std::string data = folder + "/lab6_100.xye";
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/peak_fitting/lab6_100.xye", data);
+    for (const char *ext : {"_PF.IRF", "_PF.REF"})
+        fs::remove(folder + "/lab6_100" + ext);
+    const std::string pik = folder + "/two.pik";
+    std::ofstream(pik) << "LaB6 (100) peak\n20.9 21.7 2 2 30 0 10 2 0 0 50 0 0.0 1\n"
+                          "1.540598 1.540598\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0.5 0\n0 0\n"
+                          "20.9 1879 1\n21.7 1567 1\n21.26 2500 0.06 0.0 1 1 1 0\n"
+                          "21.32 1200 0.06 0.7 1 1 1 0\n";
+    choose_file(pik);
+    choose_file(data);
+    for (int i = 0; i < 8; ++i)
+        answer(1);
+    int a = 0, b = 0, c = 0, id = 614;
+    EXPECT_EQ(app::rw_control(id, a, b, c), 1);
+    std::vector<std::string> irf, ref;
+    for (auto [name, lines] : {std::pair{"_PF.IRF", &irf}, std::pair{"_PF.REF", &ref}}) {
+        std::ifstream in(folder + "/lab6_100" + name);
+        for (std::string l; std::getline(in, l);)
+            lines->push_back(l);
+    }
+    ASSERT_EQ(irf.size(), 4u);
+    EXPECT_EQ(irf[1], "       1      ! <<== include number of points in the following list");
+    EXPECT_EQ(irf[3].rfind("!", 0), 0u) << irf[3];
+    // The Voigt peak's .REF row: x, sx, I, sI, H, sH, eta, seta, HG^2, HG, HL, ...
+    std::vector<double> row;
+    {
+        std::istringstream s(ref.at(ref.size() - 2));
+        for (double v; s >> v;)
+            row.push_back(v);
+    }
+    ASSERT_GE(row.size(), 11u);
+
+    cp::irf_kind = 8;
+    cp::irf_file_name = folder + "/lab6_100_PF.IRF";
+    cp::irf_loaded = false;
+    curvista_operations::read_irf_file("");
+    ASSERT_TRUE(cp::irf_loaded);
+    ASSERT_EQ(curvista_operations::nb_ireso_points, 1);
+    EXPECT_NEAR(cp::X_IRESO_4(1), row[0], 1e-6);
+    EXPECT_NEAR(cp::HG_IRESO_4(1), row[9], 1e-6);
+    EXPECT_NEAR(cp::HL_IRESO_4(1), row[10], 1e-6);
+
+    // kstr takes the table as the resolution of an X-ray pattern (Res 8): its listing of the
+    // points it read holds the one point, with the fitted widths.
+    const fs::path run = folder + "/kstr";
+    fs::create_directories(run);
+    const fs::path example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4x";
+    for (const auto &e : fs::directory_iterator(example))
+        fs::copy_file(e.path(), run / e.path().filename(), fs::copy_options::overwrite_existing);
+    fs::copy_file(folder + "/lab6_100_PF.IRF", run / "lab6_100_PF.IRF",
+                  fs::copy_options::overwrite_existing);
+    std::string pcr = lkrn_test::read_file(run / "pbso4x.pcr");
+    for (auto [from, to] :
+         {std::pair<std::string, std::string>{"   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+                                              "   0   0   8   0   0   0   0   0  !-> Patt#: 1"},
+          {"PBSO4.XRA\n!\n", "PBSO4.XRA\n!\n!  Resolution file\nlab6_100_PF.IRF\n"}}) {
+        const auto at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    }
+    lkrn_test::write_file(run / "pbso4x.pcr", pcr);
+    const auto kstr = lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, run);
+    ASSERT_EQ(kstr.status, 0) << kstr.out;
+    std::ifstream out(run / "pbso4x.out");
+    std::vector<std::vector<double>> read;
+    bool in_table = false;
+    for (std::string l; std::getline(out, l);) {
+        if (l.find("2-Theta/Energy    Gaussian-HW   Lorentzian-HW") != std::string::npos) {
+            in_table = true;
+            continue;
+        }
+        if (!in_table)
+            continue;
+        std::istringstream s(l);
+        std::vector<double> v;
+        for (double x; s >> x;)
+            v.push_back(x);
+        if (v.empty() && !read.empty())
+            break;
+        if (!v.empty())
+            read.push_back(v);
+    }
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_GE(read[0].size(), 3u);
+    EXPECT_NEAR(read[0][0], row[0], 1e-4);
+    EXPECT_NEAR(read[0][1], row[9], 1e-6);
+    EXPECT_NEAR(read[0][2], row[10], 1e-6);
 }
 
 // Each automatic entry fits with its anode's K-alpha pair (the settings' values: copper's

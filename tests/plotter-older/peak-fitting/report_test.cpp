@@ -135,7 +135,12 @@ TEST_F(Report, AgreementFactorsAndPeakRows) {
               std::string(4, ' ') + "******" + "    ******    ******    ******");
     const auto bad = numbers_of(ref[4]);
     EXPECT_NEAR(bad[8], 100.0 / bad[9], 1e-4);
-    EXPECT_EQ(file_lines(cwpv::file_code + "_PF.IRF")[1].find("    ******    ******"), 14u);
+    // In the resolution table the Voigt peak is a point, the other a comment its readers skip.
+    const auto irf = file_lines(cwpv::file_code + "_PF.IRF");
+    ASSERT_EQ(irf.size(), 2u);
+    EXPECT_EQ(numbers_of(irf[0]).size(), 5u);
+    EXPECT_EQ(irf[1].substr(0, 1), "!");
+    EXPECT_EQ(irf[1].find("    ******    ******"), 14u);
     // The d-spacing of the .RST rows.
     const auto rst = numbers_of(file_lines(cwpv::file_code + "_PF.RST")[0]);
     EXPECT_NEAR(rst[2], 1.5406 / (2 * std::sin(20 * pi / 180)), 1e-5);
