@@ -24,8 +24,12 @@ int natoms(const Atom_List_Type &Atm);
 int nrefs(const Reflection_List_Type &Reflex);
 int num_ops(const Space_Group_Type &Grp);
 
-// 2 for a centre at the origin, else 1, times NumLat when above 1.
+// 2 for a centre at the origin, else 1, times NumLat when above 1; a group given as its whole
+// operator list sums its inversion partners, and the centring copies it lists, itself.
 float multiplicity_factor(const Space_Group_Type &Grp);
+// The first factor alone, and whether the summed operators already hold the centring copies.
+float centre_factor(const Space_Group_Type &Grp);
+bool centring_summed(const Space_Group_Type &Grp);
 // Sum over the centring vectors of exp(2 pi i h.t) divided by NumLat: 1 when the centring
 // allows h, 0 when it forbids it.
 float lattice_allowed(const Vec3i &h, const Space_Group_Type &Grp);

@@ -272,9 +272,7 @@ void Calc_Hkl_Structure_Factor(std::string_view Mode, std::string_view Rad, cons
         return;
     }
     const bool powder = !Mode.empty() && (Mode[0] == 'P' || Mode[0] == 'p');
-    const double sc = Grp.Centre_Kind == 2 ? 2.0 : 1.0;
-    const double nl = Grp.Num_Centring >= 2 ? Grp.Num_Centring : 1;
-    const double fac = sc * nl * detail::lattice_allowed(H, Grp);
+    const double fac = detail::multiplicity_factor(Grp) * detail::lattice_allowed(H, Grp);
     detail::Hkl_Work &w = detail::HWork;
     w.f0.resize(static_cast<size_t>(T.Hkl_NSpecies));
     if (rad == 'X' || rad == 'E') {
@@ -378,7 +376,7 @@ void Hkl_Factors_Three_Radiations(const std::array<float, 3> &H, float SN,
     // Sum over the centring vectors of exp(2 pi i h.t): NumLat or 0 for integer indices.
     std::complex<double> lat(0.0, 0.0);
     const int nl = std::min(Grp.Num_Centring, static_cast<int>(Grp.Latt_trans.size()));
-    if (nl <= 1) {
+    if (nl <= 1 || detail::centring_summed(Grp)) {
         lat = 1.0;
     } else {
         for (int i = 0; i < nl; ++i) {
@@ -388,7 +386,7 @@ void Hkl_Factors_Three_Radiations(const std::array<float, 3> &H, float SN,
             lat += std::polar(1.0, detail::Two_Pi * ht);
         }
     }
-    const double sc = Grp.Centre_Kind == 2 ? 2.0 : 1.0;
+    const double sc = detail::centre_factor(Grp);
     std::complex<double> fn(0.0), fx(0.0), fe(0.0);
     for (size_t j = 0; j < na; ++j) {
         const Atom_Type &a = Atm.Atom[j];

@@ -107,7 +107,17 @@ void Write_KST(std::string_view Name, std::span<const float>, float) {
         return;
     }
     write_record(lun, "TITLE  KST-file generated with Write_KST");
-    write_record(lun, "SPACEG " + std::string(lkrn_text::trim_right(K.SpG.HM_Symbol)));
+    // A group given by its operators has no symbol ("unknown"): the viewer would read that
+    // line as P 1, so the operators stand as its generator lines instead.
+    const std::string symbol(lkrn_text::trim(K.SpG.HM_Symbol));
+    const int nops = std::min(K.SpG.Multiplicity, static_cast<int>(K.SpG.SymopSymb.size()));
+    if ((symbol.empty() || lkrn_text::lower(symbol) == "unknown") && nops > 0) {
+        for (int k = 0; k < nops; ++k)
+            write_record(lun, "GENR " + std::string(lkrn_text::trim(
+                                            K.SpG.SymopSymb[static_cast<std::size_t>(k)])));
+    } else {
+        write_record(lun, "SPACEG " + std::string(lkrn_text::trim_right(K.SpG.HM_Symbol)));
+    }
     write_unit(lun, "(a,3f12.5,3f8.3)",
                {"CELL ", K.Cell.cell[0], K.Cell.cell[1], K.Cell.cell[2], K.Cell.ang[0],
                 K.Cell.ang[1], K.Cell.ang[2]});

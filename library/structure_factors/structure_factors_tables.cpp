@@ -51,9 +51,57 @@ int num_ops(const Space_Group_Type &Grp) {
     return std::clamp(n, 0, static_cast<int>(Grp.SymOp.size()));
 }
 
+namespace {
+// A group given as the whole list of its operators (SYMM lines read in mode FIX) counts them
+// all as its reduced set: its sum already holds the inversion partners.
+bool whole_operator_list(const Space_Group_Type &Grp) {
+    return Grp.Multiplicity > 0 && Grp.Multiplicity == Grp.Num_Reduced_Ops;
+}
+
+bool same_translation(const lkrn_crystallographic_symmetry::Vec3f &a,
+                      const lkrn_crystallographic_symmetry::Vec3f &b) {
+    for (std::size_t k = 0; k < 3; ++k) {
+        const double d = static_cast<double>(a[k]) - b[k];
+        if (std::abs(d - std::round(d)) > 1e-4)
+            return false;
+    }
+    return true;
+}
+
+// Whether the summed operators include each centring translation as an operator of its own.
+bool holds_centring(const Space_Group_Type &Grp) {
+    const int nl = std::min(Grp.Num_Centring, static_cast<int>(Grp.Latt_trans.size()));
+    const int no = num_ops(Grp);
+    using lkrn_crystallographic_symmetry::Rot3;
+    using lkrn_crystallographic_symmetry::Vec3f;
+    const Rot3 I = Rot3::identity();
+    for (int i = 0; i < nl; ++i) {
+        const Vec3f &t = Grp.Latt_trans[static_cast<std::size_t>(i)];
+        if (same_translation(t, Vec3f{0, 0, 0}))
+            continue;
+        bool found = false;
+        for (int k = 0; k < no && !found; ++k) {
+            const auto &op = Grp.SymOp[static_cast<std::size_t>(k)];
+            found = op.Rot == I && same_translation(op.Tr, t);
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+float centre_factor(const Space_Group_Type &Grp) {
+    return Grp.Centre_Kind == 2 && !whole_operator_list(Grp) ? 2.0f : 1.0f;
+}
+
+bool centring_summed(const Space_Group_Type &Grp) {
+    return Grp.Num_Centring > 1 && whole_operator_list(Grp) && holds_centring(Grp);
+}
+
 float multiplicity_factor(const Space_Group_Type &Grp) {
-    float m = Grp.Centre_Kind == 2 ? 2.0f : 1.0f;
-    if (Grp.Num_Centring > 1)
+    float m = centre_factor(Grp);
+    if (Grp.Num_Centring > 1 && !centring_summed(Grp))
         m *= static_cast<float>(Grp.Num_Centring);
     return m;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <complex>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "tests/library/structure_factors/sf_test_util.h"
 
@@ -98,6 +100,54 @@ TEST_P(Reference, SingleReflectionRoutesEqualListRoute) {
         } else if (c.mode[0] == 'N' || g.Centre_Kind == 2) {
             EXPECT_NEAR(p2, f2, 1e-5 * top) << c.name << " " << i;
         }
+    }
+}
+
+// A group read as its whole list of operators (SYMM lines, mode FIX) already holds the
+// inversion partners and the centring copies: every route gives cctbx's factors with it, as
+// with the group of the symbol, and no factor of 2 or of the centring is laid on top.
+TEST_P(Reference, GroupGivenAsItsWholeOperatorList) {
+    const Sf_Case &c = GetParam();
+    const auto by_symbol = group(c.group);
+    const std::vector<std::string> texts(by_symbol.SymopSymb.begin(),
+                                         by_symbol.SymopSymb.begin() + by_symbol.Multiplicity);
+    lkrn_crystallographic_symmetry::Space_Group_Type g;
+    lkrn_crystallographic_symmetry::Set_SpaceGroup(" ", g, &texts, static_cast<int>(texts.size()),
+                                                   "FIX");
+    ASSERT_FALSE(lkrn_crystallographic_symmetry::ERR_Symm)
+        << lkrn_crystallographic_symmetry::ERR_Symm_Mess;
+    ASSERT_EQ(g.Multiplicity, by_symbol.Multiplicity);
+    auto atoms = atoms_of(c);
+    auto refs = refs_of(c);
+    sfac::Init_Structure_Factors(refs, atoms, g, c.mode, lambda_of(c));
+    sfac::Calc_Structure_Factors(atoms, g, refs, c.mode, lambda_of(c));
+    ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
+    sfac::Init_Hkl_Structure_Factor(atoms, c.mode, lambda_of(c));
+    ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
+    sfac::Species_Factor_List_Type spf;
+    bool ok = false;
+    std::string mess;
+    sfac::Set_Species_Factor_List(atoms, spf, ok, mess, lambda_of(c));
+    ASSERT_TRUE(ok) << mess;
+    const std::string rad(1, c.mode[0]);
+    const double top = max_f2(c);
+    for (std::size_t i = 0; i < c.refs.size(); ++i) {
+        const Sf_Ref &r = c.refs[i];
+        const double f2 = r.a * r.a + r.b * r.b;
+        const auto &o = refs.Ref[i];
+        EXPECT_NEAR(o.Fc * o.Fc, f2, 1e-4 * f2 + 1e-5 * top)
+            << c.name << " " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+        float h2 = 0.0f;
+        sfac::Calc_Hkl_Structure_Factor("S", rad, o.H, o.S * o.S, atoms, g, h2);
+        EXPECT_NEAR(h2, f2, 1e-4 * f2 + 1e-5 * top)
+            << c.name << " " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+        std::array<float, 2> fn{}, fx{}, fe{};
+        sfac::Hkl_Factors_Three_Radiations(
+            {static_cast<float>(r.h[0]), static_cast<float>(r.h[1]), static_cast<float>(r.h[2])},
+            static_cast<float>(r.s * r.s), atoms, g, spf, fn, fx, fe);
+        const std::array<float, 2> &f = rad == "N" ? fn : rad == "E" ? fe : fx;
+        EXPECT_NEAR(std::hypot(f[0], f[1]), std::sqrt(f2), 1e-4 * std::sqrt(top))
+            << c.name << " " << r.h[0] << " " << r.h[1] << " " << r.h[2];
     }
 }
 

@@ -274,3 +274,62 @@ TEST(Ks_Studio_Kstr, MagneticRunDrawsOneArrowPerSiteAlongTheRefinedMoment) {
     EXPECT_EQ(arrows, in_box);
     EXPECT_GT(arrows, 8);
 }
+
+// The viewer file the annealer writes for Quellmark's best structure, read into the scene: a
+// group given by its operators (no symbol names the setting) was written as "SPACEG unknown",
+// which the viewer reads as P 1, so it drew one Ti of the cell. Rutile's Ti on 2a of
+// P 42/m n m (International Tables), then on 4 sites of the cell doubled in the basal plane
+// (a C-centred cell of 32 operators), and by its symbol for the written form that stays.
+TEST(Ks_Studio_Quellmark, AnnealedStructureKeepsTheGroupOfItsOperators) {
+    struct Case {
+        const char *what;
+        std::string crystal;
+        int multiplicity, ti_sites;
+    };
+    const std::string p_ops =
+        "SYMM x,y,z\nSYMM -x,-y,z\nSYMM -y+1/2,x+1/2,z+1/2\nSYMM y+1/2,-x+1/2,z+1/2\n"
+        "SYMM -x+1/2,y+1/2,-z+1/2\nSYMM x+1/2,-y+1/2,-z+1/2\nSYMM y,x,-z\nSYMM -y,-x,-z\n"
+        "SYMM -x,-y,-z\nSYMM x,y,-z\nSYMM y+1/2,-x+1/2,-z+1/2\nSYMM -y+1/2,x+1/2,-z+1/2\n"
+        "SYMM x+1/2,-y+1/2,z+1/2\nSYMM -x+1/2,y+1/2,z+1/2\nSYMM -y,-x,z\nSYMM y,x,z\n";
+    // The cell of a' = a + b, b' = b - a (cctbx's operators of P 42/m n m in that basis).
+    const std::string c_ops =
+        "SYMM x,y,z\nSYMM -y+1/2,x,z+1/2\nSYMM y+1/2,-x,z+1/2\nSYMM x,-y,-z\n"
+        "SYMM -x,y,-z\nSYMM -x,-y,z\nSYMM y+1/2,x,-z+1/2\nSYMM -y+1/2,-x,-z+1/2\n"
+        "SYMM -x,-y,-z\nSYMM y-1/2,-x,-z-1/2\nSYMM -y-1/2,x,-z-1/2\nSYMM -x,y,z\n"
+        "SYMM x,-y,z\nSYMM x,y,-z\nSYMM -y-1/2,-x,z-1/2\nSYMM y-1/2,x,z-1/2\n"
+        "SYMM x+1/2,y+1/2,z\nSYMM -y+1,x+1/2,z+1/2\nSYMM y+1,-x+1/2,z+1/2\nSYMM x+1/2,-y+1/2,-z\n"
+        "SYMM -x+1/2,y+1/2,-z\nSYMM -x+1/2,-y+1/2,z\nSYMM y+1,x+1/2,-z+1/2\nSYMM "
+        "-y+1,-x+1/2,-z+1/2\n"
+        "SYMM -x+1/2,-y+1/2,-z\nSYMM y,-x+1/2,-z-1/2\nSYMM -y,x+1/2,-z-1/2\nSYMM -x+1/2,y+1/2,z\n"
+        "SYMM x+1/2,-y+1/2,z\nSYMM x+1/2,y+1/2,-z\nSYMM -y,-x+1/2,z-1/2\nSYMM y,x+1/2,z-1/2\n";
+    const std::string atoms_p =
+        "Atom Ti Ti+4 0.0 0.0 0.0 0.4\nAtom O O-2 0.30478 0.30478 0.0 0.4\n";
+    const std::string atoms_c = "Atom Ti Ti+4 0.0 0.0 0.0 0.4\nAtom O O-2 0.0 0.30478 0.0 0.4\n";
+    const Case cases[] = {
+        {"P 42/m n m by its operators", "Cell 4.5937 4.5937 2.9587 90 90 90\n" + p_ops + atoms_p,
+         16, 2},
+        {"the C cell by its operators", "Cell 6.49647 6.49647 2.9587 90 90 90\n" + c_ops + atoms_c,
+         32, 4},
+        {"P 42/m n m by its symbol",
+         "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n" + atoms_p, 16, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "rc.lkf",
+                              "Title Rutile\n" + c.crystal +
+                                  "OPTI bond-valence 1\nKST_CMD conn Ti O 0 2.1\n"
+                                  "VARY XYZ O 0.2 0.4 0.01\nSIM_ANN\nTEMPARM 1.0 0.9 20\n"
+                                  "ALGOR_T 0 1 30 5 0.1\nSEEDVAL 123\n");
+        const auto r = lkrn_test::run_process(QUELLMARK_PATH, {"rc"}, dir.path(), "\n");
+        ASSERT_EQ(r.status, 0) << r.out;
+        lkrn_ks_studio_test::Fresh_Scene scene;
+        const std::string message =
+            vf::Read_Studio_File((dir.path() / "rc.kst").string(), nullptr, false);
+        EXPECT_EQ(message, "");
+        ASSERT_TRUE(ss::Studio.Scene_Space_Group);
+        EXPECT_EQ(ss::Studio.Scene_Space_Group->Multiplicity, c.multiplicity);
+        ASSERT_EQ(ss::Studio.Atoms.size(), 2u);
+        EXPECT_EQ(ss::Studio.Atoms[0].positions.size(), static_cast<std::size_t>(c.ti_sites));
+    }
+}

@@ -7,7 +7,10 @@
 
 #include <QToolBar>
 
+#include <array>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "tests/support/tool_bar_pixels.h"
 #include "visualiser/kalvue_settings.h"
@@ -143,6 +146,218 @@ TEST_F(Kalvue_Window, ObservedIntensitiesAreDrawnAtOpen) {
     run(kal::Cmd_Up);
     ASSERT_EQ(v.layer[2], 2);
     EXPECT_EQ(rgb_of(image().pixelColor(pixel(0, 0) + QPoint(4, 4))), v.level_colours[17]);
+}
+
+// A crystal whose group is given as the whole list of its operators (SYMM lines: a setting
+// no symbol names) got the moduli of its generated list 2, 4 or 8 times too large, the
+// centre and the centring counted again on top of the operators that already hold them. The
+// moduli of cctbx (it1992 form factors, no dispersion) for a centric group in another axis
+// order, a rhombohedral cell, a centred and centric cell and an acentric F-centred group.
+TEST_F(Kalvue_Window, CrystalGivenByItsOperatorsOpensWithTheModuliOfCctbx) {
+    start();
+    struct Case {
+        const char *name;
+        const char *text;
+        std::vector<std::array<double, 4>> moduli; // h, k, l, |F|
+    };
+    const Case cases[] = {
+        {"pbso4_bca", // P m c n
+         "Cell 5.398000 6.958000 8.480000 90.000000 90.000000 90.000000\n"
+         "SYMM x,y,z\n"
+         "SYMM x+1/2,-y,-z\n"
+         "SYMM -x,y+1/2,-z+1/2\n"
+         "SYMM -x+1/2,-y+1/2,z+1/2\n"
+         "SYMM -x,-y,-z\n"
+         "SYMM -x-1/2,y,z\n"
+         "SYMM x,-y-1/2,z-1/2\n"
+         "SYMM x-1/2,y-1/2,-z-1/2\n"
+         "Atom Pb Pb 0.250000 0.167000 0.188200 0.7896\n"
+         "Atom S S 0.250000 0.686000 0.063000 0.7896\n"
+         "Atom O1 O 0.250000 0.600000 -0.095000 0.7896\n"
+         "Atom O2 O 0.250000 0.543000 0.181000 0.7896\n"
+         "Atom O3 O 0.026000 0.806000 0.085000 0.7896\n"
+         "DMIN 2\n",
+         {{2, 0, 0, 322.4719}, {5, 0, 2, 143.5853}, {1, 4, 1, 88.5836}, {1, 1, 5, 41.7151}}},
+        {"corundum_rh", // R -3 c :R
+         "Cell 5.129483 5.129483 5.129483 55.291548 55.291548 55.291548\n"
+         "SYMM x,y,z\n"
+         "SYMM z,x,y\n"
+         "SYMM y,z,x\n"
+         "SYMM -y+1/2,-x+1/2,-z+1/2\n"
+         "SYMM -z+1/2,-y+1/2,-x+1/2\n"
+         "SYMM -x+1/2,-z+1/2,-y+1/2\n"
+         "SYMM -x,-y,-z\n"
+         "SYMM -z,-x,-y\n"
+         "SYMM -y,-z,-x\n"
+         "SYMM y-1/2,x-1/2,z-1/2\n"
+         "SYMM z-1/2,y-1/2,x-1/2\n"
+         "SYMM x-1/2,z-1/2,y-1/2\n"
+         "Atom Al Al 0.352160 0.352160 0.352160 0.5000\n"
+         "Atom O O 0.556240 -0.056240 0.250000 0.5000\n"
+         "DMIN 2\n",
+         {{-1, 2, -1, 43.9700}, {0, 4, 2, 21.9426}, {2, 4, 3, 13.7912}, {-3, 0, -2, 4.7012}}},
+        {"rutile_c", // P 42/m n m (a+b,-a+b,c)
+         "Cell 6.496473 6.496473 2.958700 90.000000 90.000000 90.000000\n"
+         "SYMM x,y,z\n"
+         "SYMM -y+1/2,x,z+1/2\n"
+         "SYMM y+1/2,-x,z+1/2\n"
+         "SYMM x,-y,-z\n"
+         "SYMM -x,y,-z\n"
+         "SYMM -x,-y,z\n"
+         "SYMM y+1/2,x,-z+1/2\n"
+         "SYMM -y+1/2,-x,-z+1/2\n"
+         "SYMM -x,-y,-z\n"
+         "SYMM y-1/2,-x,-z-1/2\n"
+         "SYMM -y-1/2,x,-z-1/2\n"
+         "SYMM -x,y,z\n"
+         "SYMM x,-y,z\n"
+         "SYMM x,y,-z\n"
+         "SYMM -y-1/2,-x,z-1/2\n"
+         "SYMM y-1/2,x,z-1/2\n"
+         "SYMM x+1/2,y+1/2,z\n"
+         "SYMM -y+1,x+1/2,z+1/2\n"
+         "SYMM y+1,-x+1/2,z+1/2\n"
+         "SYMM x+1/2,-y+1/2,-z\n"
+         "SYMM -x+1/2,y+1/2,-z\n"
+         "SYMM -x+1/2,-y+1/2,z\n"
+         "SYMM y+1,x+1/2,-z+1/2\n"
+         "SYMM -y+1,-x+1/2,-z+1/2\n"
+         "SYMM -x+1/2,-y+1/2,-z\n"
+         "SYMM y,-x+1/2,-z-1/2\n"
+         "SYMM -y,x+1/2,-z-1/2\n"
+         "SYMM -x+1/2,y+1/2,z\n"
+         "SYMM x+1/2,-y+1/2,z\n"
+         "SYMM x+1/2,y+1/2,-z\n"
+         "SYMM -y,-x+1/2,z-1/2\n"
+         "SYMM y,x+1/2,z-1/2\n"
+         "Atom Ti Ti 0.000000 0.000000 0.000000 0.5000\n"
+         "Atom O O 0.000000 0.304780 0.000000 0.5000\n"
+         "DMIN 2\n",
+         {{2, 0, 0, 74.9606}, {1, -1, 1, 47.9537}, {5, -3, 1, 32.5327}, {3, -1, 0, 22.8096}}},
+        {"zns", // F -4 3 m
+         "Cell 5.409300 5.409300 5.409300 90.000000 90.000000 90.000000\n"
+         "SYMM x,y,z\n"
+         "SYMM -x,z,-y\n"
+         "SYMM -x,-z,y\n"
+         "SYMM -z,-y,x\n"
+         "SYMM z,-y,-x\n"
+         "SYMM y,-x,-z\n"
+         "SYMM -y,x,-z\n"
+         "SYMM z,x,y\n"
+         "SYMM y,z,x\n"
+         "SYMM -y,-z,x\n"
+         "SYMM z,-x,-y\n"
+         "SYMM -y,z,-x\n"
+         "SYMM -z,-x,y\n"
+         "SYMM -z,x,-y\n"
+         "SYMM y,-z,-x\n"
+         "SYMM x,-y,-z\n"
+         "SYMM -x,y,-z\n"
+         "SYMM -x,-y,z\n"
+         "SYMM -y,-x,z\n"
+         "SYMM y,x,z\n"
+         "SYMM -z,y,-x\n"
+         "SYMM z,y,x\n"
+         "SYMM x,-z,-y\n"
+         "SYMM x,z,y\n"
+         "SYMM x,y+1/2,z+1/2\n"
+         "SYMM -x,z+1/2,-y+1/2\n"
+         "SYMM -x,-z+1/2,y+1/2\n"
+         "SYMM -z,-y+1/2,x+1/2\n"
+         "SYMM z,-y+1/2,-x+1/2\n"
+         "SYMM y,-x+1/2,-z+1/2\n"
+         "SYMM -y,x+1/2,-z+1/2\n"
+         "SYMM z,x+1/2,y+1/2\n"
+         "SYMM y,z+1/2,x+1/2\n"
+         "SYMM -y,-z+1/2,x+1/2\n"
+         "SYMM z,-x+1/2,-y+1/2\n"
+         "SYMM -y,z+1/2,-x+1/2\n"
+         "SYMM -z,-x+1/2,y+1/2\n"
+         "SYMM -z,x+1/2,-y+1/2\n"
+         "SYMM y,-z+1/2,-x+1/2\n"
+         "SYMM x,-y+1/2,-z+1/2\n"
+         "SYMM -x,y+1/2,-z+1/2\n"
+         "SYMM -x,-y+1/2,z+1/2\n"
+         "SYMM -y,-x+1/2,z+1/2\n"
+         "SYMM y,x+1/2,z+1/2\n"
+         "SYMM -z,y+1/2,-x+1/2\n"
+         "SYMM z,y+1/2,x+1/2\n"
+         "SYMM x,-z+1/2,-y+1/2\n"
+         "SYMM x,z+1/2,y+1/2\n"
+         "SYMM x+1/2,y,z+1/2\n"
+         "SYMM -x+1/2,z,-y+1/2\n"
+         "SYMM -x+1/2,-z,y+1/2\n"
+         "SYMM -z+1/2,-y,x+1/2\n"
+         "SYMM z+1/2,-y,-x+1/2\n"
+         "SYMM y+1/2,-x,-z+1/2\n"
+         "SYMM -y+1/2,x,-z+1/2\n"
+         "SYMM z+1/2,x,y+1/2\n"
+         "SYMM y+1/2,z,x+1/2\n"
+         "SYMM -y+1/2,-z,x+1/2\n"
+         "SYMM z+1/2,-x,-y+1/2\n"
+         "SYMM -y+1/2,z,-x+1/2\n"
+         "SYMM -z+1/2,-x,y+1/2\n"
+         "SYMM -z+1/2,x,-y+1/2\n"
+         "SYMM y+1/2,-z,-x+1/2\n"
+         "SYMM x+1/2,-y,-z+1/2\n"
+         "SYMM -x+1/2,y,-z+1/2\n"
+         "SYMM -x+1/2,-y,z+1/2\n"
+         "SYMM -y+1/2,-x,z+1/2\n"
+         "SYMM y+1/2,x,z+1/2\n"
+         "SYMM -z+1/2,y,-x+1/2\n"
+         "SYMM z+1/2,y,x+1/2\n"
+         "SYMM x+1/2,-z,-y+1/2\n"
+         "SYMM x+1/2,z,y+1/2\n"
+         "SYMM x+1/2,y+1/2,z\n"
+         "SYMM -x+1/2,z+1/2,-y\n"
+         "SYMM -x+1/2,-z+1/2,y\n"
+         "SYMM -z+1/2,-y+1/2,x\n"
+         "SYMM z+1/2,-y+1/2,-x\n"
+         "SYMM y+1/2,-x+1/2,-z\n"
+         "SYMM -y+1/2,x+1/2,-z\n"
+         "SYMM z+1/2,x+1/2,y\n"
+         "SYMM y+1/2,z+1/2,x\n"
+         "SYMM -y+1/2,-z+1/2,x\n"
+         "SYMM z+1/2,-x+1/2,-y\n"
+         "SYMM -y+1/2,z+1/2,-x\n"
+         "SYMM -z+1/2,-x+1/2,y\n"
+         "SYMM -z+1/2,x+1/2,-y\n"
+         "SYMM y+1/2,-z+1/2,-x\n"
+         "SYMM x+1/2,-y+1/2,-z\n"
+         "SYMM -x+1/2,y+1/2,-z\n"
+         "SYMM -x+1/2,-y+1/2,z\n"
+         "SYMM -y+1/2,-x+1/2,z\n"
+         "SYMM y+1/2,x+1/2,z\n"
+         "SYMM -z+1/2,y+1/2,-x\n"
+         "SYMM z+1/2,y+1/2,x\n"
+         "SYMM x+1/2,-z+1/2,-y\n"
+         "SYMM x+1/2,z+1/2,y\n"
+         "Atom Zn Zn 0.000000 0.000000 0.000000 0.6000\n"
+         "Atom S S 0.250000 0.250000 0.250000 0.5000\n"
+         "DMIN 2\n",
+         {{0, 2, 2, 122.2636}, {0, 4, 0, 98.2109}, {1, 3, 3, 69.1858}, {0, 2, 0, 51.9456}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::write_file(work / "ops.lkf", c.text);
+        kit::Kit_Answer a;
+        a.path = (work / "ops.lkf").string();
+        answers.push_back(a);
+        run(kal::Cmd_Open);
+        ASSERT_FALSE(kv::Vis_Data.data_error);
+        const auto &d = kv::Vis_Data;
+        std::map<std::array<int, 3>, float> fc;
+        for (int i = 0; i < d.reflections.NRef; ++i) {
+            const auto &r = d.reflections.Ref[static_cast<std::size_t>(i)];
+            fc[{r.H[0], r.H[1], r.H[2]}] = r.Fc;
+        }
+        for (const auto &m : c.moduli) {
+            const std::array<int, 3> h{static_cast<int>(m[0]), static_cast<int>(m[1]),
+                                       static_cast<int>(m[2])};
+            ASSERT_EQ(fc.count(h), 1u) << h[0] << " " << h[1] << " " << h[2];
+            EXPECT_NEAR(fc[h], m[3], 2e-4 * m[3]) << h[0] << " " << h[1] << " " << h[2];
+        }
+    }
 }
 
 TEST_F(Kalvue_Window, UnitsCirclesAndIntensityLevels) {
