@@ -625,7 +625,10 @@ void Write_Pcr_Phase_Header(int unit, int j) {
                                             "  ==> Current R_Bragg for Pattern#", k, ": ",
                                             t::R_Bragg(j, k)});
     lkrn_pcr_records::Write_Text(unit, sep);
-    lkrn_pcr_records::Write_Text(unit, lkrn_text::trim(t::Phase_Header(j).Name));
+    // The name as read, only its trailing blanks dropped: the reader takes a line that opens
+    // with a blank for the name even where a comment mark follows the blanks, and would skip
+    // it as a comment without them.
+    lkrn_pcr_records::Write_Text(unit, lkrn_text::trim_right(t::Phase_Header(j).Name));
     lkrn_pcr_records::Write_Text(unit, "!");
     write_commands(unit, j);
     if (npatt() == 1 && t::Single_Pattern_Layout)

@@ -92,6 +92,12 @@ void make_counts_1e5() {
             << "\n";
 }
 
+// The PbSO4 X-ray pattern under the name the one-pattern layout of a "COMM" file reads.
+void copy_xray_xye() {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye",
+                  "pbso4_1.dat");
+}
+
 // The flat MnO pattern the plotter's test refines.
 void make_mno_pattern() {
     std::ofstream data("mno_mic.dat");
@@ -125,6 +131,13 @@ const std::vector<Case> Cases = {
      "tests/data/editor_dialogs/lamno3n_magnetic_first.pcr",
      {"examples/lamno3n"},
      nullptr},
+    {"lamno3n_indented_names",
+     "tests/data/editor_dialogs/lamno3n_indented_names.pcr",
+     {"examples/lamno3n"},
+     nullptr},
+    // What trinac06 writes for the PbSO4 lines (pbso4.qdx, X-ray option 1): the one-pattern
+    // layout of a "COMM" title, the observed lines as background points.
+    {"trinac_pbso4", "tests/data/trinac06/pbso4_1.pcr", {}, copy_xray_xye},
     {"srtio3_tilt", "tests/data/symmetry_modes/srtio3_tilt.pcr", {}, nullptr},
     {"batio3_polar", "tests/data/symmetry_modes/batio3_polar.pcr", {}, nullptr},
     {"pbso4n_modes_shift",

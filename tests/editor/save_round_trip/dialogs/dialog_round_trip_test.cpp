@@ -568,6 +568,12 @@ const std::vector<Named_Route> Routes = {
     {"output", {v::Btn_Output, 0, 0, 0, v::Output_Info_Dialog}},
 };
 
+// The magnetic phase's indented name opening with the mark of a comment, which the reader
+// takes for the name all the same.
+std::string with_marked_name(const std::string &text) {
+    return replaced(text, "\n  LaMnO3 magnetic\n", "\n  ! LaMnO3 magnetic\n");
+}
+
 struct Kind_File {
     const char *name, *pcr;
     std::vector<const char *> beside;
@@ -592,6 +598,10 @@ const std::vector<Kind_File> Kind_Files = {
     {"magnetic_first",
      "tests/data/editor_dialogs/lamno3n_magnetic_first.pcr",
      {"examples/lamno3n"}},
+    {"indented_names",
+     "tests/data/editor_dialogs/lamno3n_indented_names.pcr",
+     {"examples/lamno3n"},
+     with_marked_name},
 };
 
 // The dialogs whose fields show fewer decimals than a file may hold, on the files where they
