@@ -550,7 +550,8 @@ void wide_row_sums(const Row_Job &job, Row_Sums *out) {
                         j < nat ? job.weight[r * ng + static_cast<std::size_t>(job.group[j])] : 0.0;
     }
     for (int a = 0; a < 3; ++a)
-        build_rows(job, a);
+        if (!job.rows_known[a])
+            build_rows(job, a);
     // One B, and one f'' besides: the sums that need no weight a term.
     const bool one = job.ngroups == 1;
     bool one_fpp = one;

@@ -1405,6 +1405,12 @@ struct Result_Cache {
         std::vector<double> occ, fpp, b, kept_b, weight, atom_weight, fr, xy_re, xy_im;
         std::vector<float> f, ss;
         std::vector<detail::Row_Sums> sums;
+        // What the rows of each axis were last formed from: the positions, their layout
+        // and index range, and the occupancies (the first axis carries them).
+        std::array<std::vector<double>, 3> formed_x;
+        std::vector<double> formed_occ;
+        std::array<int, 3> formed_lo{}, formed_hi{};
+        std::size_t formed_np = 0;
         std::array<int, 3> lo{}, hi{};
         std::size_t in_row = 0;
         std::uint64_t list_gen = 0, f_list_gen = 0, f_gen = 0, w_list_gen = 0;
@@ -1695,6 +1701,25 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
         w.kept_group.assign(group, group + natpad);
     }
     job.fr = grown(w.fr, natpad);
+    // An axis whose positions are those of the pass before (a refinement that moves some
+    // coordinates, a structure whose atoms keep theirs on an axis) keeps its rows.
+    const bool same_layout = w.formed_np == np;
+    w.formed_np = np;
+    const bool same_occ = same_layout && w.formed_occ.size() == natpad &&
+                          std::memcmp(w.formed_occ.data(), occ, natpad * sizeof(double)) == 0;
+    if (!same_occ)
+        w.formed_occ.assign(occ, occ + natpad);
+    for (std::size_t a = 0; a < 3; ++a) {
+        std::vector<double> &formed = w.formed_x[a];
+        const bool same_x = same_layout && formed.size() == np &&
+                            std::memcmp(formed.data(), x[a], np * sizeof(double)) == 0;
+        if (!same_x)
+            formed.assign(x[a], x[a] + np);
+        job.rows_known[a] =
+            same_x && w.formed_lo[a] == lo[a] && w.formed_hi[a] == hi[a] && (a > 0 || same_occ);
+        w.formed_lo[a] = lo[a];
+        w.formed_hi[a] = hi[a];
+    }
     job.along_rows = 2 * w.in_row >= nref;
     job.xy_re = grown(w.xy_re, np);
     job.xy_im = grown(w.xy_im, np);
@@ -1983,19 +2008,26 @@ namespace {
 // line: the calls they serve do not pay for its frame.
 [[gnu::noinline]] void nuclear_call(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr,
                                     bool row_sized, Result_Ask &ask, float &F2) {
-    Nuclear_Scratch &w = scratch();
-    Special_Scratch &sw = special_scratch();
-    rotate_operators(w, k.iph, k.nsym, hr);
     const detail::Atom_Kinds kinds = atom_kinds(k);
-    detail::Shared_Weight *kept_weight;
-    const bool all_whole = atom_factors(w, sw, k, kinds, kept_weight);
     if (ask.cache) {
-        if (all_whole && kinds.lo >= 1 && kinds.hi <= Memo_Species && !kinds.any_beta &&
-            kept_weight && result_step(ask, k, hr, kinds, F2))
-            return;
+        // The kind the kept sums take: where the memo holds the reflection's factors (as
+        // atom_factors finds them), under the species' inputs as they stand. A pass that
+        // serves the call reads none of the call's own factors or rotated indices.
+        Factor_Memo &m = factor_memo();
+        if (kinds.all_whole && kinds.lo >= 1 && kinds.hi <= Memo_Species && !kinds.any_beta &&
+            memo_row(m, k.ipat, k.iref)) {
+            memo_inputs(m, k.ipat, k.iph, kinds.lo, kinds.hi);
+            if (result_step(ask, k, hr, kinds, F2))
+                return;
+        }
         if (!ask.record)
             ask.cache = nullptr;
     }
+    Nuclear_Scratch &w = scratch();
+    Special_Scratch &sw = special_scratch();
+    rotate_operators(w, k.iph, k.nsym, hr);
+    detail::Shared_Weight *kept_weight;
+    const bool all_whole = atom_factors(w, sw, k, kinds, kept_weight);
     // Out of line: the calls the rows do not serve keep their own code as it was.
     if (nuclear_rows_wanted && all_whole && kinds.lo >= 0 && !kinds.any_beta && row_sized &&
         rows_structure_factor(w, sw, k, hr, kept_weight, F2))
@@ -2046,14 +2078,49 @@ Nuclear_Sweep::~Nuclear_Sweep() {
     open_sweep = saved_;
 }
 
-void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
-                const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
-    const auto &ops = t::Phase_Symmetry(iph).Space_Group.SymOp;
-    const int nsym = std::min(NSYM, static_cast<int>(ops.size()));
-    const bool deriv = lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
-                       !t::No_Refined_Atom_Params(iph);
-    const bool row_sized =
-        (nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * nsym >= min_row_groups;
+namespace {
+
+// Whether a call takes its kept sums on its sweep's word: the phase's state was compared or
+// taken under the open sweep for calls of this kind, and the reflection's entry holds its sums
+// under that state for these indices and s^2. Then F2 and the reflection's arrays are written,
+// as kept_result writes them; otherwise nothing has changed. The served calls of a sweep go no
+// further: no record of the call, no frame for the calls the kept sums do not take.
+[[gnu::always_inline]] inline bool served_in_sweep(int ipat, int iref, int iph, int nsym, int nat,
+                                                   int iat0, bool acentric,
+                                                   const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+    const std::uint64_t sweep = open_sweep;
+    if (sweep == 0 || static_cast<unsigned>(ipat - 1) >= unsigned{t::Max_Patterns} ||
+        static_cast<unsigned>(iph - 1) >= unsigned{t::Max_Phases})
+        return false;
+    Result_Cache *c =
+        result_caches()[static_cast<std::size_t>((ipat - 1) * t::Max_Phases + iph - 1)].get();
+    if (!c || c->confirmed != sweep || !c->valid || c->backoff != 0 || c->nat != nat ||
+        c->iat0 != iat0 || c->nsym != nsym || c->acentric != acentric || !factor_memo().on)
+        return false;
+    const std::size_t limit = lkrn_work_arrays::Reflection_Arrays.ASFA.extent(0);
+    const auto ri = static_cast<std::size_t>(iref - 1);
+    if (iref < 1 || ri >= limit || c->limit != limit)
+        return false;
+    const Result_Entry &e = c->entries[ri];
+    if (!e.seen || e.epoch != c->epoch || e.ss != float_bits(ss) || e.hr[0] != float_bits(hr[0]) ||
+        e.hr[1] != float_bits(hr[1]) || e.hr[2] != float_bits(hr[2]))
+        return false;
+    ++results_trusted;
+    ++c->calls;
+    ++c->served;
+    ++results_served;
+    c->backoff_len = 0;
+    const Nuclear_Call k{ipat, iref,     iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
+                         ss,   acentric, false};
+    const Intensity I = store_structure_factor(k, kept_sums(e), F2);
+    store_phase_angle(k, I.A, I.B);
+    return true;
+}
+
+// Sf_Nuclear past the calls served on their sweep's word.
+[[gnu::noinline]] void sf_nuclear_call(int ipat, int iref, int iph, int nsym, int nat, int iat0,
+                                       int ICENT, bool deriv, bool row_sized,
+                                       const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
     Result_Ask ask;
     if (!deriv && results_wanted && nat > 0 && !(row_sized && nuclear_rows_wanted) &&
         kept_result_call(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, ask, F2))
@@ -2062,6 +2129,22 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         ipat, iref,       iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
         ss,   ICENT == 1, deriv};
     nuclear_call(k, hr, row_sized, ask, F2);
+}
+
+} // namespace
+
+void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
+                const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+    const auto &ops = t::Phase_Symmetry(iph).Space_Group.SymOp;
+    const int nsym = std::min(NSYM, static_cast<int>(ops.size()));
+    const bool deriv = lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
+                       !t::No_Refined_Atom_Params(iph);
+    const bool row_sized =
+        (nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * nsym >= min_row_groups;
+    if (!deriv && results_wanted && nat > 0 && !(row_sized && nuclear_rows_wanted) &&
+        served_in_sweep(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, F2))
+        return;
+    sf_nuclear_call(ipat, iref, iph, nsym, nat, iat0, ICENT, deriv, row_sized, hr, ss, F2);
 }
 
 } // namespace lkrn_structure_factors
