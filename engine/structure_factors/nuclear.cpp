@@ -1476,6 +1476,33 @@ void forget_kept_sums() {
     return same && same_operators(c, k);
 }
 
+// The words of n atoms (per_atom each) from the table into kept, the bits that differed or'd
+// into each atom's diff.
+template <std::size_t Per_Atom>
+[[gnu::always_inline]] inline void take_words_of(std::uint32_t *__restrict kept,
+                                                 const char *__restrict from,
+                                                 std::uint32_t *__restrict diff, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t d = 0;
+        for (std::size_t w = 0; w < Per_Atom; ++w) {
+            std::uint32_t v;
+            std::memcpy(&v, from + 4 * (Per_Atom * i + w), sizeof v);
+            d |= kept[Per_Atom * i + w] ^ v;
+            kept[Per_Atom * i + w] = v;
+        }
+        diff[i] |= d;
+    }
+}
+
+inline void take_words(std::uint32_t *kept, const void *from, std::uint32_t *diff, std::size_t n,
+                       std::size_t per_atom) {
+    const char *bytes = static_cast<const char *>(from);
+    if (per_atom == 1)
+        take_words_of<1>(kept, bytes, diff, n);
+    else
+        take_words_of<2>(kept, bytes, diff, n);
+}
+
 void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Atom_Kinds &kinds) {
     const bool same_structure =
         c.nat == k.nat && c.iat0 == k.iat0 && c.nsym == k.nsym && c.acentric == k.acentric;
@@ -1494,24 +1521,21 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
     constexpr std::size_t S = detail::Table_Stride;
     c.words.resize(detail::State_Words_Per_Atom * S);
     c.redo.resize(n);
-    // An atom's terms are formed again where any of its words has changed.
-    auto take = [&](const void *from, std::size_t count, std::size_t per_atom, std::size_t stream) {
-        std::uint32_t *kept = c.words.data() + stream * S;
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint32_t v;
-            std::memcpy(&v, static_cast<const char *>(from) + 4 * i, sizeof v);
-            if (kept[i] != v)
-                c.redo[i / per_atom] = 1;
-            kept[i] = v;
-        }
-    };
-    std::fill(c.redo.begin(), c.redo.end(), 0);
+    // An atom's terms are formed again where any of its words has changed: the bits that
+    // differ, gathered by atom a stream at a time.
+    std::array<std::uint32_t, S> diff;
+    std::fill_n(diff.data(), n, 0u);
     for (std::size_t slot = 0; slot < detail::State_Slots; ++slot)
-        take(r.slot1 + slot * S, n, 1, slot);
-    take(r.in, n, 1, detail::State_Slots);
-    take(r.fin, n, 1, detail::State_Slots + 1);
-    take(r.pairs, 2 * n, 2, detail::State_Slots + 2);
-    c.moved = static_cast<std::size_t>(std::count(c.redo.begin(), c.redo.end(), 1));
+        take_words(c.words.data() + slot * S, r.slot1 + slot * S, diff.data(), n, 1);
+    take_words(c.words.data() + detail::State_Slots * S, r.in, diff.data(), n, 1);
+    take_words(c.words.data() + (detail::State_Slots + 1) * S, r.fin, diff.data(), n, 1);
+    take_words(c.words.data() + (detail::State_Slots + 2) * S, r.pairs, diff.data(), n, 2);
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        c.redo[i] = diff[i] != 0;
+        moved += diff[i] != 0;
+    }
+    c.moved = moved;
     if (!c.terms_hold)
         std::fill(c.redo.begin(), c.redo.end(), 1);
     c.nat = k.nat;
@@ -1623,8 +1647,16 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
     const float *px = slot_ptr(k.iat0, 1), *py = slot_ptr(k.iat0, 2), *pz = slot_ptr(k.iat0, 3);
     std::array<double *, 3> x{grown(w.x[0], np), grown(w.x[1], np), grown(w.x[2], np)};
     for (std::size_t n = 0; n < ns; ++n) {
-        const auto &R = ops[n].Rot;
-        const auto &tr = ops[n].Tr;
+        // The operator's rotation and translation in double once (exactly as each product
+        // converts them).
+        std::array<std::array<double, 3>, 3> R;
+        std::array<double, 3> tr;
+        for (int i = 0; i < 3; ++i) {
+            const auto ii = static_cast<std::size_t>(i);
+            for (int j = 0; j < 3; ++j)
+                R[ii][static_cast<std::size_t>(j)] = ops[n].Rot(i, j);
+            tr[ii] = static_cast<double>(ops[n].Tr[ii]);
+        }
         for (std::size_t j = 0; j < natpad; ++j) {
             const std::size_t at = n * natpad + j;
             if (j >= nat) {
@@ -1632,10 +1664,8 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
                 continue;
             }
             const std::array<double, 3> r{px[j], py[j], pz[j]};
-            for (int i = 0; i < 3; ++i)
-                x[static_cast<std::size_t>(i)][at] =
-                    ((R(i, 0) * r[0] + R(i, 1) * r[1]) + R(i, 2) * r[2]) +
-                    static_cast<double>(tr[static_cast<std::size_t>(i)]);
+            for (std::size_t i = 0; i < 3; ++i)
+                x[i][at] = ((R[i][0] * r[0] + R[i][1] * r[1]) + R[i][2] * r[2]) + tr[i];
         }
     }
     for (std::size_t a = 0; a < 3; ++a)
