@@ -2124,15 +2124,18 @@ namespace {
         return false;
     Result_Cache *c =
         result_caches()[static_cast<std::size_t>((ipat - 1) * t::Max_Phases + iph - 1)].get();
-    if (!c || c->confirmed != sweep || !c->valid || c->backoff != 0 || c->nat != nat ||
-        c->iat0 != iat0 || c->nsym != nsym || c->acentric != acentric || !factor_memo().on)
+    // A valid state runs no calls alone (backoff is 0).
+    if (!c || c->confirmed != sweep || !c->valid || c->nat != nat || c->iat0 != iat0 ||
+        c->nsym != nsym || c->acentric != acentric || !factor_memo().on)
         return false;
     const std::size_t limit = lkrn_work_arrays::Reflection_Arrays.ASFA.extent(0);
-    const auto ri = static_cast<std::size_t>(iref - 1);
-    if (iref < 1 || ri >= limit || c->limit != limit)
+    // iref below 1 wraps past every limit.
+    const auto ri = static_cast<std::size_t>(iref) - 1;
+    if (ri >= limit || c->limit != limit)
         return false;
+    // Only entries seen carry an epoch (the state's are 1 and up).
     const Result_Entry &e = c->entries[ri];
-    if (!e.seen || e.epoch != c->epoch || e.ss != float_bits(ss) || e.hr[0] != float_bits(hr[0]) ||
+    if (e.epoch != c->epoch || e.ss != float_bits(ss) || e.hr[0] != float_bits(hr[0]) ||
         e.hr[1] != float_bits(hr[1]) || e.hr[2] != float_bits(hr[2]))
         return false;
     ++results_trusted;
