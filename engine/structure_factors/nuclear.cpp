@@ -2150,18 +2150,17 @@ namespace {
     return true;
 }
 
-// Sf_Nuclear past the calls served on their sweep's word.
+// A call of the kind the kept sums take, past the calls served on their sweep's word.
 [[gnu::noinline]] void sf_nuclear_call(int ipat, int iref, int iph, int nsym, int nat, int iat0,
-                                       int ICENT, bool deriv, bool row_sized,
-                                       const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+                                       int ICENT, const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
     Result_Ask ask;
-    if (!deriv && results_wanted && nat > 0 && !(row_sized && nuclear_rows_wanted) &&
-        kept_result_call(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, ask, F2))
+    if (kept_result_call(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, ask, F2))
         return;
     const Nuclear_Call k{
         ipat, iref,       iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
-        ss,   ICENT == 1, deriv};
-    nuclear_call(k, hr, row_sized, ask, F2);
+        ss,   ICENT == 1, false};
+    // The kept kind is below the rows' size, or the rows are not wanted.
+    nuclear_call(k, hr, false, ask, F2);
 }
 
 } // namespace
@@ -2174,10 +2173,17 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
                        !t::No_Refined_Atom_Params(iph);
     const bool row_sized =
         (nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * nsym >= min_row_groups;
-    if (!deriv && results_wanted && nat > 0 && !(row_sized && nuclear_rows_wanted) &&
-        served_in_sweep(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, F2))
+    if (!deriv && results_wanted && nat > 0 && !(row_sized && nuclear_rows_wanted)) {
+        if (!served_in_sweep(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, F2))
+            sf_nuclear_call(ipat, iref, iph, nsym, nat, iat0, ICENT, hr, ss, F2);
         return;
-    sf_nuclear_call(ipat, iref, iph, nsym, nat, iat0, ICENT, deriv, row_sized, hr, ss, F2);
+    }
+    // The kinds the kept sums do not take go to their own work at once, as they did.
+    Result_Ask ask;
+    const Nuclear_Call k{
+        ipat, iref,       iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
+        ss,   ICENT == 1, deriv};
+    nuclear_call(k, hr, row_sized, ask, F2);
 }
 
 } // namespace lkrn_structure_factors
