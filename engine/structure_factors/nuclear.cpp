@@ -277,9 +277,10 @@ std::uint32_t float_bits(float v) {
 // The rows of f and f'' by code for the call's species lo..hi (1 <= lo,
 // hi <= Memo_Species) from the memo, the missing entries computed; the
 // reflection's entry, or null where the memo is off or the reflection has
-// none.
-Memo_Row *memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss, const float *&f_row,
-                       const float *&fpp_row) {
+// none. A function of its own: inlined into the calls' path it slowed the calls with
+// derivatives by a tenth.
+[[gnu::noinline]] Memo_Row *memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss,
+                                         const float *&f_row, const float *&fpp_row) {
     Factor_Memo &m = factor_memo();
     Memo_Row *row = memo_row(m, ipat, iref);
     if (!row)
@@ -2034,28 +2035,36 @@ std::uint64_t kept_results_trusted() {
 
 namespace {
 
+// A call of the kind the kept sums take that their look did not serve goes to result_step
+// where the memo holds the reflection's factors (as atom_factors finds them), under the
+// species' inputs as they stand: true where a pass served it (the pass reads none of the
+// call's own factors or rotated indices). ask.cache stays only where the call's own sums are
+// to be kept.
+[[gnu::noinline]] bool kept_call_step(Result_Ask &ask, const Nuclear_Call &k,
+                                      const lkrn_vec3::Vec3 &hr, float &F2) {
+    const detail::Atom_Kinds kinds = atom_kinds(k);
+    Factor_Memo &m = factor_memo();
+    if (kinds.all_whole && kinds.lo >= 1 && kinds.hi <= Memo_Species && !kinds.any_beta &&
+        memo_row(m, k.ipat, k.iref)) {
+        memo_inputs(m, k.ipat, k.iph, kinds.lo, kinds.hi);
+        if (result_step(ask, k, hr, kinds, F2))
+            return true;
+    }
+    if (!ask.record)
+        ask.cache = nullptr;
+    return false;
+}
+
 // The call the kept sums did not serve (ask: what their look found), out of
 // line: the calls they serve do not pay for its frame.
 [[gnu::noinline]] void nuclear_call(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr,
                                     bool row_sized, Result_Ask &ask, float &F2) {
-    const detail::Atom_Kinds kinds = atom_kinds(k);
-    if (ask.cache) {
-        // The kind the kept sums take: where the memo holds the reflection's factors (as
-        // atom_factors finds them), under the species' inputs as they stand. A pass that
-        // serves the call reads none of the call's own factors or rotated indices.
-        Factor_Memo &m = factor_memo();
-        if (kinds.all_whole && kinds.lo >= 1 && kinds.hi <= Memo_Species && !kinds.any_beta &&
-            memo_row(m, k.ipat, k.iref)) {
-            memo_inputs(m, k.ipat, k.iph, kinds.lo, kinds.hi);
-            if (result_step(ask, k, hr, kinds, F2))
-                return;
-        }
-        if (!ask.record)
-            ask.cache = nullptr;
-    }
+    if (ask.cache && kept_call_step(ask, k, hr, F2))
+        return;
     Nuclear_Scratch &w = scratch();
     Special_Scratch &sw = special_scratch();
     rotate_operators(w, k.iph, k.nsym, hr);
+    const detail::Atom_Kinds kinds = atom_kinds(k);
     detail::Shared_Weight *kept_weight;
     const bool all_whole = atom_factors(w, sw, k, kinds, kept_weight);
     // Out of line: the calls the rows do not serve keep their own code as it was.
