@@ -13,6 +13,7 @@
 // unit also emits.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 
 namespace lkrn_structure_factors::detail {
@@ -56,6 +57,9 @@ struct Row_Job {
     // the same positions, index range, layout and, on the first axis, occupancies): they
     // are read as they stand.
     bool rows_known[3] = {};
+    // The least index of each axis that the sums read: the entries below it are stepped
+    // through and not stored.
+    int first[3] = {INT_MIN, INT_MIN, INT_MIN};
     double *fr = nullptr;
     // Most reflections follow one of the same h and k: the products of their
     // first two entries are kept in xy, nops * natpad each.

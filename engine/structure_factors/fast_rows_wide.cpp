@@ -204,8 +204,10 @@ template <int Q>
         if (hi > lo)
             vsincos(xp[q], sr[q], cr[q]); // the step from one index to the next
     }
+    const int first = job.first[axis];
     for (int i = lo; i <= hi; ++i) {
         const std::size_t at = static_cast<std::size_t>(i - lo) * np + p0;
+        const bool kept = i >= first;
 #pragma GCC unroll 4
         for (int q = 0; q < Q; ++q) {
             if ((i - lo) % Reseed_Steps == 0) {
@@ -224,6 +226,8 @@ template <int Q>
                 er[q] = nr;
             }
             const std::size_t o = at + static_cast<std::size_t>(q) * Row_Lanes;
+            if (!kept)
+                continue;
             if (axis == 0) {
                 vstore(re + o, er[q] * occ[q]);
                 vstore(im + o, ei[q] * occ[q]);

@@ -1410,9 +1410,9 @@ struct Result_Cache {
         // and index range, and the occupancies (the first axis carries them).
         std::array<std::vector<double>, 3> formed_x;
         std::vector<double> formed_occ;
-        std::array<int, 3> formed_lo{}, formed_hi{};
+        std::array<int, 3> formed_lo{}, formed_hi{}, formed_first{};
         std::size_t formed_np = 0;
-        std::array<int, 3> lo{}, hi{};
+        std::array<int, 3> lo{}, hi{}, first{};
         std::size_t in_row = 0;
         std::uint64_t list_gen = 0, f_list_gen = 0, f_gen = 0, w_list_gen = 0;
         bool whole = false;
@@ -1608,7 +1608,9 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
             in_row += r > 0 && h[3 * r] == h[3 * r - 3] && h[3 * r + 1] == h[3 * r - 2];
         }
         // The rows start at a multiple of their reseeding, so that a reflection's bits do
-        // not depend on the others seen (a run after others writes what it writes alone).
+        // not depend on the others seen (a run after others writes what it writes alone);
+        // the entries below the least index met are stepped through, not stored.
+        w.first = lo;
         for (std::size_t a = 0; a < 3; ++a) {
             constexpr int R = detail::Reseed_Steps;
             lo[a] = (lo[a] >= 0 ? lo[a] : lo[a] - (R - 1)) / R * R;
@@ -1746,10 +1748,12 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
                             std::memcmp(formed.data(), x[a], np * sizeof(double)) == 0;
         if (!same_x)
             formed.assign(x[a], x[a] + np);
-        job.rows_known[a] =
-            same_x && w.formed_lo[a] == lo[a] && w.formed_hi[a] == hi[a] && (a > 0 || same_occ);
+        job.rows_known[a] = same_x && w.formed_lo[a] == lo[a] && w.formed_hi[a] == hi[a] &&
+                            w.formed_first[a] == w.first[a] && (a > 0 || same_occ);
         w.formed_lo[a] = lo[a];
         w.formed_hi[a] = hi[a];
+        w.formed_first[a] = w.first[a];
+        job.first[a] = w.first[a];
     }
     job.along_rows = 2 * w.in_row >= nref;
     job.xy_re = grown(w.xy_re, np);
