@@ -4,6 +4,7 @@
 // elsewhere.
 #include "engine/structure_factors/fast_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__AVX2__)
@@ -204,10 +205,8 @@ template <int Q>
         if (hi > lo)
             vsincos(xp[q], sr[q], cr[q]); // the step from one index to the next
     }
-    const int first = job.first[axis];
-    for (int i = lo; i <= hi; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i - lo) * np + p0;
-        const bool kept = i >= first;
+    // Entry i of every group from the one before (or its seed).
+    auto step = [&](int i) __attribute__((always_inline)) {
 #pragma GCC unroll 4
         for (int q = 0; q < Q; ++q) {
             if ((i - lo) % Reseed_Steps == 0) {
@@ -225,9 +224,18 @@ template <int Q>
                 ei[q] = er[q] * sr[q] + ei[q] * cr[q];
                 er[q] = nr;
             }
+        }
+    };
+    // The entries below the least index read are stepped through, not stored.
+    int i = lo;
+    for (const int first = std::min(job.first[axis], hi + 1); i < first; ++i)
+        step(i);
+    for (; i <= hi; ++i) {
+        step(i);
+        const std::size_t at = static_cast<std::size_t>(i - lo) * np + p0;
+#pragma GCC unroll 4
+        for (int q = 0; q < Q; ++q) {
             const std::size_t o = at + static_cast<std::size_t>(q) * Row_Lanes;
-            if (!kept)
-                continue;
             if (axis == 0) {
                 vstore(re + o, er[q] * occ[q]);
                 vstore(im + o, ei[q] * occ[q]);
