@@ -118,7 +118,8 @@ const std::array<Case, 6> Cases{{
     {"P 1", 100, 500, {12.1f, 9.3f, 15.7f, 91, 98, 102}},
 }};
 
-// range(0): case, range(1): ICENT, range(2): derivatives, range(3): every atom moves
+// range(0): case, range(1): ICENT, range(2): derivatives, range(3): every atom moves (1 along
+// x, 2 along x, y and z)
 void BM_Sf_Nuclear(benchmark::State &state) {
     const Case &c = Cases[static_cast<std::size_t>(state.range(0))];
     const int icent = static_cast<int>(state.range(1));
@@ -134,18 +135,22 @@ void BM_Sf_Nuclear(benchmark::State &state) {
     // Each repetition a refinement's cycle: the atoms have moved (the first
     // atom's x between two values), so that the rows of phases, where they
     // serve, are formed again in every repetition. With range(3) every atom's x
-    // moves, as in FOX's test, so that no kept sum of an unmoved atom serves.
+    // moves, as in FOX's test, so that no kept sum of an unmoved atom serves; with
+    // range(3) 2 its y and z too, so that no axis keeps its positions.
     const bool all = state.range(3) != 0;
     const int nmove = all ? c.nat : 1;
-    std::vector<float> x0(static_cast<std::size_t>(nmove));
+    const int naxes = state.range(3) == 2 ? 3 : 1;
+    std::vector<float> x0(static_cast<std::size_t>(3 * nmove));
     for (int a = 1; a <= nmove; ++a)
-        x0[static_cast<std::size_t>(a - 1)] = t::Atom_Param_Table.value(a, 1);
+        for (int k = 1; k <= naxes; ++k)
+            x0[static_cast<std::size_t>(3 * (a - 1) + k - 1)] = t::Atom_Param_Table.value(a, k);
     bool moved = false;
     for (auto _ : state) {
         moved = !moved;
         for (int a = 1; a <= nmove; ++a)
-            t::Atom_Param_Table.value(a, 1) =
-                x0[static_cast<std::size_t>(a - 1)] + (moved ? 1e-4f : 0.0f);
+            for (int k = 1; k <= naxes; ++k)
+                t::Atom_Param_Table.value(a, k) =
+                    x0[static_cast<std::size_t>(3 * (a - 1) + k - 1)] + (moved ? 1e-4f : 0.0f);
         float sum = 0;
         // As the cycle's profile pass: the atoms stay put over the reflections.
         const lkrn_structure_factors::Nuclear_Sweep sweep;
@@ -159,7 +164,8 @@ void BM_Sf_Nuclear(benchmark::State &state) {
         benchmark::DoNotOptimize(sum);
     }
     for (int a = 1; a <= nmove; ++a)
-        t::Atom_Param_Table.value(a, 1) = x0[static_cast<std::size_t>(a - 1)];
+        for (int k = 1; k <= naxes; ++k)
+            t::Atom_Param_Table.value(a, k) = x0[static_cast<std::size_t>(3 * (a - 1) + k - 1)];
     const double per_call = static_cast<double>(g_refl.size());
     const double op_terms = per_call * c.nat * t::Phase_Symmetry[0].Nsym;
     state.counters["terms/s"] = benchmark::Counter(op_terms * t::Phase_Symmetry[0].Cen * nlat,
@@ -168,14 +174,17 @@ void BM_Sf_Nuclear(benchmark::State &state) {
         benchmark::Counter(op_terms * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
                                                 benchmark::Counter::kInvert);
     state.SetLabel(std::string(c.group) + (aniso ? " aniso" : "") + (deriv ? " deriv" : "") +
-                   (icent == 1 ? " acentric" : " centric") + (all ? " all moved" : ""));
+                   (icent == 1 ? " acentric" : " centric") +
+                   (naxes == 3 ? " all moved xyz"
+                    : all      ? " all moved"
+                               : ""));
     lkrn_run_globals::Refined_Parameter_Count = 0;
 }
 BENCHMARK(BM_Sf_Nuclear)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 2}, {0, 1}, {0}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sf_Nuclear)
-    ->ArgsProduct({{0, 1, 4, 5}, {1, 2}, {0}, {1}})
+    ->ArgsProduct({{0, 1, 4, 5}, {1, 2}, {0}, {1, 2}})
     ->Unit(benchmark::kMicrosecond);
 
 // The searches' derivative-free sums of a whole range on the same cases: range(2) 1 the

@@ -13,6 +13,7 @@
 // unit also emits.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 
 namespace lkrn_structure_factors::detail {
@@ -52,6 +53,13 @@ struct Row_Job {
     // Work space: the rows of every axis, re and im, (hi - lo + 1) * nops * natpad
     // each, and a row of natpad doubles (fr, which the sums no longer read).
     double *row_re[3] = {}, *row_im[3] = {};
+    // The rows of axis a hold what this call would form there (those of a call before, for
+    // the same positions, index range, layout and, on the first axis, occupancies): they
+    // are read as they stand.
+    bool rows_known[3] = {};
+    // The least index of each axis that the sums read: the entries below it are stepped
+    // through and not stored.
+    int first[3] = {INT_MIN, INT_MIN, INT_MIN};
     double *fr = nullptr;
     // Most reflections follow one of the same h and k: the products of their
     // first two entries are kept in xy, nops * natpad each.

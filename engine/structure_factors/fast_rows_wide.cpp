@@ -4,6 +4,7 @@
 // elsewhere.
 #include "engine/structure_factors/fast_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__AVX2__)
@@ -204,8 +205,8 @@ template <int Q>
         if (hi > lo)
             vsincos(xp[q], sr[q], cr[q]); // the step from one index to the next
     }
-    for (int i = lo; i <= hi; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i - lo) * np + p0;
+    // Entry i of every group from the one before (or its seed).
+    auto step = [&](int i) __attribute__((always_inline)) {
 #pragma GCC unroll 4
         for (int q = 0; q < Q; ++q) {
             if ((i - lo) % Reseed_Steps == 0) {
@@ -223,6 +224,17 @@ template <int Q>
                 ei[q] = er[q] * sr[q] + ei[q] * cr[q];
                 er[q] = nr;
             }
+        }
+    };
+    // The entries below the least index read are stepped through, not stored.
+    int i = lo;
+    for (const int first = std::min(job.first[axis], hi + 1); i < first; ++i)
+        step(i);
+    for (; i <= hi; ++i) {
+        step(i);
+        const std::size_t at = static_cast<std::size_t>(i - lo) * np + p0;
+#pragma GCC unroll 4
+        for (int q = 0; q < Q; ++q) {
             const std::size_t o = at + static_cast<std::size_t>(q) * Row_Lanes;
             if (axis == 0) {
                 vstore(re + o, er[q] * occ[q]);
@@ -304,18 +316,18 @@ void sums(const Row_Job &job, Row_Sums *out) {
     auto block = [&]<int K>(int r) {
         const double *xr[K], *xi[K], *yr[K], *yi[K], *zr[K], *zi[K], *w[K], *wt[K];
         const float *f[K];
-        // The factors of the last group, past the atoms 0.
-        vd tail[K];
 #pragma GCC unroll 2
         for (int q = 0; q < K; ++q) {
             const int *h = H + 3 * (r + q);
-            const std::size_t o0 = static_cast<std::size_t>(h[0] - lo0) * np,
-                              o1 = static_cast<std::size_t>(h[1] - lo1) * np,
-                              o2 = static_cast<std::size_t>(h[2] - lo2) * np;
-            xr[q] = xr0 + o0;
-            xi[q] = xi0 + o0;
-            yr[q] = yr0 + o1;
-            yi[q] = yi0 + o1;
+            if constexpr (!Along_Rows) {
+                const std::size_t o0 = static_cast<std::size_t>(h[0] - lo0) * np,
+                                  o1 = static_cast<std::size_t>(h[1] - lo1) * np;
+                xr[q] = xr0 + o0;
+                xi[q] = xi0 + o0;
+                yr[q] = yr0 + o1;
+                yi[q] = yi0 + o1;
+            }
+            const std::size_t o2 = static_cast<std::size_t>(h[2] - lo2) * np;
             zr[q] = zr0 + o2;
             zi[q] = zi0 + o2;
             f[q] = ftab + static_cast<std::size_t>(r + q) * nat;
@@ -323,9 +335,6 @@ void sums(const Row_Job &job, Row_Sums *out) {
             wt[q] = nullptr;
             if constexpr (!One_Group)
                 wt[q] = atom_weight + static_cast<std::size_t>(r + q) * natpad;
-            tail[q] = vd{};
-            for (std::size_t j = full; j < nat; ++j)
-                tail[q][j - full] = static_cast<double>(f[q][j]);
         }
         // The term of position o: exp(2 pi i h.x) as the product of its
         // three entries (the occupancy in the first).
@@ -349,48 +358,54 @@ void sums(const Row_Job &job, Row_Sums *out) {
 #pragma GCC unroll 2
         for (int q = 0; q < K; ++q)
             A[q] = B[q] = Ap[q] = Bp[q] = vd{};
-        // The factors of the reflection's atoms: four at a time from the
-        // table's row.
-        for (std::size_t g = 0; g < natpad; g += Row_Lanes) {
-#pragma GCC unroll 2
-            for (int q = 0; q < K; ++q) {
-                vd C, S{};
-                term(q, g, C, S);
-                for (std::size_t o = g + natpad; o < np; o += natpad) {
-                    vd tr, ti{};
-                    term(q, o, tr, ti);
-                    C = C + tr;
-                    if constexpr (Acentric)
-                        S = S + ti;
-                }
-                vd wf;
-                if (g < full) {
-                    wf = vwiden(f[q] + g);
-                } else {
-                    wf = tail[q];
-                }
-                if constexpr (One_Fpp) {
-                    // Ap and Bp: the sums of C and S.
-                    A[q] = A[q] + C * wf;
-                    Ap[q] = Ap[q] + C;
-                    if constexpr (Acentric) {
-                        B[q] = B[q] + S * wf;
-                        Bp[q] = Bp[q] + S;
-                    }
-                    continue;
-                }
-                vd wfpp = vload(fpp + g);
-                if constexpr (!One_Group) {
-                    const vd t = vload(wt[q] + g);
-                    wf = wf * t;
-                    wfpp = wfpp * t;
-                }
+        // The sums of lane group g of reflection r + q, wf the factors of its atoms.
+        auto group = [&](int q, std::size_t g, vd wf) __attribute__((always_inline)) {
+            vd C, S{};
+            term(q, g, C, S);
+            for (std::size_t o = g + natpad; o < np; o += natpad) {
+                vd tr, ti{};
+                term(q, o, tr, ti);
+                C = C + tr;
+                if constexpr (Acentric)
+                    S = S + ti;
+            }
+            if constexpr (One_Fpp) {
+                // Ap and Bp: the sums of C and S.
                 A[q] = A[q] + C * wf;
-                Ap[q] = Ap[q] + C * wfpp;
+                Ap[q] = Ap[q] + C;
                 if constexpr (Acentric) {
                     B[q] = B[q] + S * wf;
-                    Bp[q] = Bp[q] + S * wfpp;
+                    Bp[q] = Bp[q] + S;
                 }
+                return;
+            }
+            vd wfpp = vload(fpp + g);
+            if constexpr (!One_Group) {
+                const vd t = vload(wt[q] + g);
+                wf = wf * t;
+                wfpp = wfpp * t;
+            }
+            A[q] = A[q] + C * wf;
+            Ap[q] = Ap[q] + C * wfpp;
+            if constexpr (Acentric) {
+                B[q] = B[q] + S * wf;
+                Bp[q] = Bp[q] + S * wfpp;
+            }
+        };
+        // The factors of the reflection's atoms: four at a time from the table's row, then
+        // those of the last group, past the atoms 0 (the groups in their order).
+        for (std::size_t g = 0; g < full; g += Row_Lanes) {
+#pragma GCC unroll 2
+            for (int q = 0; q < K; ++q)
+                group(q, g, vwiden(f[q] + g));
+        }
+        if (full < natpad) {
+#pragma GCC unroll 2
+            for (int q = 0; q < K; ++q) {
+                vd tail{};
+                for (std::size_t j = full; j < nat; ++j)
+                    tail[j - full] = static_cast<double>(f[q][j]);
+                group(q, full, tail);
             }
         }
 #pragma GCC unroll 2
@@ -550,7 +565,8 @@ void wide_row_sums(const Row_Job &job, Row_Sums *out) {
                         j < nat ? job.weight[r * ng + static_cast<std::size_t>(job.group[j])] : 0.0;
     }
     for (int a = 0; a < 3; ++a)
-        build_rows(job, a);
+        if (!job.rows_known[a])
+            build_rows(job, a);
     // One B, and one f'' besides: the sums that need no weight a term.
     const bool one = job.ngroups == 1;
     bool one_fpp = one;

@@ -277,9 +277,10 @@ std::uint32_t float_bits(float v) {
 // The rows of f and f'' by code for the call's species lo..hi (1 <= lo,
 // hi <= Memo_Species) from the memo, the missing entries computed; the
 // reflection's entry, or null where the memo is off or the reflection has
-// none.
-Memo_Row *memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss, const float *&f_row,
-                       const float *&fpp_row) {
+// none. A function of its own: inlined into the calls' path it slowed the calls with
+// derivatives by a tenth.
+[[gnu::noinline]] Memo_Row *memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss,
+                                         const float *&f_row, const float *&fpp_row) {
     Factor_Memo &m = factor_memo();
     Memo_Row *row = memo_row(m, ipat, iref);
     if (!row)
@@ -1405,7 +1406,13 @@ struct Result_Cache {
         std::vector<double> occ, fpp, b, kept_b, weight, atom_weight, fr, xy_re, xy_im;
         std::vector<float> f, ss;
         std::vector<detail::Row_Sums> sums;
-        std::array<int, 3> lo{}, hi{};
+        // What the rows of each axis were last formed from: the positions, their layout
+        // and index range, and the occupancies (the first axis carries them).
+        std::array<std::vector<double>, 3> formed_x;
+        std::vector<double> formed_occ;
+        std::array<int, 3> formed_lo{}, formed_hi{}, formed_first{};
+        std::size_t formed_np = 0;
+        std::array<int, 3> lo{}, hi{}, first{};
         std::size_t in_row = 0;
         std::uint64_t list_gen = 0, f_list_gen = 0, f_gen = 0, w_list_gen = 0;
         bool whole = false;
@@ -1470,6 +1477,33 @@ void forget_kept_sums() {
     return same && same_operators(c, k);
 }
 
+// The words of n atoms (per_atom each) from the table into kept, the bits that differed or'd
+// into each atom's diff.
+template <std::size_t Per_Atom>
+[[gnu::always_inline]] inline void take_words_of(std::uint32_t *__restrict kept,
+                                                 const char *__restrict from,
+                                                 std::uint32_t *__restrict diff, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t d = 0;
+        for (std::size_t w = 0; w < Per_Atom; ++w) {
+            std::uint32_t v;
+            std::memcpy(&v, from + 4 * (Per_Atom * i + w), sizeof v);
+            d |= kept[Per_Atom * i + w] ^ v;
+            kept[Per_Atom * i + w] = v;
+        }
+        diff[i] |= d;
+    }
+}
+
+inline void take_words(std::uint32_t *kept, const void *from, std::uint32_t *diff, std::size_t n,
+                       std::size_t per_atom) {
+    const char *bytes = static_cast<const char *>(from);
+    if (per_atom == 1)
+        take_words_of<1>(kept, bytes, diff, n);
+    else
+        take_words_of<2>(kept, bytes, diff, n);
+}
+
 void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Atom_Kinds &kinds) {
     const bool same_structure =
         c.nat == k.nat && c.iat0 == k.iat0 && c.nsym == k.nsym && c.acentric == k.acentric;
@@ -1488,24 +1522,21 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
     constexpr std::size_t S = detail::Table_Stride;
     c.words.resize(detail::State_Words_Per_Atom * S);
     c.redo.resize(n);
-    // An atom's terms are formed again where any of its words has changed.
-    auto take = [&](const void *from, std::size_t count, std::size_t per_atom, std::size_t stream) {
-        std::uint32_t *kept = c.words.data() + stream * S;
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint32_t v;
-            std::memcpy(&v, static_cast<const char *>(from) + 4 * i, sizeof v);
-            if (kept[i] != v)
-                c.redo[i / per_atom] = 1;
-            kept[i] = v;
-        }
-    };
-    std::fill(c.redo.begin(), c.redo.end(), 0);
+    // An atom's terms are formed again where any of its words has changed: the bits that
+    // differ, gathered by atom a stream at a time.
+    std::array<std::uint32_t, S> diff;
+    std::fill_n(diff.data(), n, 0u);
     for (std::size_t slot = 0; slot < detail::State_Slots; ++slot)
-        take(r.slot1 + slot * S, n, 1, slot);
-    take(r.in, n, 1, detail::State_Slots);
-    take(r.fin, n, 1, detail::State_Slots + 1);
-    take(r.pairs, 2 * n, 2, detail::State_Slots + 2);
-    c.moved = static_cast<std::size_t>(std::count(c.redo.begin(), c.redo.end(), 1));
+        take_words(c.words.data() + slot * S, r.slot1 + slot * S, diff.data(), n, 1);
+    take_words(c.words.data() + detail::State_Slots * S, r.in, diff.data(), n, 1);
+    take_words(c.words.data() + (detail::State_Slots + 1) * S, r.fin, diff.data(), n, 1);
+    take_words(c.words.data() + (detail::State_Slots + 2) * S, r.pairs, diff.data(), n, 2);
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        c.redo[i] = diff[i] != 0;
+        moved += diff[i] != 0;
+    }
+    c.moved = moved;
     if (!c.terms_hold)
         std::fill(c.redo.begin(), c.redo.end(), 1);
     c.nat = k.nat;
@@ -1577,7 +1608,9 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
             in_row += r > 0 && h[3 * r] == h[3 * r - 3] && h[3 * r + 1] == h[3 * r - 2];
         }
         // The rows start at a multiple of their reseeding, so that a reflection's bits do
-        // not depend on the others seen (a run after others writes what it writes alone).
+        // not depend on the others seen (a run after others writes what it writes alone);
+        // the entries below the least index met are stepped through, not stored.
+        w.first = lo;
         for (std::size_t a = 0; a < 3; ++a) {
             constexpr int R = detail::Reseed_Steps;
             lo[a] = (lo[a] >= 0 ? lo[a] : lo[a] - (R - 1)) / R * R;
@@ -1617,8 +1650,16 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
     const float *px = slot_ptr(k.iat0, 1), *py = slot_ptr(k.iat0, 2), *pz = slot_ptr(k.iat0, 3);
     std::array<double *, 3> x{grown(w.x[0], np), grown(w.x[1], np), grown(w.x[2], np)};
     for (std::size_t n = 0; n < ns; ++n) {
-        const auto &R = ops[n].Rot;
-        const auto &tr = ops[n].Tr;
+        // The operator's rotation and translation in double once (exactly as each product
+        // converts them).
+        std::array<std::array<double, 3>, 3> R;
+        std::array<double, 3> tr;
+        for (int i = 0; i < 3; ++i) {
+            const auto ii = static_cast<std::size_t>(i);
+            for (int j = 0; j < 3; ++j)
+                R[ii][static_cast<std::size_t>(j)] = ops[n].Rot(i, j);
+            tr[ii] = static_cast<double>(ops[n].Tr[ii]);
+        }
         for (std::size_t j = 0; j < natpad; ++j) {
             const std::size_t at = n * natpad + j;
             if (j >= nat) {
@@ -1626,10 +1667,8 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
                 continue;
             }
             const std::array<double, 3> r{px[j], py[j], pz[j]};
-            for (int i = 0; i < 3; ++i)
-                x[static_cast<std::size_t>(i)][at] =
-                    ((R(i, 0) * r[0] + R(i, 1) * r[1]) + R(i, 2) * r[2]) +
-                    static_cast<double>(tr[static_cast<std::size_t>(i)]);
+            for (std::size_t i = 0; i < 3; ++i)
+                x[i][at] = ((R[i][0] * r[0] + R[i][1] * r[1]) + R[i][2] * r[2]) + tr[i];
         }
     }
     for (std::size_t a = 0; a < 3; ++a)
@@ -1695,6 +1734,27 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
         w.kept_group.assign(group, group + natpad);
     }
     job.fr = grown(w.fr, natpad);
+    // An axis whose positions are those of the pass before (a refinement that moves some
+    // coordinates, a structure whose atoms keep theirs on an axis) keeps its rows.
+    const bool same_layout = w.formed_np == np;
+    w.formed_np = np;
+    const bool same_occ = same_layout && w.formed_occ.size() == natpad &&
+                          std::memcmp(w.formed_occ.data(), occ, natpad * sizeof(double)) == 0;
+    if (!same_occ)
+        w.formed_occ.assign(occ, occ + natpad);
+    for (std::size_t a = 0; a < 3; ++a) {
+        std::vector<double> &formed = w.formed_x[a];
+        const bool same_x = same_layout && formed.size() == np &&
+                            std::memcmp(formed.data(), x[a], np * sizeof(double)) == 0;
+        if (!same_x)
+            formed.assign(x[a], x[a] + np);
+        job.rows_known[a] = same_x && w.formed_lo[a] == lo[a] && w.formed_hi[a] == hi[a] &&
+                            w.formed_first[a] == w.first[a] && (a > 0 || same_occ);
+        w.formed_lo[a] = lo[a];
+        w.formed_hi[a] = hi[a];
+        w.formed_first[a] = w.first[a];
+        job.first[a] = w.first[a];
+    }
     job.along_rows = 2 * w.in_row >= nref;
     job.xy_re = grown(w.xy_re, np);
     job.xy_im = grown(w.xy_im, np);
@@ -1979,23 +2039,38 @@ std::uint64_t kept_results_trusted() {
 
 namespace {
 
+// A call of the kind the kept sums take that their look did not serve goes to result_step
+// where the memo holds the reflection's factors (as atom_factors finds them), under the
+// species' inputs as they stand: true where a pass served it (the pass reads none of the
+// call's own factors or rotated indices). ask.cache stays only where the call's own sums are
+// to be kept.
+[[gnu::noinline]] bool kept_call_step(Result_Ask &ask, const Nuclear_Call &k,
+                                      const lkrn_vec3::Vec3 &hr, float &F2) {
+    const detail::Atom_Kinds kinds = atom_kinds(k);
+    Factor_Memo &m = factor_memo();
+    if (kinds.all_whole && kinds.lo >= 1 && kinds.hi <= Memo_Species && !kinds.any_beta &&
+        memo_row(m, k.ipat, k.iref)) {
+        memo_inputs(m, k.ipat, k.iph, kinds.lo, kinds.hi);
+        if (result_step(ask, k, hr, kinds, F2))
+            return true;
+    }
+    if (!ask.record)
+        ask.cache = nullptr;
+    return false;
+}
+
 // The call the kept sums did not serve (ask: what their look found), out of
 // line: the calls they serve do not pay for its frame.
 [[gnu::noinline]] void nuclear_call(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr,
                                     bool row_sized, Result_Ask &ask, float &F2) {
+    if (ask.cache && kept_call_step(ask, k, hr, F2))
+        return;
     Nuclear_Scratch &w = scratch();
     Special_Scratch &sw = special_scratch();
     rotate_operators(w, k.iph, k.nsym, hr);
     const detail::Atom_Kinds kinds = atom_kinds(k);
     detail::Shared_Weight *kept_weight;
     const bool all_whole = atom_factors(w, sw, k, kinds, kept_weight);
-    if (ask.cache) {
-        if (all_whole && kinds.lo >= 1 && kinds.hi <= Memo_Species && !kinds.any_beta &&
-            kept_weight && result_step(ask, k, hr, kinds, F2))
-            return;
-        if (!ask.record)
-            ask.cache = nullptr;
-    }
     // Out of line: the calls the rows do not serve keep their own code as it was.
     if (nuclear_rows_wanted && all_whole && kinds.lo >= 0 && !kinds.any_beta && row_sized &&
         rows_structure_factor(w, sw, k, hr, kept_weight, F2))
@@ -2046,6 +2121,63 @@ Nuclear_Sweep::~Nuclear_Sweep() {
     open_sweep = saved_;
 }
 
+namespace {
+
+// Whether a call takes its kept sums on its sweep's word: the phase's state was compared or
+// taken under the open sweep for calls of this kind, and the reflection's entry holds its sums
+// under that state for these indices and s^2. Then F2 and the reflection's arrays are written,
+// as kept_result writes them; otherwise nothing has changed. The served calls of a sweep go no
+// further: no record of the call, no frame for the calls the kept sums do not take.
+[[gnu::always_inline]] inline bool served_in_sweep(int ipat, int iref, int iph, int nsym, int nat,
+                                                   int iat0, bool acentric,
+                                                   const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+    const std::uint64_t sweep = open_sweep;
+    if (sweep == 0 || static_cast<unsigned>(ipat - 1) >= unsigned{t::Max_Patterns} ||
+        static_cast<unsigned>(iph - 1) >= unsigned{t::Max_Phases})
+        return false;
+    Result_Cache *c =
+        result_caches()[static_cast<std::size_t>((ipat - 1) * t::Max_Phases + iph - 1)].get();
+    // A valid state runs no calls alone (backoff is 0).
+    if (!c || c->confirmed != sweep || !c->valid || c->nat != nat || c->iat0 != iat0 ||
+        c->nsym != nsym || c->acentric != acentric || !factor_memo().on)
+        return false;
+    const std::size_t limit = lkrn_work_arrays::Reflection_Arrays.ASFA.extent(0);
+    // iref below 1 wraps past every limit.
+    const auto ri = static_cast<std::size_t>(iref) - 1;
+    if (ri >= limit || c->limit != limit)
+        return false;
+    // Only entries seen carry an epoch (the state's are 1 and up).
+    const Result_Entry &e = c->entries[ri];
+    if (e.epoch != c->epoch || e.ss != float_bits(ss) || e.hr[0] != float_bits(hr[0]) ||
+        e.hr[1] != float_bits(hr[1]) || e.hr[2] != float_bits(hr[2]))
+        return false;
+    ++results_trusted;
+    ++c->calls;
+    ++c->served;
+    ++results_served;
+    c->backoff_len = 0;
+    const Nuclear_Call k{ipat, iref,     iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
+                         ss,   acentric, false};
+    const Intensity I = store_structure_factor(k, kept_sums(e), F2);
+    store_phase_angle(k, I.A, I.B);
+    return true;
+}
+
+// A call of the kind the kept sums take, past the calls served on their sweep's word.
+[[gnu::noinline]] void sf_nuclear_call(int ipat, int iref, int iph, int nsym, int nat, int iat0,
+                                       int ICENT, const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+    Result_Ask ask;
+    if (kept_result_call(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, ask, F2))
+        return;
+    const Nuclear_Call k{
+        ipat, iref,       iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
+        ss,   ICENT == 1, false};
+    // The kept kind is below the rows' size, or the rows are not wanted.
+    nuclear_call(k, hr, false, ask, F2);
+}
+
+} // namespace
+
 void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
                 const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
     const auto &ops = t::Phase_Symmetry(iph).Space_Group.SymOp;
@@ -2054,10 +2186,13 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
                        !t::No_Refined_Atom_Params(iph);
     const bool row_sized =
         (nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * nsym >= min_row_groups;
-    Result_Ask ask;
-    if (!deriv && results_wanted && nat > 0 && !(row_sized && nuclear_rows_wanted) &&
-        kept_result_call(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, ask, F2))
+    if (!deriv && results_wanted && nat > 0 && !(row_sized && nuclear_rows_wanted)) {
+        if (!served_in_sweep(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, F2))
+            sf_nuclear_call(ipat, iref, iph, nsym, nat, iat0, ICENT, hr, ss, F2);
         return;
+    }
+    // The kinds the kept sums do not take go to their own work at once, as they did.
+    Result_Ask ask;
     const Nuclear_Call k{
         ipat, iref,       iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
         ss,   ICENT == 1, deriv};
