@@ -298,7 +298,9 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
         p.x_min = first;
         p.x_max = first + static_cast<float>(got - 1) * step;
     } else {
-        got = read_block(unit, "(4(f8.0,f7.0,f5.0))", "(f8.0,f7.0,f5.0)", 4, 20, n, first_line, p.x,
+        // GSAS writes ALT counts and deviations as F7.4 and F5.4: a field without a decimal
+        // point carries four implied decimals, as kstr and the older plotter read it.
+        got = read_block(unit, "(4(f8.0,f7.4,f5.4))", "(f8.0,f7.4,f5.4)", 4, 20, n, first_line, p.x,
                          p.y, p.sigma);
         if (ERR_Patterns || !values_measured(unit, p.y, p.sigma, got, 4, first_line))
             return;

@@ -424,6 +424,35 @@ TEST_F(Data_Files, GsasBanksBinnedConsOpenAsConst) {
     }
 }
 
+// A GSAS ALT bank opened from the File menu reads its counts and standard deviations as F7.4
+// and F5.4 fields, as GSAS and kstr read them: written without a decimal point they carry four
+// implied decimals (they came in 10^4 times larger).
+TEST_F(Data_Files, GsasAltCountsWithoutADecimalPointCarryFourDecimals) {
+    const std::pair<const char *, std::string> cases[] = {
+        {"alt_const.gsa", "CONST\nBANK 1 3 1 CONST 1000 2 0 0 ALT\n"
+                          "   32000  12345 0111   32064  100.5  3.2   32128    250   16\n"},
+        {"alt_ralf.gsa", "RALF\nBANK 1 4 1 RALF 32000 64 0 0 ALT\n"
+                         "   32000  20000 1000   32064   40.0  4.0   32192  60000 0600"
+                         "   32384      1    1\n"},
+    };
+    const float y[2][3] = {{1.2345f, 100.5f, 0.025f}, {1000.0f, 10000.0f, 1000.0f}};
+    const float sigma[2][3] = {{0.0111f * 0.0111f, 3.2f * 3.2f, 0.0016f * 0.0016f},
+                               {2500.0f, 1.0e6f, 100.0f}};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(cases[k].first);
+        const fs::path f = folder() / cases[k].first;
+        write_file(f, cases[k].second);
+        p::Close_All_Profiles();
+        open({f}, 10);
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        ASSERT_EQ(prof(1).npts, 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(prof(1).y[i], y[k][i], 1e-5 * y[k][i]) << i;
+            EXPECT_NEAR(prof(1).sigma[i], sigma[k][i], 1e-5 * sigma[k][i]) << i;
+        }
+    }
+}
+
 // Values no measurement gives refuse a GSAS file at their line, whatever the record's kind: a
 // counter and its count that do not read ("NaN10"; the points after it were dropped without a
 // word), an intensity or a standard deviation that is not a number, a negative standard

@@ -294,6 +294,39 @@ TEST(ReadPatternGsas, TypesBinTypesAndErrors) {
         EXPECT_FLOAT_EQ(p.x_max, 1030.0f);
         EXPECT_FLOAT_EQ(p.x_min, 1000.0f);
     }
+    // ALT counts and standard deviations are F7.4 and F5.4 fields: written without a decimal
+    // point they carry four implied decimals, with one they read as written.
+    struct Alt_Case {
+        const char *name, *bank, *records;
+        float x[3], y[3], sigma[3];
+    };
+    const Alt_Case alt_cases[] = {
+        {"CONST",
+         "BANK 1 3 1 CONST 1000 2 0 0 ALT\n",
+         "   32000  12345 0111   32064  100.5  3.2   32128    250   16\n",
+         {1000.0f, 1002.0f, 1004.0f},
+         {1.2345f, 100.5f, 0.025f},
+         {0.0111f * 0.0111f, 3.2f * 3.2f, 0.0016f * 0.0016f}},
+        {"RALF",
+         "BANK 1 4 1 RALF 32000 64 0 0 ALT\n",
+         "   32000  20000 1000   32064   40.0  4.0   32192  60000 0600   32384      1    1\n",
+         {1000.0f, 1002.0f, 1006.0f},
+         {1000.0f * 2.0f / 2, 1000.0f * 40 / 4, 1000.0f * 6.0f / 6},
+         {50.0f * 50.0f, 1000.0f * 1000.0f, 10.0f * 10.0f}},
+    };
+    for (const auto &c : alt_cases) {
+        SCOPED_TRACE(std::string("ALT implied decimals, ") + c.name);
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(write_temp("galt.gsa", std::string("title\n") + c.bank + c.records), p,
+                         "GSAS");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        ASSERT_EQ(p.npts, 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(p.x[i], c.x[i]) << i;
+            EXPECT_NEAR(p.y[i], c.y[i], 1e-5 * c.y[i]) << i;
+            EXPECT_NEAR(p.sigma[i], c.sigma[i], 1e-5 * c.sigma[i]) << i;
+        }
+    }
     {
         SCOPED_TRACE("ESD pairs, time of flight");
         lp::Diffraction_Pattern p;
