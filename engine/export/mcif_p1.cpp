@@ -106,6 +106,23 @@ float wrapped(float d) {
     return std::min(d, 1.0f - d);
 }
 
+// The centring of a group built from its symbol is that of the group: the symbol's letter
+// misreads an R group in rhombohedral axes (primitive) and a Hall symbol ("-I 4 2"). Listed
+// operators leave only the letter of the symbol to go by.
+std::vector<Vec3> phase_centring(int isy, const t::Phase_Symmetry_Type &sym) {
+    if (isy != 0 || sym.Spg_Kind > 1 || sym.Space_Group.Num_Centring <= 0)
+        return centring_vectors(sym.Spg_Symbol);
+    std::vector<Vec3> out;
+    const auto &g = sym.Space_Group;
+    for (std::size_t c = 0; c < g.Latt_trans.size() && static_cast<int>(c) < g.Num_Centring; ++c) {
+        const Vec3 v =
+            mg::modulo_lat(Vec3{g.Latt_trans[c][0], g.Latt_trans[c][1], g.Latt_trans[c][2]});
+        if (wrapped(v[0]) + wrapped(v[1]) + wrapped(v[2]) > 0.001f)
+            out.push_back(v);
+    }
+    return out;
+}
+
 // A CIF data-block name: the run code's file name and the phase, without blanks.
 string block_name(int ph) {
     string code = std::filesystem::path(lkrn_run_globals::Run_File_Names[0]).filename().string();
@@ -333,7 +350,7 @@ void Write_Mcif_P1(int ph, int atom_offset) {
         line(s);
 
     // 7. Translations of the magnetic cell, each with the centring vectors.
-    const std::vector<Vec3> centring = centring_vectors(sym.Spg_Symbol);
+    const std::vector<Vec3> centring = phase_centring(h.Isy, sym);
     std::vector<Vec3> trans;
     trans.reserve(static_cast<std::size_t>(na * nb * nc) * (1 + centring.size()));
     for (int i = 0; i < na; ++i)

@@ -3,7 +3,11 @@
 // symbol line, and the VESTA file's title is the control file's (less a "COMM" keyword only).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -226,6 +230,91 @@ TEST(KstrMagneticFiles, ABlockVectorOfFractionsStopsTheRun) {
         }
         EXPECT_NE(r.status, 0) << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The magnetic CIF in P1 took a phase's centring from the first letter of its symbol: an R
+// group in rhombohedral axes (primitive) was written with each site three times, two of
+// them no site of the structure, and a Hall symbol ("-I 4 2") lost its centred copies. Each
+// site is written once per position of its orbit in the magnetic cell: the multiplicity of
+// its Wyckoff position (International Tables) times na nb nc, no two rows on one place
+// modulo the cell, also for sites a hair from a face.
+TEST(KstrMagneticFiles, TheP1CifHoldsEachSiteOfTheMagneticCellOnce) {
+    const std::string cubic = "   5.400000   5.400000   5.400000  90.000000  90.000000  90.000000";
+    const std::string tetragonal =
+        "   3.900000   3.900000  12.100000  90.000000  90.000000  90.000000";
+    const std::string hexagonal =
+        "   5.030000   5.030000  13.750000  90.000000  90.000000 120.000000";
+    const std::string rhombohedral =
+        "   5.400000   5.400000   5.400000  55.300000  55.300000  55.300000";
+    const struct {
+        const char *symbol;
+        const std::string &cell;
+        const char *position, *k; // k null: no propagation vector
+        std::size_t sites;
+    } cases[] = {
+        {"R -3 c:R", rhombohedral, " 0.25000  0.25000  0.25000", nullptr, 2},        // 2a
+        {"R -3 c:R", rhombohedral, " 0.30000  0.20000  0.10000", "0.5 0.5 0.5", 96}, // 12f x 8
+        {"HALL -I 4 2", tetragonal, " 0.00000  0.00000  0.00000", nullptr, 2},       // 2a
+        {"HALL -I 4 2", tetragonal, " 0.00000  0.00000  0.00000", "0.5 0.5 0.5", 16},
+        {"HALL -R 3 2\"c", hexagonal, " 0.00000  0.00000  0.25000", nullptr, 6},    // 6a
+        {"R -3 c", hexagonal, " 0.30000  0.00000  0.25000", "0.3333333 0 0", 54},   // 18e x 3
+        {"I 4/m m m", tetragonal, " 0.99999  0.00000  0.00000", "0.5 0.5 0.5", 16}, // 2a x 8
+        {"F m -3 m", cubic, " 0.25000  0.25000  0.99999", "0.3333333 0 0", 72},     // 24d x 3
+        {"P n m a", cubic, " 0.99995  0.25000  0.00005", nullptr, 4},               // 4c
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + c.position + (c.k ? std::string(" k ") + c.k : ""));
+        lkrn_test::Scratch_Dir dir;
+        lkrn_kstr_run_files::copy_into(dir.path(), {Mf_Data / "magnetic" / "mcif_sites.pcr",
+                                                    Mf_Data / "magnetic" / "La7Ca3MnO3_50k.gsas"});
+        std::vector<std::pair<std::string, std::string>> edits = {
+            {"P n m a              <--Space group symbol",
+             std::string(c.symbol) + "              <--Space group symbol"},
+            {" 0.00000  0.00000  0.50000  0.27477", std::string(c.position) + "  0.27477"},
+            {"   5.480000   5.470000   7.730000  90.000000  90.000000  90.000000", c.cell}};
+        if (c.k != nullptr) {
+            edits.push_back({"882.2000   0   0", "882.2000   1   0"});
+            edits.push_back({"!  2Th1/TOF1", "! Propagation vectors:\n" + std::string(c.k) +
+                                                 "   Propagation Vector  1\n0 0 0\n!  2Th1/TOF1"});
+        }
+        std::string lacking;
+        ASSERT_TRUE(
+            lkrn_kstr_run_files::edit_control_file(dir.path() / "mcif_sites.pcr", edits, lacking))
+            << lacking;
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"mcif_sites"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto lines =
+            lkrn_test::lines_of(lkrn_test::read_file(dir.path() / "mcif_sites1.mcif"));
+        std::vector<std::array<double, 3>> xyz;
+        bool rows = false;
+        for (const auto &l : lines) {
+            if (rows && l.empty())
+                break;
+            if (rows) {
+                std::istringstream in(l);
+                std::string label, type;
+                std::array<double, 3> x{};
+                in >> label >> type >> x[0] >> x[1] >> x[2];
+                ASSERT_FALSE(in.fail()) << l;
+                xyz.push_back(x);
+            }
+            rows = rows || l == "_atom_site_occupancy";
+        }
+        EXPECT_EQ(xyz.size(), c.sites);
+        for (std::size_t i = 0; i < xyz.size(); ++i)
+            for (std::size_t j = i + 1; j < xyz.size(); ++j) {
+                double d = 0;
+                for (std::size_t q = 0; q < 3; ++q) {
+                    const double e = std::fabs(xyz[i][q] - xyz[j][q]);
+                    d += std::min(e - std::floor(e), 1 - (e - std::floor(e)));
+                }
+                EXPECT_GT(d, 0.002) << "rows " << i + 1 << " and " << j + 1;
+            }
     }
 }
 
