@@ -181,6 +181,7 @@ const std::vector<Case> Cases = {
      nullptr,
      Original::Stops},
     {"lcmo", "tests/data/magnetic/lcmo.pcr", {}, nullptr},
+    {"mcif_sites", "tests/data/magnetic/mcif_sites.pcr", {}, nullptr},
     {"lamno3n_shubnikov",
      "tests/data/magnetic/lamno3n_shubnikov.pcr",
      {"examples/lamno3n"},
