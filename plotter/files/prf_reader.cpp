@@ -377,17 +377,28 @@ bool read_columns(Reader &r) {
     for (int i = 0; i < npts; ++i)
         ymax = std::max(
             {ymax, p.y[static_cast<std::size_t>(i)], p.calculated[static_cast<std::size_t>(i)]});
+    // The program steps the rows by a sixteenth of its maximum before the rounding to the
+    // decimals written: where that rounding carried the maximum up to a multiple of 16, the
+    // rows lie one less apart than the maximum read gives.
     const int t = static_cast<int>(ymax * 0.0625f);
+    auto phases_of = [&](int step) {
+        for (int j = 0; j < nref; ++j) {
+            const std::size_t n = static_cast<std::size_t>(j);
+            info.phase[n] = 0;
+            for (int ph = 1; ph <= nph && info.phase[n] == 0; ++ph)
+                if (-(ph - 1) * step == tick[n])
+                    info.phase[n] = ph;
+            if (info.phase[n] == 0)
+                return false;
+        }
+        return true;
+    };
+    if (!phases_of(t) && !(t > 0 && phases_of(t - 1)))
+        return r.fail(plus3 ? "Error reading reflections for Prf=+3"
+                            : "Error reading reflections for Prf=-3");
     for (int j = 0; j < nref; ++j) {
         const std::size_t n = static_cast<std::size_t>(j);
-        int phase = 0;
-        for (int ph = 1; ph <= nph && phase == 0; ++ph)
-            if (-(ph - 1) * t == tick[n])
-                phase = ph;
-        if (phase == 0)
-            return r.fail(plus3 ? "Error reading reflections for Prf=+3"
-                                : "Error reading reflections for Prf=-3");
-        info.phase[n] = phase;
+        const int phase = info.phase[n];
         const auto &h = hkl[n];
         info.hkl_code[n] = Reflection_Code(phase, h[0], h[1], h[2], 1);
         info.label[n] = prf_detail::reflection_label(

@@ -39,11 +39,13 @@ inline std::string read_text(const fs::path &f) {
 }
 
 // kstr refines a copy of an example with the control file's Prf column set to code, and
-// further changed by edit under the name variant; the profile file it writes. Each run is
-// made once (again when its folder was removed).
+// further changed by edit (and the files given, name and text, put beside it) under the name
+// variant; the profile file it writes. Each run is made once (again when its folder was
+// removed).
 inline fs::path refined(const std::string &example, const std::string &job, int code,
                         const std::string &variant = "",
-                        const std::function<void(std::string &)> &edit = {}) {
+                        const std::function<void(std::string &)> &edit = {},
+                        const std::map<std::string, std::string> &files = {}) {
     static std::map<std::string, fs::path> done;
     const std::string key = example + "/" + job + "/" + std::to_string(code) + "/" + variant;
     if (auto it = done.find(key); it != done.end() && fs::exists(it->second))
@@ -76,6 +78,8 @@ inline fs::path refined(const std::string &example, const std::string &job, int 
     }
     if (edit)
         edit(out);
+    for (const auto &[name, text] : files)
+        write_text(dir / name, text);
     write_text(dir / (job + ".pcr"), out);
     const std::vector<std::string> args{KSTR_PATH, job};
     EXPECT_TRUE(

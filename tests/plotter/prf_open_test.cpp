@@ -3,6 +3,9 @@
 // the recent menu refuses.
 #include "plotter/dialogs/prf_open.h"
 
+#include <algorithm>
+#include <sstream>
+
 #include "library/runtime/format.h"
 #include "library/runtime/process.h"
 #include "plotter/menus/close_profiles.h"
@@ -202,6 +205,50 @@ TEST_F(Prf_Open, ARefinementOfTwoPhasesIsPlottedWithTwoTickRows) {
     EXPECT_EQ(s.PhaseCount, 2);
     EXPECT_LT(s.TickTop[1], s.TickTop[0]);
     EXPECT_EQ(info(1).file_name, "lamno3n_two_phases.prf");
+}
+
+// kstr steps the tick rows of its phases by a sixteenth of the pattern's maximum before it
+// rounds that maximum to the decimals it writes: a maximum rounded up to a multiple of 16
+// leaves the rows one less apart than the maximum read back gives. One background count of the
+// data makes the maximum, its deviation so large that the fit does not feel it.
+TEST_F(Prf_Open, TickRowsOfAMaximumRoundedUpToAMultipleOf16) {
+    struct Case {
+        const char *count; // the count of point 100 (8 degrees), an F8.0 field of the bank
+        int code;
+    };
+    // Written without decimals, with one, and scaled by 0.1 first (a maximum above 1e6).
+    const Case cases[] = {{"159999.7", 3}, {"159999.7", -3}, {"15999.97", 3}, {"1599999.", -3}};
+    const fs::path data = fs::path(lkrn_test_paths::examples_dir()) / "lamno3n" / "LaMnO3_50k.gsas";
+    int run = 0;
+    for (const Case &c : cases) {
+        const std::string variant = "_max" + std::to_string(++run);
+        SCOPED_TRACE(std::string(c.count) + " Prf " + std::to_string(c.code));
+        std::string bank = lkrn_test_support::read_text(data);
+        std::size_t at = 0;
+        for (int line = 0; line < 2 + 100 / 5; ++line)
+            at = bank.find('\n', at) + 1;
+        bank.replace(at, 16, std::string(c.count) + "  99999.");
+        const fs::path f = lkrn_test_support::refined("lamno3n", "lamno3n_two_phases", c.code,
+                                                      variant, {}, {{"LaMnO3_50k.gsas", bank}});
+        // The reflections of each phase, as the file's third line counts them.
+        std::istringstream head(lkrn_test_support::read_text(f));
+        std::string line;
+        for (int i = 0; i < 3; ++i)
+            std::getline(head, line);
+        int first = 0, second = 0;
+        std::istringstream(line) >> first >> second;
+        ASSERT_GT(second, 0);
+        open_by_menu(f, p::Profile_List.nperfiles > 0 ? 1 : 0);
+        if (p::Profile_List.nperfiles != 1) {
+            ADD_FAILURE() << "not opened";
+            continue;
+        }
+        const auto &in = info(1);
+        ASSERT_EQ(in.nref, first + second);
+        EXPECT_EQ(std::count(in.phase.begin(), in.phase.begin() + in.nref, 1), first);
+        EXPECT_EQ(std::count(in.phase.begin(), in.phase.begin() + in.nref, 2), second);
+        EXPECT_EQ(p::Plot_State.PhaseCount, 2);
+    }
 }
 
 // The engine's energy-dispersive profile opens in an energy space, labelled so, with x in keV.
