@@ -199,8 +199,13 @@ void keyword_kvec(const std::string &line) {
             Little_Group_Irreps(u, kvec, bz_label, generators, true, nullptr);
     }
     site_lattice = std::string(1, space_group.Lattice_Letter);
-    // Sites defined before this KVEC were built with the operators of the previous G_k.
+    // Sites defined before this KVEC were built with the operators of the previous G_k, which
+    // are cleared here: analysed under this one they would give basis functions on blank
+    // operators, so the sites start anew.
     reset_sublattice_texts();
+    num_sites = 0;
+    site_split_messages.clear();
+    atoms_given = too_many_sites = false;
     Write_Little_Group_Irreps();
     rt::write_record(u, "");
     rt::write_record(u, "");

@@ -429,6 +429,40 @@ TEST(OrbisectSites, ASublatticeSiteNotReadIsLeftOut) {
     }
 }
 
+// Sites belong to the little group of the vector before them: a later KVEC, which builds
+// another G_k and clears the sites' operators, starts the sites anew. The run is that of the
+// same input without the sites given before it, whichever group, vectors and kinds of site.
+TEST(OrbisectSites, AKvecStartsTheSitesAnew) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        std::string head, first_k, before, second_k, after;
+    };
+    const std::vector<Case> cases = {
+        {"SPGR P n m a\n", "KVEC 0 0 0\n", "ATOM O O 0.1 0.25 0.3\n", "KVEC 0.5 0 0\n",
+         "ATOM Mn Mn 0 0 0\n"},
+        // The same vector again: its G_k is the same, and the sites before it are still left.
+        {"SPGR P n m a\nBASIR AXIAL\n", "KVEC 0 0 0\n", "ATOM Mn Mn 0 0 0\n", "KVEC 0 0 0\n",
+         "ATOM O O 0.1 0.25 0.3\n"},
+        {"SPGR I 4/m m m\nBASIR AXIAL\n", "KVEC 0 0 1\n",
+         "SUBL Cu 2\nCu_1 0 0 0.5\nCu_2 0.5 0.5 0\nATOM Ho Ho 0 0 0.3\n", "KVEC 0.5 0.5 0\n",
+         "ATOM Fe Fe 0.25 0.25 0.25\n"},
+        // Nothing given after the second vector: no site is analysed.
+        {"SPGR P n m a\n", "KVEC 0 0 0\n", "ATOM O O 0.1 0.25 0.3\n", "KVEC 0 0.5 0\n", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.head + c.before);
+        const Output with = run_orbisect(c.head + c.first_k + c.before + c.second_k + c.after);
+        const Output without = run_orbisect(c.head + c.first_k + c.second_k + c.after);
+        ASSERT_EQ(without.status, 0) << without.screen;
+        EXPECT_EQ(with.status, 0) << with.screen;
+        EXPECT_EQ(first_difference(with.ks, without.ks), "");
+        const auto from_atoms = [](const std::string &obr) {
+            return obr.substr(std::min(obr.find("DATA ABOUT ATOMS"), obr.size()));
+        };
+        EXPECT_EQ(first_difference(from_atoms(with.obr), from_atoms(without.obr)), "");
+    }
+}
+
 TEST(OrbisectSites, RepresentationCharactersAndSigns) {
     lkrn_test::Scratch_Dir dir;
     const std::string site = "KVEC 0 0 0\nATOM Mn2 Mn 0 0 0.5\n";
