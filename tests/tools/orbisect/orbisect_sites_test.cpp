@@ -412,7 +412,7 @@ TEST(OrbisectSites, ASublatticeSiteNotReadIsLeftOut) {
         // The file ends before the positions do; the site before it is kept.
         {pnma, "ATOM O O 0.1 0.25 0.3\n", "SUBL Mn 2\nMn_1 0 0 0.5\n", ""},
         {ho, "ATOM Ho Ho 0 0 0.3\n", "SUBL Fe 2\nFe_1 0.25 0.25 0.25\nFe_2 0.75 0.y5 0.25\n",
-         "SUBL Cu 2\nCu_1 0 0 0.5\nCu_2 0.5 0.5 0\n"},
+         "SUBL Cu 2\nCu_1 0 0.5 0\nCu_2 0.5 0 0\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bad);
@@ -444,7 +444,7 @@ TEST(OrbisectSites, AKvecStartsTheSitesAnew) {
         {"SPGR P n m a\nBASIR AXIAL\n", "KVEC 0 0 0\n", "ATOM Mn Mn 0 0 0\n", "KVEC 0 0 0\n",
          "ATOM O O 0.1 0.25 0.3\n"},
         {"SPGR I 4/m m m\nBASIR AXIAL\n", "KVEC 0 0 1\n",
-         "SUBL Cu 2\nCu_1 0 0 0.5\nCu_2 0.5 0.5 0\nATOM Ho Ho 0 0 0.3\n", "KVEC 0.5 0.5 0\n",
+         "SUBL Cu 2\nCu_1 0 0.5 0\nCu_2 0.5 0 0\nATOM Ho Ho 0 0 0.3\n", "KVEC 0.5 0.5 0\n",
          "ATOM Fe Fe 0.25 0.25 0.25\n"},
         // Nothing given after the second vector: no site is analysed.
         {"SPGR P n m a\n", "KVEC 0 0 0\n", "ATOM O O 0.1 0.25 0.3\n", "KVEC 0 0.5 0\n", ""},
