@@ -160,6 +160,21 @@ bool read_reals(std::string_view text, std::span<float> v) {
     return rt::read_list_all(text, {rt::In(v)}) == 0;
 }
 
+void forget_sites() {
+    num_sites = 0;
+    site_split_messages.clear();
+    atoms_given = too_many_sites = false;
+}
+
+// A group given after KVEC has no G_k until a KVEC follows it: the G_k and the sites built so
+// far belong to the group before it.
+void forget_vector() {
+    if (!kvec_given)
+        return;
+    kvec_given = false;
+    forget_sites();
+}
+
 void keyword_kvec(const std::string &line) {
     std::array<float, 3> k{};
     if (!read_reals(columns(line, 6), k) || !within_cells(k))
@@ -199,8 +214,11 @@ void keyword_kvec(const std::string &line) {
             Little_Group_Irreps(u, kvec, bz_label, generators, true, nullptr);
     }
     site_lattice = std::string(1, space_group.Lattice_Letter);
-    // Sites defined before this KVEC were built with the operators of the previous G_k.
+    // Sites defined before this KVEC were built with the operators of the previous G_k, which
+    // are cleared here: analysed under this one they would give basis functions on blank
+    // operators, so the sites start anew.
     reset_sublattice_texts();
+    forget_sites();
     Write_Little_Group_Irreps();
     rt::write_record(u, "");
     rt::write_record(u, "");
@@ -216,6 +234,7 @@ void keyword_kvec(const std::string &line) {
 
 void keyword_spgr(const std::string &line) {
     const int u = Unit_Listing;
+    forget_vector();
     spgr_symbol = columns(line, 6, 25);
     spgr_given = true;
     generators_known = false;
@@ -319,6 +338,7 @@ void Orbisect_Run(int line_count) {
         } else if (key == "SPGR") {
             keyword_spgr(line);
         } else if (key == "GEN") {
+            forget_vector();
             generators = cut(columns(line, 6), 120);
             rt::write_record(u, " => List of space group generators: " + generators);
             generators_known = true;

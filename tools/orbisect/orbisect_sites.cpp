@@ -183,16 +183,24 @@ void Subl_Keyword(const std::vector<std::string> &lines, std::size_t at) {
         --num_sites;
         return;
     }
-    site_num_sublattices[ss] = n;
+    // A position that cannot be read refuses the site as a whole, as a bad count does: a
+    // half-read site has no operators, and its basis functions would be computed on them.
+    std::array<Vec3f, Max_Sublattices> given{};
     for (int j = 1; j <= n; ++j) {
         std::array<float, 3> p{};
         const std::size_t l = at + static_cast<std::size_t>(j);
         if (l >= lines.size() || lines[l].size() < 5 ||
             rt::read_list_all(lines[l].substr(4), {rt::In(p)}) != 0 || !within_cells(p)) {
             put(Subl_Error);
+            --num_sites;
             return;
         }
-        sublattice_positions[ss][static_cast<std::size_t>(j - 1)] = {p[0], p[1], p[2]};
+        given[static_cast<std::size_t>(j - 1)] = {p[0], p[1], p[2]};
+    }
+    site_num_sublattices[ss] = n;
+    for (int j = 1; j <= n; ++j) {
+        sublattice_positions[ss][static_cast<std::size_t>(j - 1)] =
+            given[static_cast<std::size_t>(j - 1)];
         sublattice_labels[ss][static_cast<std::size_t>(j - 1)] = sublattice_label(label, j);
     }
     Assign_Sublattice_Operators(s);

@@ -132,6 +132,10 @@ inline int N_Patterns = 0;
 inline int N_Phases = 0;
 inline std::array<int, Max_Patterns + 1> Pattern_Line{};
 inline std::array<int, Max_Phases + 1> Phase_Line{};
+// One past the last line of each block: the next block line of either kind, so that pattern
+// and phase blocks may stand in any order.
+inline std::array<int, Max_Patterns> Pattern_End{};
+inline std::array<int, Max_Phases> Phase_End{};
 inline std::vector<PDF_Pattern> Patterns;
 inline float Rmax_All = 0.0f;
 

@@ -313,10 +313,29 @@ bool scan_blocks() {
             Pattern_Line[static_cast<std::size_t>(N_Patterns - 1)] = j;
         }
     }
+    const int patterns = N_Patterns, phases = N_Phases;
     N_Patterns = std::max(N_Patterns, 1);
     N_Phases = std::max(N_Phases, 1);
     if (Phase_Line[0] > 1)
         Pattern_Line[static_cast<std::size_t>(N_Patterns)] = Phase_Line[0];
+    // A block given by its line ends at the next block line; the pattern block of a file
+    // without one runs up to the first phase, the phase block of a file without one to its end.
+    std::vector<int> starts(Pattern_Line.begin(), Pattern_Line.begin() + patterns);
+    starts.insert(starts.end(), Phase_Line.begin(), Phase_Line.begin() + phases);
+    const auto next_block = [&](int first) {
+        int end = n + 1;
+        for (int s : starts)
+            if (s > first)
+                end = std::min(end, s);
+        return end;
+    };
+    for (int k = 0; k < N_Patterns; ++k)
+        Pattern_End[static_cast<std::size_t>(k)] =
+            patterns > 0 ? next_block(Pattern_Line[static_cast<std::size_t>(k)])
+                         : Pattern_Line[static_cast<std::size_t>(k + 1)];
+    for (int k = 0; k < N_Phases; ++k)
+        Phase_End[static_cast<std::size_t>(k)] =
+            phases > 0 ? next_block(Phase_Line[static_cast<std::size_t>(k)]) : n + 1;
     return true;
 }
 
@@ -360,7 +379,7 @@ void Read_Pairon_LKF(std::string_view code, std::string_view mode, bool &ok) {
     for (int k = 1; k <= N_Patterns; ++k) {
         PDF_Pattern &P = Patterns[static_cast<std::size_t>(k - 1)];
         const int first = Pattern_Line[static_cast<std::size_t>(k - 1)];
-        const int end = Pattern_Line[static_cast<std::size_t>(k)];
+        const int end = Pattern_End[static_cast<std::size_t>(k - 1)];
         for (int j = first; j < end; ++j) {
             const Job_Line_Words w =
                 job_line_words(Job_Lines.line[static_cast<std::size_t>(j - 1)], "PATTERN_");

@@ -85,7 +85,7 @@ void pattern_lines(int k) {
     const PDF_Pattern &P = Patterns[static_cast<std::size_t>(k - 1)];
     put(rt::write_fmt("(a,i2.2,2x,f6.2)", {"PATTERN_", k, P.Weight}));
     for (int l = Pattern_Line[static_cast<std::size_t>(k - 1)];
-         l < Pattern_Line[static_cast<std::size_t>(k)] && l <= Job_Lines.nlines; ++l) {
+         l < Pattern_End[static_cast<std::size_t>(k - 1)] && l <= Job_Lines.nlines; ++l) {
         const Writer_Line w = writer_line(Job_Lines.line[static_cast<std::size_t>(l - 1)]);
         if (w.ignored)
             continue;
@@ -128,7 +128,7 @@ void phase_lines(int k) {
                                                 cell.cell[2] / static_cast<float>(n[2])},
                                                cell.ang, cell, cell.CartType);
     sf::Write_LKF(Lun_Job_Out, cell, SpGroups[i], Sites[i], F.Title);
-    for (int l = Phase_Line[i]; l <= Phase_Line[i + 1] && l <= Job_Lines.nlines; ++l) {
+    for (int l = Phase_Line[i]; l < Phase_End[i] && l <= Job_Lines.nlines; ++l) {
         const Writer_Line w = writer_line(Job_Lines.line[static_cast<std::size_t>(l - 1)]);
         if (w.ignored || block_line(w))
             continue;

@@ -334,7 +334,7 @@ struct Phase_Reader {
 
     bool read() {
         for (int j = Phase_Line[static_cast<std::size_t>(k - 1)];
-             j < Phase_Line[static_cast<std::size_t>(k)]; ++j) {
+             j < Phase_End[static_cast<std::size_t>(k - 1)]; ++j) {
             const Job_Line_Words w =
                 job_line_words(Job_Lines.line[static_cast<std::size_t>(j - 1)], "PHASE_");
             if (w.work[0] == '!')

@@ -102,6 +102,17 @@ TEST(OrbisectDriver, StopsOfTheKeywords) {
         {"KVEC 0 0 0\nSPGR P n m a\n",
          " => No information on space group is given, please provide SPGR/GEN before KVEC !",
          " => No information on space group is given, please provide SPGR/GEN before KVEC !", 1},
+        // A group given after the vector has no G_k of its own until a KVEC follows it: the
+        // sites given after it were analysed with the earlier group's operators.
+        {site + "SPGR I 4/m m m\nATOM O O 0.1 0.25 0.3\n",
+         " => Calculation of IRreps omitted ... no KVEC keyword given! ",
+         " => Calculation of IRreps omitted ... no KVEC keyword given! "},
+        {site + "ATOM O O 0.1 0.25 0.3\nGEN  x,y,z;-x,-y,-z\n",
+         " => Calculation of IRreps omitted ... no KVEC keyword given! ",
+         " => Calculation of IRreps omitted ... no KVEC keyword given! "},
+        {"GEN  x,y,z;-x,-y,-z\nKVEC 0 0 0\nSPGR P n m a\nATOM Mn Mn 0 0 0\n",
+         " => Calculation of IRreps omitted ... no KVEC keyword given! ",
+         " => Calculation of IRreps omitted ... no KVEC keyword given! "},
         {"SPGR P n m a\nKVEC 0.5 0\n", " => Error reading KVEC 0.5 0", "PROGRAM:Orbisect", 2},
         // A fraction read 1 and stopped the read: k = (1, 0, 0), and (0, 0, 1), passed as read.
         {"SPGR P n m a\nKVEC 1/2 0 1/2 X\n", " => Error reading KVEC 1/2 0 1/2 X",

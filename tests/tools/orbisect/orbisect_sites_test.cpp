@@ -29,6 +29,21 @@ std::size_t count_of(const std::string &text, const std::string &what) {
     return n;
 }
 
+// The first line where two texts part, with its number; empty when they are equal.
+std::string first_difference(const std::string &a, const std::string &b) {
+    std::istringstream sa(a), sb(b);
+    std::string la, lb;
+    for (int n = 1;; ++n) {
+        const bool ga = static_cast<bool>(std::getline(sa, la));
+        const bool gb = static_cast<bool>(std::getline(sb, lb));
+        if (!ga && !gb)
+            return "";
+        if (ga != gb || la != lb)
+            return "line " + std::to_string(n) + ": \"" + (ga ? la : "") + "\" against \"" +
+                   (gb ? lb : "") + "\"";
+    }
+}
+
 // A LITTLE_GROUP block on the identity only: one complex irrep per phase (in turns).
 std::string p1_block(const std::vector<float> &phases) {
     std::ostringstream b;
@@ -375,6 +390,77 @@ TEST(OrbisectSites, GivenSublatticesAndRefusedLines) {
           " => The number of sites is limited to: 250",
           " => Calculation of basis functions omitted ... too many atoms given! "})
         EXPECT_TRUE(many.has(line)) << line;
+}
+
+// A SUBL site whose positions cannot all be read is refused whole: the listing says so and
+// the run goes on as if the site had not been given, so neither the listing nor the block of
+// the control file holds basis functions of a half-read site, whatever the group, the
+// vector, the position that fails or the sites around it.
+TEST(OrbisectSites, ASublatticeSiteNotReadIsLeftOut) {
+    lkrn_test::Scratch_Dir dir;
+    const std::string error = "  ERROR! -> exception occurred when reading sublattice positions ";
+    struct Case {
+        std::string head, before, bad, after;
+    };
+    const std::string pnma = "SPGR P n m a\nKVEC 0 0 0\n";
+    const std::string ho = "SPGR I 4/m m m\nBASIR AXIAL\nKVEC 0 0 1\n";
+    const std::vector<Case> cases = {
+        {pnma, "", "SUBL Mn 2\nMn_1 0 0 0.5\nMn_2 0.5 x 0\n", "ATOM O O 0.1 0.25 0.3\n"},
+        {pnma, "", "SUBL Mn 2\nMn_1 0 0 x\nMn_2 0.5 0 0\n", "ATOM O O 0.1 0.25 0.3\n"},
+        // The position lines cut short: the next keyword line is no position.
+        {pnma, "", "SUBL Mn 3\nMn_1 0 0 0.5\nMn_2 0.5 0 0\n", "ATOM O O 0.1 0.25 0.3\n"},
+        // The file ends before the positions do; the site before it is kept.
+        {pnma, "ATOM O O 0.1 0.25 0.3\n", "SUBL Mn 2\nMn_1 0 0 0.5\n", ""},
+        {ho, "ATOM Ho Ho 0 0 0.3\n", "SUBL Fe 2\nFe_1 0.25 0.25 0.25\nFe_2 0.75 0.y5 0.25\n",
+         "SUBL Cu 2\nCu_1 0 0.5 0\nCu_2 0.5 0 0\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bad);
+        const Output with = run_orbisect(c.head + c.before + c.bad + c.after);
+        const Output without = run_orbisect(c.head + c.before + c.after);
+        ASSERT_EQ(without.status, 0) << without.screen;
+        EXPECT_EQ(with.status, 0) << with.screen;
+        EXPECT_EQ(count_of(with.obr, error), 1u) << with.obr;
+        EXPECT_EQ(first_difference(with.ks, without.ks), "");
+        const auto from_atoms = [](const std::string &obr) {
+            return obr.substr(std::min(obr.find("DATA ABOUT ATOMS"), obr.size()));
+        };
+        EXPECT_EQ(first_difference(from_atoms(with.obr), from_atoms(without.obr)), "");
+    }
+}
+
+// Sites belong to the little group of the vector before them: a later KVEC, which builds
+// another G_k and clears the sites' operators, starts the sites anew. The run is that of the
+// same input without the sites given before it, whichever group, vectors and kinds of site.
+TEST(OrbisectSites, AKvecStartsTheSitesAnew) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        std::string head, first_k, before, second_k, after;
+    };
+    const std::vector<Case> cases = {
+        {"SPGR P n m a\n", "KVEC 0 0 0\n", "ATOM O O 0.1 0.25 0.3\n", "KVEC 0.5 0 0\n",
+         "ATOM Mn Mn 0 0 0\n"},
+        // The same vector again: its G_k is the same, and the sites before it are still left.
+        {"SPGR P n m a\nBASIR AXIAL\n", "KVEC 0 0 0\n", "ATOM Mn Mn 0 0 0\n", "KVEC 0 0 0\n",
+         "ATOM O O 0.1 0.25 0.3\n"},
+        {"SPGR I 4/m m m\nBASIR AXIAL\n", "KVEC 0 0 1\n",
+         "SUBL Cu 2\nCu_1 0 0.5 0\nCu_2 0.5 0 0\nATOM Ho Ho 0 0 0.3\n", "KVEC 0.5 0.5 0\n",
+         "ATOM Fe Fe 0.25 0.25 0.25\n"},
+        // Nothing given after the second vector: no site is analysed.
+        {"SPGR P n m a\n", "KVEC 0 0 0\n", "ATOM O O 0.1 0.25 0.3\n", "KVEC 0 0.5 0\n", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.head + c.before);
+        const Output with = run_orbisect(c.head + c.first_k + c.before + c.second_k + c.after);
+        const Output without = run_orbisect(c.head + c.first_k + c.second_k + c.after);
+        ASSERT_EQ(without.status, 0) << without.screen;
+        EXPECT_EQ(with.status, 0) << with.screen;
+        EXPECT_EQ(first_difference(with.ks, without.ks), "");
+        const auto from_atoms = [](const std::string &obr) {
+            return obr.substr(std::min(obr.find("DATA ABOUT ATOMS"), obr.size()));
+        };
+        EXPECT_EQ(first_difference(from_atoms(with.obr), from_atoms(without.obr)), "");
+    }
 }
 
 TEST(OrbisectSites, RepresentationCharactersAndSigns) {

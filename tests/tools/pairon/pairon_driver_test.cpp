@@ -819,6 +819,46 @@ TEST(PaironDriver, JobFilesFromOtherEditorsGiveThePlainResult) {
     }
 }
 
+// A block of the job file holds its lines up to the next block, of either kind: phases given
+// before the patterns, or between two patterns, give the result of the file in the usual
+// order (a phase block took the pattern lines after it, and the pattern's radiation and
+// range were lost: a neutron job was run as an X-ray one over the default range).
+TEST(PaironDriver, BlocksAreReadWhereverTheyStand) {
+    const std::string second = "PATTERN_2   3.0\n   TITLE second\n   RADIATION X\n"
+                               "   PDF_RANGE 2 0.02 8\n";
+    for (const char *job : {"nacl_neutron", "pbso4_neutron", "corundum_xray", "nac_xray_broad"}) {
+        const std::string plain = pairon_test::read_text(Data / (std::string(job) + ".lkf"));
+        const std::size_t pattern = plain.find("PATTERN_1");
+        const std::size_t phase = plain.find("PHASE_1");
+        ASSERT_LT(pattern, phase);
+        const std::string head = plain.substr(0, pattern);
+        const std::string pattern_block = plain.substr(pattern, phase - pattern);
+        const std::string phase_block = plain.substr(phase);
+        const std::vector<std::pair<std::string, std::string>> forms{
+            {head + pattern_block + phase_block, head + phase_block + pattern_block},
+            {head + pattern_block + second + phase_block,
+             head + pattern_block + phase_block + second},
+            {head + pattern_block + second + phase_block,
+             head + phase_block + pattern_block + second},
+        };
+        for (const auto &[usual, moved] : forms) {
+            SCOPED_TRACE(std::string(job) + "\n" + moved);
+            lkrn_test::Scratch_Dir dir;
+            lkrn_test::write_file(dir.path() / "a.lkf", usual);
+            const auto p = pairon_test::run_pairon(dir.path(), {"a"}, "\n");
+            ASSERT_EQ(p.status, 0) << p.out;
+            std::map<std::string, std::string> files;
+            for (const std::string suffix : {"_pairs.lst", ".xys", ".prf"})
+                files[suffix] = pairon_test::read_text(dir.path() / ("a" + suffix));
+            lkrn_test::write_file(dir.path() / "a.lkf", moved);
+            const auto r = pairon_test::run_pairon(dir.path(), {"a"}, "\n");
+            EXPECT_EQ(r.status, 0) << r.out;
+            for (const auto &[suffix, want] : files)
+                EXPECT_TRUE(pairon_test::read_text(dir.path() / ("a" + suffix)) == want) << suffix;
+        }
+    }
+}
+
 // The images of the supercell listing carry the U_ij that cctbx gives the symmetry-equivalent
 // sites (expand_to_p1), in cells whose operators mix axes of unequal reciprocal length (a
 // primitive cell of I 1 2/m 1, where R U_ij R^T gave the second Fe image U11 0.0105 for

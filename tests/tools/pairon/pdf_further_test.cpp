@@ -551,3 +551,23 @@ TEST_F(Module, ShellOfTwelveAddsTwelveGaussians) {
         EXPECT_NEAR(pdf::Cur_Pattern.Gcalc[i], g, 1e-5 * 12 / h) << r;
     }
 }
+
+// The writer takes each block's lines up to the next block of either kind: a job whose
+// phases stand before, or between, its patterns is written back as the usual one.
+TEST_F(Module, WriterTakesBlocksWhereverTheyStand) {
+    const std::string usual = pairon_test::read_text(Data / "roundtrip.lkf");
+    const std::size_t pattern1 = usual.find("PATTERN_1"), pattern2 = usual.find("PATTERN_2"),
+                      phase1 = usual.find("PHASE_1");
+    const std::string head = usual.substr(0, pattern1),
+                      first = usual.substr(pattern1, pattern2 - pattern1),
+                      second = usual.substr(pattern2, phase1 - pattern2),
+                      phases = usual.substr(phase1);
+    read_text(usual);
+    const std::vector<std::string> want = written();
+    for (const std::string &moved :
+         {head + phases + first + second, head + first + phases + second}) {
+        SCOPED_TRACE(moved);
+        read_text(moved);
+        EXPECT_EQ(written(), want);
+    }
+}
