@@ -255,6 +255,17 @@ void Profile_Writer::points() {
     const float zero = t::Pattern_Globals.value(p, Pattern_Slot::Zero);
     const float zero_i = lkrn_resolution_tables::Irf_Parameters[q_].Zero_i;
     const float dtt1 = t::Dtt1_Effective[q_];
+    // The refinement puts a peak of d at zero + dtt1 d + dtt2 d^2 (the crossover function of
+    // profile 10 has no quadratic term): a point's d is that relation's root, so that the
+    // points' peaks stand at the d of their reflections.
+    const double dtt2 = t::Npr[q_] == 10 ? 0.0 : t::Dtt2_Effective[q_];
+    auto d_spacing = [&](float x) {
+        const double u = static_cast<double>(x) - zero - zero_i;
+        const double disc = static_cast<double>(dtt1) * dtt1 + 4.0 * dtt2 * u;
+        if (dtt2 == 0.0 || disc < 0.0)
+            return static_cast<float>(u / dtt1);
+        return static_cast<float>(2.0 * u / (dtt1 + std::sqrt(disc)));
+    };
     int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q_];
     const bool have = pa.TXV.allocated() && pa.YC.allocated() && pa.Y.allocated() &&
                       pa.VAR.allocated() && pa.BK.allocated();
@@ -277,7 +288,7 @@ void Profile_Writer::points() {
         if (uni == 0)
             put(10, rt::write_fmt("(f8.4)", {x - zero}));
         else if (uni == 1)
-            put(10, rt::write_fmt("(f8.4)", {(x - zero - zero_i) / dtt1}));
+            put(10, rt::write_fmt("(f8.4)", {d_spacing(x)}));
         else if (uni == 2)
             put(8, rt::write_fmt("(f12.4)", {(x - zero) * 1000.0f}));
         const float var = pa.VAR(r, q_);
