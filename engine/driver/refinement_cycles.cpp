@@ -43,6 +43,7 @@
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/profile_pass.h"
 #include "engine/profiles/reflection_context.h"
+#include "engine/profiles/size_broadening.h"
 #include "engine/profiles/tof_peaks.h"
 #include "engine/reflections/laue_run.h"
 #include "engine/results/cycle_results.h"
@@ -525,10 +526,16 @@ bool strain_in_gaussian(int ph, int pattern) {
     return t::Phase_Param_Table.value(ph, lkrn_model_slots::Phase_Slot::LorStr, pattern) != 1.0f;
 }
 
+// Whether the size model of phase ph adds its term to the Lorentzian width.
+bool size_in_lorentzian(int ph) {
+    return lkrn_size_broadening::Quadratic_Size_Form(ph) || t::Phase_Header(ph).Size_Model != 0;
+}
+
 // The terms of phase ph that make its Gaussian (or Lorentzian) width, each with its value:
 // the refined ones by their parameter names, the fixed ones that are not 0 by their labels of
-// the control file. The strain coefficients add to the Gaussian width as U does: a strain
-// sum below 0 takes the width below 0 as a U below 0 does, and is named with the others.
+// the control file. The strain coefficients add to the Gaussian width as U does, the size
+// coefficients to the Lorentzian width as Y does: a sum of them below 0 takes the width below
+// 0 as a U or a Y below 0 does, and is named with the others.
 std::string width_terms(int ph, bool lorentzian, bool tof, int n_params) {
     using lkrn_model_slots::Phase_Slot;
     struct Term {
@@ -582,14 +589,18 @@ std::string width_terms(int ph, bool lorentzian, bool tof, int n_params) {
     for (int p = 1; p <= npatt(); ++p)
         for (const Term &term : slots)
             add(term.slot, p, term.label);
-    if (lorentzian)
-        return terms;
     for (int p = 1; p <= npatt(); ++p) {
         if (!powder(p) || t::Phase_Pattern(ph, p).Contr == 0 ||
-            std::abs(t::Phase_Pattern(ph, p).Irf) == 4 || !strain_in_gaussian(ph, p))
+            std::abs(t::Phase_Pattern(ph, p).Irf) == 4)
             continue;
-        for (int s = Phase_Slot::Strain1; s < Phase_Slot::Strain1 + 15; ++s)
-            add(s, p, "");
+        if (!lorentzian && strain_in_gaussian(ph, p))
+            for (int s = Phase_Slot::Strain1; s < Phase_Slot::Strain1 + 15; ++s)
+                add(s, p, "");
+        // The first size slot is LorSiz of a constant-wavelength phase, named above.
+        if (lorentzian && size_in_lorentzian(ph))
+            for (int s = tof ? Phase_Slot::L_Size : Phase_Slot::L_Size + 1;
+                 s < Phase_Slot::L_Size + 9; ++s)
+                add(s, p, "");
     }
     return terms;
 }

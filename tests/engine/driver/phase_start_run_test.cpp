@@ -244,7 +244,8 @@ TEST(Phase_Start_Run, ScaleFactorAtZeroStopsNamingIt) {
 // them, send the scale negative or leave the matrix singular, and the stop named Zero,
 // Biso_Pb, X_O3 or an asymmetry term. The stop now also names the phase, the cycle, how many
 // reflections and where, and the width terms with their values (fixed ones by their labels),
-// the strain coefficients that widen the Gaussian part among them.
+// the strain coefficients that widen the Gaussian part and the size coefficients that widen
+// the Lorentzian part among them.
 // Starts whose ps_widths are below 0 on a band only still reach the fit.
 TEST(Phase_Start_Run, WidthsBelowZeroAreNamedWhenTheRunFails) {
     struct Case {
@@ -321,6 +322,21 @@ TEST(Phase_Start_Run, WidthsBelowZeroAreNamedWhenTheRunFails) {
          {"the Gaussian FWHM^2 came out below 0 at", "(TOF ",
           "Sig-2_ph1_pat1 = 513.68, Sig-1 (fixed) = 10.000, Strain1_ph1_pat1 = -1000.0, "
           "Strain2_ph1_pat1 (fixed) = -1000.0"}},
+        // Size harmonics below 0 take the Lorentzian width there as well.
+        {"neutron PbSO4, W at 0 and the mmm size harmonic Y20 fixed at -5",
+         &Ps_Pbso4n,
+         {{Ps_Pbso4n_Widths, "   0.196316  -0.421658   0.000000   0.000000   0.000000   0.000000   "
+                             "0.000000   18"},
+          {"!  2Th1/TOF1", "0 -5 0 0 0 0\n 0 0 0 0 0 0\n!  2Th1/TOF1"}},
+         {"the Lorentzian FWHM came out below 0 at",
+          "Y-cos_ph1_pat1 = 0.0000, Size2_ph1_pat1 (fixed) = -5.0000"}},
+        {"TOF LaB6, Sig-2 below 0 and the cubic size harmonic K00 fixed at -1000",
+         &Ps_Lab6tof,
+         {{"    513.682     10.000", "   -500.000     10.000"},
+          {"      0.000      0.000   0\n", "      0.000      0.000  17\n"},
+          {"!  2Th1/TOF1", "-1000.0 0 0 0 0\n 0 0 0 0 0\n!  2Th1/TOF1"}},
+         {"the Lorentzian FWHM came out below 0 at 114 reflections (TOF ",
+          "Gam-1_ph1_pat1 = 10.749, Z0_ph1_pat1 (fixed) = -1000.0"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
