@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/codes/param_names.h"
 #include "engine/data_files/agreement_factors.h"
 #include "engine/data_files/extinction_correction.h"
 #include "engine/driver/cycle_background.h"
@@ -42,6 +43,7 @@
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/profile_pass.h"
 #include "engine/profiles/reflection_context.h"
+#include "engine/profiles/size_broadening.h"
 #include "engine/profiles/tof_peaks.h"
 #include "engine/reflections/laue_run.h"
 #include "engine/results/cycle_results.h"
@@ -512,9 +514,28 @@ void Cycles::headings() {
                 {" Pattern: ", p, std::string(lkrn_text::trim(g::Run_File_Names[idx(p) + 1]))}));
 }
 
+// Whether the strain model of phase ph adds its term to the Gaussian width: a model that
+// gives one, not wholly handed to the Lorentzian width by a mixing of 1.
+bool strain_in_gaussian(int ph, int pattern) {
+    const auto &h = t::Phase_Header(ph);
+    const bool quartic_sm = h.Strain_Model == -2 || (h.Strain_Model >= 1 && h.Strain_Model <= 14);
+    if (h.Str == 0 && !(h.Strain_Model >= 1 && h.Strain_Model <= 11))
+        return false;
+    if (h.Str == 4 && !quartic_sm)
+        return false;
+    return t::Phase_Param_Table.value(ph, lkrn_model_slots::Phase_Slot::LorStr, pattern) != 1.0f;
+}
+
+// Whether the size model of phase ph adds its term to the Lorentzian width.
+bool size_in_lorentzian(int ph) {
+    return lkrn_size_broadening::Quadratic_Size_Form(ph) || t::Phase_Header(ph).Size_Model != 0;
+}
+
 // The terms of phase ph that make its Gaussian (or Lorentzian) width, each with its value:
 // the refined ones by their parameter names, the fixed ones that are not 0 by their labels of
-// the control file.
+// the control file. The strain coefficients add to the Gaussian width as U does, the size
+// coefficients to the Lorentzian width as Y does: a sum of them below 0 takes the width below
+// 0 as a U or a Y below 0 does, and is named with the others.
 std::string width_terms(int ph, bool lorentzian, bool tof, int n_params) {
     using lkrn_model_slots::Phase_Slot;
     struct Term {
@@ -544,23 +565,43 @@ std::string width_terms(int ph, bool lorentzian, bool tof, int n_params) {
         slots = {{Phase_Slot::X, "X"}, {Phase_Slot::Y, "Y"}, {Phase_Slot::L_Size, "LorSiz"}};
     std::string terms;
     std::vector<int> named;
-    for (int p = 1; p <= npatt(); ++p)
-        for (const Term &term : slots) {
-            const int n = t::Phase_Param_Table.number(ph, term.slot, p);
-            const float v = t::Phase_Param_Table.value(ph, term.slot, p);
-            std::string name;
-            if (n >= 1 && n <= n_params) {
-                if (std::find(named.begin(), named.end(), n) != named.end())
-                    continue;
-                named.push_back(n);
-                name = lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(n - 1)));
-            } else if (v != 0.0f && p == 1) {
-                name = std::string(term.label) + " (fixed)";
-            } else {
-                continue;
-            }
-            terms += (terms.empty() ? " " : ", ") + name + " = " + g(v);
+    // The term of slot s in pattern p; a fixed one by label, or by its parameter's name when
+    // label is empty.
+    auto add = [&](int s, int p, const char *label) {
+        const int n = t::Phase_Param_Table.number(ph, s, p);
+        const float v = t::Phase_Param_Table.value(ph, s, p);
+        std::string name;
+        if (n >= 1 && n <= n_params) {
+            if (std::find(named.begin(), named.end(), n) != named.end())
+                return;
+            named.push_back(n);
+            name = lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(n - 1)));
+        } else if (v != 0.0f && *label != '\0' && p == 1) {
+            name = std::string(label) + " (fixed)";
+        } else if (v != 0.0f && *label == '\0') {
+            lkrn_param_names::Phase_Param_Name(ph, s, p, name);
+            name = std::string(lkrn_text::trim(name)) + " (fixed)";
+        } else {
+            return;
         }
+        terms += (terms.empty() ? " " : ", ") + name + " = " + g(v);
+    };
+    for (int p = 1; p <= npatt(); ++p)
+        for (const Term &term : slots)
+            add(term.slot, p, term.label);
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!powder(p) || t::Phase_Pattern(ph, p).Contr == 0 ||
+            std::abs(t::Phase_Pattern(ph, p).Irf) == 4)
+            continue;
+        if (!lorentzian && strain_in_gaussian(ph, p))
+            for (int s = Phase_Slot::Strain1; s < Phase_Slot::Strain1 + 15; ++s)
+                add(s, p, "");
+        // The first size slot is LorSiz of a constant-wavelength phase, named above.
+        if (lorentzian && size_in_lorentzian(ph))
+            for (int s = tof ? Phase_Slot::L_Size : Phase_Slot::L_Size + 1;
+                 s < Phase_Slot::L_Size + 9; ++s)
+                add(s, p, "");
+    }
     return terms;
 }
 

@@ -168,6 +168,25 @@ const std::string Ps_Pbso4_Scale =
 const std::string Ps_Pbso4_Phase = "   5   0   0   0   0   0   0       1213.0400   0   0";
 const std::string Ps_Pbso4_Matching = "   5   0   0   2   0   0   0       1213.0400   0   0";
 
+// Str 1 with Strain-Model 3 (the S_hkl of mmm) on a PbSO4 example, the coefficients and
+// their codes given by values, and the count of refined parameters by count.
+const Ps_Edits Ps_Mmm_Strain = {
+    {"   5   0   0   0   0   0   0       1213.0400",
+     "   5   0   0   0   0   1   0       1213.0400"},
+    {"     1.0000     0.00000   0.00000   0.00000   0.00000   0.00000       0\n   241.00000",
+     "     1.0000     0.00000   0.00000   0.00000   0.00000   0.00000       3\n   241.00000"}};
+
+Ps_Edits ps_strain(Ps_Edits e, const std::string &values,
+                   const std::pair<std::string, std::string> &count) {
+    e.push_back({"!  2Th1/TOF1", "!      S_400        S_040        S_004        S_220        "
+                                 "S_202        S_022\n" +
+                                     values +
+                                     "\n!  Lorentzian strain coeff.+ code\n"
+                                     "       0.00000       0.00000\n!  2Th1/TOF1"});
+    e.push_back(count);
+    return e;
+}
+
 std::string ps_widths(const char *u, const char *v, const char *w) {
     return std::string("   ") + u + "  " + v + "   " + w +
            "   0.000000   0.000000   0.000055   0.000000    0";
@@ -224,7 +243,9 @@ TEST(Phase_Start_Run, ScaleFactorAtZeroStopsNamingIt) {
 // Widths below 0 at the start hold the peaks at no width: the first shifts, solved without
 // them, send the scale negative or leave the matrix singular, and the stop named Zero,
 // Biso_Pb, X_O3 or an asymmetry term. The stop now also names the phase, the cycle, how many
-// reflections and where, and the width terms with their values (fixed ones by their labels).
+// reflections and where, and the width terms with their values (fixed ones by their labels),
+// the strain coefficients that widen the Gaussian part and the size coefficients that widen
+// the Lorentzian part among them.
 // Starts whose ps_widths are below 0 on a band only still reach the fit.
 TEST(Phase_Start_Run, WidthsBelowZeroAreNamedWhenTheRunFails) {
     struct Case {
@@ -263,6 +284,59 @@ TEST(Phase_Start_Run, WidthsBelowZeroAreNamedWhenTheRunFails) {
          {{"    513.682     10.000", "   -500.000     10.000"}},
          {"Phase 1: at cycle 1 the Gaussian FWHM^2 came out below 0 at", "(TOF ",
           "Sig-2_ph1_pat1 = -500.00, Sig-1 (fixed) = 10.000"}},
+        // S_hkl strain below 0 with widths that are sound: the strain terms are named.
+        {"neutron PbSO4, the six mmm S_hkl refined from -100",
+         &Ps_Pbso4n,
+         ps_strain(Ps_Mmm_Strain,
+                   "  -100.000000  -100.000000  -100.000000  -100.000000  "
+                   "-100.000000  -100.000000\n"
+                   "       321.00       331.00       341.00       351.00       "
+                   "361.00       371.00",
+                   {"      31    !Number", "      37    !Number"}),
+         {"Phase 1: at cycle 1 the Gaussian FWHM^2 came out below 0 at 203 reflections",
+          "W-Cagl_ph1_pat1 = 0.36132, Strain1_ph1_pat1 = -100.00, Strain2_ph1_pat1 = -100.00, "
+          "Strain3_ph1_pat1 = -100.00, Strain4_ph1_pat1 = -100.00, Strain5_ph1_pat1 = -100.00, "
+          "Strain6_ph1_pat1 = -100.00"}},
+        {"X-ray PbSO4, the mmm S_hkl fixed at -1",
+         &Ps_Pbso4x,
+         ps_strain(Ps_Mmm_Strain,
+                   "    -1.000000    -1.000000    -1.000000    -1.000000    "
+                   "-1.000000    -1.000000\n"
+                   "         0.00         0.00         0.00         0.00         "
+                   "0.00         0.00",
+                   {"      31    !Number", "      31    !Number"}),
+         {"the Gaussian FWHM^2 came out below 0 at",
+          "GauSiz (fixed) = 0.55000E-04, Strain1_ph1_pat1 (fixed) = -1.0000, "
+          "Strain2_ph1_pat1 (fixed) = -1.0000"}},
+        {"TOF LaB6, m-3m S_400 refined and S_220 fixed at -1000",
+         &Ps_Lab6tof,
+         {{"   2   0   0   0   0   0   0       203.7650",
+           "   2   0   0   0   0   1   0       203.7650"},
+          {"   0.0000   0.0000   0.0000   0.0000       0\n    71.00000",
+           "   0.0000   0.0000   0.0000   0.0000      14\n    71.00000"},
+          {"      10    !Number", "      11    !Number"},
+          {"Shape: Shp1 CShp1 & Shp2 CShp2\n",
+           "Shape: Shp1 CShp1 & Shp2 CShp2\n!      S_400        S_220\n"
+           " -1000.000000 -1000.000000\n       111.00         0.00\n"
+           "!  Lorentzian strain coeff.+ code\n       0.00000       0.00000\n"}},
+         {"the Gaussian FWHM^2 came out below 0 at", "(TOF ",
+          "Sig-2_ph1_pat1 = 513.68, Sig-1 (fixed) = 10.000, Strain1_ph1_pat1 = -1000.0, "
+          "Strain2_ph1_pat1 (fixed) = -1000.0"}},
+        // Size harmonics below 0 take the Lorentzian width there as well.
+        {"neutron PbSO4, W at 0 and the mmm size harmonic Y20 fixed at -5",
+         &Ps_Pbso4n,
+         {{Ps_Pbso4n_Widths, "   0.196316  -0.421658   0.000000   0.000000   0.000000   0.000000   "
+                             "0.000000   18"},
+          {"!  2Th1/TOF1", "0 -5 0 0 0 0\n 0 0 0 0 0 0\n!  2Th1/TOF1"}},
+         {"the Lorentzian FWHM came out below 0 at",
+          "Y-cos_ph1_pat1 = 0.0000, Size2_ph1_pat1 (fixed) = -5.0000"}},
+        {"TOF LaB6, Sig-2 below 0 and the cubic size harmonic K00 fixed at -1000",
+         &Ps_Lab6tof,
+         {{"    513.682     10.000", "   -500.000     10.000"},
+          {"      0.000      0.000   0\n", "      0.000      0.000  17\n"},
+          {"!  2Th1/TOF1", "-1000.0 0 0 0 0\n 0 0 0 0 0\n!  2Th1/TOF1"}},
+         {"the Lorentzian FWHM came out below 0 at 114 reflections (TOF ",
+          "Gam-1_ph1_pat1 = 10.749, Z0_ph1_pat1 (fixed) = -1000.0"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
