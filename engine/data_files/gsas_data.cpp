@@ -76,9 +76,10 @@ int read_sets(const std::string &record, std::string_view fmt, std::size_t off, 
     return rt::read_fmt(record, fmt, rt::implied_loop(cnt, a, b, c));
 }
 
-// Where the bank's records ended: the line of the first and of the last one read.
+// Where the bank's records ended: the line of the first and of the last one read, and of a
+// point past the count its BANK line declares (0 when none follows).
 struct Bank_Extent {
-    long first_line = 0, last_line = 0;
+    long first_line = 0, last_line = 0, past_line = 0;
 };
 
 // The value sets of the first take that the record writes. Values stand right-justified in
@@ -199,6 +200,23 @@ int read_fxye(int p, int np, float d, bool per_width, std::span<float> x, std::s
             extent.first_line = data_line();
         extent.last_line = data_line();
     }
+    // One point a line: a line of data before the next BANK line, past the count the BANK line
+    // declares (11-BM writes one more than its NCHAN), is a point the bank leaves out. Its line
+    // is noted and the file left where the bank ended.
+    if (static_cast<int>(xs.size()) == np) {
+        int read = 0;
+        for (std::string next; rt::read_record(Data_Unit, next) == 0;) {
+            ++read;
+            if (next.compare(0, 4, "BANK") == 0)
+                break;
+            if (next.compare(0, 1, "#") != 0 && !lkrn_text::trim(next).empty()) {
+                extent.past_line = data_line();
+                break;
+            }
+        }
+        for (; read > 0; --read)
+            rt::backspace_unit(Data_Unit);
+    }
     const std::size_t n = xs.size();
     if (per_width && n == 1)
         bank_error(p, extent.first_line, "one point gives no bin width");
@@ -250,6 +268,19 @@ void report_short_bank(int p, long bank_line, int declared, int read, const Bank
                              rt::int_text(bank_line) + ") declares " + rt::int_text(declared) +
                              " points, the file holds " + rt::int_text(read) + " (up to line " +
                              rt::int_text(e.last_line) + ")";
+    listing(text);
+    lkrn_front_end::Write_Message(text);
+}
+
+// A bank that holds points past the count its BANK line declares keeps that count, with a
+// warning that names the line of the first point left out.
+void report_long_bank(int p, long bank_line, int declared, const Bank_Extent &e) {
+    if (e.past_line == 0)
+        return;
+    const std::string text = " => Warning: the GSAS bank of " + data_file_name(p) + " (BANK line " +
+                             rt::int_text(bank_line) + ") declares " + rt::int_text(declared) +
+                             " points, the file holds more: those from line " +
+                             rt::int_text(e.past_line) + " on are not read";
     listing(text);
     lkrn_front_end::Write_Message(text);
 }
@@ -445,6 +476,7 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
+        report_long_bank(p, bank_line, NCHAN, extent);
         refuse_negative_sigmas(p, var, npts, 1, extent);
         t::Constant_Step[k] = constant ? 1 : 0;
         Sigmas_From_File = true;

@@ -244,14 +244,20 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
         return;
     }
     const std::string bank_text = rt::int_text(b.bank);
+    // A bank refused for what its BANK line declares is named at that line (the unit's last
+    // record): a heading of any length, and banks before it, leave it anywhere in the file.
     if (b.type != "STD" && b.type != "ESD" && b.type != "ALT") {
         set_error(" Error in Intensity file, data TYPE " + b.type + " of BANK " + bank_text +
-                  " cannot be read (only STD, ESD and ALT)");
+                      " cannot be read (only STD, ESD and ALT)",
+                  detail::where(unit));
         return;
     }
-    if ((b.type == "STD" || b.type == "ESD") && b.bintyp != "CONST") {
-        set_error(b.type == "STD" ? " => Only BINTYP=CONST is allowed for STD data"
-                                  : " => Only BINTYP=CONST is allowed for ESD data");
+    if (b.type == "STD" && b.bintyp != "CONST") {
+        set_error(" => Only BINTYP=CONST is allowed for STD data", detail::where(unit));
+        return;
+    }
+    if (b.type == "ESD" && b.bintyp != "CONST") {
+        set_error(" => Only BINTYP=CONST is allowed for ESD data");
         return;
     }
     if (b.type == "ALT" && b.bintyp != "RALF" && b.bintyp != "CONST") {

@@ -137,9 +137,13 @@ int fixed_block(std::string_view fmt, int per, int width, int n, const A &...arr
 
 // The records of an FXYE (x, y, sigma) or FXY (x, y) bank, one point a line, until n points
 // are in, the file ends or the next BANK line comes (stepped back over): a bank cut short
-// keeps the points it holds, as kstr reads it. The points read, or -1 (the failure shown) for
-// a record that does not read or a bank of no point.
-int listed_block(bool sigma, int n, std::span<float> x, std::span<float> y, std::span<float> s) {
+// keeps the points it holds, as kstr reads it. A line of data after the n points, before the
+// next BANK line, is a point the bank leaves out (11-BM writes one more than its NCHAN): past
+// receives its line, or 0. The points read, or -1 (the failure shown) for a record that does
+// not read or a bank of no point.
+int listed_block(bool sigma, int n, std::span<float> x, std::span<float> y, std::span<float> s,
+                 long &past) {
+    past = 0;
     int done = 0;
     std::string rec;
     while (done < n) {
@@ -166,6 +170,20 @@ int listed_block(bool sigma, int n, std::span<float> x, std::span<float> y, std:
         cp::ios = rt::IOSTAT_OPTION_CONFLICT;
         block_error();
         return -1;
+    }
+    if (done == n) {
+        int read = 0;
+        while (rt::read_record(Unit, rec) == 0) {
+            ++read;
+            if (rec.substr(0, 4) == "BANK")
+                break;
+            if (rec.substr(0, 1) != "#" && !trim(rec).empty()) {
+                past = rt::unit_record(Unit).value_or(0);
+                break;
+            }
+        }
+        for (; read > 0; --read)
+            rt::backspace_unit(Unit);
     }
     return done;
 }
@@ -204,6 +222,7 @@ void read_gsas() {
             return;
         }
         const int p = cp::NPAT;
+        const long bank_line = rt::unit_record(Unit).value_or(0);
         const Bank bank = bank_record(std::string_view(line).substr(0, 128));
         file_npts = bank.nchan;
         if (file_npts > cp::Max_Points) {
@@ -338,8 +357,19 @@ void read_gsas() {
             scan_end = n > 0 ? x[un - 1] : scan_start;
         } else {
             const bool fxye = bank.type == "FXYE";
-            if (!kept(listed_block(fxye, n, x, y, s)))
+            long past = 0;
+            if (!kept(listed_block(fxye, n, x, y, s, past)))
                 return;
+            if (past != 0) {
+                const std::string text =
+                    " => Warning: BANK " + detail::int_text(bank.ibank) + " (line " +
+                    detail::int_text(static_cast<int>(bank_line)) + ") of " +
+                    std::string(trim(cp::data_file_name)) + " declares " + detail::int_text(n) +
+                    " points, the file holds more: those from line " +
+                    detail::int_text(static_cast<int>(past)) + " on are not read";
+                detail::message(text, Title);
+                detail::log_line(text.substr(4)); // the log puts its own " => " first
+            }
             // GSAS writes a constant-wavelength x in centidegrees: the file's own kind says
             // so, whatever unit a file read before left (11-BM's 2theta would otherwise run
             // to 6000); a time of flight is read as written.

@@ -597,6 +597,53 @@ TEST(KstrBadInput, AFreeFormatScanMustGiveEveryCount) {
     }
 }
 
+// An FXYE bank holds one point a line: points past the count its BANK line declares (11-BM's
+// files hold one line more than their NCHAN) are not read, and the run says so, naming the
+// line of the first. Comments and lines of blanks after the bank are no points. The points read
+// and the refinement are those of the plain file.
+TEST(KstrBadInput, AnFxyeBankLongerThanItsCountIsReadToItWithAWarning) {
+    const fs::path from = fs::path(LATKERN_TEST_DATA) / "data_files";
+    const std::string plain_text = read_file(from / "11BM_NAC_cut.fxye");
+    const auto run = [&](const fs::path &dir, const std::string &text) {
+        fs::create_directories(dir);
+        fs::copy_file(from / "11BM_NAC_cut.pcr", dir / "11BM_NAC_cut.pcr");
+        write_file(dir / "11BM_NAC_cut.fxye", text);
+        return run_process(KSTR_PATH, {"11BM_NAC_cut"}, dir);
+    };
+    lkrn_test::Scratch_Dir scratch;
+    const auto plain = run(scratch.path() / "plain", plain_text);
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    const std::string prf = read_file(scratch.path() / "plain" / "11BM_NAC_cut.prf");
+    ASSERT_FALSE(prf.empty());
+    const std::string past = "        3000.02        401.250       18.05\n";
+    const struct {
+        const char *what;
+        std::string text;
+        long line; // of the first point not read, 0 for none
+    } cases[] = {
+        {"a point past the count", plain_text + past, 7018},
+        {"two points past it, then blank lines",
+         plain_text + past + "        3000.42        399.500       18.01\n\n   \n", 7018},
+        {"a comment and a blank line before a point past it", plain_text + "# end\n\n" + past,
+         7020},
+        {"only a comment and blank lines after the bank", plain_text + "# end of bank 1\n\n  \n",
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = scratch.path() / c.what;
+        const auto r = run(dir, c.text);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string warning =
+            " => Warning: the GSAS bank of 11BM_NAC_cut.fxye (BANK line 17) "
+            "declares 7000 points, the file holds more: those from line " +
+            std::to_string(c.line) + " on are not read";
+        EXPECT_EQ(has(r.out, warning), c.line != 0) << r.out;
+        EXPECT_EQ(has(read_file(dir / "11BM_NAC_cut.out"), warning), c.line != 0);
+        EXPECT_EQ(read_file(dir / "11BM_NAC_cut.prf"), prf);
+    }
+}
+
 // A GSAS bank that stores its x values (FXYE, x in centidegrees) is held to the same order;
 // the x read is not the x written, so the points name the place.
 TEST(KstrBadInput, AGsasBankOutOfRisingOrderIsRefusedAtItsPoints) {

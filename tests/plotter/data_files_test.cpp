@@ -424,6 +424,44 @@ TEST_F(Data_Files, GsasBanksBinnedConsOpenAsConst) {
     }
 }
 
+// A GSAS bank of a data type or binning the library does not read is refused naming its file
+// and its BANK line, where a heading (11-BM's 16 lines) puts it anywhere. Nothing is loaded.
+TEST_F(Data_Files, AGsasBankTheLibraryDoesNotReadIsRefusedAtItsBankLine) {
+    const fs::path synchrotron = fs::path(LATKERN_TEST_DATA) / "data_files" / "11BM_NAC_head.fxye";
+    const auto made = [this](const char *name, const std::string &text) {
+        write_file(folder() / name, text);
+        return folder() / name;
+    };
+    const struct {
+        fs::path file;
+        int position; // of dialog 104: GSAS (CW) or GSAS (TOF)
+        std::string why;
+        int line;
+    } cases[] = {
+        {synchrotron, 10, "data TYPE FXYE of BANK 1 cannot be read (only STD, ESD and ALT)", 17},
+        {made("fxy.gsa", "time of flight\n# a heading\nBANK 1 2 2 CONST 1000 5 0 0 FXY\n"
+                         "1000 10\n1005 12\n"),
+         11, "data TYPE FXY of BANK 1 cannot be read (only STD, ESD and ALT)", 3},
+        {made("slog.gsa", "log steps\nBANK 1 2 1 SLOG 1000 5 0 0 STD\n      10      12\n"), 11,
+         "=> Only BINTYP=CONST is allowed for STD data", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        p::Close_All_Profiles();
+        open({c.file}, c.position, 1);
+        // The library's text names the path (its folder shortened from the front past the
+        // message's 150 characters) and the line.
+        const std::string head = "ERROR in file: " + c.file.filename().string() + CR +
+                                 (c.why[0] == '=' ? " " : " Error in Intensity file, ") + c.why +
+                                 " in ",
+                          tail = c.file.filename().string() + ", line " + std::to_string(c.line);
+        const std::string &text = asked().back().text;
+        EXPECT_EQ(text.substr(0, head.size()), head) << text;
+        EXPECT_TRUE(text.ends_with("/" + tail)) << text;
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}
+
 // A GSAS ALT bank opened from the File menu reads its counts and standard deviations as F7.4
 // and F5.4 fields, as GSAS and kstr read them: written without a decimal point they carry four
 // implied decimals (they came in 10^4 times larger).

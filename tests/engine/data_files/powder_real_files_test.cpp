@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,6 +202,33 @@ TEST_F(Real_Files, SynchrotronScanKeepsItsX) {
     EXPECT_EQ(cut.x.size(), 600u);
     EXPECT_TRUE(listed(" => Warning: the GSAS bank of 11BM_NAC_trimmed.fxye (BANK line 17) "
                        "declares 59497 points, the file holds 600 (up to line 617)"));
+}
+
+// A POWGEN FXYE bank (SLOG binning, counts over the bin widths) with a line past its NCHAN of
+// 6825: the bank keeps its 6825 points, as the plain file gives them, and the listing names the
+// line left out.
+TEST_F(Real_Files, AnFxyeBankLongerThanItsCountKeepsItWithAWarning) {
+    const Real_File_Points plain = read_as("data_files/PG3_17541.gsa", 12, -1);
+    ASSERT_EQ(plain.stop, "");
+    ASSERT_EQ(plain.x.size(), 6825u);
+    std::ifstream in(lkrn_test::data_path("data_files/PG3_17541.gsa"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    prepare(70000, 1);
+    lkrn_test::write_file("long.gsa", text + "      103858.573215604          68.030144135"
+                                             "          15.342180103            \n");
+    pattern(1, 12, "long", ".gsa");
+    t::Job[0] = -1;
+    ASSERT_EQ(read(1), "");
+    ASSERT_EQ(NPTS(), 6825);
+    for (int i = 1; i <= NPTS(); ++i) {
+        const auto k = static_cast<std::size_t>(i - 1);
+        ASSERT_EQ(X(i), plain.x[k]) << i;
+        ASSERT_EQ(Y(i), plain.y[k]) << i;
+        ASSERT_EQ(std::sqrt(VAR(i)), plain.sigma[k]) << i;
+    }
+    EXPECT_TRUE(
+        listed(" => Warning: the GSAS bank of long.gsa (BANK line 14) declares 6825 points, "
+               "the file holds more: those from line 6840 on are not read"));
 }
 
 TEST_F(Real_Files, XySigmaTwinsGiveTheGsasPoints) {

@@ -146,8 +146,13 @@ TEST(ReadPatternGsas, UnreadableTypeFailsNamingIt) {
     lp::Diffraction_Pattern p;
     lp::Read_Pattern(data("PG3_22048.gsa"), p, "GSASTOF2");
     EXPECT_TRUE(lp::ERR_Patterns);
-    EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, data TYPE FXYE of BANK 2 cannot be "
-                                     "read (only STD, ESD and ALT)");
+    // Named at its BANK line, after Mantid's 13 lines of heading (the folder shortened from
+    // its front past the message's 150 characters).
+    const std::string head = " Error in Intensity file, data TYPE FXYE of BANK 2 cannot be read "
+                             "(only STD, ESD and ALT) in ";
+    EXPECT_EQ(lp::ERR_Patterns_Mess.substr(0, head.size()), head);
+    EXPECT_TRUE(lp::ERR_Patterns_Mess.ends_with("/PG3_22048.gsa, line 14"))
+        << lp::ERR_Patterns_Mess;
 }
 
 TEST(ReadPatternXYSigma, RealConversionsAgreeWithTheirSources) {

@@ -372,11 +372,6 @@ TEST(ReadPatternGsas, TypesBinTypesAndErrors) {
          " => Only BINTYP=CONST is allowed for ESD data"},
         {"e5.gsa", "t\nBANK 1 2 1 SLOG 1000 5 0 0 ALT\n",
          " =>  Only BINTYP=RALF or CONST is allowed for ALT data"},
-        {"e6.gsa", "t\nBANK 1 2 1 RALF 1000 5 0 0 STD\n",
-         " => Only BINTYP=CONST is allowed for STD data"},
-        {"e7.gsa", "t\nBANK 1 2 1 CONST 1000 5 0 0 FXY\n",
-         " Error in Intensity file, data TYPE FXY of BANK 1 cannot be read (only STD, ESD and "
-         "ALT)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,6 +379,34 @@ TEST(ReadPatternGsas, TypesBinTypesAndErrors) {
         lp::Read_Pattern(write_temp(c.name, c.text), p, "GSAS");
         EXPECT_TRUE(lp::ERR_Patterns);
         EXPECT_EQ(lp::ERR_Patterns_Mess, c.message);
+    }
+    // A bank whose data type or binning the reader does not take is refused at its BANK line,
+    // also a bank chosen past others.
+    struct Refused {
+        const char *name, *mode;
+        std::string text, why;
+        int line;
+    };
+    const Refused refused[] = {
+        {"r1.gsa", "GSAS", "t\nBANK 1 2 1 RALF 1000 5 0 0 STD\n",
+         " => Only BINTYP=CONST is allowed for STD data", 2},
+        {"r2.gsa", "GSAS", "t\nBANK 1 2 1 CONST 1000 5 0 0 FXY\n",
+         " Error in Intensity file, data TYPE FXY of BANK 1 cannot be read (only STD, ESD and ALT)",
+         2},
+        {"r3.gsa", "GSASTOF3",
+         "t\nBANK 1 2 1 CONST 1000 5 0 0 STD\n     100     121\n"
+         "BANK 3 2 1 CONST 1000 5 0 0 XYZ\n",
+         " Error in Intensity file, data TYPE XYZ of BANK 3 cannot be read (only STD, ESD and ALT)",
+         4},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        lp::Diffraction_Pattern p;
+        const std::string path = write_temp(c.name, c.text);
+        lp::Read_Pattern(path, p, c.mode);
+        EXPECT_TRUE(lp::ERR_Patterns);
+        EXPECT_EQ(lp::ERR_Patterns_Mess,
+                  c.why + " in " + path + ", line " + std::to_string(c.line));
     }
     // A record emptied or cut inside the bank, with data after it: the points after it are not
     // given up without a word.

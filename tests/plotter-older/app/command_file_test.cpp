@@ -675,6 +675,73 @@ TEST_F(Command_File, TheXyHeaderOfAnXrdmlScanGivesItsDoublet) {
 
 namespace {
 
+// An FXYE bank holds one point a line: points past the count its BANK line declares (11-BM's
+// files hold one line more than their NCHAN) are not read, and a box says so, naming the line
+// of the first, as kstr's listing does. Comments and lines of blanks after the bank are no
+// points. The points read are those of the plain file.
+TEST_F(Command_File, AnFxyeBankLongerThanItsCountIsReadToItWithAWarning) {
+    const fs::path data(LATKERN_TEST_DATA);
+    const auto text_of = [](const fs::path &f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string nac = text_of(data / "data_files" / "11BM_NAC_head.fxye"),
+                      pg3 = text_of(data / "diffraction_patterns" / "PG3_22048.gsa");
+    const std::string nac_past = "          150.1        215.442       15.12\n",
+                      pg3_past = "      103858.573215604         641.030144135"
+                                 "         212.342180103            \n";
+    const struct {
+        const char *what;
+        std::string text;
+        int bank, points;
+        long bank_line, line; // of the BANK line, of the first point not read (0: none)
+    } cases[] = {
+        {"11-BM, a point past the count", nac + nac_past, 1, 1000, 17, 1018},
+        {"11-BM, a comment and a blank line before it", nac + "# end\n\n" + nac_past, 1, 1000, 17,
+         1020},
+        {"11-BM, only a comment and blank lines after the bank", nac + "# end\n\n  \n", 1, 1000, 17,
+         0},
+        {"POWGEN, two points past the count", pg3 + pg3_past + pg3_past, 2, 6825, 14, 6840},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(root / "plain.gsa", std::ios::binary) << (c.bank == 1 ? nac : pg3);
+        std::ofstream(root / "long.gsa", std::ios::binary) << c.text;
+        curvista_defaults::init_param();
+        run("FILE plain.gsa 11\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        std::vector<std::array<float, 3>> plain;
+        for (int i = 1; i <= cp::nombre_de_points(1); ++i)
+            plain.push_back({cp::X(i, 1), cp::Y(i, 1), cp::sigY(i, 1)});
+        const std::size_t before = boxes().size();
+        curvista_defaults::init_param();
+        if (c.line != 0)
+            answer(1);
+        run("FILE long.gsa 11\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        ASSERT_EQ(cp::nombre_de_points(1), c.points);
+        ASSERT_EQ(plain.size(), static_cast<std::size_t>(c.points));
+        for (int i = 1; i <= c.points; ++i) {
+            const auto &q = plain[static_cast<std::size_t>(i - 1)];
+            ASSERT_EQ(cp::X(i, 1), q[0]) << i;
+            ASSERT_EQ(cp::Y(i, 1), q[1]) << i;
+            ASSERT_EQ(cp::sigY(i, 1), q[2]) << i;
+        }
+        const std::vector<std::string> all = boxes(),
+                                       shown(all.begin() + static_cast<long>(before), all.end());
+        if (c.line == 0) {
+            EXPECT_TRUE(shown.empty()) << shown.front();
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], " => Warning: BANK " + std::to_string(c.bank) + " (line " +
+                                std::to_string(c.bank_line) + ") of long.gsa declares " +
+                                std::to_string(c.points) +
+                                " points, the file holds more: those from line " +
+                                std::to_string(c.line) + " on are not read");
+    }
+}
+
 // GSAS files as POWGEN and 11-BM write them (BANK lines after 13 and 16 lines of heading),
 // from a command file through the program's own reader: nothing is asked (the harness fails
 // on any dialog left unanswered), the kind of each file is its binning's.
