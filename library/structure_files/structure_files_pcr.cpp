@@ -42,6 +42,13 @@ bool is_data(std::string_view l) {
     return !lkrn_text::trim(l).empty() && !is_comment(l);
 }
 
+// The refinement program takes the first line after a phase heading without "!" in its first
+// column for the phase's name: "  ! name" is a name there, not a comment.
+bool is_name_comment(Lines lines, int i) {
+    const std::string_view l = detail::line_at(lines, i);
+    return !l.empty() && l[0] == '!';
+}
+
 bool contains(std::string_view l, std::string_view mark) {
     return l.find(mark) != std::string_view::npos;
 }
@@ -398,7 +405,7 @@ int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
             heading = contains(l, "Data for PHASE");
             continue;
         }
-        if (is_comment(l))
+        if (is_name_comment(lines, i))
             continue;
         first_lines.push_back(i);
         if (names)
