@@ -1353,6 +1353,46 @@ TEST_F(Phasmoro_Test, AnisotropicLoopsOfBAndBetaGiveCctbxBetas) {
     }
 }
 
+// A structure expanded to P 1 (cctbx's expand_to_p1) keeps its labels on every image, and its
+// k-th anisotropic row of a label is the tensor of the k-th site of that label, as gemmi reads
+// it: every row went to the first site of its label, which took the last row's tensor, and the
+// other images stayed isotropic. Trigonal quartz in a shifted origin, tetragonal rutile, the
+// body-centred cubic NAC with charged types and face-centred NaCl
+// (scripts/fixtures/p1_expanded_cifs.py).
+TEST_F(Phasmoro_Test, StructuresExpandedToP1KeepTheTensorOfEachImage) {
+    if (!have_cctbx())
+        GTEST_SKIP() << "python3-cctbx is not installed";
+    const fs::path script =
+        fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" / "fixtures" / "p1_expanded_cifs.py";
+    for (const char *name : {"quartz_AMCSD_0000789", "rutile_AMCSD_0019092", "NAC", "NaCl"}) {
+        SCOPED_TRACE(name);
+        copy(std::string(name) + ".cif", "source.cif");
+        const auto made = lkrn_test::run_process(
+            "/usr/bin/python3", {script.string(), "source.cif", "p1.cif"}, fs::current_path());
+        ASSERT_EQ(made.status, 0) << made.out;
+        std::vector<std::pair<std::string, std::array<double, 6>>> ref;
+        std::istringstream in(made.out);
+        for (std::string label; in >> label;) {
+            ref.emplace_back(label, std::array<double, 6>{});
+            for (double &b : ref.back().second)
+                in >> b;
+        }
+        ASSERT_GT(ref.size(), 4u);
+        ASSERT_EQ(phm::phasmoro_main({"p1.cif"}), 0);
+        ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(ref.size()));
+        for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+            const auto &[label, beta] = ref[static_cast<std::size_t>(i - 1)];
+            SCOPED_TRACE(label + " " + std::to_string(i));
+            EXPECT_EQ(lkrn_text::trimmed(t::Atom(i)), label);
+            EXPECT_EQ(t::N_t(i), 2);
+            for (std::size_t k = 0; k < 6; ++k)
+                EXPECT_NEAR(atom(i, Atom_Slot::Beta11 + static_cast<int>(k)), beta[k],
+                            1e-7 + 1e-5 * std::abs(beta[k]))
+                    << k;
+        }
+    }
+}
+
 // An isotropic atom listed in the anisotropic loop with unknown terms ("?" or ".") keeps the U of
 // its site row, as cctbx reads it (it became anisotropic with a zero tensor, B 0): under each
 // kind of loop names, beside an anisotropic atom whose betas are cctbx's (P 21/c, beta 106.5).
