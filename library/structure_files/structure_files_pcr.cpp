@@ -38,8 +38,9 @@ bool is_comment(std::string_view l) {
     return !l.empty() && l[0] == '!';
 }
 
+// The refinement program passes over "#" lines where it reads a data line, as "!" lines.
 bool is_data(std::string_view l) {
-    return !lkrn_text::trim(l).empty() && !is_comment(l);
+    return !lkrn_text::trim(l).empty() && !is_comment(l) && l[0] != '#';
 }
 
 // The refinement program takes the first line after a phase heading without "!" in its first

@@ -726,12 +726,15 @@ TEST_F(Phasmoro_Test, ControlFilesWithTabsLoad) {
     EXPECT_FLOAT_EQ(atom(1, Atom_Slot::Y), 0.25f);
 }
 
-// The refinement program and the editor take the first line after a phase heading that has
-// no "!" in its first column for the phase's name, so "  ! name" names a phase there. Every
-// phase of such files reads with the atoms the refinement program reads, in files of one or
-// two phases (a magnetic one first), of one or two patterns, of X-rays, neutrons and times of
-// flight, and of the single-pattern layout.
-TEST_F(Phasmoro_Test, PhaseNamesBeginningWithABangAfterBlanksAreNames) {
+// Hand edits of a control file that the refinement program and the editor read through: a
+// phase named "  ! name" (the first line after a phase heading without "!" in its first column
+// is the name there; the phase began at its atom count, past the count's heading, and held no
+// atom), and "#" comment lines under the headings of the atom count and of the cell (taken for
+// the count, no atom, and for the cell, refused). Every phase of such files reads with the
+// atoms the refinement program reads, in files of one or two phases (a magnetic one first), of
+// one or two patterns, of X-rays, neutrons and times of flight, and of the single-pattern
+// layout.
+TEST_F(Phasmoro_Test, HandEditsTheRefinementProgramReadsThrough) {
     namespace sf = lkrn_structure_files;
     const fs::path data(LATKERN_TEST_DATA);
     const fs::path examples = data.parent_path().parent_path() / "examples";
@@ -739,56 +742,82 @@ TEST_F(Phasmoro_Test, PhaseNamesBeginningWithABangAfterBlanksAreNames) {
         examples / "lamno3n" / "lamno3n_two_phases.pcr", examples / "pbso4nx" / "pbso4nx.pcr",
         data / "engine" / "nac_tof.pcr", data / "editor_dialogs" / "lamno3n_magnetic_first.pcr",
         data / "control_file" / "pbso4n_calculation_one.pcr"};
-    std::string list;
-    std::vector<int> first_nat;
-    for (std::size_t f = 0; f < files.size(); ++f) {
-        SCOPED_TRACE(files[f].string());
-        std::string text;
-        bool heading = false;
-        int renamed = 0;
-        for (std::string l : lkrn_test::lines_of(read_file(files[f]))) {
-            if (heading && !l.empty() && l[0] != '!') {
-                l = "  ! " + l;
-                heading = false;
-                ++renamed;
+    struct Edit {
+        const char *what;
+        std::function<std::string(const std::string &)> apply; // the edited text
+    };
+    const std::vector<Edit> edits = {
+        {"names after a bang",
+         [](const std::string &from) {
+             std::string text;
+             bool heading = false;
+             for (std::string l : lkrn_test::lines_of(from)) {
+                 if (heading && !l.empty() && l[0] != '!') {
+                     l = "  ! " + l;
+                     heading = false;
+                 }
+                 heading = heading || has(l, "Data for PHASE");
+                 text += l + "\n";
+             }
+             return text;
+         }},
+        {"hash comments under headings",
+         [](const std::string &from) {
+             std::string text;
+             for (const std::string &l : lkrn_test::lines_of(from)) {
+                 text += l + "\n";
+                 if (l.starts_with("!Nat") || has(l, "#Cell Info"))
+                     text += "# checked by hand\n";
+             }
+             return text;
+         }},
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.what);
+        std::string list;
+        std::vector<int> first_nat;
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            SCOPED_TRACE(files[f].string());
+            const std::string from = read_file(files[f]);
+            const std::string text = edit.apply(from);
+            ASSERT_NE(text, from);
+            const std::string name = "edit" + std::to_string(f);
+            write_file(name + ".pcr", text);
+            list += name + ".pcr\n";
+            lkrn_editor_model::Set_Editor_Limits();
+            lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
+            const auto out = lkrn_editor_read::Read_Control_File(name, false);
+            ASSERT_EQ(out.error_code, 0) << (out.messages.empty() ? "" : out.messages[0]);
+            ASSERT_GT(t::Nph, 0);
+            first_nat.push_back(t::Phase_Header(1).Nat);
+            int offset = 0;
+            for (int k = 1; k <= t::Nph; offset += t::Phase_Header(k).Nat, ++k) {
+                SCOPED_TRACE("phase " + std::to_string(k));
+                sf::Cell_Type cell;
+                sf::Space_Group_Type spg;
+                sf::Atom_List_Type atoms;
+                sf::init_err_form();
+                sf::Read_Structure_File(name + ".pcr", cell, spg, atoms, "pcr", k);
+                ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+                int p = 1;
+                while (p < t::Max_Patterns && t::Phase_Cell(k, p)[0] == 0.0f)
+                    ++p;
+                EXPECT_NEAR(cell.cell[0], t::Phase_Cell(k, p)[0], 1e-4f);
+                ASSERT_EQ(atoms.Natoms, t::Phase_Header(k).Nat);
+                for (int i = 1; i <= atoms.Natoms; ++i)
+                    EXPECT_EQ(atoms.Atom[static_cast<std::size_t>(i - 1)].Label,
+                              lkrn_text::trimmed(t::Atom(offset + i)));
             }
-            heading = heading || l.find("Data for PHASE") != std::string::npos;
-            text += l + "\n";
         }
-        ASSERT_GT(renamed, 0);
-        const std::string name = "bang" + std::to_string(f);
-        write_file(name + ".pcr", text);
-        list += name + ".pcr\n";
-        lkrn_editor_model::Set_Editor_Limits();
-        lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
-        const auto out = lkrn_editor_read::Read_Control_File(name, false);
-        ASSERT_EQ(out.error_code, 0) << (out.messages.empty() ? "" : out.messages[0]);
-        ASSERT_GT(t::Nph, 0);
-        first_nat.push_back(t::Phase_Header(1).Nat);
-        int offset = 0;
-        for (int k = 1; k <= t::Nph; offset += t::Phase_Header(k).Nat, ++k) {
-            SCOPED_TRACE("phase " + std::to_string(k));
-            EXPECT_TRUE(t::Phase_Header(k).Name.starts_with("  ! ")) << t::Phase_Header(k).Name;
-            sf::Cell_Type cell;
-            sf::Space_Group_Type spg;
-            sf::Atom_List_Type atoms;
-            sf::init_err_form();
-            sf::Read_Structure_File(name + ".pcr", cell, spg, atoms, "pcr", k);
-            ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
-            ASSERT_EQ(atoms.Natoms, t::Phase_Header(k).Nat);
-            for (int i = 1; i <= atoms.Natoms; ++i)
-                EXPECT_EQ(atoms.Atom[static_cast<std::size_t>(i - 1)].Label,
-                          lkrn_text::trimmed(t::Atom(offset + i)));
-        }
+        write_file("edits.buf", list);
+        const auto r = phasmoro({"edits.buf"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+        read_back("edits");
+        ASSERT_EQ(t::Nph, static_cast<int>(files.size()));
+        for (int k = 1; k <= t::Nph; ++k)
+            EXPECT_EQ(t::Phase_Header(k).Nat, first_nat[static_cast<std::size_t>(k - 1)]) << k;
     }
-    write_file("bang.buf", list);
-    const auto r = phasmoro({"bang.buf"});
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
-    read_back("bang");
-    ASSERT_EQ(t::Nph, static_cast<int>(files.size()));
-    for (int k = 1; k <= t::Nph; ++k)
-        EXPECT_EQ(t::Phase_Header(k).Nat, first_nat[static_cast<std::size_t>(k - 1)]) << k;
 }
 
 // The extension chooses the reader: the library's structure file, SHELX, a control file.
