@@ -652,8 +652,11 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         skip = 1;
         own_lines = !magnetic && nv >= 8 && iv[7] != 0 && iv[7] != 2;
         if (!magnetic && iv[7] == 2) {
-            // The betas stand on the line after the codes line.
-            if (i + 2 > n) {
+            // The betas stand on the data line after the codes line: the refinement program
+            // passes over the comment and blank lines between them.
+            const int codes = next_data_line(lines, i, n);
+            const int betas = codes > 0 ? next_data_line(lines, codes, n) : 0;
+            if (betas == 0) {
                 detail::set_error(" => Atom " + a.Label + ": no line with its betas on PCR file", i,
                                   "N_t");
                 atoms.Natoms = found;
@@ -662,7 +665,7 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             }
             Numbers b{};
             Integers ib{};
-            count_numbers(detail::line_at(lines, i + 2), b, ib);
+            count_numbers(detail::line_at(lines, betas), b, ib);
             a.Thermal_Kind = "aniso";
             std::copy(b.begin(), b.begin() + 6, a.U.begin());
             skip = 3;

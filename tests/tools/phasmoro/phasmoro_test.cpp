@@ -729,19 +729,23 @@ TEST_F(Phasmoro_Test, ControlFilesWithTabsLoad) {
 // Hand edits of a control file that the refinement program and the editor read through: a
 // phase named "  ! name" (the first line after a phase heading without "!" in its first column
 // is the name there; the phase began at its atom count, past the count's heading, and held no
-// atom), and "#" comment lines under the headings of the atom count and of the cell (taken for
-// the count, no atom, and for the cell, refused). Every phase of such files reads with the
-// atoms the refinement program reads, in files of one or two phases (a magnetic one first), of
-// one or two patterns, of X-rays, neutrons and times of flight, and of the single-pattern
-// layout.
+// atom), "#" comment lines under the headings of the atom count and of the cell (taken for
+// the count, no atom, and for the cell, refused), and comment and blank lines between the lines
+// of an atom (an anisotropic atom took the comment for its betas, all 0). Every phase of such
+// files reads with the atoms the refinement program reads, in files of one or two phases (a
+// magnetic one first), of one or two patterns, of X-rays, neutrons and times of flight, of the
+// single-pattern layout and of single-crystal data with anisotropic atoms.
 TEST_F(Phasmoro_Test, HandEditsTheRefinementProgramReadsThrough) {
     namespace sf = lkrn_structure_files;
     const fs::path data(LATKERN_TEST_DATA);
     const fs::path examples = data.parent_path().parent_path() / "examples";
-    const std::vector<fs::path> files = {
-        examples / "lamno3n" / "lamno3n_two_phases.pcr", examples / "pbso4nx" / "pbso4nx.pcr",
-        data / "engine" / "nac_tof.pcr", data / "editor_dialogs" / "lamno3n_magnetic_first.pcr",
-        data / "control_file" / "pbso4n_calculation_one.pcr"};
+    const std::vector<fs::path> files = {examples / "lamno3n" / "lamno3n_two_phases.pcr",
+                                         examples / "pbso4nx" / "pbso4nx.pcr",
+                                         data / "engine" / "nac_tof.pcr",
+                                         data / "editor_dialogs" / "lamno3n_magnetic_first.pcr",
+                                         data / "control_file" / "pbso4n_calculation_one.pcr",
+                                         data / "single_crystal" / "rutile_sx.pcr",
+                                         data / "single_crystal" / "zno_sx.pcr"};
     struct Edit {
         const char *what;
         std::function<std::string(const std::string &)> apply; // the edited text
@@ -768,6 +772,18 @@ TEST_F(Phasmoro_Test, HandEditsTheRefinementProgramReadsThrough) {
                  text += l + "\n";
                  if (l.starts_with("!Nat") || has(l, "#Cell Info"))
                      text += "# checked by hand\n";
+             }
+             return text;
+         }},
+        {"comment and blank lines between an atom's lines",
+         [](const std::string &from) {
+             std::string text;
+             bool atoms = false;
+             for (const std::string &l : lkrn_test::lines_of(from)) {
+                 text += l + "\n";
+                 atoms = (atoms || (has(l, "!Atom") && has(l, "Typ"))) && !l.starts_with("!---");
+                 if (atoms && l.starts_with(" "))
+                     text += "! note\n\n";
              }
              return text;
          }},
@@ -804,9 +820,17 @@ TEST_F(Phasmoro_Test, HandEditsTheRefinementProgramReadsThrough) {
                     ++p;
                 EXPECT_NEAR(cell.cell[0], t::Phase_Cell(k, p)[0], 1e-4f);
                 ASSERT_EQ(atoms.Natoms, t::Phase_Header(k).Nat);
-                for (int i = 1; i <= atoms.Natoms; ++i)
-                    EXPECT_EQ(atoms.Atom[static_cast<std::size_t>(i - 1)].Label,
-                              lkrn_text::trimmed(t::Atom(offset + i)));
+                for (int i = 1; i <= atoms.Natoms; ++i) {
+                    const auto &a = atoms.Atom[static_cast<std::size_t>(i - 1)];
+                    EXPECT_EQ(a.Label, lkrn_text::trimmed(t::Atom(offset + i)));
+                    EXPECT_NEAR(a.X[0], atom(offset + i, Atom_Slot::X), 1e-5f) << a.Label;
+                    EXPECT_EQ(a.Thermal_Kind == "aniso", t::N_t(offset + i) == 2) << a.Label;
+                    if (a.Thermal_Kind == "aniso")
+                        for (int s = 0; s < 6; ++s)
+                            EXPECT_NEAR(a.U[static_cast<std::size_t>(s)],
+                                        atom(offset + i, Atom_Slot::Beta11 + s), 1e-7f)
+                                << a.Label << " beta " << s;
+                }
             }
         }
         write_file("edits.buf", list);
