@@ -19,6 +19,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/error_pair.h"
 #include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -408,6 +409,23 @@ void Import_Text_File(const std::string &file) {
     auto &sym = t::Phase_Symmetry(1);
     sym.Spg_Symbol = cut(trimmed(text), 20);
     cs::Set_SpaceGroup(sym.Spg_Symbol, sym.Space_Group);
+    // Without a symbol the group stands on the file's SYMM or GEN lines, as the suite writes an
+    // LKF file of a group no symbol names: the structure reader's group, as a CIF's operators
+    // are taken (the group was left empty without a word).
+    if (sym.Spg_Symbol.empty()) {
+        cs::Space_Group_Type lkf_group;
+        {
+            const lkrn_error::State_Guard keep(cs::ERR_Symm, cs::ERR_Symm_Mess, sf::ERR_Form,
+                                               sf::ERR_Form_Mess, sf::ERR_Form_Place,
+                                               sf::Form_Remark);
+            cm::Cell_Type lkf_cell;
+            sf::Atom_List_Type lkf_atoms;
+            sf::init_err_form();
+            sf::Read_Structure_File(file, lkf_cell, lkf_group, lkf_atoms, "LKF");
+        }
+        if (lkf_group.Multiplicity > 0)
+            set_group_by_text(lkf_group);
+    }
     int nat = 0;
     for (int line = keyword_text(lines, 1, "atom", text); line > 0;
          line = keyword_text(lines, line + 1, "atom", text)) {

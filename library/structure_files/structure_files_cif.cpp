@@ -776,7 +776,9 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
     }
     const std::string where = file.empty() ? std::string() : std::string(file) + ": ";
     std::vector<Atom_Type> work;
-    std::unordered_map<std::string, std::size_t> by_label;
+    // The atoms of each label in their order: a structure expanded to P 1 repeats its labels,
+    // and its k-th anisotropic row of a label is that of the k-th atom so labelled.
+    std::unordered_map<std::string, std::vector<std::size_t>> by_label;
     bool bad = false;
     int cut_row = 0;
     int end = detail::cif_rows(
@@ -825,7 +827,7 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
                 bad = true;
                 return;
             }
-            by_label.emplace(work.back().Label, work.size() - 1);
+            by_label[work.back().Label].push_back(work.size() - 1);
         },
         &cut_row);
     if (bad)
@@ -838,6 +840,7 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
     static constexpr std::array<std::string_view, 1> aniso_starts = {"_atom_site_aniso_"};
     static constexpr std::array<int, 7> all_u = {0, 1, 2, 3, 4, 5, 6};
     int aniso_at = 0;
+    std::unordered_map<std::string, std::size_t> rows_of_label;
     for (const Aniso_Kind &kind : Aniso_Kinds) {
         const std::optional<detail::Cif_Loop_Header> ha = find_loop(
             lines, first, last, aniso_starts, {}, *kind.names, Aniso_Prefixes, all_u, aniso_at);
@@ -848,10 +851,13 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
             [&](int row, std::span<const std::string> w) {
                 if (bad)
                     return;
-                auto it = by_label.find(label_of(word_of(w, ha->column[0])));
+                const std::string label = label_of(word_of(w, ha->column[0]));
+                auto it = by_label.find(label);
                 if (it == by_label.end())
                     return;
-                Atom_Type &a = work[it->second];
+                // Rows beyond the atoms of their label fall to the last of them.
+                const std::size_t k = std::min(rows_of_label[label]++, it->second.size() - 1);
+                Atom_Type &a = work[it->second[k]];
                 lkrn_atoms::Tensor6 u = a.U, su = a.U_Std;
                 int known = 0;
                 for (std::size_t k = 0; k < 6; ++k) {

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "library/foundation/string_util.h"
+#include "library/runtime/error_pair.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/structure_files/structure_files_detail.h"
@@ -115,6 +116,46 @@ std::string symbol_item(std::string_view name, std::string_view value) {
     return quoted_item(name, value);
 }
 
+bool unknown_symbol(std::string_view s) {
+    return trim(s).empty() || lkrn_text::lower(trim(s)) == "unknown";
+}
+
+// The symbols of a group built from its operators, which name none ("unknown"): those of the
+// group the operators make, where that group's symbols give the same operators, in their own
+// setting and origin. Under "?" a reader that goes by the symbol (gemmi) took the block for
+// P 1; a group whose origin no table names keeps "?".
+std::pair<std::string, std::string> group_symbols(const Space_Group_Type &spg) {
+    namespace cs = lkrn_crystallographic_symmetry;
+    std::pair<std::string, std::string> out(cs::detail::cif_hm_symbol(spg), spg.Hall_Symbol);
+    const std::size_t n =
+        std::min(spg.SymopSymb.size(), static_cast<std::size_t>(std::max(spg.Multiplicity, 0)));
+    if ((!unknown_symbol(out.first) && !unknown_symbol(out.second)) || n == 0)
+        return out;
+    // The module's record of the last group built stays the caller's.
+    const lkrn_error::State_Guard keep(cs::Lat_Symbol, cs::Lat_Number, cs::Lat_Count,
+                                       cs::Lat_Vectors, cs::Hexa_Mode, cs::ERR_Symm,
+                                       cs::ERR_Symm_Mess);
+    std::vector<std::string> ops;
+    for (std::size_t k = 0; k < n; ++k)
+        ops.emplace_back(trim(spg.SymopSymb[k]));
+    Space_Group_Type made;
+    cs::Set_SpaceGroup("  ", made, &ops, static_cast<int>(n), "GEN");
+    if (cs::ERR_Symm || made.Number <= 0 || made.Multiplicity != spg.Multiplicity)
+        return out;
+    const std::string hm = cs::detail::cif_hm_symbol(made);
+    const std::string hall(trim(made.Hall_Symbol));
+    Space_Group_Type by_hall, by_hm;
+    cs::Set_SpaceGroup(hall, by_hall, nullptr, std::nullopt, "HAL");
+    if (cs::ERR_Symm || !cs::same_group_operators(by_hall, spg))
+        return out;
+    cs::Set_SpaceGroup(hm, by_hm);
+    if (unknown_symbol(out.first) && !cs::ERR_Symm && cs::same_group_operators(by_hm, spg))
+        out.first = hm;
+    if (unknown_symbol(out.second))
+        out.second = hall;
+    return out;
+}
+
 // Ueq of the library and its deviation, through the same linear form.
 void u_equivalent(const Cell_Type &cell, const lkrn_atoms::Tensor6 &u, const lkrn_atoms::Tensor6 &s,
                   float &ueq, float &sueq) {
@@ -187,9 +228,9 @@ void structural_section_6(Cif_Out &out, int kind, const Cell_Type &cell,
         out.line("# 6. POWDER SPECIMEN AND CRYSTAL DATA");
     out.blank();
     out.item("_symmetry_cell_setting");
-    out.line(symbol_item("_symmetry_space_group_name_H-M",
-                         lkrn_crystallographic_symmetry::detail::cif_hm_symbol(spg)));
-    out.line(symbol_item("_symmetry_space_group_name_Hall", spg.Hall_Symbol));
+    const auto [hm, hall] = group_symbols(spg);
+    out.line(symbol_item("_symmetry_space_group_name_H-M", hm));
+    out.line(symbol_item("_symmetry_space_group_name_Hall", hall));
     out.blank();
     out.line("loop_");
     out.line("    _symmetry_equiv_pos_as_xyz   # The list includes x,y,z");

@@ -38,8 +38,16 @@ bool is_comment(std::string_view l) {
     return !l.empty() && l[0] == '!';
 }
 
+// The refinement program passes over "#" lines where it reads a data line, as "!" lines.
 bool is_data(std::string_view l) {
-    return !lkrn_text::trim(l).empty() && !is_comment(l);
+    return !lkrn_text::trim(l).empty() && !is_comment(l) && l[0] != '#';
+}
+
+// The refinement program takes the first line after a phase heading without "!" in its first
+// column for the phase's name: "  ! name" is a name there, not a comment.
+bool is_name_comment(Lines lines, int i) {
+    const std::string_view l = detail::line_at(lines, i);
+    return !l.empty() && l[0] == '!';
 }
 
 bool contains(std::string_view l, std::string_view mark) {
@@ -398,7 +406,7 @@ int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
             heading = contains(l, "Data for PHASE");
             continue;
         }
-        if (is_comment(l))
+        if (is_name_comment(lines, i))
             continue;
         first_lines.push_back(i);
         if (names)
@@ -644,8 +652,11 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         skip = 1;
         own_lines = !magnetic && nv >= 8 && iv[7] != 0 && iv[7] != 2;
         if (!magnetic && iv[7] == 2) {
-            // The betas stand on the line after the codes line.
-            if (i + 2 > n) {
+            // The betas stand on the data line after the codes line: the refinement program
+            // passes over the comment and blank lines between them.
+            const int codes = next_data_line(lines, i, n);
+            const int betas = codes > 0 ? next_data_line(lines, codes, n) : 0;
+            if (betas == 0) {
                 detail::set_error(" => Atom " + a.Label + ": no line with its betas on PCR file", i,
                                   "N_t");
                 atoms.Natoms = found;
@@ -654,7 +665,7 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             }
             Numbers b{};
             Integers ib{};
-            count_numbers(detail::line_at(lines, i + 2), b, ib);
+            count_numbers(detail::line_at(lines, betas), b, ib);
             a.Thermal_Kind = "aniso";
             std::copy(b.begin(), b.begin() + 6, a.U.begin());
             skip = 3;

@@ -736,3 +736,53 @@ TEST_F(Structure_Import_Test, LongTitlesAreCutBetweenCharacters) {
         EXPECT_TRUE(valid_utf8(t::Phase_Header(1).Name)) << t::Phase_Header(1).Name;
     }
 }
+
+// An LKF file of a group that no symbol names, as the suite writes one (its operators on SYMM
+// lines, no Spgr line), imported through the Ascii import keeps its group: the operators, or
+// the Hall symbol of the group they make, and an atom given without its occupancy its site's
+// share (the group was left empty without a word, the occupancy 1). Quartz in an origin no
+// table names (Si on the 2-fold axis: 3 of 6) and P n m a by its operators (Pb on the mirror:
+// 4 of 8), the shares by hand.
+TEST_F(Structure_Import_Test, LkfGroupOfSymmLinesIsKept) {
+    namespace cs = lkrn_crystallographic_symmetry;
+    struct Case {
+        const char *cell, *ops, *symbol, *site;
+        float occ;
+    };
+    const Case cases[] = {
+        {"4.91600  4.91600  5.40540  90.00000  90.00000  120.00000",
+         "x,y,z y,x,-z+2/3 -y,x-y,z+2/3 -x,-x+y,-z+1/3 -x+y,-x,z+1/3 x-y,-y,-z", "P",
+         "0.46970 0.00000 0.00000", 0.5f},
+        {"8.48000  5.39800  6.95800  90.00000  90.00000  90.00000",
+         "x,y,z -x+1/2,y+1/2,z+1/2 x,-y+1/2,z -x+1/2,-y,z+1/2 -x,-y,-z x+1/2,-y+1/2,-z+1/2 "
+         "-x,y+1/2,-z x+1/2,y,-z+1/2",
+         "-P 2ac 2n", "0.18820 0.25000 0.16700", 0.5f},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.symbol);
+        std::string text = "TITLE   by operators\n!  Automatically generated LKF file "
+                           "(Write_LKF)\nCell  " +
+                           std::string(c.cell) + "\n!     Space Group #   0\n";
+        std::vector<std::string> ops;
+        std::istringstream in(c.ops);
+        for (std::string op; in >> op;) {
+            text += "SYMM " + op + "\n";
+            ops.push_back(op);
+        }
+        text += "Atom      A1  Si+4  " + std::string(c.site) +
+                "  0.50000  0.50000  0.00  4.00   # None\nAtom A2 O " + c.site + " 0.6\n";
+        write_text("by_ops.lkf", text);
+        v::Import_Text_File("by_ops.lkf");
+        EXPECT_TRUE(boxes().empty());
+        const auto &sym = t::Phase_Symmetry(1);
+        EXPECT_EQ(sym.Spg_Symbol, c.symbol);
+        cs::Space_Group_Type given;
+        cs::Set_SpaceGroup(" ", given, &ops, static_cast<int>(ops.size()), "fix");
+        ASSERT_FALSE(cs::ERR_Symm) << cs::ERR_Symm_Mess;
+        EXPECT_TRUE(cs::same_group_operators(sym.Space_Group, given));
+        ASSERT_EQ(t::Phase_Header(1).Nat, 2);
+        EXPECT_FLOAT_EQ(atom_value(1, 5), 0.5f); // as written
+        EXPECT_NEAR(atom_value(2, 5), c.occ, 1e-6);
+    }
+}

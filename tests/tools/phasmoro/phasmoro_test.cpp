@@ -726,6 +726,124 @@ TEST_F(Phasmoro_Test, ControlFilesWithTabsLoad) {
     EXPECT_FLOAT_EQ(atom(1, Atom_Slot::Y), 0.25f);
 }
 
+// Hand edits of a control file that the refinement program and the editor read through: a
+// phase named "  ! name" (the first line after a phase heading without "!" in its first column
+// is the name there; the phase began at its atom count, past the count's heading, and held no
+// atom), "#" comment lines under the headings of the atom count and of the cell (taken for
+// the count, no atom, and for the cell, refused), and comment and blank lines between the lines
+// of an atom (an anisotropic atom took the comment for its betas, all 0). Every phase of such
+// files reads with the atoms the refinement program reads, in files of one or two phases (a
+// magnetic one first), of one or two patterns, of X-rays, neutrons and times of flight, of the
+// single-pattern layout and of single-crystal data with anisotropic atoms.
+TEST_F(Phasmoro_Test, HandEditsTheRefinementProgramReadsThrough) {
+    namespace sf = lkrn_structure_files;
+    const fs::path data(LATKERN_TEST_DATA);
+    const fs::path examples = data.parent_path().parent_path() / "examples";
+    const std::vector<fs::path> files = {examples / "lamno3n" / "lamno3n_two_phases.pcr",
+                                         examples / "pbso4nx" / "pbso4nx.pcr",
+                                         data / "engine" / "nac_tof.pcr",
+                                         data / "editor_dialogs" / "lamno3n_magnetic_first.pcr",
+                                         data / "control_file" / "pbso4n_calculation_one.pcr",
+                                         data / "single_crystal" / "rutile_sx.pcr",
+                                         data / "single_crystal" / "zno_sx.pcr"};
+    struct Edit {
+        const char *what;
+        std::function<std::string(const std::string &)> apply; // the edited text
+    };
+    const std::vector<Edit> edits = {
+        {"names after a bang",
+         [](const std::string &from) {
+             std::string text;
+             bool heading = false;
+             for (std::string l : lkrn_test::lines_of(from)) {
+                 if (heading && !l.empty() && l[0] != '!') {
+                     l = "  ! " + l;
+                     heading = false;
+                 }
+                 heading = heading || has(l, "Data for PHASE");
+                 text += l + "\n";
+             }
+             return text;
+         }},
+        {"hash comments under headings",
+         [](const std::string &from) {
+             std::string text;
+             for (const std::string &l : lkrn_test::lines_of(from)) {
+                 text += l + "\n";
+                 if (l.starts_with("!Nat") || has(l, "#Cell Info"))
+                     text += "# checked by hand\n";
+             }
+             return text;
+         }},
+        {"comment and blank lines between an atom's lines",
+         [](const std::string &from) {
+             std::string text;
+             bool atoms = false;
+             for (const std::string &l : lkrn_test::lines_of(from)) {
+                 text += l + "\n";
+                 atoms = (atoms || (has(l, "!Atom") && has(l, "Typ"))) && !l.starts_with("!---");
+                 if (atoms && l.starts_with(" "))
+                     text += "! note\n\n";
+             }
+             return text;
+         }},
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.what);
+        std::string list;
+        std::vector<int> first_nat;
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            SCOPED_TRACE(files[f].string());
+            const std::string from = read_file(files[f]);
+            const std::string text = edit.apply(from);
+            ASSERT_NE(text, from);
+            const std::string name = "edit" + std::to_string(f);
+            write_file(name + ".pcr", text);
+            list += name + ".pcr\n";
+            lkrn_editor_model::Set_Editor_Limits();
+            lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
+            const auto out = lkrn_editor_read::Read_Control_File(name, false);
+            ASSERT_EQ(out.error_code, 0) << (out.messages.empty() ? "" : out.messages[0]);
+            ASSERT_GT(t::Nph, 0);
+            first_nat.push_back(t::Phase_Header(1).Nat);
+            int offset = 0;
+            for (int k = 1; k <= t::Nph; offset += t::Phase_Header(k).Nat, ++k) {
+                SCOPED_TRACE("phase " + std::to_string(k));
+                sf::Cell_Type cell;
+                sf::Space_Group_Type spg;
+                sf::Atom_List_Type atoms;
+                sf::init_err_form();
+                sf::Read_Structure_File(name + ".pcr", cell, spg, atoms, "pcr", k);
+                ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+                int p = 1;
+                while (p < t::Max_Patterns && t::Phase_Cell(k, p)[0] == 0.0f)
+                    ++p;
+                EXPECT_NEAR(cell.cell[0], t::Phase_Cell(k, p)[0], 1e-4f);
+                ASSERT_EQ(atoms.Natoms, t::Phase_Header(k).Nat);
+                for (int i = 1; i <= atoms.Natoms; ++i) {
+                    const auto &a = atoms.Atom[static_cast<std::size_t>(i - 1)];
+                    EXPECT_EQ(a.Label, lkrn_text::trimmed(t::Atom(offset + i)));
+                    EXPECT_NEAR(a.X[0], atom(offset + i, Atom_Slot::X), 1e-5f) << a.Label;
+                    EXPECT_EQ(a.Thermal_Kind == "aniso", t::N_t(offset + i) == 2) << a.Label;
+                    if (a.Thermal_Kind == "aniso")
+                        for (int s = 0; s < 6; ++s)
+                            EXPECT_NEAR(a.U[static_cast<std::size_t>(s)],
+                                        atom(offset + i, Atom_Slot::Beta11 + s), 1e-7f)
+                                << a.Label << " beta " << s;
+                }
+            }
+        }
+        write_file("edits.buf", list);
+        const auto r = phasmoro({"edits.buf"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+        read_back("edits");
+        ASSERT_EQ(t::Nph, static_cast<int>(files.size()));
+        for (int k = 1; k <= t::Nph; ++k)
+            EXPECT_EQ(t::Phase_Header(k).Nat, first_nat[static_cast<std::size_t>(k - 1)]) << k;
+    }
+}
+
 // The extension chooses the reader: the library's structure file, SHELX, a control file.
 TEST_F(Phasmoro_Test, EveryReaderByItsExtension) {
     const fs::path files = fs::path(LATKERN_TEST_DATA) / "structure_files";
@@ -1284,6 +1402,46 @@ TEST_F(Phasmoro_Test, AnisotropicLoopsOfBAndBetaGiveCctbxBetas) {
                         << k;
             }
             EXPECT_EQ(aniso, ref.size());
+        }
+    }
+}
+
+// A structure expanded to P 1 (cctbx's expand_to_p1) keeps its labels on every image, and its
+// k-th anisotropic row of a label is the tensor of the k-th site of that label, as gemmi reads
+// it: every row went to the first site of its label, which took the last row's tensor, and the
+// other images stayed isotropic. Trigonal quartz in a shifted origin, tetragonal rutile, the
+// body-centred cubic NAC with charged types and face-centred NaCl
+// (scripts/fixtures/p1_expanded_cifs.py).
+TEST_F(Phasmoro_Test, StructuresExpandedToP1KeepTheTensorOfEachImage) {
+    if (!have_cctbx())
+        GTEST_SKIP() << "python3-cctbx is not installed";
+    const fs::path script =
+        fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" / "fixtures" / "p1_expanded_cifs.py";
+    for (const char *name : {"quartz_AMCSD_0000789", "rutile_AMCSD_0019092", "NAC", "NaCl"}) {
+        SCOPED_TRACE(name);
+        copy(std::string(name) + ".cif", "source.cif");
+        const auto made = lkrn_test::run_process(
+            "/usr/bin/python3", {script.string(), "source.cif", "p1.cif"}, fs::current_path());
+        ASSERT_EQ(made.status, 0) << made.out;
+        std::vector<std::pair<std::string, std::array<double, 6>>> ref;
+        std::istringstream in(made.out);
+        for (std::string label; in >> label;) {
+            ref.emplace_back(label, std::array<double, 6>{});
+            for (double &b : ref.back().second)
+                in >> b;
+        }
+        ASSERT_GT(ref.size(), 4u);
+        ASSERT_EQ(phm::phasmoro_main({"p1.cif"}), 0);
+        ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(ref.size()));
+        for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+            const auto &[label, beta] = ref[static_cast<std::size_t>(i - 1)];
+            SCOPED_TRACE(label + " " + std::to_string(i));
+            EXPECT_EQ(lkrn_text::trimmed(t::Atom(i)), label);
+            EXPECT_EQ(t::N_t(i), 2);
+            for (std::size_t k = 0; k < 6; ++k)
+                EXPECT_NEAR(atom(i, Atom_Slot::Beta11 + static_cast<int>(k)), beta[k],
+                            1e-7 + 1e-5 * std::abs(beta[k]))
+                    << k;
         }
     }
 }

@@ -740,6 +740,72 @@ TEST(QuellmarkProgram, RutileBondValenceAgainstNumpyScanAndCifInGemmi) {
     }
 }
 
+// A structure whose group is given by its operators (SYMM lines) has its CIF name the group
+// those operators make, where its symbol gives them in their setting and origin: gemmi, which
+// goes by the symbol, then puts as many atoms in the cell as cctbx does from the operators
+// ("?" was written for every such group, and gemmi read the block as P 1). Orthorhombic in its
+// standard and in another setting, origin choice 2, a tetragonal group, and quartz in an origin
+// no table names, which keeps "?".
+TEST(QuellmarkProgram, CifOfAGroupOfOperatorsNamesItsSymbol) {
+    if (lkrn_test::run_process("/usr/bin/python3", {"-c", "import gemmi, iotbx.cif"},
+                               fs::current_path())
+            .status != 0)
+        GTEST_SKIP() << "python3-gemmi or python3-cctbx is not installed";
+    struct Case {
+        const char *hm, *cell, *ops;
+    };
+    const Case cases[] = {
+        {"'P n m a'", "8.48 5.398 6.958 90 90 90",
+         "x,y,z 1/2-x,1/2+y,1/2+z x,1/2-y,z 1/2-x,-y,1/2+z -x,-y,-z 1/2+x,1/2-y,1/2-z -x,1/2+y,-z "
+         "1/2+x,y,1/2-z"},
+        {"'P b n m'", "8.48 5.398 6.958 90 90 90",
+         "x,y,z x+1/2,-y+1/2,-z -x+1/2,y+1/2,-z+1/2 -x,-y,z+1/2 -x,-y,-z -x-1/2,y-1/2,z "
+         "x-1/2,-y-1/2,z-1/2 x,y,-z-1/2"},
+        {"'P n n n:2'", "8.48 5.398 6.958 90 90 90",
+         "x,y,z x,-y+1/2,-z+1/2 -x+1/2,y,-z+1/2 -x+1/2,-y+1/2,z -x,-y,-z -x,y-1/2,z-1/2 "
+         "x-1/2,-y,z-1/2 x-1/2,y-1/2,-z"},
+        {"'P 42/m n m'", "8.48 8.48 6.958 90 90 90",
+         "x,y,z -y+1/2,x+1/2,z+1/2 y+1/2,-x+1/2,z+1/2 x+1/2,-y+1/2,-z+1/2 -x+1/2,y+1/2,-z+1/2 "
+         "-x,-y,z y,x,-z -y,-x,-z -x,-y,-z y-1/2,-x-1/2,-z-1/2 -y-1/2,x-1/2,-z-1/2 "
+         "-x-1/2,y-1/2,z-1/2 x-1/2,-y-1/2,z-1/2 x,y,-z -y,-x,z y,x,z"},
+        {"?", "4.916 4.916 5.4054 90 90 120",
+         "x,y,z y,x,2/3-z -y,x-y,2/3+z -x,-x+y,1/3-z -x+y,-x,1/3+z x-y,-y,-z"},
+    };
+    const std::string script = "import sys, gemmi, iotbx.cif\n"
+                               "st = gemmi.read_small_structure(sys.argv[1])\n"
+                               "xs = list(iotbx.cif.reader(file_path=sys.argv[1])"
+                               ".build_crystal_structures().values())[0]\n"
+                               "print(len(st.get_all_unit_cell_sites()),"
+                               " xs.expand_to_p1().scatterers().size())\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hm);
+        lkrn_test::Scratch_Dir dir;
+        std::string job = "Title  by operators\nCell " + std::string(c.cell) + "\n";
+        std::istringstream ops(c.ops);
+        for (std::string op; ops >> op;)
+            job += "SYMM " + op + "\n";
+        job += "Atom Pb Pb+2 0.1882 0.25 0.167 1.0\nAtom S S+6 0.063 0.25 0.686 1.0\n"
+               "Atom O1 O-2 -0.095 0.25 0.6 1.0\nAtom O3 O-2 0.085 0.026 0.806 1.0\n"
+               "OPTI bond-valence 1\nVARY XYZ O3 0.08 0.09 0.01\nSIM_ANN\nTEMPARM 1.0 0.9 5\n"
+               "ALGOR_T 0 1 20 10 0.1\nSEEDVAL 146\n";
+        lkrn_test::write_file("g.lkf", job);
+        const auto p = quellmark({"g"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const std::string cif = read_file("g_gen.cif");
+        EXPECT_TRUE(has(cif, "_symmetry_space_group_name_H-M       " + std::string(c.hm) + "\n"))
+            << cif.substr(0, 900);
+        if (std::string(c.hm) == "?")
+            continue;
+        const auto g =
+            lkrn_test::run_process("/usr/bin/python3", {"-c", script, "g_gen.cif"}, dir.path());
+        ASSERT_EQ(g.status, 0) << g.out;
+        std::istringstream in(g.out);
+        int by_symbol = 0, by_operators = 0;
+        ASSERT_TRUE(in >> by_symbol >> by_operators) << g.out;
+        EXPECT_EQ(by_symbol, by_operators);
+    }
+}
+
 // A move of one anisotropic term reaches the structure factors: annealed alone from a wrong
 // start, each term returns to the value of the cctbx structure factors (site-symmetric U_ij,
 // Biso 0), read back from the solution beside the fixture's true values.
