@@ -23,4 +23,14 @@ inline std::size_t extension_point(std::string_view name) {
     return name.find('.', slash == std::string_view::npos ? 0 : slash + 1);
 }
 
+// The last point of the name's last component, for the programs that take the extension
+// from there (lab6.tof.gsa: .gsa); std::string_view::npos when that component has none.
+inline std::size_t last_extension_point(std::string_view name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)
+               ? std::string_view::npos
+               : dot;
+}
+
 } // namespace lkrn_runtime
