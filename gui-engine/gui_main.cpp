@@ -18,6 +18,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/environment.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -268,7 +269,8 @@ void command_line(std::span<const std::string> args) {
     bool found = false;
     if (args.size() > 1) {
         const std::string data = trimmed(unquoted(args[1]));
-        if (const std::size_t dot = data.rfind('.'); dot != std::string::npos) {
+        // A folder's point (../, d.1/) is no extension.
+        if (const std::size_t dot = rt::last_extension_point(data); dot != std::string::npos) {
             g::Run_File_Names[1] = data.substr(0, dot);
             g::Data_File_Extension[0] = data.substr(dot, Extension_Length);
         } else {

@@ -18,6 +18,7 @@
 #include "gui-engine/gui_roles.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/winteracter.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -75,9 +76,10 @@ void drop_word(std::string &text) {
     text = b == std::string::npos ? std::string() : adjusted(text.substr(b));
 }
 
-// Data code to base code and extension, split at the last point.
+// Data code to base code and extension, split at the last point of the file's own name: a
+// folder's point (../, run.1/) stays in the base code.
 void split_data_code(std::string_view code, std::string &root, std::string &extension) {
-    const std::size_t dot = code.rfind('.');
+    const std::size_t dot = rt::last_extension_point(code);
     if (dot == std::string_view::npos) {
         root = std::string(code);
         extension = ".dat";

@@ -10,6 +10,7 @@
 #include "engine/model/pcr_labels.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
@@ -49,16 +50,21 @@ bool read_name_line(std::string &line) {
     }
 }
 
-// Splits at the first '.': the extension keeps its first six characters.
+// Splits at the first '.' of the file's own name: the points of its folders (../, run.1/) stay
+// in the name. A longer extension than six characters is kept whole when it names a file, or
+// when its first six do not; otherwise its first six, as they always opened.
 void split_name(const std::string &text, std::string &name, std::string &ext) {
-    const auto dot = text.find('.');
+    const auto dot = rt::extension_point(text);
     if (dot == std::string::npos) {
         name = lkrn_text::trim_right(text);
         ext.clear();
         return;
     }
     name = lkrn_text::trim_right(std::string_view(text).substr(0, dot));
+    const std::string whole(lkrn_text::trim_right(std::string_view(text).substr(dot)));
     ext = lkrn_text::trim_right(std::string_view(text).substr(dot, 6));
+    if (whole != ext && (rt::file_exists(name + whole) || !rt::file_exists(name + ext)))
+        ext = whole;
 }
 
 // The text after the last '_' as a number, advanced by one with its digits.
@@ -148,7 +154,7 @@ bool Read_Data_File_Names() {
             continue;
         }
         split_name(line, name, ext);
-        if (line.find('.') == std::string::npos)
+        if (rt::extension_point(line) == std::string::npos)
             ext = rt::file_exists(name + ".dat") ? ".dat" : ".int";
         if (!lkrn_pcr_lines::Named_File_There(name + ext)) {
             Set_Pcr_Failure(" The data file: " + name + ext + " does not exist! -> Pattern#" +

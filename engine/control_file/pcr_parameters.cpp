@@ -17,6 +17,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
@@ -87,7 +88,7 @@ void Read_Pcr_Parameters() {
 void Read_Profile_Intensity_File(int p) {
     auto &d = t::Profile_Point_Data;
     std::string name(lkrn_text::trim(t::Spr_File_Name(p)));
-    if (name.find('.') == std::string::npos)
+    if (rt::extension_point(name) == std::string::npos)
         name += ".spr";
     const int lun = rt::free_unit();
     rt::Open_Options opt;

@@ -15,6 +15,7 @@
 #include "engine/model/results_state.h"
 #include "engine/model/run_globals.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -216,9 +217,10 @@ void name_data_file(const std::string &first) {
                     : rt::file_exists(base + std::string(lkrn_text::trim(ext))))
         return;
     const std::string file(lkrn_text::trim(first));
-    const auto dot = file.find('.');
+    // Divided at the point of the file's own name and kept whole, so that the two name it.
+    const auto dot = rt::extension_point(file);
     name = file.substr(0, dot);
-    ext = dot == std::string::npos ? std::string() : file.substr(dot, 6);
+    ext = dot == std::string::npos ? std::string() : file.substr(dot);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/run_status.h"
 #include "engine/model/setup_tables.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -296,7 +297,8 @@ void report_left_out(const std::string &line, const lkrn_powder_data::Data_File_
 namespace detail {
 
 void split_data_code(std::string_view code, std::string &root, std::string &extension) {
-    const std::size_t dot = code.find('.');
+    // The point of the file's own name: a folder's (../, run.1/) stays in the root.
+    const std::size_t dot = lkrn_runtime::extension_point(code);
     if (dot == std::string_view::npos) {
         root = std::string(code);
         extension = ".dat";

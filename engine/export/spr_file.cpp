@@ -24,6 +24,7 @@
 #include "engine/profiles/shapes/tof_profiles.h"
 #include "engine/profiles/tof_peak_span.h"
 #include "library/foundation/math_gen.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -250,7 +251,7 @@ Peak_Points collect_points(int p, int npts, int nref) {
 
 string Spr_File_Name_Of(int ipat) {
     const string name(lkrn_text::trim(t::Spr_File_Name[ix(ipat)]));
-    return name.find('.') != string::npos ? name : name + ".spr";
+    return lkrn_runtime::extension_point(name) != string::npos ? name : name + ".spr";
 }
 
 void Write_Spr_File(int ipat, int npts) {

@@ -15,4 +15,22 @@ namespace lkrn_runtime {
 std::optional<std::string> file_of_extension_any_case(std::string_view base,
                                                       std::string_view extension);
 
+// The point that divides a file name into its root and its extension: the first one of the
+// name's last component, so that the points of its folders (../, ./, run.1/) are kept in the
+// root; std::string_view::npos when that component has none.
+inline std::size_t extension_point(std::string_view name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    return name.find('.', slash == std::string_view::npos ? 0 : slash + 1);
+}
+
+// The last point of the name's last component, for the programs that take the extension
+// from there (lab6.tof.gsa: .gsa); std::string_view::npos when that component has none.
+inline std::size_t last_extension_point(std::string_view name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)
+               ? std::string_view::npos
+               : dot;
+}
+
 } // namespace lkrn_runtime

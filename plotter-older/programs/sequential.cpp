@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "gui-kit/kit_seam.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -231,7 +232,9 @@ bool get_ksseq_arguments(Sequential_Answers &answers) {
             return false;
         }
         const std::string code = std::string(trim(data));
-        if (const std::size_t dot = code.find('.'); dot != std::string::npos) {
+        // Only a point of the file's own name starts the extension: a folder's (../, d.1/) does
+        // not.
+        if (const std::size_t dot = rt::extension_point(code); dot != std::string::npos) {
             sequential.data_code = code.substr(0, dot);
             sequential.extension = std::string(trim(code.substr(dot))).substr(0, 10);
         } else {

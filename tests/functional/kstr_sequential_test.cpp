@@ -641,3 +641,35 @@ TEST(KstrBoxLimits, ValuesHeldAtTheirLimitsAreToldInTheFinalReport) {
         }
     }
 }
+
+// The data code of a series may be a path: the points of its folders are no extension, and
+// every file of the series is refined.
+TEST(Kstr_Sequential, DataCodeInAFolderWithAPoint) {
+    struct Case {
+        std::string code;          // the data code on the command line
+        std::string first, second; // the series' files, from the control file's folder
+    };
+    const std::vector<Case> cases{
+        {"yy.cwn", "yy1.cwn", "yy2.cwn"},
+        {"../data.1/yy.cwn", "../data.1/yy1.cwn", "../data.1/yy2.cwn"},
+        {"run.1/yy", "run.1/yy1.dat", "run.1/yy2.dat"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        Own_Dir dir("folder_points");
+        const fs::path work = dir.path() / "work";
+        fs::create_directories(work);
+        fs::copy_file(Sequential_Examples / "pbso4n" / "pbso4n.pcr", work / "abc.pcr");
+        for (const auto &[file, f] : {std::pair{c.first, 1.1}, {c.second, 1.2}}) {
+            fs::create_directories((work / file).parent_path());
+            write_scaled_pattern(Sequential_Examples / "pbso4n" / "PBSO4.CWN", work / file, f);
+        }
+        const auto r = run_process(
+            KSTR_PATH, {"seq", "abc", c.code, "1", "2", "n", "n", "n", "n", "n", "n"}, work);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out.find("left out"), std::string::npos) << r.out;
+        const std::string seq = lkrn_test::read_file(work / "abc.seq");
+        EXPECT_NE(seq.find(c.first), std::string::npos) << seq;
+        EXPECT_NE(seq.find(c.second), std::string::npos) << seq;
+    }
+}

@@ -478,6 +478,35 @@ TEST(ProgramOutputs, NamesAreTakenWhole) {
     }
 }
 
+// A code in another folder, whose folders hold points: the files are read from there and
+// every output lands beside them, none in the folder the program runs in.
+TEST(ProgramOutputs, OutputsLandBesideACodeInAFolderWithPoints) {
+    for (const std::string code : {"sub.d/job", "../up.1/job", "./a.b/c.d/job"}) {
+        for (const Program &p : programs()) {
+            SCOPED_TRACE(p.name + " with " + code);
+            lkrn_test::Scratch_Dir scratch;
+            const fs::path dir = scratch.path() / "run";
+            const fs::path beside = (dir / code).parent_path();
+            fs::create_directories(beside);
+            p.prepare(dir, code);
+            const auto here = files_of(dir);
+            const auto inputs = files_of(beside);
+            const auto r = run_process(p.exe, p.args(code), dir, p.input);
+            EXPECT_EQ(r.status, 0) << r.out;
+            bool named = false;
+            for (const auto &[name, text] : files_of(beside))
+                named = named || (!inputs.count(name) && name.rfind("job", 0) == 0);
+            EXPECT_TRUE(named) << "no new file beside the input";
+            // Files of fixed names (a settings file, the summaries of a run without a code)
+            // belong to the folder the program runs in.
+            for (const auto &[name, text] : files_of(dir))
+                EXPECT_TRUE(here.count(name) || name == "trinac04.ini" || name == "summary.bvs" ||
+                            name == "LKF_file.lkf")
+                    << name << " written where the program ran";
+        }
+    }
+}
+
 // An output whose name is taken by a folder is not written: the run ends with status 1 and
 // names it, and the folder is left as it was. kstr's viewer file, fourier's exports,
 // PAIRON's listing and Quellmark's viewer, CIF, VESTA and bond-valence files were passed over

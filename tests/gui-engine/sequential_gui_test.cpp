@@ -73,6 +73,9 @@ TEST_F(Sequential_Gui, SeriesNamesAndOrder) {
     };
     files("abc", 1, 12, 2, ".dat");
     files("run", 1, 3, 0, ".xye");
+    fs::create_directories(dir / "d.1");
+    files("d.1/run", 1, 2, 0, ".xye");
+    files("d.1/abc", 1, 2, 0, ".dat");
     const std::vector<Case> cases{
         {"ctl abc 1 12",
          {"abc01.dat", "abc02.dat", "abc03.dat", "abc04.dat", "abc05.dat", "abc06.dat", "abc07.dat",
@@ -80,6 +83,9 @@ TEST_F(Sequential_Gui, SeriesNamesAndOrder) {
         {"ctl abc.dat 3 1", {"abc03.dat", "abc02.dat", "abc01.dat"}},
         {"ctl run.xye 2 2", {"run2.xye"}},
         {"ctl run.xye 1 5", {"run1.xye", "run2.xye", "run3.xye"}},
+        // The point of a folder is no extension.
+        {"ctl d.1/run.xye 1 2", {"d.1/run1.xye", "d.1/run2.xye"}},
+        {"ctl d.1/abc 1 2", {"d.1/abc1.dat", "d.1/abc2.dat"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

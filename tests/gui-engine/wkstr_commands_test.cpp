@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <tuple>
 
 #include "engine/model/engine_tables.h"
 #include "library/runtime/program_stop.h"
@@ -71,6 +72,26 @@ TEST_F(Wkstr_Commands, OnlyTheNumberedIntegratedFileNamesTheData) {
     EXPECT_EQ(g::Data_File_Extension[0], ".int");
     for (const auto &r : asked())
         EXPECT_NE(r.title, "Select data file");
+}
+
+// A data file given on the command line in a folder whose name holds a point is that file.
+TEST_F(Wkstr_Commands, DataFileArgumentInAFolderWithAPoint) {
+    write_text(dir / "c.pcr", "Title\n!Job Npr\n   0   7\n");
+    fs::create_directories(dir / "d.1");
+    write_text(dir / "d.1" / "run.dat", "1 0 0 10.0 1.0\n");
+    write_text(dir / "d.1" / "run.xye", "1 0 0 10.0 1.0\n");
+    for (const auto &[argument, name, ext] :
+         {std::tuple<std::string, std::string, std::string>{"d.1/run", "d.1/run", ".dat"},
+          {"./d.1/run.xye", "./d.1/run", ".xye"}}) {
+        SCOPED_TRACE(argument);
+        const std::size_t from = asked().size();
+        EXPECT_EQ(run_wkstr({"c.pcr", argument}, {}), 1);
+        EXPECT_EQ(g::Run_File_Names[1], name);
+        EXPECT_EQ(g::Data_File_Extension[0], ext);
+        const auto a = asked();
+        for (std::size_t k = from; k < a.size(); ++k)
+            EXPECT_NE(a[k].title, "Select data file");
+    }
 }
 
 TEST_F(Wkstr_Commands, LoadingANewFileCopiesItOverThePcr) {

@@ -7,6 +7,7 @@
 
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
@@ -233,11 +234,13 @@ void Get_File_Names(const std::vector<std::string> &words) {
         File_Names_Error = true;
         return;
     }
-    if (Input_File_Name.find('.') == std::string::npos)
+    // Only a point of the file's own name is an extension: one of a folder (../, run.1/) is not,
+    // and the output stays in the folder named.
+    if (rt::extension_point(Input_File_Name) == std::string::npos)
         Input_File_Name += ".lkf";
     if (Output_File_Name.empty())
         Output_File_Name = Input_File_Name;
-    if (const std::size_t dot = Output_File_Name.find('.'); dot != std::string::npos)
+    if (const std::size_t dot = rt::extension_point(Output_File_Name); dot != std::string::npos)
         Output_File_Name = Output_File_Name.substr(0, dot + 1) + "tpcr";
     else
         Output_File_Name += ".tpcr";

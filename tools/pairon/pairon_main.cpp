@@ -6,6 +6,7 @@
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
@@ -217,7 +218,8 @@ void prepare_grid(pdf::PDF_Pattern &P) {
 } // namespace
 
 std::string code_of_argument(std::string_view argument) {
-    const std::size_t dot = argument.rfind('.');
+    // A point of a folder (run.1/nacl) is no extension.
+    const std::size_t dot = rt::last_extension_point(argument);
     std::string code(dot == std::string_view::npos ? argument : argument.substr(0, dot));
     // Taken whole: a cut code reads or writes another file.
     return std::string(trim_right(code));

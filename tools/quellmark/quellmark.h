@@ -154,8 +154,8 @@ void Read_Powder_Observations(std::string_view file, const Cell_Type &cell,
                               Powder_Obs_List_Type &groups,
                               lkrn_reflections_utilities::Reflection_List_Type &reflections);
 
-// The profile points of a .spr file (".spr" added to a name without a dot). Points that name
-// a reflection beyond Profile_Max_Ref end the reading; Profile_Max_Ref never exceeds the
+// The profile points of a .spr file (".spr" added to a name whose own part has no point). Points
+// that name a reflection beyond Profile_Max_Ref end the reading; Profile_Max_Ref never exceeds the
 // reflections held.
 void Read_Profile_Intensities(std::string_view file);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/foundation/string_util.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/memory_check.h"
@@ -23,7 +24,8 @@ void Read_Profile_Intensities(std::string_view file) {
     int u = 0;
     lkrn_string_utilities::get_logunit(u);
     std::string name(lkrn_text::trim(file));
-    if (name.find('.') == std::string::npos)
+    // Only a point of the file's own name is an extension: one of a folder (run.1/) is not.
+    if (rt::extension_point(name) == std::string::npos)
         name += ".spr";
     O.Profile_File = name;
     if (u < 0 || rt::open_unit(u, name,

@@ -11,6 +11,7 @@
 #include "library/geometry/geometry.h"
 #include "library/refcodes/refcodes.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
@@ -320,9 +321,10 @@ std::string profile_file_name() {
 void profile() {
     auto &O = Optimiser_Observations;
     const std::string name = profile_file_name();
-    // The reader adds ".spr" to a name without a dot: the file looked for is that one.
-    const bool found = !name.empty() &&
-                       rt::file_exists(name.find('.') == std::string::npos ? name + ".spr" : name);
+    // The reader adds ".spr" to a name whose own part has no point: the file looked for is that
+    // one.
+    const std::string file = rt::extension_point(name) == std::string::npos ? name + ".spr" : name;
+    const bool found = !name.empty() && rt::file_exists(file);
     if (!found) {
         put(Console, " => No profile-file (or wrong name!) has been provided! ");
         deselect({10, 11});
@@ -331,11 +333,11 @@ void profile() {
                                               : "the file " + name + " of PROFILE-OBS is not found";
         return;
     }
-    refuse_non_finite(name.find('.') == std::string::npos ? name + ".spr" : name, 1);
+    refuse_non_finite(file, 1);
     Read_Profile_Intensities(name);
     if (O.Err_Obs) {
         put(Console, " => Error reading powder profile file");
-        failing_file = name.find('.') == std::string::npos ? name + ".spr" : name;
+        failing_file = file;
         fail(O.Err_Obs_Mess);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "library/foundation/messages.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -46,7 +47,8 @@ void time_block(int u, double t) {
 } // namespace
 
 void file_names_from_word(const std::string &word) {
-    const std::size_t dot = word.rfind('.');
+    // A point of a folder (run.1/mno) is no extension.
+    const std::size_t dot = rt::last_extension_point(word);
     if (dot != std::string::npos) {
         Sat_File_Name = word;
         Kup_File_Name = word.substr(0, dot) + ".kup";

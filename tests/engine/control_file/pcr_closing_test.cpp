@@ -4,19 +4,23 @@
 // conditions, linear restraints and the data sets of single-crystal
 // patterns. Round trips of hand-written files, the exact layouts that carry a
 // rule, and the reading failures with their texts.
+#include <filesystem>
 #include <sstream>
+#include <tuple>
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
+#include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/magnetic_symmetry/magnetic_symmetry.h"
 #include "library/runtime/format.h"
 #include "tests/engine/control_file/write_pcr_support.h"
 
 namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 using lkrn_test::Write_Pcr_Test;
 
@@ -642,6 +646,26 @@ TEST_F(Write_Pcr_Test, LaueDataSetRules) {
         EXPECT_EQ(read(integrated_run(0, c.sets, "")), 100) << c.message;
         EXPECT_EQ(messages().at(0), c.message);
     }
+}
+
+// The list's first file names the data file of a one-pattern run: the points of its folders are
+// no extension, and the whole name is kept.
+TEST_F(Write_Pcr_Test, LaueListNamesTheDataFileByItsPath) {
+    const std::string code = g::Run_File_Names[1], code_ext = g::Data_File_Extension[0];
+    for (const auto &[file, name, ext] :
+         {std::tuple<std::string, std::string, std::string>{"sets.1/set1.int", "sets.1/set1",
+                                                            ".int"},
+          {"./sets.1/a.b.intensity", "./sets.1/a", ".b.intensity"}}) {
+        std::filesystem::create_directories("sets.1");
+        lkrn_test::write_file(file, "");
+        g::Run_File_Names[1] = "no_such_data";
+        g::Data_File_Extension[0].clear();
+        read(integrated_run(0, "   1   0   0   0   0.0 0.5 0.02\n" + file + "\n", ""));
+        EXPECT_EQ(g::Run_File_Names[1], name) << file;
+        EXPECT_EQ(g::Data_File_Extension[0], ext) << file;
+    }
+    g::Run_File_Names[1] = code;
+    g::Data_File_Extension[0] = code_ext;
 }
 
 TEST_F(Write_Pcr_Test, CountsBeyondTheTablesAreRefused) {

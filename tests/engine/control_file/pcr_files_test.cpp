@@ -2,6 +2,9 @@
 // overrides, and the section written back.
 #include "engine/control_file/pcr_files.h"
 
+#include <filesystem>
+#include <tuple>
+
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -77,8 +80,15 @@ TEST_F(Pcr_Files, DataFileExtensions) {
         {"  abc.xye  ", "abc.xye", "abc", ".xye"},
         {"abc.fxyes", "abc.fxyes", "abc", ".fxyes"},
         {"run.abcdefgh", "run.abcde", "run", ".abcde"},
+        // The points of folders are no extension; a longer one that names the file is whole.
+        {"run.1/abc.xye", "run.1/abc.xye", "run.1/abc", ".xye"},
+        {"run.1/abc", "run.1/abc.dat", "run.1/abc", ".dat"},
+        {"./a b.d/lab6.tof.gsa", "a b.d/lab6.tof.gsa", "./a b.d/lab6", ".tof.gsa"},
+        {"run.neutrons", "run.neutrons", "run", ".neutrons"},
     };
     for (const auto &c : cases) {
+        if (const auto folder = std::filesystem::path(c.present).parent_path(); !folder.empty())
+            std::filesystem::create_directories(folder);
         write_file(c.present, "");
         write_file("b.dat", "");
         EXPECT_EQ(read(two_patterns(0) + c.line + "\n! second\nb\n" + Flags_Two), 100) << c.line;
@@ -163,6 +173,21 @@ TEST_F(Pcr_Files, SinglePatternAsksForTheDataFile) {
     EXPECT_EQ(read("title\n   0   7   1\n" + lkrn_test::Single_Flags), 100);
     EXPECT_EQ(g::Run_File_Names[1], "t");
     EXPECT_EQ(g::Data_File_Extension[0], "");
+}
+
+// A reply in a folder with a point keeps that point in the name.
+TEST_F(Pcr_Files, AskedNameDividedInItsOwnName) {
+    for (const auto &[reply, name, ext] :
+         {std::tuple<std::string, std::string, std::string>{"../pbso4.xy", "../pbso4", ".xy"},
+          {"run.1/pbso4", "run.1/pbso4", ""},
+          {"a.b\\c.d.xy", "a.b\\c", ".d.xy"}}) {
+        g::Run_File_Names[1].clear();
+        lkrn_test::Console_Replies = {reply};
+        EXPECT_EQ(read("title\n   0   7   1\n" + lkrn_test::Single_Flags), 100);
+        EXPECT_EQ(g::Run_File_Names[1], name) << reply;
+        EXPECT_EQ(g::Data_File_Extension[0], ext) << reply;
+        rt::close_unit(1);
+    }
 }
 
 TEST_F(Pcr_Files, WrittenBackWithTheSeriesAdvanced) {

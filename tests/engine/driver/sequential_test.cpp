@@ -54,6 +54,10 @@ TEST(Sequential_Command_Line, FieldsOfTheSeries) {
         {"abc yy 1 3 yyyyy -temp t.dat", "yy", ".dat", 1, 3, {1, 1, 1, 1, 1}, true, 0, "t.dat"},
         {"abc a.b.dat 5 2", "a", ".b.dat", 5, 2, {}, true, 0, ""},
         {"abc yy.xrdml1 5 2", "yy", ".xrdml", 5, 2, {}, true, 0, ""},
+        // The points of folders stay in the root.
+        {"abc ../yy.xy 1 2", "../yy", ".xy", 1, 2, {}, true, 0, ""},
+        {"abc run.1/yy 1 2", "run.1/yy", ".dat", 1, 2, {}, true, 0, ""},
+        {"abc ./d.1/a.b.dat 1 2", "./d.1/a", ".b.dat", 1, 2, {}, true, 0, ""},
         // Flags with blanks between, a counter that is not a number, the
         // temperature file cut out before the flags are taken.
         {"  abc   yy   0  9  Y y  n N y  N x", "yy", ".dat", 0, 9, {1, 1, 0, 0, 1}, false, 0, ""},

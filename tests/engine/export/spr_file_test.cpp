@@ -223,6 +223,15 @@ TEST_F(SprFile, UnitsNamesAndRefusals) {
     EXPECT_EQ(lkrn_spr_file::Spr_File_Name_Of(1), "run1.spr");
     t::Spr_File_Name[0] = "  out.v2  ";
     EXPECT_EQ(lkrn_spr_file::Spr_File_Name_Of(1), "out.v2");
+    // Only a point of the file's own name is its extension.
+    for (const auto &[given, named] :
+         {std::pair<std::string, std::string>{"../peaks", "../peaks.spr"},
+          {"run.1/peaks", "run.1/peaks.spr"},
+          {"./run.1/peaks.v2", "./run.1/peaks.v2"}}) {
+        t::Spr_File_Name[0] = given;
+        EXPECT_EQ(lkrn_spr_file::Spr_File_Name_Of(1), named) << given;
+    }
+    t::Spr_File_Name[0] = "  out.v2  ";
     // The run's control file and data files are never replaced.
     for (const std::string name : {"run.pcr", "run1.dat", "./run1.dat"}) {
         {

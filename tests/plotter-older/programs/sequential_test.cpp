@@ -200,6 +200,8 @@ TEST_F(Sequential, DialogRulesAsCases) {
         {"abc.pcr", "run", "run", ".dat", ""},
         {"abc.pcr", "  run.dat", "run", ".dat", ""},
         {"abc.pcr", "a.b.c", "a", ".b.c", ""},
+        {"abc.pcr", "../d.1/run.xy", "../d.1/run", ".xy", ""},
+        {"abc.pcr", "d.1/run", "d.1/run", ".dat", ""},
         {"", "run", "", "", " ! Please fill the PCR input file !"},
         {"abc.pcr", "  ", "", "", " ! Please fill the data file code !"},
     };

@@ -600,11 +600,14 @@ TEST_F(Corpex_Test, FileNames) {
         std::vector<std::string> words;
         std::string input, output;
     };
-    for (const Case &c : std::vector<Case>{{{"abc"}, "abc.lkf", "abc.tpcr"},
-                                           {{"abc", "out"}, "abc.lkf", "out.tpcr"},
-                                           {{"abc.lkf", "res.old"}, "abc.lkf", "res.tpcr"},
-                                           {{"abc", "dir.old/x"}, "abc.lkf", "dir.tpcr"},
-                                           {{"data.txt"}, "data.txt", "data.tpcr"}}) {
+    for (const Case &c :
+         std::vector<Case>{{{"abc"}, "abc.lkf", "abc.tpcr"},
+                           {{"abc", "out"}, "abc.lkf", "out.tpcr"},
+                           {{"abc.lkf", "res.old"}, "abc.lkf", "res.tpcr"},
+                           {{"abc", "dir.old/x"}, "abc.lkf", "dir.old/x.tpcr"},
+                           {{"data.txt"}, "data.txt", "data.tpcr"},
+                           {{"../run.1/abc"}, "../run.1/abc.lkf", "../run.1/abc.tpcr"},
+                           {{"./a.b/c.d.lkf"}, "./a.b/c.d.lkf", "./a.b/c.tpcr"}}) {
         SCOPED_TRACE(c.input + " " + c.output);
         cx::Get_File_Names(c.words);
         EXPECT_FALSE(cx::File_Names_Error);

@@ -118,6 +118,12 @@ TEST(PaironDriver, CodesAndOutputStems) {
         EXPECT_EQ(out.back(), " => Press <enter> to finish ");
     }
     EXPECT_EQ(lkrn_pairon::code_of_argument(".lkf"), "");
+    // A point of a folder is no extension.
+    for (const auto &[argument, code] :
+         {std::pair<std::string, std::string>{"run.1/nacl", "run.1/nacl"},
+          {"../run.1/nacl.lkf", "../run.1/nacl"},
+          {"../nacl", "../nacl"}})
+        EXPECT_EQ(lkrn_pairon::code_of_argument(argument), code) << argument;
     EXPECT_EQ(lkrn_pairon::output_stem("a_news_new"), "a");
 }
 

@@ -218,6 +218,30 @@ TEST(QuellmarkPowder, PowderRunWithProfileThroughTheProgram) {
         << q.out;
 }
 
+// The profile file named without its extension in a folder whose name holds a point: ".spr" is
+// added to the file's own name, and the run reads it.
+TEST(QuellmarkPowder, ProfileNamedInAFolderWithAPoint) {
+    for (const std::string name : {"prof.1/run", "./prof.1/run", "prof.1/run.spr"}) {
+        SCOPED_TRACE(name);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("obs.int", "title\nformat\n 1.5406 0 0\n" + rutile_lines);
+        fs::create_directories("prof.1");
+        lkrn_test::write_file("prof.1/run.spr", "! Npoi  Neff x-unit\n 1 7 0\n! h\n! h\n"
+                                                "1 1 1 1 500.0 25.0 0.0 10.0 27.4\n" +
+                                                    contributions({1.0f}));
+        lkrn_test::write_file(
+            "abc.lkf", read_file(std::string(LATKERN_TEST_DATA) + "/quevalt/rutile.lkf") +
+                           "OPTI fofc-powder 1 powder_profile 1\nHKL-OBS obs.int\nPROFILE-OBS " +
+                           name +
+                           "\nVARY XYZ O 0.28 0.32 0.01\nSIM_ANN\nTEMPARM 1.0 0.9 5\n"
+                           "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 7\n");
+        const auto p = run_quellmark({"abc"});
+        EXPECT_EQ(p.status, 0) << p.out;
+        EXPECT_EQ(p.out.find("No profile-file"), std::string::npos) << p.out;
+        EXPECT_NE(read_file("abc.out").find("C10=Sum{|yiobs-yicalc|/|yiobs|}"), std::string::npos);
+    }
+}
+
 } // namespace
 
 namespace {

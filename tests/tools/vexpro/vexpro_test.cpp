@@ -60,8 +60,11 @@ TEST(VexproProgram, FileNames) {
     };
     fs::create_directory("run.b");
     const std::vector<Case> cases{
-        {{"mnse"}, "", "mnse.sat", "mnse.kup"},        {{"mnse.dat"}, "", "mnse.dat", "mnse.kup"},
-        {{"run.b/mnse"}, "", "run.b/mnse", "run.kup"}, {{}, "\n\n", "vexpro.sat", "vexpro.kup"},
+        {{"mnse"}, "", "mnse.sat", "mnse.kup"},
+        {{"mnse.dat"}, "", "mnse.dat", "mnse.kup"},
+        {{"run.b/mnse"}, "", "run.b/mnse.sat", "run.b/mnse.kup"},
+        {{"run.b/mnse.v2.sat"}, "", "run.b/mnse.v2.sat", "run.b/mnse.v2.kup"},
+        {{}, "\n\n", "vexpro.sat", "vexpro.kup"},
         {{}, "a.txt\nb.out\n", "a.txt", "b.out"},
     };
     for (const Case &c : cases) {
