@@ -1359,6 +1359,10 @@ std::uint64_t results_served = 0;
 // opened: a kept state compared or taken under the open sweep holds for its
 // calls.
 std::uint64_t open_sweep = 0, sweeps_opened = 0, results_trusted = 0;
+// The last sweep under which a phase's kept sums were armed (Result_Cache::armed), never 0:
+// the calls of other sweeps, and outside one, pass by the armed entries at one test.
+constexpr std::uint64_t No_Sweep = ~std::uint64_t{0};
+std::uint64_t armed_sweep = No_Sweep;
 
 struct Result_Entry {
     std::array<std::uint32_t, 3> hr{};
@@ -1373,6 +1377,12 @@ struct Result_Cache {
     bool acentric = false, valid = false;
     std::uint64_t gen = 0, epoch = 0; // epochs only grow
     std::uint64_t confirmed = 0;      // the sweep the state was compared or taken under
+    // The sweep under which a call of the kept kind found the state confirmed for its atoms,
+    // operators and kind of sum, with its NSYM as given: the calls after it in the sweep with
+    // the same arguments take their entries without the kind's tests (0: none). Cleared where
+    // the state is taken or let go, and where the kinds the kept sums take change.
+    std::uint64_t armed = 0;
+    int armed_nsym = 0;
     std::size_t limit = 0;            // the reflection arrays' extent the entries were for
     std::vector<std::uint32_t> words; // as same_state_words lays them
     std::vector<int> rot;             // 9 an operator (2 .. nsym)
@@ -1447,6 +1457,16 @@ void forget_kept_sums() {
     for (auto &c : row_caches())
         if (c)
             *c = Row_Cache{};
+    armed_sweep = No_Sweep;
+}
+
+// The kinds of call the kept sums take have changed: no call is served before its kind is
+// tested again.
+void disarm_kept_sums() {
+    for (auto &c : result_caches())
+        if (c)
+            c->armed = 0;
+    armed_sweep = No_Sweep;
 }
 [[maybe_unused]] const bool kept_sums_reset = lkrn_run_state::Register_Run_Reset(forget_kept_sums);
 
@@ -1560,6 +1580,7 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
     ++c.epoch;
     c.valid = true;
     c.confirmed = open_sweep;
+    c.armed = 0;
     c.calls = c.served = 0;
 }
 
@@ -1944,6 +1965,7 @@ bool result_step(Result_Ask &a, const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr
         c.backoff = c.backoff_len;
         c.calls = c.served = 0;
         c.valid = false; // compared afresh after
+        c.armed = 0;
         return false;
     }
     if (!a.same) {
@@ -2007,6 +2029,7 @@ void use_wide_lanes(bool on) {
 
 void use_factor_memo(bool on) {
     factor_memo().on = on;
+    disarm_kept_sums();
 }
 
 void use_nuclear_rows(bool on, int min_groups) {
@@ -2014,6 +2037,7 @@ void use_nuclear_rows(bool on, int min_groups) {
     min_row_groups = min_groups > 0 ? min_groups : Min_Row_Groups;
     for (auto &c : row_caches())
         c.reset();
+    disarm_kept_sums();
 }
 
 std::uint64_t nuclear_rows_served() {
@@ -2123,63 +2147,93 @@ Nuclear_Sweep::~Nuclear_Sweep() {
 
 namespace {
 
-// Whether a call takes its kept sums on its sweep's word: the phase's state was compared or
-// taken under the open sweep for calls of this kind, and the reflection's entry holds its sums
-// under that state for these indices and s^2. Then F2 and the reflection's arrays are written,
-// as kept_result writes them; otherwise nothing has changed. The served calls of a sweep go no
-// further: no record of the call, no frame for the calls the kept sums do not take.
-[[gnu::always_inline]] inline bool served_in_sweep(int ipat, int iref, int iph, int nsym, int nat,
-                                                   int iat0, bool acentric,
-                                                   const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+// The kept entry a call takes on its sweep's word, or null: the phase's kept sums were armed
+// under the open sweep by a call of the kept kind with these counts and kind of sum, and the
+// reflection's entry holds its sums under their state for these indices and s^2. The arming
+// stands for what the kind's tests would find (no derivatives apart, the kept sums wanted, the
+// rows not, the state valid, the memo on, nsym from NSYM), so that the served calls of a sweep
+// take no frame and no record of the call. c is the phase's kept sums where served.
+[[gnu::always_inline]] inline const Result_Entry *armed_entry(int ipat, int iref, int iph, int NSYM,
+                                                              int nat, int iat0, int ICENT,
+                                                              const lkrn_vec3::Vec3 &hr, float ss,
+                                                              Result_Cache *&c) {
+    // The calls with derivatives take their own work.
+    if (lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
+        !t::No_Refined_Atom_Params(iph))
+        return nullptr;
+    // Never 0 where anything is armed, so that no call outside a sweep passes.
     const std::uint64_t sweep = open_sweep;
-    if (sweep == 0 || static_cast<unsigned>(ipat - 1) >= unsigned{t::Max_Patterns} ||
+    if (sweep != armed_sweep || static_cast<unsigned>(ipat - 1) >= unsigned{t::Max_Patterns} ||
         static_cast<unsigned>(iph - 1) >= unsigned{t::Max_Phases})
-        return false;
-    Result_Cache *c =
-        result_caches()[static_cast<std::size_t>((ipat - 1) * t::Max_Phases + iph - 1)].get();
-    // A valid state runs no calls alone (backoff is 0).
-    if (!c || c->confirmed != sweep || !c->valid || c->nat != nat || c->iat0 != iat0 ||
-        c->nsym != nsym || c->acentric != acentric || !factor_memo().on)
-        return false;
+        return nullptr;
+    c = result_caches()[static_cast<std::size_t>((ipat - 1) * t::Max_Phases + iph - 1)].get();
+    if (!c || c->armed != sweep || c->armed_nsym != NSYM || c->nat != nat || c->iat0 != iat0 ||
+        c->acentric != (ICENT == 1))
+        return nullptr;
     const std::size_t limit = lkrn_work_arrays::Reflection_Arrays.ASFA.extent(0);
     // iref below 1 wraps past every limit.
     const auto ri = static_cast<std::size_t>(iref) - 1;
     if (ri >= limit || c->limit != limit)
-        return false;
+        return nullptr;
     // Only entries seen carry an epoch (the state's are 1 and up).
     const Result_Entry &e = c->entries[ri];
     if (e.epoch != c->epoch || e.ss != float_bits(ss) || e.hr[0] != float_bits(hr[0]) ||
         e.hr[1] != float_bits(hr[1]) || e.hr[2] != float_bits(hr[2]))
-        return false;
+        return nullptr;
+    return &e;
+}
+
+// F2 and the reflection's arrays from its armed entry, as kept_result writes them. Apart from
+// the tests, so that these take only the registers the call came with.
+[[gnu::noinline]] void serve_armed(const Result_Entry &e, Result_Cache &c, int ipat, int iref,
+                                   int iph, float &F2) {
     ++results_trusted;
-    ++c->calls;
-    ++c->served;
+    ++c.calls;
+    ++c.served;
     ++results_served;
-    c->backoff_len = 0;
-    const Nuclear_Call k{ipat, iref,     iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
-                         ss,   acentric, false};
+    c.backoff_len = 0;
+    const Nuclear_Call k{
+        ipat, iref,       iph,  c.nsym, c.nat, c.iat0, static_cast<std::size_t>(ipat - 1),
+        0.0f, c.acentric, false};
     const Intensity I = store_structure_factor(k, kept_sums(e), F2);
     store_phase_angle(k, I.A, I.B);
-    return true;
+}
+
+// After a call of the kept kind: its phase's kept sums are armed for the calls after it in the
+// sweep where their state stands confirmed under it for the call's counts and kind of sum.
+void arm_kept_sums(int ipat, int iph, int NSYM, int nsym, int nat, int iat0, bool acentric) {
+    const std::uint64_t sweep = open_sweep;
+    if (sweep == 0 || static_cast<unsigned>(ipat - 1) >= unsigned{t::Max_Patterns} ||
+        static_cast<unsigned>(iph - 1) >= unsigned{t::Max_Phases})
+        return;
+    Result_Cache *c =
+        result_caches()[static_cast<std::size_t>((ipat - 1) * t::Max_Phases + iph - 1)].get();
+    if (!c || c->confirmed != sweep || !c->valid || c->nat != nat || c->iat0 != iat0 ||
+        c->nsym != nsym || c->acentric != acentric || !factor_memo().on)
+        return;
+    c->armed = sweep;
+    c->armed_nsym = NSYM;
+    armed_sweep = sweep;
 }
 
 // A call of the kind the kept sums take, past the calls served on their sweep's word.
-[[gnu::noinline]] void sf_nuclear_call(int ipat, int iref, int iph, int nsym, int nat, int iat0,
-                                       int ICENT, const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+[[gnu::noinline]] void sf_nuclear_call(int ipat, int iref, int iph, int NSYM, int nsym, int nat,
+                                       int iat0, int ICENT, const lkrn_vec3::Vec3 &hr, float ss,
+                                       float &F2) {
     Result_Ask ask;
-    if (kept_result_call(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, ask, F2))
-        return;
-    const Nuclear_Call k{
-        ipat, iref,       iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
-        ss,   ICENT == 1, false};
-    // The kept kind is below the rows' size, or the rows are not wanted.
-    nuclear_call(k, hr, false, ask, F2);
+    if (!kept_result_call(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, ask, F2)) {
+        const Nuclear_Call k{
+            ipat, iref,       iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
+            ss,   ICENT == 1, false};
+        // The kept kind is below the rows' size, or the rows are not wanted.
+        nuclear_call(k, hr, false, ask, F2);
+    }
+    arm_kept_sums(ipat, iph, NSYM, nsym, nat, iat0, ICENT == 1);
 }
 
-} // namespace
-
-void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
-                const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+// Every call but those served on their sweep's word.
+[[gnu::noinline]] void sf_nuclear_kinds(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
+                                        int ICENT, const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
     const auto &ops = t::Phase_Symmetry(iph).Space_Group.SymOp;
     const int nsym = std::min(NSYM, static_cast<int>(ops.size()));
     const bool deriv = lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
@@ -2187,8 +2241,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     const bool row_sized =
         (nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * nsym >= min_row_groups;
     if (!deriv && results_wanted && nat > 0 && !(row_sized && nuclear_rows_wanted)) {
-        if (!served_in_sweep(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, F2))
-            sf_nuclear_call(ipat, iref, iph, nsym, nat, iat0, ICENT, hr, ss, F2);
+        sf_nuclear_call(ipat, iref, iph, NSYM, nsym, nat, iat0, ICENT, hr, ss, F2);
         return;
     }
     // The kinds the kept sums do not take go to their own work at once, as they did.
@@ -2197,6 +2250,17 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         ipat, iref,       iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
         ss,   ICENT == 1, deriv};
     nuclear_call(k, hr, row_sized, ask, F2);
+}
+
+} // namespace
+
+void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
+                const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+    Result_Cache *c;
+    if (const Result_Entry *e = armed_entry(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, c))
+        serve_armed(*e, *c, ipat, iref, iph, F2);
+    else
+        sf_nuclear_kinds(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F2);
 }
 
 } // namespace lkrn_structure_factors

@@ -1025,6 +1025,86 @@ TEST_F(Nuclear, KeptSumsOfMovedAtomsEqualPlainDoubleSums) {
     }
 }
 
+// Within one sweep, the calls that differ from those that took the kept sums (the other kind
+// of sum, a shorter operator list, fewer atoms, derivatives asked) take what they take where
+// every call compares the state: F2, A, B and the derivatives of the same calls made without a
+// sweep, bit for bit, each after the calls of the first kind have been served.
+TEST_F(Nuclear, CallsOfAnotherKindWithinASweepTakeTheirOwnSums) {
+    struct Case {
+        const char *group;
+        int nat;
+    };
+    const Case cases[] = {{"P 1", 20}, {"P 21/n", 7}, {"P n m a", 5}};
+    std::vector<Vec3> refl;
+    for (int i = 1; refl.size() < 24; ++i)
+        refl.push_back(hv((7 * i) % 11 - 5, (5 * i) % 9 - 4, (3 * i) % 13 + 1));
+    auto &ra = wa::Reflection_Arrays;
+    auto &D = wa::Work_Arrays.DERIV;
+    for (const Case &c : cases) {
+        clear_tables();
+        set_phase_group(1, c.group);
+        set_phase_cell(1, {10.3f, 9.1f, 12.7f, 90, 97.5f, 90});
+        const float fp = -4.8f, fpp = 8.5f;
+        add_xray_species(1, 1, "pb", 0, &fp, &fpp);
+        add_xray_species(1, 2, "o", 0);
+        t::Phase_Header[0].Nat = c.nat;
+        for (int a = 1; a <= c.nat; ++a) {
+            const float u = 0.071f * static_cast<float>(a);
+            set_atom(a,
+                     {"A", a % 3 == 0 ? "pb" : "o", Vec3{u, 0.37f - 0.5f * u, 0.91f * u + 0.05f},
+                      1.0f, a % 3 == 0 ? 0.6f : 1.3f},
+                     a % 3 == 0 ? 1 : 2);
+        }
+        const int np = refine_slots(c.nat, {1, 4});
+        lkrn_run_globals::Refined_Parameter_Count = 0;
+        struct Kind {
+            const char *what;
+            int nsym, nat, icent;
+            bool deriv;
+        };
+        const int nsym = t::Phase_Symmetry[0].Nsym, cen = t::Phase_Symmetry[0].Cen;
+        const Kind first{"first", nsym, c.nat, cen, false};
+        const Kind others[] = {{"other sum", nsym, c.nat, 3 - cen, false},
+                               {"shorter list", std::max(nsym - 1, 1), c.nat, cen, false},
+                               {"fewer atoms", nsym, c.nat - 1, cen, false},
+                               {"derivatives", nsym, c.nat, cen, true}};
+        // F2, A, B and the derivatives of every call, in their order.
+        auto run = [&](bool swept) {
+            sfac::detail::use_kept_results(true);
+            std::optional<sfac::Nuclear_Sweep> sweep;
+            if (swept)
+                sweep.emplace();
+            std::vector<std::uint32_t> got;
+            auto call = [&](const Kind &k, std::size_t r) {
+                lkrn_run_globals::Refined_Parameter_Count = k.deriv ? np : 0;
+                D.fill(0.0f);
+                float F2 = -1;
+                sfac::Sf_Nuclear(1, static_cast<int>(r) + 1, 1, k.nsym, k.nat, 0, k.icent, refl[r],
+                                 ss_of(1, refl[r]), F2);
+                for (const float v : {F2, ra.ASFA(r, 0), ra.BSFA(r, 0)})
+                    got.push_back(std::bit_cast<std::uint32_t>(v));
+                for (int i = 0; k.deriv && i < np; ++i)
+                    got.push_back(std::bit_cast<std::uint32_t>(D(static_cast<std::size_t>(i))));
+                lkrn_run_globals::Refined_Parameter_Count = 0;
+            };
+            for (const Kind &k : others) {
+                for (std::size_t r = 0; r < refl.size(); ++r)
+                    call(first, r);
+                for (std::size_t r = 0; r < refl.size(); ++r) {
+                    call(k, r);
+                    call(first, r);
+                }
+            }
+            return got;
+        };
+        const auto alone = run(false);
+        const auto swept = run(true);
+        ASSERT_EQ(swept.size(), alone.size()) << c.group;
+        for (std::size_t i = 0; i < alone.size(); ++i)
+            ASSERT_EQ(swept[i], alone[i]) << c.group << ", word " << i;
+    }
+}
+
 } // namespace
 
 // The species' factors kept by reflection: after each change of what they are
