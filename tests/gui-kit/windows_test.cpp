@@ -360,12 +360,13 @@ TEST_F(Windows, UnderAWindowManagerTheFrameLiesOnTheScreen) {
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     // A window's frame once the manager has framed it and the frame has held `wanted` for
     // half a second (the kit moves it once it is framed), the events served meanwhile, up
-    // to a minute; else the last frame seen, or none.
+    // to 20 s (a manager frames a window in milliseconds; the test's limit is two minutes);
+    // else the last frame seen, or none.
     const auto framed = [&x](QWidget *window, const std::function<bool(const QRect &)> &wanted) {
         QElapsedTimer t, held;
         t.start();
         std::optional<QRect> seen;
-        while (t.elapsed() < 60000) {
+        while (t.elapsed() < 20000) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
             const std::optional<QRect> now =
                 window->isVisible() ? lkrn_test_support::x_frame(x.get(), window->winId())
