@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <clocale>
@@ -134,14 +135,21 @@ private:
         timer_.start();
     }
     // Managers read a move of a framed window either as the frame's place (north-west
-    // gravity, which Qt asks for) or as the client's: the first try asks for the point, a
-    // second one, when the frame is still elsewhere, for the client's place under it.
+    // gravity) or as the client's: each try moves the client by what the frame is still
+    // off the point, so that a second one corrects a manager that read the first otherwise.
     void check() {
-        const QRect frame = window_->frameGeometry(), client = window_->geometry();
         if (++ticks_ > 40 || tries_ > 2) {
             timer_.stop();
             return;
         }
+        // The frame as the platform knows it now, and moves asked of it: the widget keeps the
+        // margins it saw at the last move or resize, which may have come while the manager
+        // was still building the frame; it then reports no frame at all, and a move of the
+        // widget would put the title bar off the screen.
+        QWindow *handle = window_->windowHandle();
+        if (!handle)
+            return;
+        const QRect frame = handle->frameGeometry(), client = handle->geometry();
         if (frame == client)
             return; // not framed (yet, or never without a window manager)
         if (frame.topLeft() == at_) {
@@ -149,10 +157,8 @@ private:
             tries_ = 3;
             return;
         }
-        if (tries_ == 0)
-            window_->move(at_);
-        else if (tries_ == 1)
-            window_->move(at_ + (client.topLeft() - frame.topLeft()));
+        if (tries_ < 2)
+            handle->setPosition(client.topLeft() + (at_ - frame.topLeft()));
         ++tries_;
         ticks_ = 0;
     }

@@ -24,11 +24,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "library/runtime/program_stop.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/x_frame.h"
 
 namespace {
 
@@ -332,78 +335,86 @@ TEST_F(Windows, WindowsOpenInsideTheScreen) {
 // Under a real window manager (Debian's openbox, when installed) the frame it adds, title bar
 // included, lies on the screen: the kit places the frame, not the client area, at the asked
 // position (tks opens at 10, 10), for a main window, a child and a dialog asked past the edge.
+// The frames are the ones the X server has, awaited on a loaded machine's slow manager.
 TEST_F(Windows, UnderAWindowManagerTheFrameLiesOnTheScreen) {
     const QString manager = QStandardPaths::findExecutable("openbox");
     if (manager.isEmpty())
         GTEST_SKIP() << "no window manager (openbox) installed";
+    const lkrn_test_support::X_Display x = lkrn_test_support::open_x_display();
+    ASSERT_TRUE(x) << "no connection to the X server";
     QProcess wm;
     wm.start(manager, {"--sm-disable", "--replace"});
-    ASSERT_TRUE(wm.waitForStarted(5000));
-    // Up once it has named itself on the root window.
-    const QString xprop = QStandardPaths::findExecutable("xprop");
-    for (int i = 0; i < 100; ++i) {
-        if (xprop.isEmpty()) {
-            QThread::msleep(2000);
-            break;
-        }
-        QProcess p;
-        p.start(xprop, {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        p.waitForFinished(2000);
-        if (p.readAllStandardOutput().contains("window id"))
-            break;
-        QThread::msleep(50);
+    ASSERT_TRUE(wm.waitForStarted(60000));
+    const auto stop_manager = [&wm] {
+        wm.terminate();
+        wm.waitForFinished(60000);
+    };
+    QElapsedTimer up;
+    up.start();
+    while (!lkrn_test_support::window_manager_up(x.get()) && up.elapsed() < 60000)
+        QThread::msleep(20);
+    if (!lkrn_test_support::window_manager_up(x.get())) {
+        stop_manager();
+        FAIL() << "the window manager did not name itself on the root window in a minute";
     }
-    QThread::msleep(500);
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
-    // A window once the manager has framed it and the kit has set the frame where it was
-    // asked: true when framed, with the events served for up to 5 s.
-    const auto framed = [&free](QWidget *window) {
-        QElapsedTimer t;
+    // A window's frame once the manager has framed it and the frame has held `wanted` for
+    // half a second (the kit moves it once it is framed), the events served meanwhile, up
+    // to 20 s (a manager frames a window in milliseconds; the test's limit is two minutes);
+    // else the last frame seen, or none.
+    const auto framed = [&x](QWidget *window, const std::function<bool(const QRect &)> &wanted) {
+        QElapsedTimer t, held;
         t.start();
-        bool seen = false;
-        while (t.elapsed() < 5000) {
+        std::optional<QRect> seen;
+        while (t.elapsed() < 20000) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
-            seen = seen || (window->isVisible() &&
-                            window->frameGeometry().top() < window->geometry().top());
-            if (seen && t.elapsed() > 400 && free.contains(window->frameGeometry()))
-                return true;
+            const std::optional<QRect> now =
+                window->isVisible() ? lkrn_test_support::x_frame(x.get(), window->winId())
+                                    : std::nullopt;
+            if (!now || !wanted(*now) || now != seen)
+                held.start();
+            else if (held.elapsed() >= 500)
+                return now;
+            seen = now;
             QThread::msleep(10);
         }
         return seen;
     };
+    const auto on_screen = [&free](const QRect &f) { return free.contains(f); };
     const struct {
         int x, y, width, height;
     } cases[] = {{10, 10, 1024, 1}, {0, 0, 400, 300}, {-1, -1, 0, 0}, {3000, 2000, 400, 300}};
     // The window the fixture opened before the manager started: managed once it is up.
-    framed(w::detail::main_window());
+    framed(w::detail::main_window(), on_screen);
     bool first = true;
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         w::WindowOpen(c.x, c.y, c.width, c.height, Window_Menu, "Kestrand Suite ToolBar", Toolbar);
         QMainWindow *m = w::detail::main_window();
-        const bool was_framed = framed(m);
-        const QRect f = m->frameGeometry();
-        // With openbox installed a window it never frames is a failure, not a skip: a window
-        // test that fails runs again alone, where a loaded machine's slow manager frames it.
-        if (first && !was_framed) {
-            wm.terminate();
-            wm.waitForFinished(5000);
+        const bool at_point = c.x >= 0 && c.x < 100;
+        const std::optional<QRect> f = framed(m, [&](const QRect &f) {
+            return on_screen(f) && (!at_point || f.topLeft() == QPoint(c.x, c.y));
+        });
+        // With openbox installed a window it never frames is a failure, not a skip.
+        if (first && !f) {
+            stop_manager();
             FAIL() << "the window manager framed no window";
         }
         first = false;
-        ASSERT_TRUE(was_framed) << f.y() << " " << m->geometry().y();
-        EXPECT_TRUE(free.contains(f))
-            << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
-        if (c.x >= 0 && c.x < 100) {
-            EXPECT_EQ(f.topLeft(), QPoint(c.x, c.y));
+        ASSERT_TRUE(f) << "not framed";
+        EXPECT_TRUE(free.contains(*f))
+            << f->x() << "," << f->y() << " " << f->width() << "x" << f->height();
+        if (at_point) {
+            EXPECT_EQ(f->topLeft(), QPoint(c.x, c.y));
         }
     }
     int child = 0;
     w::WindowOpenChild(child, 3000, 2000, 900, 700, "Child");
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible() && top->windowTitle() == "Child") {
-            ASSERT_TRUE(framed(top));
-            EXPECT_TRUE(free.contains(top->frameGeometry()));
+            const std::optional<QRect> f = framed(top, on_screen);
+            ASSERT_TRUE(f) << "the child was not framed";
+            EXPECT_TRUE(free.contains(*f));
         }
     w::WindowCloseChild(child);
     // A dialog asked past the screen's corner.
@@ -416,11 +427,11 @@ TEST_F(Windows, UnderAWindowManagerTheFrameLiesOnTheScreen) {
     w::WDialogShow(3000, 2000, 0, w::Modeless);
     QDialog *dialog = w::detail::dialog_widget(602);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(framed(dialog));
-    EXPECT_TRUE(free.contains(dialog->frameGeometry()));
+    const std::optional<QRect> f = framed(dialog, on_screen);
+    ASSERT_TRUE(f) << "the dialog was not framed";
+    EXPECT_TRUE(free.contains(*f));
     w::WDialogUnload(602);
-    wm.terminate();
-    wm.waitForFinished(5000);
+    stop_manager();
 }
 
 TEST_F(Windows, ADialogInTheWindowIsShownWholeOrScrolled) {

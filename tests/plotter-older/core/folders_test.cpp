@@ -2,14 +2,18 @@
 // chooses, the array dimensions of the settings and the console modes of program entries.
 #include "plotter-older/core/folders.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,17 +165,57 @@ TEST_F(Folders, ConsoleModeOfAProgramEntry) {
     cp::nb_dos_arg.free();
 }
 
+// Held by one test process at a time, machine-wide, from its look for no tks to the end of
+// the tks it starts itself: two processes of one test (ctest's and a shuffled run, or two
+// clones) would each see the other's.
+class Tks_Lock {
+public:
+    Tks_Lock() {
+        const char *path = "/tmp/latkern-folders-test-tks.lock";
+        fd_ = ::open(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) // made by another user, in a folder that lets none open it to create
+            fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    Tks_Lock(const Tks_Lock &) = delete;
+    Tks_Lock &operator=(const Tks_Lock &) = delete;
+    ~Tks_Lock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
 TEST_F(Folders, LauncherFolderIsTakenOnlyWhileTheLauncherRuns) {
     EXPECT_FALSE(curvista_folders::detail::process_running("no-such-program-here"));
     // This test's own process is found by its name, as the launcher would be.
     std::string self;
     std::getline(std::ifstream("/proc/self/comm"), self);
     EXPECT_TRUE(curvista_folders::detail::process_running(self.c_str()));
-    cp::working_directory = "/kept/";
     cp::kestrand_directory = (root / "suite").string();
     write(root / "suite/tks.set", "x\n   LastDirectory = /home/user/run/\n");
-    curvista_folders::get_tks_working_directory();
-    EXPECT_EQ(cp::working_directory, "/kept/"); // no process named tks here
+    // No process named tks: the folder is kept. The machine is shared: another process of
+    // this test holds its own tks for a moment (the lock keeps them apart), a user may run
+    // one, so the call counts only when no tks ran just before it nor just after it,
+    // awaited for up to a minute.
+    const Tks_Lock lock;
+    bool without_tks = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!without_tks && std::chrono::steady_clock::now() < until) {
+        if (curvista_folders::detail::process_running("tks")) {
+            usleep(10000);
+            continue;
+        }
+        cp::working_directory = "/kept/";
+        curvista_folders::get_tks_working_directory();
+        without_tks = !curvista_folders::detail::process_running("tks");
+    }
+    ASSERT_TRUE(without_tks) << "a process named tks ran throughout a minute";
+    EXPECT_EQ(cp::working_directory, "/kept/");
 
     // A process named tks: the folder after "LastDirectory =", left-adjusted.
     fs::copy_file("/bin/sleep", root / "tks");
