@@ -176,11 +176,11 @@ namespace {
 // read back to the value held, four at most: F5.2 alone would write a relaxation factor of
 // 0.004 as 0.00, under which the next run moves nothing, and F12.2 an excluded region's limit
 // at half a step of 0.025 on the other side of a point.
-std::string value_format(float v, int width, int decimals) {
+std::string value_format(float v, int width, int decimals, int most = 4) {
     const std::string w = "f" + rt::int_text(width) + ".";
     std::string best = w + rt::int_text(decimals);
     float best_error = INFINITY;
-    for (int d = decimals; d <= 4; ++d) {
+    for (int d = decimals; d <= most; ++d) {
         const std::string f = w + rt::int_text(d);
         const std::string text = rt::write_fmt("(" + f + ")", {v});
         float back = 0.0f;
@@ -270,12 +270,19 @@ void Write_Pcr_Ranges(int unit) {
         if ((t::Background_Sign[i] < 0 && nba > 5) || (t::Background_Sign[i] > 0 && nba >= 2)) {
             lkrn_pcr_records::Write_Record(unit, "(a,i3)",
                                            {"!2Theta/TOF/E(Kev)   Background  for Pattern#", p});
-            for (int j = 1; j <= nba; ++j)
+            for (int j = 1; j <= nba; ++j) {
+                const float height = t::Pattern_Globals.value(p, Pattern_Slot::Background - 1 + j);
+                const float code = t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j);
+                // Four decimals cut the heights of normalised data: a refined 0.010548 +/-
+                // 0.00017 came back 0.0105, a fixed 0.000014 as 0.0000. A refined height
+                // takes the decimals its sigma asks, a fixed one those that hold it.
+                const int refined = lkrn_pcr_records::Refined_Digits('f', 4, height, code);
+                const std::string h =
+                    refined > 4 ? "f14." + rt::int_text(refined) : value_format(height, 14, 4, 8);
                 lkrn_pcr_records::Write_Record(
-                    unit, "(2(1x,f14.4),f14.2)",
-                    {t::Background_Position[i][static_cast<std::size_t>(j - 1)],
-                     t::Pattern_Globals.value(p, Pattern_Slot::Background - 1 + j),
-                     t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j)});
+                    unit, "(1x,f14.4,1x," + h + ",f14.2)",
+                    {t::Background_Position[i][static_cast<std::size_t>(j - 1)], height, code});
+            }
             lkrn_pcr_records::Write_Text(unit, "! ");
         }
         if (t::Nex[i] >= 1) {

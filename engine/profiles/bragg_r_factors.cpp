@@ -77,11 +77,13 @@ int point_index(int q, float x, int npts) {
 
 } // namespace
 
+// Ratios whatever the scale of the data: only a phase with nothing observed divides by 1 (a
+// floor of 1 made the R-factors of normalised data, sums of 0.04, as many times smaller).
 float Phase_Sums::R_B() const {
-    return static_cast<float>(100.0 * S_dI / std::max(S_Io, 1.0));
+    return static_cast<float>(100.0 * S_dI / (S_Io > 0.0 ? S_Io : 1.0));
 }
 float Phase_Sums::R_F() const {
-    return static_cast<float>(100.0 * S_dF / std::max(S_Fo, 1.0));
+    return static_cast<float>(100.0 * S_dF / (S_Fo > 0.0 ? S_Fo : 1.0));
 }
 
 Phase_Sums Phase_Bragg_Sums(int q, int ph) {

@@ -360,8 +360,10 @@ void Close_Phase(int pattern, int phase, Phase_Sums &sums) {
             "Sum(Iobs)=0 for one of the phases: have you really reflections?", 0, 0.0f, 0);
         sums.Sum_Iobs = 1.0f;
     }
-    const float RB = 100.0f * sums.Sum_Abs_dI / std::max(1.0f, sums.Sum_Iobs);
-    const float RF = 100.0f * sums.Sum_Abs_dF / std::max(1.0f, sums.Sum_Fobs);
+    // The factors are ratios, whatever the scale of the data: a floor of 1 under the sums
+    // made the R-factors of normalised data (a Sum(Iobs) of 0.04) as many times smaller.
+    const float RB = 100.0f * sums.Sum_Abs_dI / (sums.Sum_Iobs > 0.0f ? sums.Sum_Iobs : 1.0f);
+    const float RF = 100.0f * sums.Sum_Abs_dF / (sums.Sum_Fobs > 0.0f ? sums.Sum_Fobs : 1.0f);
     auto &a = lkrn_results_state::Phase_Agreement_Tables;
     const size_t n = ix(phase), p = ix(pattern);
     a.R_Bragg[n][p] = RB;

@@ -42,6 +42,22 @@ std::size_t idx(int p) {
 auto &pattern_table = t::Pattern_Globals;
 
 // Six values (general fields) and their codes.
+// The Chebyshev coefficients in six fields of five decimals, where each fits: a coefficient of
+// data summed over many counters (1.5E7) overflowed them, one of normalised data (3E-6) read
+// 0.00000; such a value takes the general field of the other value lines.
+std::string chebyshev_format(int p, int first) {
+    std::string fmt = "(";
+    for (int s = first; s < first + 6; ++s) {
+        const float v = pattern_table.value(p, s);
+        const std::string f = rt::write_fmt("(f12.5)", {v});
+        const bool held = !f.empty() && f.front() == ' ' && f.find('*') == std::string::npos;
+        const bool shown = v == 0.0f || f.find_first_of("123456789") != std::string::npos;
+        fmt += s > first ? "," : "";
+        fmt += held && shown ? "f12.5" : "g12.5";
+    }
+    return fmt + ")";
+}
+
 void six_values_codes(int p, int first, std::string_view value_fmt = "(6g12.5)") {
     rt::OutList v, c;
     for (int s = first; s < first + 6; ++s) {
@@ -181,7 +197,7 @@ void Background_Model_Lines(int p) {
     case -5:
         out7(" => Background parameters and codes for Chebychev polynomials ==>");
         for (int s = Pattern_Slot::Background; s <= Pattern_Slot::Background + 18; s += 6)
-            six_values_codes(p, s, "(6f12.5)");
+            six_values_codes(p, s, chebyshev_format(p, s));
         break;
     default:
         break;

@@ -215,3 +215,82 @@ INSTANTIATE_TEST_SUITE_P(
                     Factor_Case{"rutile", "tests/data/single_crystal/rutile_sx.pcr"},
                     Factor_Case{"zno", "tests/data/single_crystal/zno_sx.pcr"}),
     [](const testing::TestParamInfo<Factor_Case> &i) { return std::string(i.param.name); });
+
+namespace {
+
+// The PbSO4 X-ray pattern from its x, y, sigma twin, times f with its sigmas, refined over a
+// background of seven points: six refined heights and a fixed last one, all f times a count.
+std::string points_control_file(double f) {
+    std::string pcr = read_file(Background_Sources / "examples" / "pbso4x" / "pbso4x.pcr");
+    auto replace = [&pcr](const std::string &from, const std::string &to) {
+        const std::size_t at = pcr.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            pcr.replace(at, from.size(), to);
+    };
+    replace("\nPBSO4.XRA\n", "\nPBSO4_XRA.xye\n");
+    replace("   0   0   1   0   0   0   1  12", "   0   0   1   0   0   0   1  10");
+    replace("   0   7  -5   1", "   0   7   7   1");
+    replace("\n     1.0000     0.00000", "\n" + number_text(f, "%11.5g") + "     0.00000");
+    const std::size_t from = pcr.find("! Chebyshev background");
+    const std::size_t to = pcr.find("!----", from);
+    EXPECT_NE(to, std::string::npos);
+    pcr.erase(from, to - from);
+    std::string points = "!2Theta/TOF/E(Kev)   Background  for Pattern#  1\n";
+    const double x[7] = {10, 30, 50, 70, 100, 130, 159.9},
+                 h[7] = {150, 160, 150, 140, 130, 130, 140};
+    for (int k = 0; k < 7; ++k)
+        points += number_text(x[k], "  %10.4f") + number_text(h[k] * f, "  %14.8g") +
+                  (k < 6 ? number_text(21 + 10 * k, "  %8.2f") : "      0.00") + "\n";
+    replace("! Excluded regions", points + "! Excluded regions");
+    return pcr;
+}
+
+} // namespace
+
+// The heights of a background of points come back within a tenth of the sigma of the refined
+// ones, and as given for a fixed one, at every scale of the data: with four decimals a refined
+// 0.010548 +/- 0.00017 of normalised counts came back 0.0105, and at a millionth of the counts
+// every height 0.0001 or 0.0002, the fixed 0.00014 with them. Counts keep the four decimals.
+TEST(Kstr_Background_Points_Write_Back, HeightsComeBackWithinATenthOfTheirSigma) {
+    for (const double f : {1.0, 1.0e-4, 1.0e-6, 1.0e3}) {
+        SCOPED_TRACE(f);
+        lkrn_test::Scratch_Dir dir;
+        std::string xye;
+        for (const std::string &l : lines_of(read_file(fs::path(LATKERN_TEST_DATA) /
+                                                       "diffraction_patterns" / "PBSO4_XRA.xye"))) {
+            const auto w = lkrn_test::words_of(l);
+            if (l.starts_with("#") || w.size() < 3) {
+                xye += l + "\n";
+                continue;
+            }
+            xye += w[0] + " " + number_text(std::stod(w[1]) * f, "%.8g") + " " +
+                   number_text(std::stod(w[2]) * f, "%.8g") + "\n";
+        }
+        write_file(dir.path() / "PBSO4_XRA.xye", xye);
+        fs::copy_file(Background_Sources / "examples" / "pbso4x" / "INST_XRY.PRM",
+                      dir.path() / "INST_XRY.PRM");
+        write_file(dir.path() / "pts.pcr", points_control_file(f));
+        const auto r = run_process(KSTR_PATH, {"pts"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto finals = final_coefficients(read_file(dir.path() / "pts.out"));
+        ASSERT_EQ(finals.size(), 6u);
+        const auto out = lines_of(read_file(dir.path() / "pts.pcr"));
+        const std::size_t first = heading_values_line(out, "!2Theta/TOF/E(Kev)   Background");
+        ASSERT_LT(first + 7, out.size());
+        for (int k = 0; k < 7; ++k) {
+            const auto w = lkrn_test::words_of(out[first + static_cast<std::size_t>(k)]);
+            ASSERT_EQ(w.size(), 3u) << out[first + static_cast<std::size_t>(k)];
+            const std::string &t = w[1];
+            if (f == 1.0)
+                EXPECT_EQ(t.size() - t.find('.') - 1, 4u) << "point " << k << " written " << t;
+            if (k == 6) {
+                EXPECT_NEAR(std::stod(t), 140.0 * f, 1.0e-6 * 140.0 * f) << t;
+                continue;
+            }
+            const auto &[value, sigma] = finals.at(k);
+            EXPECT_LE(std::fabs(std::stod(t) - value), 0.1 * sigma)
+                << "point " << k << " = " << value << " +/- " << sigma << " written " << t;
+        }
+    }
+}

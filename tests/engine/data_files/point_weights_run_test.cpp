@@ -91,6 +91,8 @@ std::vector<std::array<double, 3>> prf_columns(const fs::path &prf) {
 struct Summary {
     int npc = -99999;
     float rp = -1, rwp = -1, rexp = -1, chi2 = -1;
+    float bragg = -1, rf = -1; // of the end of the run (.sum) and of the last cycle (.out)
+    float cycle_bragg = -1, cycle_rf = -1;
 };
 
 // The all-points figures of the summary file.
@@ -107,6 +109,18 @@ Summary summary_of(const fs::path &sum) {
             std::istringstream in(t);
             in >> s.rp >> s.rwp >> s.rexp >> s.chi2;
         }
+        if (lines[i].rfind(" => Bragg R-factor:", 0) == 0 && s.bragg < 0)
+            s.bragg = std::stof(lines[i].substr(19));
+        if (lines[i].rfind(" => Rf-factor=", 0) == 0 && s.rf < 0)
+            s.rf = std::stof(lines[i].substr(14));
+    }
+    fs::path out = sum;
+    out.replace_extension(".out");
+    for (const std::string &l : lkrn_test::lines_of(out)) {
+        if (l.rfind(" =>    Bragg R-factor:", 0) == 0)
+            s.cycle_bragg = std::stof(l.substr(22));
+        if (l.rfind(" =>    RF-factor     :", 0) == 0)
+            s.cycle_rf = std::stof(l.substr(22));
     }
     return s;
 }
@@ -253,6 +267,8 @@ TEST(Point_Weights_Run, NormalisedDataKeepTheirOwnSigmas) {
     }
     const Summary &counts = runs[0];
     ASSERT_GT(counts.chi2, 1.0f);
+    ASSERT_GT(counts.bragg, 0.0f);
+    ASSERT_GT(counts.cycle_bragg, 0.0f);
     for (std::size_t i = 1; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(runs[i].npc, counts.npc);
@@ -260,6 +276,11 @@ TEST(Point_Weights_Run, NormalisedDataKeepTheirOwnSigmas) {
         EXPECT_NEAR(runs[i].rwp, counts.rwp, 0.006 * counts.rwp);
         EXPECT_NEAR(runs[i].rexp, counts.rexp, 0.0101);
         EXPECT_NEAR(runs[i].chi2, counts.chi2, 0.006 * counts.chi2);
+        // The phase's factors are ratios too, at the end of the run and in its last cycle.
+        EXPECT_NEAR(runs[i].bragg, counts.bragg, 0.006 * counts.bragg);
+        EXPECT_NEAR(runs[i].rf, counts.rf, 0.006 * counts.rf);
+        EXPECT_NEAR(runs[i].cycle_bragg, counts.cycle_bragg, 0.006 * counts.cycle_bragg);
+        EXPECT_NEAR(runs[i].cycle_rf, counts.cycle_rf, 0.006 * counts.cycle_rf);
     }
 }
 
