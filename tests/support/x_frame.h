@@ -80,24 +80,4 @@ inline std::optional<QRect> x_frame(Display *d, unsigned long id) {
 
 } // namespace lkrn_test_support
 
-// Xlib names its constants by macros: they would take the same words in the headers read
-// after this one (Qt's, the kit's events).
-#undef Always
-#undef Below
-#undef Bool
-#undef Complex
-#undef CursorShape
-#undef Expose
-#undef False
-#undef FillSolid
-#undef FocusIn
-#undef FocusOut
-#undef FontChange
-#undef GrayScale
-#undef KeyPress
-#undef KeyRelease
-#undef None
-#undef Status
-#undef Success
-#undef True
-#undef Unsorted
+#include "xlib_macros_undone.h"
