@@ -996,7 +996,8 @@ TEST(Convergence_Run, BetasTheMirrorHoldsAtZeroAreNamedBeforeTheCycles) {
 namespace {
 
 // The text of a control file with each (from, to) replaced once.
-void edit_pcr(const fs::path &pcr, const std::vector<std::pair<std::string, std::string>> &edits) {
+void edit_control_file(const fs::path &pcr,
+                       const std::vector<std::pair<std::string, std::string>> &edits) {
     std::string text = convergence_text_of(pcr);
     for (const auto &[from, to] : edits) {
         const std::size_t at = text.find(from);
@@ -1049,11 +1050,12 @@ TEST(Convergence_Run, AParameterHeldFromADependentSetIsNamedAsHeld) {
             fs::copy_file(nac, dir.path() / "nac_tof.pcr");
             fs::copy_file(nac_data, dir.path() / "PG3_22048.xye");
             if (c.held)
-                edit_pcr(dir.path() / "nac_tof.pcr",
-                         {{"      18    !Number", "      21    !Number"},
-                          {calibration, "    -8.518  191.00 22600.248  201.00    -0.901  211.00"}});
+                edit_control_file(
+                    dir.path() / "nac_tof.pcr",
+                    {{"      18    !Number", "      21    !Number"},
+                     {calibration, "    -8.518  191.00 22600.248  201.00    -0.901  211.00"}});
             else
-                edit_pcr(
+                edit_control_file(
                     dir.path() / "nac_tof.pcr",
                     {{"      18    !Number", "      20    !Number"},
                      {calibration, "    -8.518  101.00 22600.248  191.00    -0.901  201.00"},
