@@ -64,6 +64,22 @@ void report_dependent(const std::vector<std::vector<int>> &sets) {
     }
 }
 
+// The members held out of the cycle's solution, by name: the set line says which
+// parameters trade off, this one which of them took no shift and carry no standard
+// deviation.
+void report_held(const std::vector<int> &held) {
+    if (held.empty())
+        return;
+    const auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
+    std::string line = " ==> Held this cycle (no shift, no standard deviation):";
+    for (int i : held) {
+        line += ' ';
+        line += lkrn_text::trim(names(static_cast<std::size_t>(i)));
+    }
+    lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
+    lkrn_front_end::Write_Message(line);
+}
+
 bool dependent_named = false;
 // Per parameter, whether a set named this cycle holds it.
 std::vector<char> dependent_member;
@@ -93,6 +109,7 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
     const std::size_t n = static_cast<std::size_t>(n_params);
     dependent_named = false;
     dependent_member.assign(n, 0);
+    lkrn_normal_matrix_inversion::Record_Held({});
     // Columns outside, so that the read of each column is contiguous.
     for (std::size_t j = 1; j < n; ++j)
         for (std::size_t i = 0; i < j; ++i)
@@ -119,6 +136,8 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
     // cycle (no shift, no standard deviation) and the rest solved without it.
     const std::vector<int> held =
         by_pivots.empty() ? std::vector<int>{} : inv::repeated_by_pivots(n_params);
+    report_held(held);
+    inv::Record_Held(held);
     for (int k : held) {
         const std::size_t kk = static_cast<std::size_t>(k);
         for (std::size_t i = 0; i < n; ++i)

@@ -23,6 +23,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/least_squares/cell_covariance.h"
+#include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/results/final_output.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -343,6 +344,18 @@ void Write_Symbolic_Names() {
         rt::write_unit(7, "(5x,a,i4,a,a,e18.8,a,e18.8,a)",
                        {" ->  Parameter number ", i, " : ", lkrn_text::fit(w.NAMPAR(ix(i)), 20), v,
                         "( +/-", s, " )"});
+    }
+    // A sigma of 0 beside a parameter the last cycle held reads as exactly determined.
+    const auto &held = lkrn_normal_matrix_inversion::Held_Last_Cycle();
+    if (!held.empty() && !annealing) {
+        std::string line = " ==> Held in the last cycle as linearly dependent (its sigma is "
+                           "not determined):";
+        for (int k : held)
+            if (k >= 0 && k < n) {
+                line += ' ';
+                line += lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(k)));
+            }
+        rt::write_unit(7, "(/,a)", {line});
     }
 }
 

@@ -253,6 +253,18 @@ std::vector<int> repeated_by_pivots(int n) {
     return out;
 }
 
+namespace {
+std::vector<int> held_last_cycle;
+} // namespace
+
+void Record_Held(std::span<const int> held) {
+    held_last_cycle.assign(held.begin(), held.end());
+}
+
+const std::vector<int> &Held_Last_Cycle() {
+    return held_last_cycle;
+}
+
 void Reserve_Inversion_Work(int max_param) {
     if (max_param > 0)
         reserve(static_cast<std::size_t>(max_param));

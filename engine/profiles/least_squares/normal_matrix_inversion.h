@@ -42,6 +42,12 @@ dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &in
 // combination of those before them (0-based, ascending; n as in that call).
 std::vector<int> repeated_by_pivots(int n);
 
+// The parameters (0-based) the last cycle held out of its solution as repeating the
+// others: they took no shift, and their standard deviation of 0 is not a result. The
+// cycle records them; the end-of-run list names them.
+void Record_Held(std::span<const int> held);
+const std::vector<int> &Held_Last_Cycle();
+
 // Sizes the double-precision work copies for systems up to max_param, once per
 // run, so that no cycle allocates; a larger n grows them on demand.
 void Reserve_Inversion_Work(int max_param);

@@ -992,3 +992,107 @@ TEST(Convergence_Run, BetasTheMirrorHoldsAtZeroAreNamedBeforeTheCycles) {
         EXPECT_EQ(convergence_text_of(pcr), text);
     }
 }
+
+namespace {
+
+// The text of a control file with each (from, to) replaced once.
+void edit_control_file(const fs::path &pcr,
+                       const std::vector<std::pair<std::string, std::string>> &edits) {
+    std::string text = convergence_text_of(pcr);
+    for (const auto &[from, to] : edits) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    std::ofstream(pcr) << text;
+}
+
+// The sigma the final list of the listing gives parameter name, or -1.
+double final_sigma(const std::string &out, const std::string &name) {
+    const std::size_t list = out.rfind("SYMBOLIC NAMES AND FINAL VALUES");
+    if (list == std::string::npos)
+        return -1.0;
+    const std::size_t at = out.find(" : " + name + " ", list);
+    if (at == std::string::npos)
+        return -1.0;
+    const std::size_t pm = out.find("+/-", at);
+    return pm == std::string::npos ? -1.0 : std::stod(out.substr(pm + 3, 20));
+}
+
+} // namespace
+
+// A member of a dependent set held out of the cycle's solution takes no shift, and the
+// sigma of 0 it is listed with is no result: each cycle that holds it names it, beside the
+// set, and the final list of refined parameters says which were held in the last cycle.
+// On time of flight DIFC scales every d-spacing as the cells do, so DIFC beside the cells
+// of every phase is free along t = DIFC d; with one cell fixed it refines, and is named
+// nowhere.
+TEST(Convergence_Run, AParameterHeldFromADependentSetIsNamedAsHeld) {
+    const fs::path nac = fs::path(LATKERN_TEST_DATA) / "engine" / "nac_tof.pcr";
+    const fs::path nac_data = fs::path(LATKERN_TEST_DATA) / "data_files" / "PG3_22048.xye";
+    const std::string calibration = "    -8.518    0.00 22600.248    0.00    -0.901    0.00";
+    struct Case {
+        const char *name;
+        const char *held; // nullptr: nothing held, the calibration refines
+        const char *refined;
+    };
+    const Case cases[] = {
+        {"time of flight, Zero, DIFC, DIFA and both cells", "Dtt1_pat1", nullptr},
+        {"time of flight, Zero, DIFC, DIFA and the first cell", nullptr, "Dtt1_pat1"},
+        {"constant wavelength, scale and every occupancy", "Occ_O3_ph1", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        std::string code;
+        if (std::string(c.name).rfind("time of flight", 0) == 0) {
+            code = "nac_tof";
+            fs::copy_file(nac, dir.path() / "nac_tof.pcr");
+            fs::copy_file(nac_data, dir.path() / "PG3_22048.xye");
+            if (c.held)
+                edit_control_file(
+                    dir.path() / "nac_tof.pcr",
+                    {{"      18    !Number", "      21    !Number"},
+                     {calibration, "    -8.518  191.00 22600.248  201.00    -0.901  211.00"}});
+            else
+                edit_control_file(
+                    dir.path() / "nac_tof.pcr",
+                    {{"      18    !Number", "      20    !Number"},
+                     {calibration, "    -8.518  101.00 22600.248  191.00    -0.901  201.00"},
+                     {"  101.00000  101.00000  101.00000", "    0.00000    0.00000    0.00000"}});
+        } else {
+            code = "pbso4n";
+            for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
+                fs::copy_file(Convergence_Examples / "pbso4n" / f, dir.path() / f);
+            refine_every_occupancy(dir.path() / "pbso4n.pcr");
+        }
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string out = convergence_text_of(dir.path() / (code + ".out"));
+        if (!c.held) {
+            EXPECT_EQ(out.find("Held"), std::string::npos);
+            EXPECT_EQ(r.out.find("Held"), std::string::npos);
+            EXPECT_GT(final_sigma(out, c.refined), 0.0) << out;
+            continue;
+        }
+        const std::string cycle =
+            std::string(" ==> Held this cycle (no shift, no standard deviation): ") + c.held + "\n";
+        EXPECT_NE(r.out.find(cycle), std::string::npos) << r.out;
+        // Each under the line of the set it belongs to.
+        std::size_t held_lines = 0;
+        for (std::size_t at = out.find(cycle); at != std::string::npos;
+             at = out.find(cycle, at + 1), ++held_lines) {
+            const std::size_t start = out.rfind('\n', at - 1);
+            ASSERT_NE(start, std::string::npos);
+            EXPECT_EQ(out.compare(out.rfind('\n', start - 1) + 1, 35,
+                                  " ==> Linearly dependent parameters:"),
+                      0);
+        }
+        EXPECT_GT(held_lines, 0u);
+        EXPECT_NE(out.find(std::string(" ==> Held in the last cycle as linearly dependent (its "
+                                       "sigma is not determined): ") +
+                           c.held + "\n"),
+                  std::string::npos);
+        EXPECT_EQ(final_sigma(out, c.held), 0.0);
+    }
+}

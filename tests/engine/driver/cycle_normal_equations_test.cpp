@@ -161,15 +161,18 @@ TEST_F(Normal_Equations, DependentParametersAreNamed) {
         EXPECT_EQ(lkrn_cycle_normal_equations::Dependent_Set_Named(), c.line != nullptr);
         const std::string text = listing();
         if (c.line) {
-            EXPECT_EQ(text, std::string(c.line) + "\n");
-            EXPECT_EQ(ct::Messages, std::vector<std::string>{c.line});
             const auto &x = ref.at(key + "_held");
             for (int i = 0; i < n; ++i)
                 EXPECT_NEAR(VX(i), x[static_cast<std::size_t>(i)],
                             1e-6 * std::fabs(x[static_cast<std::size_t>(i)]))
                     << i;
-            // The held member has neither shift nor standard deviation.
+            // The held member has neither shift nor standard deviation, and is named so.
             const auto held = static_cast<int>(std::find(x.begin(), x.end(), 0.0) - x.begin());
+            const std::string held_line =
+                " ==> Held this cycle (no shift, no standard deviation): P" +
+                std::to_string(held + 1);
+            EXPECT_EQ(text, std::string(c.line) + "\n" + held_line + "\n");
+            EXPECT_EQ(ct::Messages, (std::vector<std::string>{c.line, held_line}));
             EXPECT_EQ(VX(held), 0.0);
             EXPECT_EQ(N(held, held), 0.0);
         } else {
@@ -199,7 +202,8 @@ TEST_F(Normal_Equations, VanishingPivotHoldsTheRepeatedParameter) {
     wa::Work_Arrays.NAMPAR.set(0, "Scale");
     wa::Work_Arrays.NAMPAR.set(1, "Bck_0_pat1");
     ASSERT_TRUE(Solve_Normal_Equations(2, 1.0f, kept));
-    EXPECT_EQ(listing(), " ==> Linearly dependent parameters: Scale Bck_0_pat1\n");
+    EXPECT_EQ(listing(), " ==> Linearly dependent parameters: Scale Bck_0_pat1\n"
+                         " ==> Held this cycle (no shift, no standard deviation): Bck_0_pat1\n");
     EXPECT_NEAR(VX(0), 1.0, 1e-12);
     EXPECT_EQ(VX(1), 0.0);
     EXPECT_TRUE(lkrn_cycle_normal_equations::Dependent_Set_Named());
@@ -229,7 +233,8 @@ TEST_F(Normal_Equations, RestraintsThatFixACombinationAreNoDependence) {
          {0.0, 0.0, 0.0, 0.0, 0.0, w},
          {8.0, 8.0, 5.0},
          {},
-         " ==> Linearly dependent parameters: P1 P2"}};
+         " ==> Linearly dependent parameters: P1 P2\n"
+         " ==> Held this cycle (no shift, no standard deviation): P2"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const int n = static_cast<int>(c.rhs.size());
