@@ -65,8 +65,8 @@ bool Open_Smb_File();
 void Save_Smb_File();
 int gorbisect_main();
 
-// The file name (path up to a dot: the first one on the command line, the last one in the
-// dialogs) and the code (its part after the last separator).
+// The file name (path up to a point of its last component: the first one on the command
+// line, the last one in the dialogs) and the code (its part after the last separator).
 void Split_Smb_Name(const std::string &name, bool at_first_dot, std::string &file_name,
                     std::string &code);
 

@@ -5,6 +5,7 @@
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/environment.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/fixed_text.h"
 #include "tools/gorbisect/pir_block.h"
 #include "tools/gorbisect/smb_file.h"
@@ -109,7 +110,9 @@ void save_smb_file_as() {
 void Split_Smb_Name(const std::string &name, bool at_first_dot, std::string &file_name,
                     std::string &code) {
     const std::string n(trim(name));
-    const auto dot = at_first_dot ? n.find('.') : n.rfind('.');
+    // The points of the folders (run.1/, ../) are no extension's.
+    const auto dot =
+        at_first_dot ? lkrn_runtime::extension_point(n) : lkrn_runtime::last_extension_point(n);
     file_name = dot == std::string::npos ? n : n.substr(0, dot);
     const auto sep = file_name.find_last_of(std::string(1, Smb_Data.separator) + "/");
     code = sep == std::string::npos ? file_name : file_name.substr(sep + 1);
@@ -122,7 +125,7 @@ void Read_Smb_Argument() {
     std::string arg;
     w::IOsArgument(1, arg);
     arg = std::string(trim(arg)).substr(0, 250);
-    if (arg.find('.') == std::string::npos)
+    if (lkrn_runtime::extension_point(arg) == std::string::npos)
         return;
     Split_Smb_Name(arg, true, Smb_Data.file_name, Smb_Data.code);
 }

@@ -106,8 +106,8 @@ bool Run_Quevalt(const std::string &program);
 void Open_Quevalt_Vesta();
 int gquevalt_main();
 
-// The code path and the code of a name cut at a dot: the first one (command line) or the
-// last one (dialogs).
+// The code path and the code of a name cut at a point of its last component: the first one
+// (command line) or the last one (dialogs).
 void Split_Quevalt_Name(const std::string &name, bool at_first_dot, std::string &code_path,
                         std::string &code);
 

@@ -7,6 +7,7 @@
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/environment.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
@@ -117,7 +118,9 @@ void select_working_directory() {
 void Split_Quevalt_Name(const std::string &name, bool at_first_dot, std::string &code_path,
                         std::string &code) {
     const std::string n(trim(name));
-    const auto dot = at_first_dot ? n.find('.') : n.rfind('.');
+    // The points of the folders (run.1/, ../) are no extension's.
+    const auto dot =
+        at_first_dot ? lkrn_runtime::extension_point(n) : lkrn_runtime::last_extension_point(n);
     code_path = dot == std::string::npos ? n : n.substr(0, dot);
     const auto sep = code_path.find_last_of(std::string(1, Shell.separator) + "/");
     code = std::string(trim(sep == std::string::npos ? code_path : code_path.substr(sep + 1)));
@@ -132,7 +135,7 @@ void Read_Quevalt_Command_Line() {
     std::string arg;
     w::IOsArgument(1, arg);
     arg = std::string(trim(arg));
-    if (arg.find('.') == std::string::npos)
+    if (lkrn_runtime::extension_point(arg) == std::string::npos)
         return;
     Split_Quevalt_Name(arg, true, Shell.code_path, Shell.code);
 }

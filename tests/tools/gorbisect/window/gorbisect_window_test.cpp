@@ -556,6 +556,29 @@ TEST_F(Irreps_Test, AJobOpenedAtStartWithoutBasirIsOfPolarVectors) {
     }
 }
 
+// The file name is cut at a point of its last component, the first one for the command
+// line, the last one for the dialogs: the points of its folders are no extension's.
+TEST_F(Irreps_Test, NamesCutAtAPointOfTheirLastComponent) {
+    struct Case {
+        const char *name;
+        bool first;
+        const char *file, *code;
+    };
+    for (const Case c :
+         {Case{"dir/a.b.smb", true, "dir/a", "a"}, Case{"dir/a.b.smb", false, "dir/a.b", "a.b"},
+          Case{"/x/run.1/a.smb", true, "/x/run.1/a", "a"}, Case{"../a.smb", true, "../a", "a"},
+          Case{"./a.smb", true, "./a", "a"}, Case{"run.1/a.b.smb", true, "run.1/a", "a"},
+          Case{"run.1/a.symmetry", false, "run.1/a", "a"},
+          Case{"run.1/a", false, "run.1/a", "a"}}) {
+        SCOPED_TRACE(c.name);
+        gb::Smb_Data = {};
+        std::string file, code;
+        gb::Split_Smb_Name(c.name, c.first, file, code);
+        EXPECT_EQ(file, c.file);
+        EXPECT_EQ(code, c.code);
+    }
+}
+
 // A run that does not end well is told as such, with orbisect's own reason, and the listing
 // an earlier run left beside the job is not shown as its result: the real orbisect on a group
 // it cannot build, then on a job whose program is not there; the LaMnO3 example's job runs.

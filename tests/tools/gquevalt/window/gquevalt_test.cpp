@@ -180,15 +180,27 @@ TEST_F(Cif_Test, ImportReadsTheChosenCifWhateverTheCaseOfItsExtension) {
 
 using Shell_Test = Folder_Test;
 
-TEST_F(Shell_Test, NamesCutAtTheFirstDotOnTheCommandLineAndTheLastInDialogs) {
-    gq::Shell = {};
-    std::string path, code;
-    gq::Split_Quevalt_Name("dir/a.b.lkf", true, path, code);
-    EXPECT_EQ(path, "dir/a");
-    EXPECT_EQ(code, "a");
-    gq::Split_Quevalt_Name("dir/a.b.lkf", false, path, code);
-    EXPECT_EQ(path, "dir/a.b");
-    EXPECT_EQ(code, "a.b");
+// The name is cut at a point of its last component, the first one for the command line, the
+// last one for the dialogs: the points of its folders are no extension's.
+TEST_F(Shell_Test, NamesCutAtAPointOfTheirLastComponent) {
+    struct Case {
+        const char *name;
+        bool first;
+        const char *path, *code;
+    };
+    for (const Case c :
+         {Case{"dir/a.b.lkf", true, "dir/a", "a"}, Case{"dir/a.b.lkf", false, "dir/a.b", "a.b"},
+          Case{"/x/run.1/a.cif", true, "/x/run.1/a", "a"}, Case{"../a.lkf", true, "../a", "a"},
+          Case{"./a.lkf", true, "./a", "a"}, Case{"run.1/a.b.lkf", true, "run.1/a", "a"},
+          Case{"run.1/a.structure", false, "run.1/a", "a"}, Case{"run.1/a", false, "run.1/a", "a"},
+          Case{"../run.1/a", true, "../run.1/a", "a"}}) {
+        SCOPED_TRACE(c.name);
+        gq::Shell = {};
+        std::string path, code;
+        gq::Split_Quevalt_Name(c.name, c.first, path, code);
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(code, c.code);
+    }
 }
 
 // Starts a program as the kit would, with the stub first on PATH.
