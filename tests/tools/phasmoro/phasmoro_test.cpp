@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -31,6 +30,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 #include "tests/support/cif_layouts.h"
+#include "tests/support/cpu_time.h"
 #include "tests/support/text_table.h"
 
 namespace {
@@ -1777,10 +1777,10 @@ TEST_F(Phasmoro_Test, MillionAtomsAreRefusedEarly) {
         for (int i = 1; i <= 1000000; ++i)
             out << "C" << i << " " << 1e-6 * i << " 0.5 0.5\n";
     }
-    const auto start = std::chrono::steady_clock::now();
+    // The child's CPU time, not the wall clock: the work is the same on a loaded machine.
+    const double start = lkrn_test::children_cpu_seconds();
     const auto r = phasmoro({"big.cif"});
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = lkrn_test::children_cpu_seconds() - start;
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r.out, " => ERROR: big.cif, line 842: at least 832 atoms in all, more than "
                            "the 830 a control file can hold\n"))

@@ -665,7 +665,8 @@ TEST(TrinacProgram, KilledRunKeepsWholeBlocks) {
         }
         ASSERT_GT(pid, 0);
         std::string listing;
-        for (int i = 0; i < 600; ++i) {
+        // Up to two minutes: a loaded machine may take long to reach the triclinic search.
+        for (int i = 0; i < 2400; ++i) {
             listing = lkrn_test::read_file("k.ind");
             const std::size_t tric = listing.find("SEARCH OF TRICLINIC SOLUTION(S)");
             if (tric != std::string::npos &&

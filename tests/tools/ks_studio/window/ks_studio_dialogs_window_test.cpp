@@ -403,7 +403,8 @@ TEST_F(Ks_Studio_Dialogs, EditorSavesWithCtrlS) {
     editor->insertPlainText("ATOM O1 O 0.1 0.1 0.1\n");
     editor->activateWindow();
     editor->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    // A minute: a loaded window manager activates late, and the wait ends once it has.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, 60000));
     QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(lkrn_test::read_file("one.kst"),
               std::string(One_Atom_Scene) + "ATOM O1 O 0.1 0.1 0.1\n");

@@ -202,10 +202,10 @@ TEST_F(Tks_Refinement, RealKstrRunThenViewers) {
     EXPECT_EQ(started()[2], (Words{"ks_studio", "pbso4n1.kst"}));
     // The stubs ran: they record their working folder and arguments; wait until both wrote.
     std::string recorded;
-    for (int i = 0; i < 200 && std::count(recorded.begin(), recorded.end(), '\n') < 6; ++i) {
-        ::usleep(20000);
+    settle_until([&] {
         recorded = read_text(log);
-    }
+        return std::count(recorded.begin(), recorded.end(), '\n') >= 6;
+    });
     const std::string here = work.substr(0, work.size() - 1);
     EXPECT_NE(recorded.find("program curvista-2006\n" + here + "\npbso4n.prf\n"), std::string::npos)
         << recorded;
