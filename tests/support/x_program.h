@@ -50,9 +50,13 @@ public:
     // Waits for a mapped window of that title; 0 when none came in time.
     Window wait_for_window(const std::string &title, std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
-        while (display_ && std::chrono::steady_clock::now() < end && !exited()) {
-            if (const Window w = find(DefaultRootWindow(display_), title))
-                return w;
+        while (std::chrono::steady_clock::now() < end && !exited()) {
+            // A loaded server can refuse a connection for a while: ask again.
+            if (!display_)
+                display_ = XOpenDisplay(nullptr);
+            if (display_)
+                if (const Window w = find(DefaultRootWindow(display_), title))
+                    return w;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return 0;
