@@ -181,16 +181,32 @@ const char *legend(int nba) {
     }
 }
 
+// A coefficient no sigma places (fixed, or given and not refined): the fewest decimals from
+// three that read back as the value, or five figures where eight decimals do not. Three cut a
+// fixed background of normalised data to nothing (3e-6 came back 0.000).
+std::string given_format(float v) {
+    for (int d = 3; d <= 8; ++d) {
+        const std::string f = "f12." + rt::int_text(d);
+        float back = 0.0f;
+        if (rt::read_list(rt::write_fmt("(" + f + ")", {v}), {back}) == 0 &&
+            std::fabs(back - v) <= 1.0e-6f * std::fabs(v))
+            return f;
+    }
+    return "1x,es11.4";
+}
+
 void write_set(int unit, int p, int first) {
     rt::OutList items;
     std::string fmt = "(";
     for (int k = 0; k < 6; ++k) {
-        items.add(val(p, first + k));
+        const float v = val(p, first + k);
+        const float code = cod(p, first + k);
+        items.add(v);
         // Three decimals moved a refined background of normalised counts 0.6 sigma (0.0176
         // +/- 0.0006 came back 0.018).
-        const int d =
-            lkrn_pcr_records::Refined_Digits('f', 3, val(p, first + k), cod(p, first + k));
-        fmt += "f12." + rt::int_text(d) + ",";
+        const int d = lkrn_pcr_records::Refined_Digits('f', 3, v, code);
+        fmt +=
+            (lkrn_pcr_records::Has_Sigma(code) ? "f12." + rt::int_text(d) : given_format(v)) + ",";
     }
     for (int k = 0; k < 6; ++k)
         items.add(cod(p, first + k));

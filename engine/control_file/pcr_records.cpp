@@ -8,6 +8,15 @@
 
 namespace lkrn_pcr_records {
 
+bool Has_Sigma(float code) {
+    const auto parts = lkrn_codewords::Split_Codeword(code);
+    const auto &own = lkrn_results_state::Param_Sigma;
+    if (parts.n <= 0 || static_cast<std::size_t>(parts.n) >= own.size())
+        return false;
+    const double sigma = std::fabs(parts.m * own[static_cast<std::size_t>(parts.n)]);
+    return sigma > 0.0 && std::isfinite(sigma);
+}
+
 int Refined_Digits(char letter, int digits, float value, float code) {
     const auto parts = lkrn_codewords::Split_Codeword(code);
     const auto &own = lkrn_results_state::Param_Sigma;

@@ -16,4 +16,7 @@ static_assert(Record_Length == lkrn_pcr_lines::Line_Length,
 // refined parameter keeps its field's.
 int Refined_Digits(char letter, int digits, float value, float code);
 
+// Whether the value of codeword code has a standard deviation from the last cycle.
+bool Has_Sigma(float code);
+
 } // namespace lkrn_pcr_records

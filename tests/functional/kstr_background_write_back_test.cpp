@@ -294,3 +294,71 @@ TEST(Kstr_Background_Points_Write_Back, HeightsComeBackWithinATenthOfTheirSigma)
         }
     }
 }
+
+namespace {
+
+class Kstr_Fixed_Background_Write_Back : public testing::TestWithParam<Background_Case> {};
+
+} // namespace
+
+// Fixed coefficients of the second set, as a user's normalised or counted data gives them:
+// kstr writes each back so that it reads as the value given (five figures where eight decimals
+// do not hold it), and those that three decimals hold as they were (0.000003 came back 0.000).
+TEST_P(Kstr_Fixed_Background_Write_Back, FixedCoefficientsComeBackAsGiven) {
+    const Background_Case &c = GetParam();
+    struct Set {
+        const char *what;
+        std::vector<std::string> given;
+    };
+    const Set sets[] = {
+        {"normalised", {"0.000003", "-0.000025", "0.0176", "0.00014", "0.000000314159", "0.125"}},
+        {"counts", {"1.250", "-0.500", "0.125", "0.000", "0.750", "-0.250"}},
+    };
+    for (const Set &s : sets) {
+        SCOPED_TRACE(s.what);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path pcr = Background_Sources / c.pcr;
+        const std::string code = pcr.stem().string();
+        for (const auto &e : fs::directory_iterator(pcr.parent_path()))
+            if (e.is_regular_file())
+                fs::copy_file(e.path(), dir.path() / e.path().filename());
+        std::vector<std::string> lines = lines_of(read_file(pcr));
+        const std::size_t at = heading_values_line(lines, "!   Background coefficients/codes");
+        ASSERT_LT(at + 3, lines.size());
+        ASSERT_EQ(lkrn_test::words_of(lines[at + 3]), std::vector<std::string>(6, "0.00"));
+        lines[at + 2].clear();
+        for (const std::string &g : s.given)
+            lines[at + 2] += "  " + g;
+        std::string text;
+        for (const std::string &l : lines)
+            text += l + "\n";
+        write_file(dir.path() / (code + ".pcr"), text);
+
+        const auto r = run_process(KSTR_PATH, {code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto out = lines_of(read_file(dir.path() / (code + ".pcr")));
+        const std::size_t first = heading_values_line(out, "!   Background coefficients/codes");
+        ASSERT_LT(first + 2, out.size());
+        const auto written = lkrn_test::words_of(out[first + 2]);
+        ASSERT_EQ(written.size(), 6u) << out[first + 2];
+        for (std::size_t k = 0; k < 6; ++k) {
+            const double given = std::stod(s.given[k]);
+            // Single precision, or the five figures of the last.
+            const double keeps = s.given[k].size() > 10 ? 5e-5 : 1e-6;
+            EXPECT_LE(std::fabs(std::stod(written[k]) - given), keeps * std::fabs(given))
+                << s.given[k] << " written " << written[k];
+            if (std::string(s.what) == "counts")
+                EXPECT_EQ(written[k], s.given[k]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data_Kinds, Kstr_Fixed_Background_Write_Back,
+    testing::Values(Background_Case{"xray", "examples/pbso4x/pbso4x.pcr", "PBSO4.XRA",
+                                    Counts::As_Measured},
+                    Background_Case{"neutron", "examples/lamno3n/lamno3n.pcr", "LaMnO3_50k.gsas",
+                                    Counts::As_Measured},
+                    Background_Case{"time_of_flight", "examples/lab6tof/lab6tof.pcr",
+                                    "PG3_17541.xye", Counts::As_Measured}),
+    [](const testing::TestParamInfo<Background_Case> &i) { return std::string(i.param.name); });
