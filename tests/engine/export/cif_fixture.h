@@ -18,6 +18,7 @@
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -103,6 +104,11 @@ inline void reset_run() {
     t::Thmax[0] = 120.0f;
     t::Itypdata = {};
     t::Plot_Pattern = 1;
+    // Time-of-flight calibrations left by another test would move every d.
+    for (auto *c :
+         {&t::Dtt1_Effective, &t::Dtt2_Effective, &t::Dtt1t_Effective, &t::Dtt2t_Effective})
+        c->fill(0.0f);
+    lkrn_resolution_tables::Reset_Resolution_Tables();
     std::fill(t::Pattern_Globals.values.begin(), t::Pattern_Globals.values.end(), 0.0f);
     std::fill(t::Phase_Param_Numbers.begin(), t::Phase_Param_Numbers.end(), 0);
     std::fill(t::Atom_Param_Table.param_numbers.begin(), t::Atom_Param_Table.param_numbers.end(),
