@@ -335,6 +335,24 @@ TEST_F(Phasmoro_Test, ShelxFilesGiveEveryAtom) {
     EXPECT_TRUE(has(read_file("organic.out"), " => Number of phases:    3")) << k.out;
 }
 
+// Occupancies given on PART lines (PART n sof: 21, -21, a fixed 10.5, -31) over atom lines that
+// still hold 11.0 or another sof, as cctbx reads them: every atom of a part came at full
+// occupation. After PART 0 an atom keeps its own.
+TEST_F(Phasmoro_Test, ShelxPartOccupanciesAsCctbxReadsThem) {
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    const std::vector<std::string> files = {"p21c_part.ins", "thpp_part.ins"};
+    for (const std::string &f : files)
+        fs::copy_file(shelx / f, f);
+    write_file("parts.buf", "p21c_part.ins\nthpp_part.ins\n");
+    const auto r = phasmoro({"parts.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    read_back("parts");
+    ASSERT_EQ(t::Nph, 2);
+    int first = 0;
+    for (const std::string &file : files)
+        first += expect_shelx_atoms(file, first);
+}
+
 // Displacements fixed or on free variables (10.021 for 0.021, 30.5 for half of fv 3), a
 // hydrogen riding on a fixed U, as cctbx reads them: they came through as written, B near 800.
 TEST_F(Phasmoro_Test, ShelxDisplacementCodesAsCctbxReadsThem) {
