@@ -531,7 +531,9 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
         sof_of_part.push_back(part_sof);
     }
 
-    const int k_max = std::min(n_fvar, static_cast<int>(std::min(fvar.size(), Shelx_Fvar_Table)));
+    // Every free variable the caller holds: a sof on variable 11 or beyond was refused as
+    // missing from an FVAR line that gave it.
+    const int k_max = std::min(n_fvar, static_cast<int>(fvar.size()));
     for (std::size_t j = 0; j < work.size(); ++j) {
         Atom_Type &a = work[j];
         for (int c = 0; c < 3; ++c)
@@ -677,13 +679,12 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     std::array<std::string, Shelx_Max_Names> names;
     const int n_names = sfac_names(lines, start, n, names, 2);
 
-    std::array<float, Shelx_Fvar_Table> fv;
-    fv.fill(1.0f);
+    std::vector<float> fv(Shelx_Fvar_Table, 1.0f);
     int n_fv = 1;
     if (const std::vector<float> values = fvar_values(lines, start, n); !values.empty()) {
         n_fv = static_cast<int>(values.size());
-        for (std::size_t k = 0; k < fv.size(); ++k)
-            fv[k] = k < values.size() ? values[k] : 0.0f;
+        fv.assign(std::max(values.size(), Shelx_Fvar_Table), 0.0f);
+        std::copy(values.begin(), values.end(), fv.begin());
     }
 
     const bool failed_before = ERR_Form;

@@ -444,6 +444,8 @@ TEST_F(Structure_Import_Test, ShelxFreeVariablesAndSpeciesOfEveryLineAsCctbxRead
         const char *file, *reference;
         double beta_tolerance = 1e-8;
     } cases[] = {{"p21c_fvar.ins", "p21c_fvar.ins"},
+                 // Variables 11 and 12 (refused as missing).
+                 {"p21c_fvar12.ins", "p21c_fvar12.ins"},
                  {"p21c_sfac_lines.ins", "p21c.ins"},
                  {"p21c_sfac_long.ins", "p21c.ins"},
                  {"thpp.ins", "thpp.ins"},

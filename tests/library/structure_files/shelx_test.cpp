@@ -196,6 +196,24 @@ TEST(ShelxAtoms, PartOccupancyReplacesTheAtomLines) {
     EXPECT_EQ(sf::ERR_Form_Place.line, 2);
 }
 
+// Every free variable of the caller's table decodes, past the tenth too.
+TEST(ShelxAtoms, FreeVariablesPastTheTenth) {
+    std::vector<float> fv(12, 0.5f);
+    fv[10] = 0.65f;
+    fv[11] = 0.72f;
+    struct Case {
+        const char *code;
+        float occ;
+    };
+    for (const Case &c : {Case{"111.0", 0.65f}, Case{"-121.0", 0.28f}, Case{"120.5", 0.36f}}) {
+        const auto atoms =
+            atoms_of({std::string("C1 1 0.1 0.2 0.3 ") + c.code + " 0.02"}, fv, cubic(5.0f));
+        ASSERT_EQ(atoms.Natoms, 1) << c.code;
+        EXPECT_NEAR(atoms.Atom[0].Occ, c.occ, 1e-6f) << c.code;
+        EXPECT_FALSE(sf::ERR_Form) << c.code << sf::ERR_Form_Mess;
+    }
+}
+
 TEST(ShelxAtoms, FreeVariableMissingFromFvarIsAnError) {
     // A code beyond int too (8.9e29 once converted to int without a check).
     for (const char *code : {"31.0", "8.9e29", "-8.9e29"}) {
