@@ -268,7 +268,9 @@ void Import_Shelx_File() {
     cs::Set_SpaceGroup("", spg, &ops, static_cast<int>(ops.size()), "gen");
     set_group(spg);
     std::array<std::string, 15> species;
-    std::array<float, 10> fvar{};
+    // Room for every free variable a sof can name (10m + p, m up to 99): one past the tenth
+    // was refused as missing.
+    std::array<float, 99> fvar{};
     int nelem = 0, nfvar = 0;
     first = 1;
     sf::Read_Shelx_Sfac_Unit(instructions, first, n, nelem, species, {}, 2);

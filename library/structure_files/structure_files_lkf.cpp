@@ -1,6 +1,7 @@
 #include "library/structure_files/structure_files.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
@@ -36,12 +37,75 @@ std::vector<std::string> op_texts(Lines lines, const std::vector<int> &at, std::
     return ops;
 }
 
+// The lines of first..last whose first word is key ("gen" or "symm"), outside the magnetic
+// blocks (MAG_STRUCTURE to END_MAG), whose SYMM lines are the magnetic operators.
+std::vector<int> operator_lines(Lines lines, int first, int last, std::string_view key) {
+    std::vector<int> found;
+    bool magnetic = false;
+    const int n = static_cast<int>(lines.size());
+    for (int i = std::max(first, 1); i <= std::min(last, n); ++i) {
+        const std::string l = lkrn_text::lower(lkrn_text::trim_left(detail::line_at(lines, i)));
+        if (l.starts_with("mag_structure"))
+            magnetic = true;
+        else if (l.starts_with("end_mag"))
+            magnetic = false;
+        else if (!magnetic && l.starts_with(key) &&
+                 (l.size() == key.size() || l[key.size()] == ' '))
+            found.push_back(i);
+    }
+    return found;
+}
+
+// One operator text that reads as a rotation of determinant 1 or -1 and a translation.
+bool operator_reads(std::string_view text) {
+    cs::init_err_symm();
+    cs::Rot3 r{};
+    cs::Vec3f t{};
+    cs::read_xsym(lkrn_text::trim(text), 1, r, &t);
+    const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                    r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                    r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    const bool ok = !cs::ERR_Symm && std::abs(det) == 1;
+    cs::init_err_symm();
+    return ok;
+}
+
 // Copies a failure of the symmetry module into the module's pair.
 bool symmetry_failed(int line, std::string_view field) {
     if (!cs::ERR_Symm)
         return false;
     detail::set_error(cs::ERR_Symm_Mess, line, field);
     return true;
+}
+
+// True when the operator lines of key ("gen" or "symm") in first..last, if any, give the group
+// spg, which `than` names; else false, with the error naming the line: a text that is no
+// operator, or a group of other operators.
+bool listed_group_agrees(Lines lines, int first, int last, std::string_view key,
+                         const Space_Group_Type &spg, const std::string &than) {
+    const std::vector<int> listed = operator_lines(lines, first, last, key);
+    if (listed.empty())
+        return true;
+    const std::vector<std::string> ops = op_texts(lines, listed, key.size() + 2);
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        if (operator_reads(ops[k]))
+            continue;
+        detail::set_error(" => " + lkrn_text::upper(key) + " " + ops[k] +
+                              " is no symmetry operator x,y,z",
+                          listed[k], key);
+        return false;
+    }
+    Space_Group_Type given;
+    cs::Set_SpaceGroup(" ", given, &ops, static_cast<int>(ops.size()), "gen");
+    if (symmetry_failed(listed[detail::operator_named(cs::ERR_Symm_Mess, ops)], key)) {
+        cs::init_err_symm();
+        return false;
+    }
+    if (cs::same_group_operators(given, spg))
+        return true;
+    detail::set_error(" => The " + lkrn_text::upper(key) + " lines give another group than " + than,
+                      listed.front(), key);
+    return false;
 }
 
 } // namespace
@@ -163,6 +227,13 @@ void Read_LKF_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             spg = Space_Group_Type{};
             return;
         }
+        // Operator lines beside the symbol must give its group: the symbol won without a
+        // word over lines that named another, and the atoms were spread by the wrong one.
+        for (std::string_view key : {"gen", "symm"})
+            if (!listed_group_agrees(lines, first, last, key, spg, "the symbol " + symbol)) {
+                spg = Space_Group_Type{};
+                return;
+            }
     } else {
         detail::set_error(" Problems reading the Space Group symbol/number", 0, "spgr");
         const std::vector<int> gen = detail::lkf_prefixed_lines(lines, first, last, "gen");
@@ -177,6 +248,11 @@ void Read_LKF_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         const std::vector<int> &at_lines = use_gen ? gen : symm;
         if (symmetry_failed(at_lines[detail::operator_named(cs::ERR_Symm_Mess, ops)],
                             use_gen ? "gen" : "symm")) {
+            spg = Space_Group_Type{};
+            return;
+        }
+        // SYMM lines beside GEN lines must give the group of the generators, which won.
+        if (use_gen && !listed_group_agrees(lines, first, last, "symm", spg, "the GEN lines")) {
             spg = Space_Group_Type{};
             return;
         }

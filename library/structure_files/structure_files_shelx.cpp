@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
@@ -410,6 +411,8 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
     first = std::max(first, 1);
     std::vector<Atom_Type> work;
     std::vector<int> at;
+    std::vector<std::optional<float>> sof_of_part;
+    std::optional<float> part_sof;
     std::vector<std::string> words;
     bool failed = false;
     for (int i = first; i <= last; ++i) {
@@ -436,7 +439,26 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
                 break;
             open = continued(words);
         }
-        if (words.empty() || is_instruction(words[0]))
+        if (words.empty())
+            continue;
+        // PART n sof: the atoms of part n (until the next PART) take that sof in place of the
+        // one on their lines, as SHELXL and cctbx read them; they came at their lines' 11.0.
+        if (lkrn_text::upper(words[0]).starts_with("PART")) {
+            part_sof.reset();
+            float v = 0.0f;
+            int iv = 0;
+            if (words.size() >= 3 && one_number(words[1], v, iv) && iv != 0) {
+                if (one_number(words[2], v, iv))
+                    part_sof = v;
+                else
+                    atom_error(failed,
+                               " => PART: its site occupation factor \"" +
+                                   cut(words[2], Shelx_Word) + "\" is not a number",
+                               at_line);
+            }
+            continue;
+        }
+        if (is_instruction(words[0]))
             continue;
         const std::string label = cut(words[0], 4);
         if (!atom_shaped(words, 3))
@@ -506,14 +528,19 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
         a.Chem_Symbol = element_of(names[static_cast<std::size_t>(type - 1)]);
         work.push_back(std::move(a));
         at.push_back(at_line);
+        sof_of_part.push_back(part_sof);
     }
 
-    const int k_max = std::min(n_fvar, static_cast<int>(std::min(fvar.size(), Shelx_Fvar_Table)));
+    // Every free variable the caller holds: a sof on variable 11 or beyond was refused as
+    // missing from an FVAR line that gave it.
+    const int k_max = std::min(n_fvar, static_cast<int>(fvar.size()));
     for (std::size_t j = 0; j < work.size(); ++j) {
         Atom_Type &a = work[j];
         for (int c = 0; c < 3; ++c)
             if (a.X[c] >= 10.0f)
                 a.X[c] -= 10.0f;
+        if (sof_of_part[j])
+            a.Occ = *sof_of_part[j];
         if (!decode_occupancy(a.Occ, k_max, fvar))
             atom_error(failed,
                        " => Atom " + a.Label + ": its occupancy names a free variable missing " +
@@ -652,13 +679,12 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     std::array<std::string, Shelx_Max_Names> names;
     const int n_names = sfac_names(lines, start, n, names, 2);
 
-    std::array<float, Shelx_Fvar_Table> fv;
-    fv.fill(1.0f);
+    std::vector<float> fv(Shelx_Fvar_Table, 1.0f);
     int n_fv = 1;
     if (const std::vector<float> values = fvar_values(lines, start, n); !values.empty()) {
         n_fv = static_cast<int>(values.size());
-        for (std::size_t k = 0; k < fv.size(); ++k)
-            fv[k] = k < values.size() ? values[k] : 0.0f;
+        fv.assign(std::max(values.size(), Shelx_Fvar_Table), 0.0f);
+        std::copy(values.begin(), values.end(), fv.begin());
     }
 
     const bool failed_before = ERR_Form;

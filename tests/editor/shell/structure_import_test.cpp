@@ -424,7 +424,8 @@ std::vector<Cctbx_Shelx_Atom> cctbx_shelx_atoms(const std::string &file) {
 // The free variables of every FVAR line and the species of every SFAC line, as Phasmoro takes
 // them: SHELXL's seven values a line with the rest on further lines (an occupancy on variable 8
 // gave a model without that atom, no word said), names over two SFAC lines and in the long form
-// with their scattering factors (an atom of type 3 left out, types from the numbers). Files of
+// with their scattering factors (an atom of type 3 left out, types from the numbers), sofs on
+// PART lines (the atoms of a part came at their lines' 11.0). Files of
 // many atoms, anisotropic, riding and on free variables (displacements too), each against cctbx's
 // reading of the same structure; an atom on a free variable the file lacks refuses the file, with
 // its line.
@@ -442,9 +443,17 @@ TEST_F(Structure_Import_Test, ShelxFreeVariablesAndSpeciesOfEveryLineAsCctbxRead
     const struct {
         const char *file, *reference;
         double beta_tolerance = 1e-8;
-    } cases[] = {{"p21c_fvar.ins", "p21c_fvar.ins"},   {"p21c_sfac_lines.ins", "p21c.ins"},
-                 {"p21c_sfac_long.ins", "p21c.ins"},   {"thpp.ins", "thpp.ins"},
-                 {"sucrose_p1.res", "sucrose_p1.res"}, {"p21c_coded.ins", "p21c_coded.ins", 1e-6}};
+    } cases[] = {{"p21c_fvar.ins", "p21c_fvar.ins"},
+                 // Variables 11 and 12 (refused as missing).
+                 {"p21c_fvar12.ins", "p21c_fvar12.ins"},
+                 {"p21c_sfac_lines.ins", "p21c.ins"},
+                 {"p21c_sfac_long.ins", "p21c.ins"},
+                 {"thpp.ins", "thpp.ins"},
+                 {"sucrose_p1.res", "sucrose_p1.res"},
+                 {"p21c_coded.ins", "p21c_coded.ins", 1e-6},
+                 // Occupancies on PART lines over atom lines of 11.0 (read at full occupation).
+                 {"p21c_part.ins", "p21c_part.ins"},
+                 {"thpp_part.ins", "thpp_part.ins"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         import(c.file);

@@ -160,6 +160,60 @@ TEST(ShelxAtoms, OccupancyAndCoordinateCodes) {
     EXPECT_FLOAT_EQ(x.Atom[0].X[2], -10.25f);
 }
 
+// PART n sof gives the atoms of its part their sof, coded as one on an atom line, in place of
+// the line's own until the next PART; PART 0 and a PART without a sof leave the lines' own.
+TEST(ShelxAtoms, PartOccupancyReplacesTheAtomLines) {
+    struct Case {
+        const char *part;
+        const char *atom_sof;
+        float occ;
+    };
+    const Case cases[] = {{"PART 1 21", " 11.0 0.02", 0.3f},    {"PART 2 -21", " 11.0 0.02", 0.7f},
+                          {"PART -1 10.5", " 11.0 0.02", 0.5f}, {"PART 1 0.25", " 0.6 0.02", 0.25f},
+                          {"PART 3 30.5", " 21.0 0.02", 0.35f}, {"PART 1 21", "", 0.3f},
+                          {"PART 1", " 21.0 0.02", 0.3f},       {"PART 0 21", " 10.5 0.02", 0.5f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.part);
+        const auto atoms = atoms_of({c.part, std::string("C1 1 0.1 0.2 0.3") + c.atom_sof, "PART 0",
+                                     "C2 1 0.2 0.3 0.4 11.0 0.02"},
+                                    {0.5f, 0.3f, 0.7f}, cubic(5.0f));
+        ASSERT_EQ(atoms.Natoms, 2);
+        EXPECT_NEAR(atoms.Atom[0].Occ, c.occ, 1e-6f);
+        EXPECT_FLOAT_EQ(atoms.Atom[1].Occ, 1.0f);
+        EXPECT_FALSE(sf::ERR_Form);
+    }
+    // A sof that is no number, or that names a free variable the file lacks, names its line.
+    auto atoms =
+        atoms_of({"C0 1 0.1 0.2 0.3 11.0 0.02", "PART 1 half", "C1 1 0.1 0.2 0.3 11.0 0.02"},
+                 {0.5f, 0.3f}, cubic(5.0f));
+    EXPECT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess, " => PART: its site occupation factor \"half\" is not a number");
+    EXPECT_EQ(sf::ERR_Form_Place.line, 2);
+    atoms = atoms_of({"PART 1 41", "C1 1 0.1 0.2 0.3 11.0 0.02"}, {0.5f, 0.3f}, cubic(5.0f));
+    EXPECT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess,
+              " => Atom C1: its occupancy names a free variable missing on the FVAR line");
+    EXPECT_EQ(sf::ERR_Form_Place.line, 2);
+}
+
+// Every free variable of the caller's table decodes, past the tenth too.
+TEST(ShelxAtoms, FreeVariablesPastTheTenth) {
+    std::vector<float> fv(12, 0.5f);
+    fv[10] = 0.65f;
+    fv[11] = 0.72f;
+    struct Case {
+        const char *code;
+        float occ;
+    };
+    for (const Case &c : {Case{"111.0", 0.65f}, Case{"-121.0", 0.28f}, Case{"120.5", 0.36f}}) {
+        const auto atoms =
+            atoms_of({std::string("C1 1 0.1 0.2 0.3 ") + c.code + " 0.02"}, fv, cubic(5.0f));
+        ASSERT_EQ(atoms.Natoms, 1) << c.code;
+        EXPECT_NEAR(atoms.Atom[0].Occ, c.occ, 1e-6f) << c.code;
+        EXPECT_FALSE(sf::ERR_Form) << c.code << sf::ERR_Form_Mess;
+    }
+}
+
 TEST(ShelxAtoms, FreeVariableMissingFromFvarIsAnError) {
     // A code beyond int too (8.9e29 once converted to int without a check).
     for (const char *code : {"31.0", "8.9e29", "-8.9e29"}) {

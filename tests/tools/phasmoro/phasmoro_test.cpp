@@ -313,26 +313,47 @@ int expect_shelx_atoms(const std::string &file, int first, double beta_tolerance
 
 // SHELX files as other programs write them: every atom, the continued anisotropic ones with
 // their betas as cctbx gives them, the free-variable occupancies, those on variables 8 to 10
-// from a second FVAR line as SHELXL writes them (refused as missing); kstr takes the file.
+// from a second FVAR line as SHELXL writes them (refused as missing), and on variables 11 and 12
+// (refused as missing from the FVAR lines that gave them); kstr takes the file.
 TEST_F(Phasmoro_Test, ShelxFilesGiveEveryAtom) {
     const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
-    const std::vector<std::string> files = {"thpp.ins", "sucrose_p1.res", "p21c_fvar.ins"};
+    const std::vector<std::string> files = {"thpp.ins", "sucrose_p1.res", "p21c_fvar.ins",
+                                            "p21c_fvar12.ins"};
     for (const std::string &f : files)
         fs::copy_file(shelx / f, f);
-    write_file("organic.buf", "thpp.ins\nsucrose_p1.res\np21c_fvar.ins\n");
+    write_file("organic.buf", "thpp.ins\nsucrose_p1.res\np21c_fvar.ins\np21c_fvar12.ins\n");
     const auto r = phasmoro({"organic.buf"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
     read_back("organic");
-    ASSERT_EQ(t::Nph, 3);
+    ASSERT_EQ(t::Nph, 4);
     ASSERT_EQ(t::Phase_Header(1).Nat, 18);
     ASSERT_EQ(t::Phase_Header(2).Nat, 90);
     ASSERT_EQ(t::Phase_Header(3).Nat, 5);
+    ASSERT_EQ(t::Phase_Header(4).Nat, 5);
     int first = 0;
     for (const std::string &file : files)
         first += expect_shelx_atoms(file, first);
     const auto k = lkrn_test::run_process(KSTR_PATH, {"organic"}, fs::current_path());
-    EXPECT_TRUE(has(read_file("organic.out"), " => Number of phases:    3")) << k.out;
+    EXPECT_TRUE(has(read_file("organic.out"), " => Number of phases:    4")) << k.out;
+}
+
+// Occupancies given on PART lines (PART n sof: 21, -21, a fixed 10.5, -31) over atom lines that
+// still hold 11.0 or another sof, as cctbx reads them: every atom of a part came at full
+// occupation. After PART 0 an atom keeps its own.
+TEST_F(Phasmoro_Test, ShelxPartOccupanciesAsCctbxReadsThem) {
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    const std::vector<std::string> files = {"p21c_part.ins", "thpp_part.ins"};
+    for (const std::string &f : files)
+        fs::copy_file(shelx / f, f);
+    write_file("parts.buf", "p21c_part.ins\nthpp_part.ins\n");
+    const auto r = phasmoro({"parts.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    read_back("parts");
+    ASSERT_EQ(t::Nph, 2);
+    int first = 0;
+    for (const std::string &file : files)
+        first += expect_shelx_atoms(file, first);
 }
 
 // Displacements fixed or on free variables (10.021 for 0.021, 30.5 for half of fv 3), a

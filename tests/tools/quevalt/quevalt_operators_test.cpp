@@ -1,5 +1,6 @@
 // quevalt on structure files that give their group as SYMM lines, the whole list in any
 // order: the multiplicities of the listing are those of International Tables.
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,41 @@ TEST(QuevaltOperators, SymmLinesInAnyOrderGiveTheWyckoffMultiplicities) {
             run({"ops"});
             EXPECT_EQ(listed_multiplicities(lkrn_test::read_file("ops.bvs"), c.atoms.size()),
                       c.mult);
+        }
+    }
+}
+
+// A symbol beside the SYMM lines: the symbol of their own group reads as before; that of
+// another group (a subgroup, another centring, another setting) is refused naming the first
+// SYMM line, exit status 1 and no listing: the symbol won without a word.
+TEST(QuevaltOperators, SymbolBesideSymmLinesOfAnotherGroupIsRefused) {
+    lkrn_test::Scratch_Dir dir;
+    const char *others[] = {"P 21 21 2", "C 1 2/m 1", "P 63/m"};
+    std::size_t k = 0;
+    for (const Operator_Case &c : cases()) {
+        for (const char *symbol : {c.group, others[k++]}) {
+            SCOPED_TRACE(std::string(c.group) + " with Spgr " + symbol);
+            std::string text = "Title ops\nCell " + std::string(c.cell) + "\nSpgr " + symbol + "\n";
+            for (const std::string &o : c.ops)
+                text += "SYMM " + o + "\n";
+            for (const std::string &a : c.atoms)
+                text += "Atom " + a + "\n";
+            lkrn_test::write_file("ops.lkf", text);
+            std::filesystem::remove("ops.bvs");
+            const auto p = lkrn_test::run_process(QUEVALT_PATH, {"ops"}, dir.path());
+            if (symbol == c.group) {
+                // These few atoms make no bond; the listing is still written.
+                EXPECT_FALSE(has(p.out, "another group")) << p.out;
+                EXPECT_EQ(listed_multiplicities(lkrn_test::read_file("ops.bvs"), c.atoms.size()),
+                          c.mult);
+                continue;
+            }
+            EXPECT_EQ(p.status, 1) << p.out;
+            EXPECT_TRUE(has(p.out, std::string("ops.lkf, line 4: The SYMM lines give another "
+                                               "group than the symbol ") +
+                                       symbol))
+                << p.out;
+            EXPECT_FALSE(std::filesystem::exists("ops.bvs"));
         }
     }
 }
