@@ -316,13 +316,14 @@ template <int I0, int I1, int I2, int I3> [[gnu::always_inline]] inline vd pick(
 // factors. With One_Fpp (and One_Group) they share one f'' too, which
 // multiplies the sums of the terms once. Two reflections go side by side where
 // they can (along a row, where they share h and k): each is summed as alone,
-// and its chain of additions no longer waits by itself.
-template <bool Acentric, bool Along_Rows, bool One_Group, bool One_Fpp>
+// and its chain of additions no longer waits by itself. With One_Op the phase lists one
+// operator: a lane group's sums are its one term, with no loop over the operators.
+template <bool Acentric, bool Along_Rows, bool One_Group, bool One_Fpp, bool One_Op>
 void sums(const Row_Job &job, Row_Sums *out) {
     static_assert(One_Group || !One_Fpp);
     // The job's fields as locals: the stores below cannot change them.
-    const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
     const std::size_t natpad = static_cast<std::size_t>(job.natpad);
+    const std::size_t np = One_Op ? natpad : static_cast<std::size_t>(job.nops) * natpad;
     const auto nat = static_cast<std::size_t>(job.nat);
     const std::size_t full = nat / Row_Lanes * Row_Lanes;
     const int nref = job.nref, ngroups = job.ngroups;
@@ -385,7 +386,7 @@ void sums(const Row_Job &job, Row_Sums *out) {
         auto group = [&](int q, std::size_t g, vd wf) __attribute__((always_inline)) {
             vd C, S{};
             term(q, g, C, S);
-            for (std::size_t o = g + natpad; o < np; o += natpad) {
+            for (std::size_t o = g + natpad; !One_Op && o < np; o += natpad) {
                 vd tr, ti{};
                 term(q, o, tr, ti);
                 C = C + tr;
@@ -596,12 +597,15 @@ void wide_row_sums(const Row_Job &job, Row_Sums *out) {
     for (int j = 1; j < job.nat && one_fpp; ++j)
         one_fpp = job.fpp[j] == job.fpp[0];
     auto run = [&]<bool Acentric, bool Along_Rows>() {
-        if (one_fpp)
-            sums<Acentric, Along_Rows, true, true>(job, out);
-        else if (one)
-            sums<Acentric, Along_Rows, true, false>(job, out);
-        else
-            sums<Acentric, Along_Rows, false, false>(job, out);
+        auto with = [&]<bool One_Op>() {
+            if (one_fpp)
+                sums<Acentric, Along_Rows, true, true, One_Op>(job, out);
+            else if (one)
+                sums<Acentric, Along_Rows, true, false, One_Op>(job, out);
+            else
+                sums<Acentric, Along_Rows, false, false, One_Op>(job, out);
+        };
+        job.nops == 1 ? with.template operator()<true>() : with.template operator()<false>();
     };
     if (job.acentric)
         job.along_rows ? run.template operator()<true, true>()
