@@ -188,15 +188,16 @@ void build_grid_rows(const double *x, const double *w, std::size_t np, std::size
 // it once). The seeds at indices 0 and 1 are 1 and the step itself (what the series
 // gives there), so that a row from 0 or 1 costs one sine-cosine pair. Q lane groups
 // from p0 go together: each entry hangs on the one before by a product, so that
-// one group alone waits on its chain, and several fill the units.
+// one group alone waits on its chain, and several fill the units. Between two seeds
+// the entries are products alone, taken in loops that test nothing an entry.
 template <int Q>
 [[gnu::always_inline]] inline void build_row_groups(const Row_Job &job, int axis, std::size_t p0) {
     const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
     const double *x = job.x[axis];
-    double *re = job.row_re[axis], *im = job.row_im[axis];
+    double *re = job.row_re[axis] + p0, *im = job.row_im[axis] + p0;
     const int lo = job.lo[axis], hi = job.hi[axis];
     vd xp[Q], occ[Q], sr[Q], cr[Q], er[Q], ei[Q];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int q = 0; q < Q; ++q) {
         const std::size_t p = p0 + static_cast<std::size_t>(q) * Row_Lanes;
         xp[q] = vload(x + p);
@@ -205,35 +206,33 @@ template <int Q>
         if (hi > lo)
             vsincos(xp[q], sr[q], cr[q]); // the step from one index to the next
     }
-    // Entry i of every group from the one before (or its seed).
-    auto step = [&](int i) __attribute__((always_inline)) {
-#pragma GCC unroll 4
+    // The seed of entry i of every group.
+    auto seed = [&](int i) __attribute__((always_inline)) {
+#pragma GCC unroll 8
         for (int q = 0; q < Q; ++q) {
-            if ((i - lo) % Reseed_Steps == 0) {
-                if (i == 0) {
-                    er[q] = vsplat(1.0);
-                    ei[q] = vsplat(0.0);
-                } else if (i == 1 && hi > lo) {
-                    er[q] = cr[q];
-                    ei[q] = sr[q];
-                } else {
-                    vsincos(xp[q] * static_cast<double>(i), ei[q], er[q]);
-                }
+            if (i == 0) {
+                er[q] = vsplat(1.0);
+                ei[q] = vsplat(0.0);
+            } else if (i == 1 && hi > lo) {
+                er[q] = cr[q];
+                ei[q] = sr[q];
             } else {
-                const vd nr = er[q] * cr[q] - ei[q] * sr[q];
-                ei[q] = er[q] * sr[q] + ei[q] * cr[q];
-                er[q] = nr;
+                vsincos(xp[q] * static_cast<double>(i), ei[q], er[q]);
             }
         }
     };
-    // The entries below the least index read are stepped through, not stored.
-    int i = lo;
-    for (const int first = std::min(job.first[axis], hi + 1); i < first; ++i)
-        step(i);
-    for (; i <= hi; ++i) {
-        step(i);
-        const std::size_t at = static_cast<std::size_t>(i - lo) * np + p0;
-#pragma GCC unroll 4
+    // Every group's next entry from the one before.
+    auto step = [&]() __attribute__((always_inline)) {
+#pragma GCC unroll 8
+        for (int q = 0; q < Q; ++q) {
+            const vd nr = er[q] * cr[q] - ei[q] * sr[q];
+            ei[q] = er[q] * sr[q] + ei[q] * cr[q];
+            er[q] = nr;
+        }
+    };
+    auto store = [&](int s) __attribute__((always_inline)) {
+        const std::size_t at = static_cast<std::size_t>(s) * np;
+#pragma GCC unroll 8
         for (int q = 0; q < Q; ++q) {
             const std::size_t o = at + static_cast<std::size_t>(q) * Row_Lanes;
             if (axis == 0) {
@@ -244,16 +243,40 @@ template <int Q>
                 vstore(im + o, ei[q]);
             }
         }
+    };
+    // Entry lo + s, s from 0 to hi - lo: a seed where s is a multiple of Reseed_Steps, else
+    // the product of the step; the entries below the least index read are stepped
+    // through, not stored.
+    const int len = hi - lo, first = std::max(std::min(job.first[axis], hi + 1), lo) - lo;
+    for (int s = 0; s <= len;) {
+        seed(lo + s);
+        if (s >= first)
+            store(s);
+        const int end = std::min(s + Reseed_Steps - 1, len);
+        int k = s + 1;
+        for (const int stop = std::min(end + 1, std::max(first, k)); k < stop; ++k)
+            step();
+        for (; k <= end; ++k) {
+            step();
+            store(k);
+        }
+        s = end + 1;
     }
 }
 
 void build_rows(const Row_Job &job, int axis) {
     const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
     constexpr std::size_t Q = 4;
+    const std::size_t groups = np / Row_Lanes;
+    // A last group left alone would wait on its chain by itself: it joins the block before.
+    const std::size_t whole = groups % Q == 1 && groups > Q ? groups / Q - 1 : groups / Q;
     std::size_t p = 0;
-    for (; p + Q * Row_Lanes <= np; p += Q * Row_Lanes)
+    for (std::size_t b = 0; b < whole; ++b, p += Q * Row_Lanes)
         build_row_groups<Q>(job, axis, p);
     switch ((np - p) / Row_Lanes) {
+    case 5:
+        build_row_groups<5>(job, axis, p);
+        break;
     case 3:
         build_row_groups<3>(job, axis, p);
         break;
@@ -293,13 +316,14 @@ template <int I0, int I1, int I2, int I3> [[gnu::always_inline]] inline vd pick(
 // factors. With One_Fpp (and One_Group) they share one f'' too, which
 // multiplies the sums of the terms once. Two reflections go side by side where
 // they can (along a row, where they share h and k): each is summed as alone,
-// and its chain of additions no longer waits by itself.
-template <bool Acentric, bool Along_Rows, bool One_Group, bool One_Fpp>
+// and its chain of additions no longer waits by itself. With One_Op the phase lists one
+// operator: a lane group's sums are its one term, with no loop over the operators.
+template <bool Acentric, bool Along_Rows, bool One_Group, bool One_Fpp, bool One_Op>
 void sums(const Row_Job &job, Row_Sums *out) {
     static_assert(One_Group || !One_Fpp);
     // The job's fields as locals: the stores below cannot change them.
-    const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
     const std::size_t natpad = static_cast<std::size_t>(job.natpad);
+    const std::size_t np = One_Op ? natpad : static_cast<std::size_t>(job.nops) * natpad;
     const auto nat = static_cast<std::size_t>(job.nat);
     const std::size_t full = nat / Row_Lanes * Row_Lanes;
     const int nref = job.nref, ngroups = job.ngroups;
@@ -362,7 +386,7 @@ void sums(const Row_Job &job, Row_Sums *out) {
         auto group = [&](int q, std::size_t g, vd wf) __attribute__((always_inline)) {
             vd C, S{};
             term(q, g, C, S);
-            for (std::size_t o = g + natpad; o < np; o += natpad) {
+            for (std::size_t o = g + natpad; !One_Op && o < np; o += natpad) {
                 vd tr, ti{};
                 term(q, o, tr, ti);
                 C = C + tr;
@@ -573,12 +597,15 @@ void wide_row_sums(const Row_Job &job, Row_Sums *out) {
     for (int j = 1; j < job.nat && one_fpp; ++j)
         one_fpp = job.fpp[j] == job.fpp[0];
     auto run = [&]<bool Acentric, bool Along_Rows>() {
-        if (one_fpp)
-            sums<Acentric, Along_Rows, true, true>(job, out);
-        else if (one)
-            sums<Acentric, Along_Rows, true, false>(job, out);
-        else
-            sums<Acentric, Along_Rows, false, false>(job, out);
+        auto with = [&]<bool One_Op>() {
+            if (one_fpp)
+                sums<Acentric, Along_Rows, true, true, One_Op>(job, out);
+            else if (one)
+                sums<Acentric, Along_Rows, true, false, One_Op>(job, out);
+            else
+                sums<Acentric, Along_Rows, false, false, One_Op>(job, out);
+        };
+        job.nops == 1 ? with.template operator()<true>() : with.template operator()<false>();
     };
     if (job.acentric)
         job.along_rows ? run.template operator()<true, true>()
