@@ -1,8 +1,9 @@
 // A value the run does not refine comes back as typed also where its field shows more figures
 // than single precision holds: the write-back printed the binary's own digits, so that a
 // time-of-flight DIFC of 22591.860 came back as 22591.859, a monoclinic beta of 104.300000 as
-// 104.300003 and a cell length of 16.960000 as 16.959999. Constant wavelength, time of flight
-// and single-crystal data; the reference is the user's own line.
+// 104.300003 and a cell length of 16.960000 as 16.959999; and where it has more decimals than
+// its field (a time-of-flight Zero of 1.20345 came back 1.203). Constant wavelength, time of
+// flight, energy-dispersive and single-crystal data; the reference is the user's own line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,33 @@ const Tv_Case Tv_Cases[] = {
      "!    Zero    Code      Dtt1    Code",
      2,
      "22591.860"},
+    // Zero and Dtt2 of the same line given finer than its three decimals (1.203 and -0.283
+    // came back).
+    {"TimeOfFlightZero",
+     "lab6tof",
+     {Tv_Examples / "lab6tof"},
+     {{"     1.200    0.00 22591.860    0.00     0.000",
+       "   1.20345    0.00 22591.860    0.00  -0.28345"}},
+     "!    Zero    Code      Dtt1    Code",
+     0,
+     "1.20345"},
+    {"TimeOfFlightDtt2",
+     "lab6tof",
+     {Tv_Examples / "lab6tof"},
+     {{"     1.200    0.00 22591.860    0.00     0.000",
+       "   1.20345    0.00 22591.860    0.00  -0.28345"}},
+     "!    Zero    Code      Dtt1    Code",
+     4,
+     "-0.28345"},
+    // StE2 of an energy-dispersive pattern given finer than the five decimals of the layout.
+    {"EnergyDispersiveStE2",
+     "nacl_eds",
+     {Tv_Data / "energy_dispersive" / "nacl_eds.pcr",
+      Tv_Data / "energy_dispersive" / "nacl_eds.dat"},
+     {{"   0.50000    0.00    10.000", "  0.500012    0.00    10.000"}},
+     "!    Zero    Code      StE1    Code",
+     4,
+     "0.500012"},
     // The cell of a single-crystal set, not refined, in fields of six decimals.
     {"SingleCrystalMonoclinicBeta",
      "mono_l2",
