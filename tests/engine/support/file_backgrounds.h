@@ -84,4 +84,23 @@ inline void write_transfer_background(const std::filesystem::path &dir, const st
                                    values + "\n" + codes + "\n"}}));
 }
 
+// code.pcr in dir: PbSO4's X-ray file with a background of six points at 10, 40, 70, 100, 130
+// and 159.9 degrees of the heights given (texts of the file), refined in the six parameters of
+// the Chebyshev terms they replace.
+inline void write_points_background(const std::filesystem::path &dir, const std::string &code,
+                                    const std::vector<std::string> &heights) {
+    for (const char *f : {"PBSO4.XRA", "INST_XRY.PRM"})
+        std::filesystem::copy_file(pbso4x_example() / f, dir / f,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const char *at[6] = {"10.0000", "40.0000", "70.0000", "100.0000", "130.0000", "159.9000"};
+    std::string points = "!2Theta/TOF/E(Kev)   Background  for Pattern#  1\n";
+    for (std::size_t k = 0; k < 6; ++k)
+        points += std::string("  ") + at[k] + "  " + heights.at(k) + "  " +
+                  lkrn_runtime::int_text(static_cast<long long>(k) + 2) + "1.00\n";
+    write_file(dir / (code + ".pcr"),
+               pbso4x_edited({{"   0   7  -5   1", "   0   7   6   1"},
+                              {chebyshev_block(), ""},
+                              {"! Excluded regions", points + "! Excluded regions"}}));
+}
+
 } // namespace lkrn_test
