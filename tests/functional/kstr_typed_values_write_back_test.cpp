@@ -2,8 +2,9 @@
 // than single precision holds: the write-back printed the binary's own digits, so that a
 // time-of-flight DIFC of 22591.860 came back as 22591.859, a monoclinic beta of 104.300000 as
 // 104.300003 and a cell length of 16.960000 as 16.959999; and where it has more decimals than
-// its field (a time-of-flight Zero of 1.20345 came back 1.203). Constant wavelength, time of
-// flight, energy-dispersive and single-crystal data; the reference is the user's own line.
+// its field (a time-of-flight Zero of 1.20345 came back 1.203, a Gam-0 of 0.12345 as 0.123, a U
+// of 0.00110945 as 0.001109). Constant wavelength, time of flight, energy-dispersive and
+// single-crystal data; the reference is the user's own line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +70,29 @@ const Tv_Case Tv_Cases[] = {
      "!    Zero    Code      StE1    Code",
      4,
      "0.500012"},
+    // Profile terms of an instrument given finer than their layout: Sig-1 and Gam-0 of a
+    // time-of-flight bank (three decimals), U of constant wavelength (six).
+    {"TimeOfFlightSig1",
+     "lab6tof",
+     {Tv_Examples / "lab6tof"},
+     {{"    513.682     10.000      0.000", "    513.682    10.0005      0.000"}},
+     "!     Sig-2      Sig-1      Sig-0",
+     1,
+     "10.0005"},
+    {"TimeOfFlightGam0",
+     "lab6tof",
+     {Tv_Examples / "lab6tof"},
+     {{"    0.0000   10.7486    0.0000", "    0.0000   10.7486   0.12345"}},
+     "!    Gam-2     Gam-1     Gam-0",
+     2,
+     "0.12345"},
+    {"ConstantWavelengthU",
+     "pbso4x",
+     {Tv_Examples / "pbso4x"},
+     {{"   0.001109  -0.001109   0.002773", " 0.00110945  -0.001109   0.002773"}},
+     "!       U         V          W",
+     0,
+     "0.00110945"},
     // The cell of a single-crystal set, not refined, in fields of six decimals.
     {"SingleCrystalMonoclinicBeta",
      "mono_l2",
