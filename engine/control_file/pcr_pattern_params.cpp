@@ -293,9 +293,13 @@ void Write_Pcr_Pattern_Params(int unit, int p) {
         lkrn_pcr_records::Write_Record(unit, "(a,i3)",
                                        {"! Microabsorption coefficients for Pattern#", p});
         lkrn_pcr_records::Write_Text(unit, "!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
+        // The decimals that hold each or that its sigma asks: four cut a fixed Cp of 0.12345.
+        std::string fmt = "(";
+        for (int s = 10; s <= 12; ++s)
+            fmt += lkrn_pcr_records::Value_Field(val(p, s), cod(p, s), 8, 4) + ",f8.2" +
+                   (s < 12 ? "," : ")");
         lkrn_pcr_records::Write_Record(
-            unit, "(3(f8.4,f8.2))",
-            {val(p, 10), cod(p, 10), val(p, 11), cod(p, 11), val(p, 12), cod(p, 12)});
+            unit, fmt, {val(p, 10), cod(p, 10), val(p, 11), cod(p, 11), val(p, 12), cod(p, 12)});
     }
 }
 

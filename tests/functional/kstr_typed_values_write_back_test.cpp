@@ -3,8 +3,8 @@
 // time-of-flight DIFC of 22591.860 came back as 22591.859, a monoclinic beta of 104.300000 as
 // 104.300003 and a cell length of 16.960000 as 16.959999; and where it has more decimals than
 // its field (a time-of-flight Zero of 1.20345 came back 1.203, a Gam-0 of 0.12345 as 0.123, a U
-// of 0.00110945 as 0.001109). Constant wavelength, time of flight, energy-dispersive and
-// single-crystal data; the reference is the user's own line.
+// of 0.00110945 as 0.001109, a Cthm of 0.42857 as 0.4286). Constant wavelength, time of flight,
+// energy-dispersive and single-crystal data; the reference is the user's own line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,6 +93,23 @@ const Tv_Case Tv_Cases[] = {
      "!       U         V          W",
      0,
      "0.00110945"},
+    // A Cthm of the wavelength line and a Cp of the microabsorption line given finer than their
+    // four decimals.
+    {"ConstantWavelengthCthm",
+     "pbso4x",
+     {Tv_Examples / "pbso4x"},
+     {{"  0.4286  0.0000  180.00", " 0.42857  0.0000  180.00"}},
+     "! Lambda1  Lambda2    Ratio",
+     5,
+     "0.42857"},
+    {"ConstantWavelengthMicroabsorption",
+     "pbso4x",
+     {Tv_Examples / "pbso4x"},
+     {{"1.540500    0.00   0\n", "1.540500    0.00   1\n!   P0    Cod_P0    Cp   Cod_Cp     Tau  "
+                                 "Cod_Tau\n  1.0000    0.00 0.12345    0.00  0.5000    0.00\n"}},
+     "!   P0    Cod_P0    Cp",
+     2,
+     "0.12345"},
     // The cell of a single-crystal set, not refined, in fields of six decimals.
     {"SingleCrystalMonoclinicBeta",
      "mono_l2",
