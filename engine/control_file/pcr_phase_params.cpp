@@ -583,11 +583,20 @@ void write_scale_line(int unit, const Block &b, bool tof) {
         lkrn_pcr_records::Write_Record(
             unit, "(a,a)",
             {"!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model"});
-    lkrn_pcr_records::Write_Record(
-        unit, tof ? "(g12.5,5f9.4,i8,/,f12.5,5f9.2)" : "(g12.5,5f10.5,i8,/,f12.5,5f10.3)",
-        {b.value(1), b.value(17), b.value(2), v(18), v(19), v(20), b.head().Strain_Model, b.code(1),
-         b.code(17), b.code(2), c(18), c(19), c(20)},
-        {7, 8, 9, 10, 11, 12});
+    // Extinction or shape, Bov and the strains with the decimals that hold them or that their
+    // sigma asks: the layout's four cut a fixed time-of-flight Bov of 0.12345 to 0.1235.
+    const int w = tof ? 9 : 10, d = tof ? 4 : 5;
+    std::string fmt = "(g12.5";
+    fmt += "," + lkrn_pcr_records::Value_Field(b.value(17), b.code(17), w, d);
+    fmt += "," + lkrn_pcr_records::Value_Field(b.value(2), b.code(2), w, d);
+    for (int s = 18; s <= 20; ++s)
+        fmt += "," + lkrn_pcr_records::Value_Field(v(s), c(s), w, d);
+    fmt += tof ? ",i8,/,f12.5,5f9.2)" : ",i8,/,f12.5,5f10.3)";
+    lkrn_pcr_records::Write_Record(unit, fmt,
+                                   {b.value(1), b.value(17), b.value(2), v(18), v(19), v(20),
+                                    b.head().Strain_Model, b.code(1), b.code(17), b.code(2), c(18),
+                                    c(19), c(20)},
+                                   {7, 8, 9, 10, 11, 12});
 }
 
 // Fields of w columns for the values of slots, each with the decimals from d that hold it, or

@@ -110,6 +110,22 @@ const Tv_Case Tv_Cases[] = {
      "!   P0    Cod_P0    Cp",
      2,
      "0.12345"},
+    // Bov of the scale line given finer than its four decimals of time of flight and five of
+    // constant wavelength.
+    {"TimeOfFlightBov",
+     "lab6tof",
+     {Tv_Examples / "lab6tof"},
+     {{"   100.00000  0.0000   0.0000", "   100.00000  0.0000  0.12345"}},
+     "!  Scale       Extinc      Bov",
+     2,
+     "0.12345"},
+    {"ConstantWavelengthBov",
+     "pbso4x",
+     {Tv_Examples / "pbso4x"},
+     {{"     1.0000     0.00000   0.00000", "     1.0000     0.00000  0.123456"}},
+     "!  Scale        Shape1      Bov",
+     2,
+     "0.123456"},
     // The cell of a single-crystal set, not refined, in fields of six decimals.
     {"SingleCrystalMonoclinicBeta",
      "mono_l2",
