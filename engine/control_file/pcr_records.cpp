@@ -1,5 +1,6 @@
 #include "engine/control_file/pcr_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -38,7 +39,7 @@ std::string Given_Field(float value, int w, int d) {
     const std::string f = "f" + rt::int_text(w) + ".";
     if (!std::isfinite(value))
         return f + rt::int_text(d);
-    for (int k = d; k <= 8; ++k)
+    for (int k = d; k <= std::max(d, 8); ++k)
         if (holds(f + rt::int_text(k), value))
             return f + rt::int_text(k);
     for (int figures = 5; figures < 7; ++figures)

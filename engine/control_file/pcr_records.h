@@ -1,5 +1,6 @@
 // The control file's record writer (library/runtime/control_records.h), which the search's
-// writer of a lower floor shares, and the digits of refined values that the write-back uses.
+// writer of a lower floor shares, and the digits of refined and given values that the
+// write-back uses.
 #pragma once
 
 #include <string>
