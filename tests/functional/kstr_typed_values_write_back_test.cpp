@@ -106,7 +106,7 @@ const Tv_Case Tv_Cases[] = {
      "pbso4x",
      {Tv_Examples / "pbso4x"},
      {{"1.540500    0.00   0\n", "1.540500    0.00   1\n!   P0    Cod_P0    Cp   Cod_Cp     Tau  "
-                                 "Cod_Tau\n  1.0000    0.00 0.12345    0.00  0.5000    0.00\n"}},
+                                 "Cod_Tau\n  0.0000    0.00 0.12345    0.00  0.5000    0.00\n"}},
      "!   P0    Cod_P0    Cp",
      2,
      "0.12345"},
