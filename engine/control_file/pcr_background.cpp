@@ -181,32 +181,20 @@ const char *legend(int nba) {
     }
 }
 
-// A coefficient no sigma places (fixed, or given and not refined): the fewest decimals from
-// three that read back as the value, or five figures where eight decimals do not. Three cut a
-// fixed background of normalised data to nothing (3e-6 came back 0.000).
-std::string given_format(float v) {
-    for (int d = 3; d <= 8; ++d) {
-        const std::string f = "f12." + rt::int_text(d);
-        float back = 0.0f;
-        if (rt::read_list(rt::write_fmt("(" + f + ")", {v}), {back}) == 0 &&
-            std::fabs(back - v) <= 1.0e-6f * std::fabs(v))
-            return f;
-    }
-    return "1x,es11.4";
+// The field of slot s: a refined value with the decimals its sigma asks, any other with those
+// that hold it.
+std::string field(int p, int s, int w, int d) {
+    return lkrn_pcr_records::Value_Field(val(p, s), cod(p, s), w, d);
 }
 
 void write_set(int unit, int p, int first) {
     rt::OutList items;
     std::string fmt = "(";
     for (int k = 0; k < 6; ++k) {
-        const float v = val(p, first + k);
-        const float code = cod(p, first + k);
-        items.add(v);
+        items.add(val(p, first + k));
         // Three decimals moved a refined background of normalised counts 0.6 sigma (0.0176
-        // +/- 0.0006 came back 0.018).
-        const int d = lkrn_pcr_records::Refined_Digits('f', 3, v, code);
-        fmt +=
-            (lkrn_pcr_records::Has_Sigma(code) ? "f12." + rt::int_text(d) : given_format(v)) + ",";
+        // +/- 0.0006 came back 0.018), and cut a fixed 3e-6 to 0.000.
+        fmt += field(p, first + k, 12, 3) + ",";
     }
     for (int k = 0; k < 6; ++k)
         items.add(cod(p, first + k));
@@ -275,11 +263,15 @@ void Write_Pcr_Background(int unit, int p) {
             unit, "(a,i3)",
             {"! Number and coefficients of profiles contributing to background of Pattern#", p});
         rt::OutList v{count}, c;
+        // Four decimals cut the profile of a normalised pattern (a fixed 0.00003 came back
+        // 0.0000): each coefficient gets the decimals of a background coefficient.
+        std::string fmt = "(i4";
         for (int k = 0; k < count; ++k) {
             v.add(val(p, 291 + k));
             c.add(cod(p, 291 + k));
+            fmt += "," + field(p, 291 + k, 12, 4);
         }
-        lkrn_pcr_records::Write_Record(unit, "(i4,10f12.4)", v);
+        lkrn_pcr_records::Write_Record(unit, fmt + ")", v);
         std::vector<int> codes(static_cast<std::size_t>(std::max(count, 0)));
         for (std::size_t k = 0; k < codes.size(); ++k)
             codes[k] = static_cast<int>(k);
@@ -335,7 +327,12 @@ void Write_Pcr_Background(int unit, int p) {
     case 1: {
         lkrn_pcr_records::Write_Record(unit, "(a,i3)",
                                        {"!   Background Tranf_coefficients/codes for Pattern#", p});
-        lkrn_pcr_records::Write_Record(unit, "(4f14.5,/,4f14.5)",
+        // Five decimals cut the transfer coefficients of a normalised background file, as
+        // three did the coefficients of the other kinds.
+        std::string fmt = "(";
+        for (int s = 14; s <= 17; ++s)
+            fmt += field(p, s, 14, 5) + ",";
+        lkrn_pcr_records::Write_Record(unit, fmt + "/,4f14.5)",
                                        {val(p, 14), val(p, 15), val(p, 16), val(p, 17), cod(p, 14),
                                         cod(p, 15), cod(p, 16), cod(p, 17)});
         break;

@@ -250,8 +250,13 @@ void Write_Pcr_Pattern_Params(int unit, int p) {
             lkrn_pcr_records::Write_Record(unit, "(a,a,i2)",
                                            {"!    Zero    Code      StE1    Code",
                                             "      StE2    Code    2ThetaBank  -> Patt#", p});
+        // The layout's decimals cut a calibration given or refined finer (a Dtt2 of -0.28345
+        // came back -0.283): each term gets the decimals that hold it or that its sigma asks.
+        std::string fmt = "(";
+        for (int s = 1; s <= 3; ++s)
+            fmt += lkrn_pcr_records::Value_Field(val(p, s), cod(p, s), 10, tof ? 3 : 5) + ",f8.2,";
         lkrn_pcr_records::Write_Record(
-            unit, tof ? "(3(f10.3,f8.2),f10.3,i4)" : "(3(f10.5,f8.2),f10.3,i4)",
+            unit, fmt + "f10.3,i4)",
             {val(p, 1), cod(p, 1), val(p, 2), cod(p, 2), val(p, 3), cod(p, 3), bank, t::MORE[i]});
         // Energy-dispersive patterns with Npr 10 read the crossover lines too.
         if (has_crossover(p)) {
@@ -267,7 +272,10 @@ void Write_Pcr_Pattern_Params(int unit, int p) {
             }
             lkrn_pcr_records::Write_Text(
                 unit, "!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
-            lkrn_pcr_records::Write_Record(unit, "(5f14.4,/,5f14.2)",
+            std::string cross = "(";
+            for (int s = 4; s <= 8; ++s)
+                cross += lkrn_pcr_records::Value_Field(val(p, s), cod(p, s), 14, 4) + ",";
+            lkrn_pcr_records::Write_Record(unit, cross + "/,5f14.2)",
                                            {val(p, 4), val(p, 5), val(p, 6), val(p, 7), val(p, 8),
                                             cod(p, 4), cod(p, 5), cod(p, 6), cod(p, 7), cod(p, 8)});
         }
@@ -285,9 +293,13 @@ void Write_Pcr_Pattern_Params(int unit, int p) {
         lkrn_pcr_records::Write_Record(unit, "(a,i3)",
                                        {"! Microabsorption coefficients for Pattern#", p});
         lkrn_pcr_records::Write_Text(unit, "!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
+        // The decimals that hold each or that its sigma asks: four cut a fixed Cp of 0.12345.
+        std::string fmt = "(";
+        for (int s = 10; s <= 12; ++s)
+            fmt += lkrn_pcr_records::Value_Field(val(p, s), cod(p, s), 8, 4) + ",f8.2" +
+                   (s < 12 ? "," : ")");
         lkrn_pcr_records::Write_Record(
-            unit, "(3(f8.4,f8.2))",
-            {val(p, 10), cod(p, 10), val(p, 11), cod(p, 11), val(p, 12), cod(p, 12)});
+            unit, fmt, {val(p, 10), cod(p, 10), val(p, 11), cod(p, 11), val(p, 12), cod(p, 12)});
     }
 }
 

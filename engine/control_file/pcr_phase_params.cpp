@@ -583,15 +583,38 @@ void write_scale_line(int unit, const Block &b, bool tof) {
         lkrn_pcr_records::Write_Record(
             unit, "(a,a)",
             {"!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model"});
-    lkrn_pcr_records::Write_Record(
-        unit, tof ? "(g12.5,5f9.4,i8,/,f12.5,5f9.2)" : "(g12.5,5f10.5,i8,/,f12.5,5f10.3)",
-        {b.value(1), b.value(17), b.value(2), v(18), v(19), v(20), b.head().Strain_Model, b.code(1),
-         b.code(17), b.code(2), c(18), c(19), c(20)},
-        {7, 8, 9, 10, 11, 12});
+    // Extinction or shape, Bov and the strains with the decimals that hold them or that their
+    // sigma asks: the layout's four cut a fixed time-of-flight Bov of 0.12345 to 0.1235.
+    const int w = tof ? 9 : 10, d = tof ? 4 : 5;
+    std::string fmt = "(g12.5";
+    fmt += "," + lkrn_pcr_records::Value_Field(b.value(17), b.code(17), w, d);
+    fmt += "," + lkrn_pcr_records::Value_Field(b.value(2), b.code(2), w, d);
+    for (int s = 18; s <= 20; ++s)
+        fmt += "," + lkrn_pcr_records::Value_Field(v(s), c(s), w, d);
+    fmt += tof ? ",i8,/,f12.5,5f9.2)" : ",i8,/,f12.5,5f10.3)";
+    lkrn_pcr_records::Write_Record(unit, fmt,
+                                   {b.value(1), b.value(17), b.value(2), v(18), v(19), v(20),
+                                    b.head().Strain_Model, b.code(1), b.code(17), b.code(2), c(18),
+                                    c(19), c(20)},
+                                   {7, 8, 9, 10, 11, 12});
 }
 
-void write_profile_line(int unit, const Block &b, std::string_view fmt) {
+// Fields of w columns for the values of slots, each with the decimals from d that hold it, or
+// that its sigma asks when refined: the layout's cut the figures given of an instrument's
+// profile (a fixed Gam-0 of 0.12345 came back 0.123, an X of 0.0001234 as 0.000123).
+std::string held_fields(const Block &b, std::initializer_list<int> slots, int w, int d) {
+    std::string f;
+    for (int s : slots)
+        f += (f.empty() ? "" : ",") + lkrn_pcr_records::Value_Field(b.value(s), b.code(s), w, d);
+    return f;
+}
+
+void write_profile_line(int unit, const Block &b, int w, int d, std::string_view rest) {
     const bool kept = lorsiz_kept(b);
+    std::string fmt = "(" + held_fields(b, {3, 4, 5, 15, 16, 34}, w, d) + ",";
+    fmt += kept ? lkrn_pcr_records::Value_Field(b.value(51), b.code(51), w, d)
+                : "f" + rt::int_text(w) + "." + rt::int_text(d);
+    fmt += rest;
     lkrn_pcr_records::Write_Record(unit, fmt,
                                    {b.value(3), b.value(4), b.value(5), b.value(15), b.value(16),
                                     b.value(34), kept ? b.value(51) : 0.0f, b.head().Size_Model,
@@ -639,10 +662,11 @@ void write_powder_block(int unit, const Block &b) {
         lkrn_pcr_records::Write_Record(unit, "(a,a)",
                                        {"!     Sig-2      Sig-1      Sig-0        Xt  ",
                                         "       Yt         Z1      Z0      Size-Model"});
-        write_profile_line(unit, b, "(7f11.3,i4,/,7f11.2)");
+        write_profile_line(unit, b, 11, 3, ",i4,/,7f11.2)");
         lkrn_pcr_records::Write_Record(
             unit, "(a,a)", {"!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  "});
-        write_slots(unit, "(5f10.3,/,5f10.2)", b, {46, 47, 48, 49, 50});
+        write_slots(unit, "(" + held_fields(b, {46, 47, 48, 49, 50}, 10, 3) + ",/,5f10.2)", b,
+                    {46, 47, 48, 49, 50});
     } else {
         if (npr == 11)
             lkrn_pcr_records::Write_Record(unit, "(a,a)",
@@ -652,11 +676,12 @@ void write_powder_block(int unit, const Block &b) {
             lkrn_pcr_records::Write_Record(unit, "(a,a)",
                                            {"!       U         V          W           X   ",
                                             "       Y        GauSiz   LorSiz Size-Model"});
-        write_profile_line(unit, b, "(7f11.6,i5,/,7f11.3)");
+        write_profile_line(unit, b, 11, 6, ",i5,/,7f11.3)");
         if (npr == 11) {
             lkrn_pcr_records::Write_Text(
                 unit, "!       Ur        Vr         Wr        Etar0       Xr   ");
-            write_slots(unit, "(5f11.6,/,5f11.2)", b, {46, 47, 48, 49, 50});
+            write_slots(unit, "(" + held_fields(b, {46, 47, 48, 49, 50}, 11, 6) + ",/,5f11.2)", b,
+                        {46, 47, 48, 49, 50});
         }
     }
     write_cell(unit, b);
@@ -666,19 +691,24 @@ void write_powder_block(int unit, const Block &b) {
                               "alph1       Kappa"
                             : "!      Pref1      Pref2        alph0       beta0       "
                               "alph1       beta1");
-        write_slots(unit, "(6f12.6,/,6f12.2)", b, {12, 13, 14, 35, 36, 37});
+        write_slots(unit, "(" + held_fields(b, {12, 13, 14, 35, 36, 37}, 12, 6) + ",/,6f12.2)", b,
+                    {12, 13, 14, 35, 36, 37});
         if (npr == 10) {
             lkrn_pcr_records::Write_Text(unit, "!     alph0t      beta0t      alph1t      beta1t");
-            write_slots(unit, "(4f12.6,/,4f12.2)", b, {60, 61, 62, 63});
+            write_slots(unit, "(" + held_fields(b, {60, 61, 62, 63}, 12, 6) + ",/,4f12.2)", b,
+                        {60, 61, 62, 63});
         }
     } else if (npr == 7) {
         lkrn_pcr_records::Write_Text(
             unit, "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
-        write_slots(unit, "(8f9.5,/,8f9.2)", b, {12, 13, 14, 35, 36, 37, 41, 42});
+        write_slots(unit,
+                    "(" + held_fields(b, {12, 13, 14, 35, 36, 37, 41, 42}, 9, 5) + ",/,8f9.2)", b,
+                    {12, 13, 14, 35, 36, 37, 41, 42});
     } else {
         lkrn_pcr_records::Write_Text(unit,
                                      "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
-        write_slots(unit, "(6f9.5,/,6f9.2)", b, {12, 13, 14, 35, 36, 37});
+        write_slots(unit, "(" + held_fields(b, {12, 13, 14, 35, 36, 37}, 9, 5) + ",/,6f9.2)", b,
+                    {12, 13, 14, 35, 36, 37});
     }
     if (b.pp().Ph_Shift != 0) {
         lkrn_pcr_records::Write_Text(unit, "!      Zero_ph      SyCos_ph      SySin_ph ");

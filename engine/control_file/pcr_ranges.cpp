@@ -274,11 +274,13 @@ void Write_Pcr_Ranges(int unit) {
                 const float height = t::Pattern_Globals.value(p, Pattern_Slot::Background - 1 + j);
                 const float code = t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j);
                 // Four decimals cut the heights of normalised data: a refined 0.010548 +/-
-                // 0.00017 came back 0.0105, a fixed 0.000014 as 0.0000. A refined height
-                // takes the decimals its sigma asks, a fixed one those that hold it.
+                // 0.00017 came back 0.0105, a fixed 0.000014 as 0.0000, one below 1e-6 as
+                // nothing at all. A refined height takes the decimals its sigma asks, a fixed
+                // one those that hold it.
                 const int refined = lkrn_pcr_records::Refined_Digits('f', 4, height, code);
-                const std::string h =
-                    refined > 4 ? "f14." + rt::int_text(refined) : value_format(height, 14, 4, 8);
+                const std::string h = refined > 4
+                                          ? lkrn_pcr_records::Refined_Field(height, code, 14, 4)
+                                          : lkrn_pcr_records::Given_Field(height, 14, 4);
                 lkrn_pcr_records::Write_Record(
                     unit, "(1x,f14.4,1x," + h + ",f14.2)",
                     {t::Background_Position[i][static_cast<std::size_t>(j - 1)], height, code});

@@ -183,7 +183,16 @@ void Write_Pcr_Wavelengths(int unit) {
             unit, "(a,a,i2)",
             {"! Lambda1  Lambda2    Ratio",
              "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#", p});
-        lkrn_pcr_records::Write_Record(unit, "(2f9.6,f9.5,f9.3,3f8.4,f8.2,1x,f9.4,f8.4)",
+        // Each value as given: the layout's four decimals cut a Cthm of 0.42857 to 0.4286.
+        const auto given = [](float v, int w, int d) {
+            return lkrn_pcr_records::Given_Field(v, w, d);
+        };
+        const std::string fmt = "(" + given(t::Lambda[i][0], 9, 6) + "," +
+                                given(t::Lambda[i][1], 9, 6) + "," + given(ratio, 9, 5) + "," +
+                                given(t::Bkpos[i], 9, 3) + "," + given(t::Wdt[i], 8, 4) + "," +
+                                given(t::Cthm[i], 8, 4) + "," + given(mur, 8, 4) + ",f8.2,1x," +
+                                given(t::Rpolarz[i], 9, 4) + "," + given(t::MuR[i][1], 8, 4) + ")";
+        lkrn_pcr_records::Write_Record(unit, fmt,
                                        {t::Lambda[i][0], t::Lambda[i][1], ratio, t::Bkpos[i],
                                         t::Wdt[i], t::Cthm[i], mur, t::AsyLim[i], t::Rpolarz[i],
                                         t::MuR[i][1]});

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/support/file_backgrounds.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
@@ -251,9 +252,10 @@ std::string points_control_file(double f) {
 // The heights of a background of points come back within a tenth of the sigma of the refined
 // ones, and as given for a fixed one, at every scale of the data: with four decimals a refined
 // 0.010548 +/- 0.00017 of normalised counts came back 0.0105, and at a millionth of the counts
-// every height 0.0001 or 0.0002, the fixed 0.00014 with them. Counts keep the four decimals.
+// every height 0.0001 or 0.0002, the fixed 0.00014 with them; at 1e-8, where eight decimals
+// hold no height, the fixed 1.4e-6 came back 0.000001. Counts keep the four decimals.
 TEST(Kstr_Background_Points_Write_Back, HeightsComeBackWithinATenthOfTheirSigma) {
-    for (const double f : {1.0, 1.0e-4, 1.0e-6, 1.0e3}) {
+    for (const double f : {1.0, 1.0e-4, 1.0e-6, 1.0e3, 1.0e-8, 2.0e-10}) {
         SCOPED_TRACE(f);
         lkrn_test::Scratch_Dir dir;
         std::string xye;
@@ -304,6 +306,7 @@ class Kstr_Fixed_Background_Write_Back : public testing::TestWithParam<Backgroun
 // Fixed coefficients of the second set, as a user's normalised or counted data gives them:
 // kstr writes each back so that it reads as the value given (five figures where eight decimals
 // do not hold it), and those that three decimals hold as they were (0.000003 came back 0.000).
+// The E form has the figures a single-precision value holds.
 TEST_P(Kstr_Fixed_Background_Write_Back, FixedCoefficientsComeBackAsGiven) {
     const Background_Case &c = GetParam();
     struct Set {
@@ -312,6 +315,9 @@ TEST_P(Kstr_Fixed_Background_Write_Back, FixedCoefficientsComeBackAsGiven) {
     };
     const Set sets[] = {
         {"normalised", {"0.000003", "-0.000025", "0.0176", "0.00014", "0.000000314159", "0.125"}},
+        {"below_a_millionth",
+         {"-0.00000000271828", "0.000000123457", "0.0000001", "0.00000123", "0.00123457",
+          "-0.000000000001"}},
         {"counts", {"1.250", "-0.500", "0.125", "0.000", "0.750", "-0.250"}},
     };
     for (const Set &s : sets) {
@@ -343,9 +349,8 @@ TEST_P(Kstr_Fixed_Background_Write_Back, FixedCoefficientsComeBackAsGiven) {
         ASSERT_EQ(written.size(), 6u) << out[first + 2];
         for (std::size_t k = 0; k < 6; ++k) {
             const double given = std::stod(s.given[k]);
-            // Single precision, or the five figures of the last.
-            const double keeps = s.given[k].size() > 10 ? 5e-5 : 1e-6;
-            EXPECT_LE(std::fabs(std::stod(written[k]) - given), keeps * std::fabs(given))
+            // Single precision: five figures cut 3.14159e-7 to 3.1416e-7.
+            EXPECT_LE(std::fabs(std::stod(written[k]) - given), 1e-6 * std::fabs(given))
                 << s.given[k] << " written " << written[k];
             if (std::string(s.what) == "counts")
                 EXPECT_EQ(written[k], s.given[k]);
@@ -362,3 +367,53 @@ INSTANTIATE_TEST_SUITE_P(
                     Background_Case{"time_of_flight", "examples/lab6tof/lab6tof.pcr",
                                     "PG3_17541.xye", Counts::As_Measured}),
     [](const testing::TestParamInfo<Background_Case> &i) { return std::string(i.param.name); });
+
+// A background from files on a scale a million times that of the counts, as a normalised
+// pattern sets one up: the transfer coefficients of the background file and the coefficients
+// of the profiles added to it come back within a tenth of the sigma of the refined ones, and
+// as given for the fixed ones (five decimals cut a fixed shift 0.00314159 to 0.00314, four
+// every profile to 0.0000). A run of no cycle on the written file writes it again as it was.
+TEST(Kstr_Background_File_Write_Back, CoefficientsComeBackWithinATenthOfTheirSigmaOrAsGiven) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_transfer_background(
+        dir.path(), "filebk", "  0.0000010   0.0   0.0000123456  0.00314159", "  21.0 31.0 0.0 0.0",
+        "   5  0.0000001  0.0  0.0 0.0 0.00000000314159", "  41.0 51.0 61.0 71.0 0.0");
+    const auto r = run_process(KSTR_PATH, {"filebk"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto finals = final_coefficients(read_file(dir.path() / "filebk.out"));
+    const std::string written_text = read_file(dir.path() / "filebk.pcr");
+    const auto out = lines_of(written_text);
+    const std::size_t transfer = heading_values_line(out, "!   Background Tranf_coefficients");
+    const std::size_t profiles = heading_values_line(out, "! Number and coefficients of profiles");
+    ASSERT_LT(transfer, out.size());
+    ASSERT_LT(profiles, out.size());
+    const auto t = lkrn_test::words_of(out[transfer]);
+    const auto pr = lkrn_test::words_of(out[profiles]);
+    ASSERT_EQ(t.size(), 4u) << out[transfer];
+    ASSERT_EQ(pr.size(), 6u) << out[profiles];
+    // The listing names the transfer coefficients Bck_0 and Bck_1, the profiles from Bck_277.
+    const std::pair<int, std::string> refined[] = {{0, t[0]},    {1, t[1]},    {277, pr[1]},
+                                                   {278, pr[2]}, {279, pr[3]}, {280, pr[4]}};
+    ASSERT_EQ(finals.size(), 6u);
+    for (const auto &[k, text] : refined) {
+        const auto &[value, sigma] = finals.at(k);
+        EXPECT_LE(std::fabs(std::stod(text) - value), 0.1 * sigma)
+            << "Bck_" << k << " = " << value << " +/- " << sigma << " written " << text;
+    }
+    const std::pair<std::string, double> fixed[] = {
+        {t[2], 0.0000123456}, {t[3], 0.00314159}, {pr[5], 0.00000000314159}};
+    for (const auto &[text, given] : fixed)
+        EXPECT_LE(std::fabs(std::stod(text) - given), 1e-6 * given) << text;
+
+    std::string again = written_text;
+    const std::size_t cycles = again.find("\n 20  0.10");
+    ASSERT_NE(cycles, std::string::npos);
+    again.replace(cycles, 4, "\n  0");
+    write_file(dir.path() / "filebk.pcr", again);
+    const auto r2 = run_process(KSTR_PATH, {"filebk"}, dir.path());
+    ASSERT_EQ(r2.status, 0) << r2.out;
+    const auto out2 = lines_of(read_file(dir.path() / "filebk.pcr"));
+    ASSERT_LT(profiles + 1, out2.size());
+    EXPECT_EQ(out2[transfer], out[transfer]);
+    EXPECT_EQ(out2[profiles], out[profiles]);
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/random_source.h"
 #include "tests/engine/control_file/write_pcr_support.h"
+#include "tests/engine/support/file_backgrounds.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -885,4 +887,55 @@ TEST_F(Editor_Save_Test, AMonteCarloSearchSavedPlainlyFindsTheSameSolutions) {
               5);
     EXPECT_GT(a.size(), 5u);
     EXPECT_EQ(a, b);
+}
+
+// Values of a normalised pattern, below a millionth, save as held: the heights of a background
+// of points, the transfer coefficients of a background file and the coefficients of the
+// profiles added to it (the layout's four decimals and the nine the save adds wrote a height or
+// a profile of 3.14159e-9 as 0.0000). Saved twice, the same bytes and the same model.
+TEST_F(Editor_Save_Test, ValuesOfNormalisedDataSaveAsHeld) {
+    struct Field {
+        std::string heading; // the values are on the lines under it
+        std::size_t line, word;
+        double held;
+    };
+    const std::vector<std::string> heights = {"0.00000000314159", "-0.000000271828", "1.4e-6",
+                                              "0.0000123457",     "150.25",          "0.5"};
+    lkrn_test::write_points_background(dir.path(), "points", heights);
+    lkrn_test::write_transfer_background(
+        dir.path(), "filebk", "  0.00000000314159   0.0000271828   0.0000123456  0.00314159",
+        "  21.0 31.0 0.0 0.0", "   5  0.00000000314159  -0.000000271828  1.4e-6 0.0 0.0000001",
+        "  41.0 51.0 61.0 71.0 0.0");
+    const std::pair<std::string, std::vector<Field>> files[] = {
+        {"points",
+         {{"!2Theta/TOF/E(Kev)   Background", 1, 1, 3.14159e-9},
+          {"!2Theta/TOF/E(Kev)   Background", 2, 1, -2.71828e-7},
+          {"!2Theta/TOF/E(Kev)   Background", 3, 1, 1.4e-6},
+          {"!2Theta/TOF/E(Kev)   Background", 4, 1, 1.23457e-5}}},
+        {"filebk",
+         {{"!   Background Tranf_coefficients", 1, 0, 3.14159e-9},
+          {"!   Background Tranf_coefficients", 1, 1, 2.71828e-5},
+          {"!   Background Tranf_coefficients", 1, 2, 1.23456e-5},
+          {"!   Background Tranf_coefficients", 1, 3, 0.00314159},
+          {"! Number and coefficients of profiles", 1, 1, 3.14159e-9},
+          {"! Number and coefficients of profiles", 1, 2, -2.71828e-7},
+          {"! Number and coefficients of profiles", 1, 3, 1.4e-6},
+          {"! Number and coefficients of profiles", 1, 5, 1e-7}}},
+    };
+    for (const auto &[code, fields] : files) {
+        SCOPED_TRACE(code);
+        const std::string text = round_trip(code);
+        const auto lines = lkrn_test::lines_of(text);
+        for (const Field &f : fields) {
+            std::size_t at = 0;
+            while (at + 1 < lines.size() && !lines[at].starts_with(f.heading))
+                ++at;
+            ASSERT_LT(at + f.line, lines.size()) << f.heading;
+            const std::string &values = lines[at + f.line];
+            const auto words = lkrn_test::words_of(values);
+            ASSERT_LT(f.word, words.size()) << values;
+            EXPECT_LE(std::fabs(std::stod(words[f.word]) - f.held), 1e-6 * std::fabs(f.held))
+                << values;
+        }
+    }
 }
