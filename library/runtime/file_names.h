@@ -15,6 +15,13 @@ namespace lkrn_runtime {
 std::optional<std::string> file_of_extension_any_case(std::string_view base,
                                                       std::string_view extension);
 
+// The extension of the data file `root` + `extension` as a run keeps it, for a field of
+// `width` characters: the extension whole when it fits, when that file exists, or when its
+// first `width` characters name none (an error then names the file given); else those first
+// characters, the file such a name always opened.
+std::string data_file_extension(std::string_view root, std::string_view extension,
+                                std::size_t width);
+
 // The point that divides a file name into its root and its extension: the first one of the
 // name's last component, so that the points of its folders (../, ./, run.1/) are kept in the
 // root; std::string_view::npos when that component has none.
