@@ -20,6 +20,7 @@
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/messages.h"
 #include "library/runtime/error_pair.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -341,7 +342,8 @@ lkrn_front_end::Front_End_Roles Phasmoro_Roles() {
 
 void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
     (void)label_mode; // the labels are always kept as read
-    const std::size_t dot = name.rfind('.');
+    // The extension is the file's own: a folder's point (run.2/, data.cif/) names no kind.
+    const std::size_t dot = rt::last_extension_point(name);
     if (dot == std::string::npos) {
         set_error("Impossible to detect the type of atoms data");
         return;

@@ -952,6 +952,28 @@ TEST_F(Phasmoro_Test, FailedPhasesAreLeftOut) {
     EXPECT_EQ(lkrn_text::trimmed(t::Phase_Symmetry(2).Spg_Symbol), "P n m a");
 }
 
+// The kind of each listed file is read from its own name: a point in a folder's name (run.2/,
+// store.cif/) neither gives a file without an extension a kind nor names its reader.
+TEST_F(Phasmoro_Test, ListedFilesTakeTheirKindFromTheirOwnName) {
+    for (const char *folder : {"run.2", "store.cif", "my runs.d"})
+        fs::create_directory(folder);
+    copy("rutile_AMCSD_0019092.cif", "run.2/rutile.cif");
+    copy("rutile_AMCSD_0019092.cif", "run.2/rutile");
+    copy("LaMnO3.cif", "my runs.d/LaMnO3.cif");
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx" / "NaCl.res",
+                  "store.cif/nacl");
+    write_file("dotted.buf",
+               "run.2/rutile.cif\nstore.cif/nacl\nrun.2/rutile\nmy runs.d/LaMnO3.cif\n");
+    const auto r = phasmoro({"dotted.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(count(r.out, " => ERROR: "), 2) << r.out;
+    EXPECT_EQ(count(r.out, " => ERROR: Impossible to detect the type of atoms data\n"), 2) << r.out;
+    read_back("dotted");
+    EXPECT_EQ(t::Nph, 2);
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Header(1).Name), "run.2/rutile.cif");
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Header(2).Name), "my runs.d/LaMnO3.cif");
+}
+
 TEST_F(Phasmoro_Test, RunsThatWriteNoFile) {
     write_file("none.buf", "missing.cif\n");
     auto r = phasmoro({"none.buf"});
