@@ -488,12 +488,16 @@ int phasmoro_main(const std::vector<std::string> &args) {
     const std::string arg = lkrn_text::trimmed(args[0]);
     std::vector<std::string> files;
     std::string code, title = "COMM  Phases extracted from file: ";
-    if (const std::size_t at = arg.find(".buf"); at != std::string::npos) {
+    // Looked for in the file's own name: a folder's (my.bufs/, data.cif.d/) would name the
+    // control file after the folder, beside it.
+    const std::size_t slash = arg.find_last_of("/\\");
+    const std::size_t own = slash == std::string::npos ? 0 : slash + 1;
+    if (const std::size_t at = arg.find(".buf", own); at != std::string::npos) {
         code = arg.substr(0, at);
         title += arg;
         files = read_buffer(arg);
-    } else if (std::size_t at = arg.find(".cif");
-               at != std::string::npos || (at = arg.find(".mcif")) != std::string::npos) {
+    } else if (std::size_t at = arg.find(".cif", own);
+               at != std::string::npos || (at = arg.find(".mcif", own)) != std::string::npos) {
         // The launcher starts Phasmoro on the code's .mcif.
         code = arg.substr(0, at);
         title += code;
