@@ -30,6 +30,14 @@ inline std::size_t extension_point(std::string_view name) {
     return name.find('.', slash == std::string_view::npos ? 0 : slash + 1);
 }
 
+// Where `text` first stands in the name's last component, for the kinds a program reads from
+// a text held anywhere in a file's name (".int", ".lkf"): a folder's name (run.int/, my.lkfs/)
+// names no kind; std::string_view::npos when that component does not hold it.
+inline std::size_t find_in_own_name(std::string_view name, std::string_view text) {
+    const std::size_t slash = name.find_last_of("/\\");
+    return name.find(text, slash == std::string_view::npos ? 0 : slash + 1);
+}
+
 // The last point of the name's last component, for the programs that take the extension
 // from there (lab6.tof.gsa: .gsa); std::string_view::npos when that component has none.
 inline std::size_t last_extension_point(std::string_view name) {
