@@ -177,7 +177,8 @@ bool find_data_file(const std::string &code) {
     w::IOsDirName(here);
     const std::string prefix = with_separator(folder) == with_separator(here) ? "" : folder;
     if (const std::size_t dot = file.rfind('.'); dot != std::string::npos) {
-        g::Data_File_Extension[0] = file.substr(dot, Extension_Length);
+        g::Data_File_Extension[0] = rt::data_file_extension(prefix + file.substr(0, dot),
+                                                            file.substr(dot), Extension_Length);
         g::Run_File_Names[1] = prefix + file.substr(0, dot);
     } else {
         g::Run_File_Names[1] = prefix + file;
@@ -272,7 +273,8 @@ void command_line(std::span<const std::string> args) {
         // A folder's point (../, d.1/) is no extension.
         if (const std::size_t dot = rt::last_extension_point(data); dot != std::string::npos) {
             g::Run_File_Names[1] = data.substr(0, dot);
-            g::Data_File_Extension[0] = data.substr(dot, Extension_Length);
+            g::Data_File_Extension[0] =
+                rt::data_file_extension(data.substr(0, dot), data.substr(dot), Extension_Length);
         } else {
             g::Run_File_Names[1] = data;
             g::Data_File_Extension[0] = ".dat";

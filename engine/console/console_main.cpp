@@ -10,6 +10,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_status.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/program_stop.h"
@@ -73,7 +74,9 @@ void open_log(const detail::Command_Line &cl, std::string rest) {
     Write_Message("                       PCR file: " + cl.code + ".pcr");
     Write_Message("                       DAT file: " + cl.data_name +
                   (cl.extension.empty() ? std::string(".dat")
-                                        : lkrn_text::fit(cl.extension, Extension_Length)));
+                   : cl.extension.size() > Extension_Length
+                       ? cl.extension
+                       : lkrn_text::fit(cl.extension, Extension_Length)));
     Write_Message("    Kestrand log-output in file: " + log);
     // Written in place: a log is read while the run goes on.
     const lkrn_runtime::Open_Options opt{lkrn_runtime::Status::Replace, lkrn_runtime::Action::Write,
@@ -130,8 +133,9 @@ Command_Line split_arguments(std::span<const std::string> args) {
     cl.data_name = args.size() > 1 ? word(1) : cl.code;
     if (const std::size_t dot = extension_at(cl.data_name);
         args.size() > 1 && dot != std::string::npos) {
-        cl.extension = cl.data_name.substr(dot, Extension_Length);
+        const std::string whole = cl.data_name.substr(dot);
         cl.data_name.erase(dot);
+        cl.extension = lkrn_runtime::data_file_extension(cl.data_name, whole, Extension_Length);
     }
     for (std::size_t k = 2; k < args.size(); ++k)
         cl.rest += (cl.rest.empty() ? "" : " ") + word(k);

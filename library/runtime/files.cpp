@@ -133,6 +133,16 @@ std::optional<std::string> file_of_extension_any_case(std::string_view base,
     return (wanted.has_parent_path() ? folder / found.front() : found.front()).string();
 }
 
+std::string data_file_extension(std::string_view root, std::string_view extension,
+                                std::size_t width) {
+    const std::string whole(extension);
+    if (whole.size() <= width)
+        return whole;
+    const std::string cut = whole.substr(0, width);
+    const std::string r(root);
+    return file_exists(r + whole) || !file_exists(r + cut) ? whole : cut;
+}
+
 std::string file_error_message(int error) {
     return std::generic_category().message(error);
 }

@@ -71,3 +71,42 @@ TEST(KstrDataFileNames, PathsAndExtensionsNameTheFileOpened) {
                   std::string::npos);
     }
 }
+
+// The data file named on kstr's command line, from another folder, through folders with points
+// or blanks, given relative or absolute, with an extension longer than six characters: the file
+// opened is the one named. A longer extension whose first six characters name a file, where
+// the whole one names none, opens that file as it always did.
+TEST(KstrDataFileNames, TheCommandLineOpensTheDataFileNamed) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path work = dir.path() / "work";
+    struct Case {
+        std::string argument; // the data-file name on the command line
+        std::string file;     // where the data are, from the working folder
+        std::string listed;   // the data file the run lists at its end
+    };
+    const std::vector<Case> cases{
+        {"PBSO4_XRA.xye", "PBSO4_XRA.xye", "PBSO4_XRA.xye"},
+        {"PBSO4_XRA.xye_2027", "PBSO4_XRA.xye_2027", "PBSO4_XRA.xye_2027"},
+        {"../data.d/pbso4.xrdml1", "../data.d/pbso4.xrdml1", "../data.d/pbso4.xrdml1"},
+        {(dir.path() / "run 1.d" / "bank1.counts").string(), "../run 1.d/bank1.counts",
+         (dir.path() / "run 1.d" / "bank1.counts").string()},
+        {"run.1/PBSO4.xye", "run.1/PBSO4.xye", "run.1/PBSO4.xye"},
+        {"pbso4.xye1234", "pbso4.xye12", "pbso4.xye12"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument);
+        fs::remove_all(work);
+        fs::create_directories(work);
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "trinac06" / "pbso4_1.pcr",
+                      work / "pbso4_1.pcr");
+        const fs::path data = work / c.file;
+        fs::create_directories(data.parent_path());
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye", data,
+                      fs::copy_options::overwrite_existing);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"pbso4_1", c.argument}, work);
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("            - " + c.listed + "\n"), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::exists(work / "pbso4_1.out"));
+        fs::remove(data);
+    }
+}

@@ -94,6 +94,39 @@ TEST_F(Wkstr_Commands, DataFileArgumentInAFolderWithAPoint) {
     }
 }
 
+// A data file whose extension is longer than six characters, named on the command line or
+// chosen in the data-file dialog, is that file; where only its first six characters name one,
+// that file, as such a name always opened.
+TEST_F(Wkstr_Commands, DataFileWithALongerExtensionIsTheFileNamed) {
+    write_text(dir / "c.pcr", "Title\n!Job Npr\n   0   7\n");
+    fs::create_directories(dir / "d.1");
+    for (const char *f : {"d.1/run.xye_2027", "d.1/bank.xrdml1", "d.1/old.xye12"})
+        write_text(dir / f, "1 0 0 10.0 1.0\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string chosen; // the answer of the data-file dialog, if it is asked
+        std::string name, ext;
+    };
+    for (const Case &c :
+         {Case{{"c.pcr", "d.1/run.xye_2027"}, "", "d.1/run", ".xye_2027"},
+          Case{{"c.pcr", "./d.1/bank.xrdml1"}, "", "./d.1/bank", ".xrdml1"},
+          Case{{"c.pcr", "d.1/old.xye1234"}, "", "d.1/old", ".xye12"},
+          Case{{"c.pcr"}, (dir / "d.1" / "run.xye_2027").string(), "d.1/run", ".xye_2027"}}) {
+        SCOPED_TRACE(c.args.back() + " " + c.chosen);
+        if (!c.chosen.empty())
+            answer_file(c.chosen);
+        const std::size_t from = asked().size();
+        EXPECT_EQ(run_wkstr(c.args, {}), 1);
+        fs::current_path(dir);
+        EXPECT_EQ(fs::path(g::Run_File_Names[1]).filename(), fs::path(c.name).filename());
+        EXPECT_EQ(g::Data_File_Extension[0], c.ext);
+        std::size_t dialogs = 0;
+        for (std::size_t k = from; k < asked().size(); ++k)
+            dialogs += asked()[k].title == "Select data file";
+        EXPECT_EQ(dialogs, c.chosen.empty() ? 0u : 1u);
+    }
+}
+
 TEST_F(Wkstr_Commands, LoadingANewFileCopiesItOverThePcr) {
     copy_example();
     std::string text = read_text(dir / "pbso4n.pcr");

@@ -82,6 +82,8 @@ public:
         return status_;
     }
 
+    pid_t pid() const { return pid_; }
+
 private:
     pid_t pid_ = -1;
     Display *display_ = nullptr;

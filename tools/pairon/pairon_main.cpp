@@ -226,7 +226,8 @@ std::string code_of_argument(std::string_view argument) {
 }
 
 std::string output_stem(std::string_view code) {
-    return std::string(trim_right(code.substr(0, code.find("_new"))));
+    // The job writer's "_new" is the file's own: a folder's (data_new/) stays in the stem.
+    return std::string(trim_right(code.substr(0, rt::find_in_own_name(code, "_new"))));
 }
 
 std::string total_time_line(double seconds) {

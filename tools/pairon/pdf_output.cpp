@@ -3,6 +3,7 @@
 #include "tools/pairon/pdf.h"
 
 #include "library/foundation/string_util.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -110,7 +111,7 @@ void Write_PDF_Xys(const PDF_Pattern &P, std::optional<std::string_view> file) {
 
 void Write_PDF_Prf(const PDF_Pattern &P, std::string_view name) {
     std::string file(trim(name));
-    if (file.find(".prf") == std::string::npos)
+    if (rt::find_in_own_name(file, ".prf") == std::string::npos)
         file += ".prf";
     const int u = create(file);
     if (u < 0)

@@ -20,6 +20,7 @@
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/messages.h"
 #include "library/runtime/error_pair.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -341,7 +342,8 @@ lkrn_front_end::Front_End_Roles Phasmoro_Roles() {
 
 void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
     (void)label_mode; // the labels are always kept as read
-    const std::size_t dot = name.rfind('.');
+    // The extension is the file's own: a folder's point (run.2/, data.cif/) names no kind.
+    const std::size_t dot = rt::last_extension_point(name);
     if (dot == std::string::npos) {
         set_error("Impossible to detect the type of atoms data");
         return;
@@ -486,12 +488,16 @@ int phasmoro_main(const std::vector<std::string> &args) {
     const std::string arg = lkrn_text::trimmed(args[0]);
     std::vector<std::string> files;
     std::string code, title = "COMM  Phases extracted from file: ";
-    if (const std::size_t at = arg.find(".buf"); at != std::string::npos) {
+    // Looked for in the file's own name: a folder's (my.bufs/, data.cif.d/) would name the
+    // control file after the folder, beside it.
+    const std::size_t slash = arg.find_last_of("/\\");
+    const std::size_t own = slash == std::string::npos ? 0 : slash + 1;
+    if (const std::size_t at = arg.find(".buf", own); at != std::string::npos) {
         code = arg.substr(0, at);
         title += arg;
         files = read_buffer(arg);
-    } else if (std::size_t at = arg.find(".cif");
-               at != std::string::npos || (at = arg.find(".mcif")) != std::string::npos) {
+    } else if (std::size_t at = arg.find(".cif", own);
+               at != std::string::npos || (at = arg.find(".mcif", own)) != std::string::npos) {
         // The launcher starts Phasmoro on the code's .mcif.
         code = arg.substr(0, at);
         title += code;

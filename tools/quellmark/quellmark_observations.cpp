@@ -7,6 +7,7 @@
 
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -70,7 +71,7 @@ void Read_SX_Observations(std::string_view file, const Cell_Type &cell, const Sp
         obs_error("  Error opening the file: " + std::string(lkrn_text::trim(file)));
         return;
     }
-    const bool int_layout = file.find(".int") != std::string_view::npos;
+    const bool int_layout = rt::find_in_own_name(file, ".int") != std::string_view::npos;
     int n = 0;
     lkrn_string_utilities::number_lines(file, n);
     if (int_layout)
@@ -190,8 +191,8 @@ void Read_Powder_Observations(std::string_view file, const Cell_Type &cell,
     int m = 0;
     lkrn_string_utilities::number_lines(file, m);
     m = std::max(m, 0);
-    const bool int_layout =
-        file.find(".int") != std::string_view::npos || file.find(".INT") != std::string_view::npos;
+    const bool int_layout = rt::find_in_own_name(file, ".int") != std::string_view::npos ||
+                            rt::find_in_own_name(file, ".INT") != std::string_view::npos;
     if (int_layout) {
         std::string line;
         for (int i = 0; i < 2; ++i)

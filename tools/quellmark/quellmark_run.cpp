@@ -374,8 +374,8 @@ void observations() {
             break;
         }
     }
-    const bool int_layout =
-        name.find(".int") != std::string::npos || name.find(".INT") != std::string::npos;
+    const bool int_layout = rt::find_in_own_name(name, ".int") != std::string::npos ||
+                            rt::find_in_own_name(name, ".INT") != std::string::npos;
     refuse_non_finite(name, int_layout ? 1 : 0);
     if (selected({7}))
         Read_Powder_Observations(name, Run_Data.Opt_Cell, Run_Data.Opt_SpG, true,
@@ -546,7 +546,7 @@ void Io_Stop(int unit, std::string_view file, int iostat) {
 }
 
 std::string Quellmark_Code(std::string_view argument) {
-    const std::size_t at = argument.find(".lkf");
+    const std::size_t at = rt::find_in_own_name(argument, ".lkf");
     return std::string(at == std::string_view::npos ? argument : argument.substr(0, at));
 }
 

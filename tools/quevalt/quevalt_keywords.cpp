@@ -171,9 +171,12 @@ bool Check_Number_Fields(const File_List_Type &list, Keyword_Refusal &refusal) {
 
 std::string Quevalt_Code(std::string_view argument) {
     std::string code(trim_right(trim_left(argument)));
-    if (const std::size_t p = code.find(".lkf"); p != std::string::npos)
+    // Looked for in the file's own name: a folder's (my.cifs/, run.lkf.old/) stays in the code.
+    const std::size_t slash = code.find_last_of("/\\");
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    if (const std::size_t p = code.find(".lkf", name); p != std::string::npos)
         code.erase(p);
-    if (const std::size_t p = code.find(".cif"); p != std::string::npos)
+    if (const std::size_t p = code.find(".cif", name); p != std::string::npos)
         code.erase(p);
     return code;
 }

@@ -85,7 +85,11 @@ void get_name_directory(const std::string &path, std::string &name, std::string 
 
 Run_Names names_from_command(const std::string &text) {
     Run_Names n;
-    const auto p = text.rfind(".sat");
+    // Only the file's own name ends in ".sat": a folder's (my.satellite/, run.sat/) does not.
+    const auto slash = text.find_last_of("/\\");
+    auto p = text.rfind(".sat");
+    if (p != std::string::npos && slash != std::string::npos && p < slash)
+        p = std::string::npos;
     if (p == std::string::npos) {
         n.In_File = text + ".sat";
         n.Out_File = text + ".sup";

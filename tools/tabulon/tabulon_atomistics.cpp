@@ -349,9 +349,12 @@ void Read_Current_Structure() {
             return;
         const std::string name(trim(answer));
         std::string mode;
-        if (name.find(".cif") != std::string::npos)
+        // The kind is the file's own: a folder's name (my.cifs/, run.lkf/) chooses no reader.
+        const std::size_t slash = name.find_last_of("/\\");
+        const std::size_t own = slash == std::string::npos ? 0 : slash + 1;
+        if (name.find(".cif", own) != std::string::npos)
             mode = "CIF";
-        else if (name.find(".lkf") != std::string::npos)
+        else if (name.find(".lkf", own) != std::string::npos)
             mode = "LKF";
         if (mode.empty()) {
             put(" => Illegal File name: " + name);

@@ -8,6 +8,7 @@
 
 #include "library/foundation/messages.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -62,7 +63,8 @@ void write_banner(Trinac_Run &run) {
 
 void Open_Run_Files(Trinac_Run &run) {
     const std::string &name = run.in.input_file_name;
-    const std::size_t dot = name.rfind('.');
+    // A point of a folder (run.2/sample) is no extension's: the code keeps the folder whole.
+    const std::size_t dot = rt::last_extension_point(name);
     run.run_code = dot == std::string::npos ? name : name.substr(0, dot);
     if (rt::open_unit(input_unit, name, {rt::Status::Old, rt::Action::Read}) != 0)
         Report_File_Error(run, name, 0);

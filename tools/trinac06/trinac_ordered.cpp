@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -80,7 +81,7 @@ void rank_over_nested_lines(const Solution_Store &st, std::vector<int> &order) {
 
 void Write_Ordered_Solutions(Trinac_Run &run) {
     const std::string name(lkrn_text::trim_right(run.in.input_file_name));
-    const std::size_t dot = name.rfind('.');
+    const std::size_t dot = rt::last_extension_point(name);
     const std::string listing = (dot == std::string::npos ? name : name.substr(0, dot)) + ".ind";
     std::string ordered;
     if (dot == std::string::npos)

@@ -26,7 +26,8 @@ TEST(Command_Line, SplitIntoCodeDataNameExtensionAndRest) {
         {{"abc.pcr"}, {"abc", "abc", "", ""}},
         {{"a.b.pcr"}, {"a.b", "a.b", "", ""}},
         {{"abc", "xyz.uxd"}, {"abc", "xyz", ".uxd", ""}},
-        {{"abc", "xyz.xrdml1"}, {"abc", "xyz", ".xrdml", ""}}, // six characters kept
+        // Kept whole where its first six characters name no file either.
+        {{"abc", "xyz.xrdml1"}, {"abc", "xyz", ".xrdml1", ""}},
         {{"abc", "xyz", "lprompt"}, {"abc", "xyz", "", "lprompt"}},
         {{"abc", "lprompt"}, {"abc", "lprompt", "", ""}},
         {{"abc", "xyz", "run1"}, {"abc", "xyz", "", "run1"}},

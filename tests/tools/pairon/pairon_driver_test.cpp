@@ -127,6 +127,35 @@ TEST(PaironDriver, CodesAndOutputStems) {
     EXPECT_EQ(lkrn_pairon::output_stem("a_news_new"), "a");
 }
 
+// A job in a folder whose name holds "_new" or ".prf", named from another folder: the results
+// are named after the job and lie beside it, none where the program runs nor above the folder.
+TEST(PaironDriver, FoldersNamedWithNewOrPrfStayInTheStem) {
+    lkrn_test::Scratch_Dir dir;
+    namespace fs = std::filesystem;
+    for (const char *folder : {"work", "data_new", "runs.prf.d"})
+        fs::create_directory(dir.path() / folder);
+    const struct {
+        std::string job, argument, stem;
+    } cases[] = {
+        {"data_new/nacl.lkf", "../data_new/nacl", "data_new/nacl"},
+        {"data_new/nacl_new.lkf", "../data_new/nacl_new.lkf", "data_new/nacl"},
+        {"runs.prf.d/nacl.lkf", (dir.path() / "runs.prf.d" / "nacl").string(), "runs.prf.d/nacl"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argument);
+        copy_job(dir, c.job);
+        const auto r = pairon_test::run_pairon(dir.path() / "work", {c.argument});
+        EXPECT_EQ(r.status, 0) << r.out;
+        for (const std::string suffix : {"_pdf.out", "_pairs.lst", ".xys", ".prf"}) {
+            EXPECT_TRUE(exists(dir, c.stem + suffix)) << suffix;
+            fs::remove(dir.path() / (c.stem + suffix));
+        }
+        fs::remove(dir.path() / c.job);
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path() / "work"));
+    for (const char *stray : {"data_pdf.out", "data.xys", "data.prf", "data_pairs.lst"})
+        EXPECT_FALSE(fs::exists(dir.path() / stray)) << stray;
+}
+
 TEST(PaironDriver, AbortsGoThroughThePause) {
     struct Case {
         std::vector<std::string> args;

@@ -973,6 +973,59 @@ TEST_F(Phasmoro_Test, FailedPhasesAreLeftOut) {
     EXPECT_EQ(lkrn_text::trimmed(t::Phase_Symmetry(2).Spg_Symbol), "P n m a");
 }
 
+// The kind of each listed file is read from its own name: a point in a folder's name (run.2/,
+// store.cif/) neither gives a file without an extension a kind nor names its reader.
+TEST_F(Phasmoro_Test, ListedFilesTakeTheirKindFromTheirOwnName) {
+    for (const char *folder : {"run.2", "store.cif", "my runs.d"})
+        fs::create_directory(folder);
+    copy("rutile_AMCSD_0019092.cif", "run.2/rutile.cif");
+    copy("rutile_AMCSD_0019092.cif", "run.2/rutile");
+    copy("LaMnO3.cif", "my runs.d/LaMnO3.cif");
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx" / "NaCl.res",
+                  "store.cif/nacl");
+    write_file("dotted.buf",
+               "run.2/rutile.cif\nstore.cif/nacl\nrun.2/rutile\nmy runs.d/LaMnO3.cif\n");
+    const auto r = phasmoro({"dotted.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(count(r.out, " => ERROR: "), 2) << r.out;
+    EXPECT_EQ(count(r.out, " => ERROR: Impossible to detect the type of atoms data\n"), 2) << r.out;
+    read_back("dotted");
+    EXPECT_EQ(t::Nph, 2);
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Header(1).Name), "run.2/rutile.cif");
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Header(2).Name), "my runs.d/LaMnO3.cif");
+}
+
+// A CIF or a buffer in a folder whose name holds ".cif" or ".buf", named from another folder:
+// the control file is named after the file and written beside it, and nothing where the
+// program runs.
+TEST_F(Phasmoro_Test, TheControlFileIsNamedAfterTheFileNotItsFolder) {
+    for (const char *folder : {"work", "data.cif.d", "my.bufs", "old.buf"})
+        fs::create_directory(folder);
+    copy("rutile_AMCSD_0019092.cif", "data.cif.d/rutile.cif");
+    copy("rutile_AMCSD_0019092.cif", "my.bufs/rutile.cif");
+    copy("rutile_AMCSD_0019092.cif", "old.buf/rutile.cif");
+    write_file("old.buf/two.buf", "../old.buf/rutile.cif\n../my.bufs/rutile.cif\n");
+    const struct {
+        std::string arg, written;
+        int phases;
+    } cases[] = {{"../data.cif.d/rutile.cif", "data.cif.d/rutile.pcr", 1},
+                 {"../my.bufs/rutile.cif", "my.bufs/rutile.pcr", 1},
+                 {(dir.path() / "old.buf" / "rutile.cif").string(), "old.buf/rutile.pcr", 1},
+                 {"../old.buf/two.buf", "old.buf/two.pcr", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arg);
+        const auto r = lkrn_test::run_process(PHASMORO_PATH, {c.arg}, dir.path() / "work");
+        EXPECT_EQ(r.status, 0) << r.out;
+        ASSERT_TRUE(fs::exists(c.written)) << r.out;
+        read_back(c.written.substr(0, c.written.size() - 4));
+        EXPECT_EQ(t::Nph, c.phases);
+        fs::remove(c.written);
+    }
+    EXPECT_TRUE(fs::is_empty("work"));
+    for (const char *stray : {"data.pcr", "my.pcr", "old.pcr"})
+        EXPECT_FALSE(fs::exists(stray)) << stray;
+}
+
 TEST_F(Phasmoro_Test, RunsThatWriteNoFile) {
     write_file("none.buf", "missing.cif\n");
     auto r = phasmoro({"none.buf"});

@@ -166,4 +166,34 @@ TEST(QuellmarkObservations, ResolutionCutThroughTheProgram) {
     }
 }
 
+// The job and its observations named through folders whose names hold ".lkf" or ".int", from
+// another folder: the job is found, and a plain list is read as one, not as a .int file whose
+// header lines are skipped.
+TEST(QuellmarkObservations, FoldersNamedWithLkfOrIntNameNoKind) {
+    lkrn_test::Scratch_Dir dir;
+    namespace fs = std::filesystem;
+    for (const char *folder : {"work", "my.lkfs", "run.int.d"})
+        fs::create_directory(folder);
+    lkrn_test::write_file("run.int.d/obs.hkl", "3 0 0 10 1\n4 0 0 10 1\n5 0 0 10 1\n6 0 0 10 1\n"
+                                               "7 0 0 10 1\n");
+    for (const std::string &hkl :
+         {std::string("../run.int.d/obs.hkl"), (dir.path() / "run.int.d" / "obs.hkl").string()}) {
+        SCOPED_TRACE(hkl);
+        lkrn_test::write_file("my.lkfs/abc.lkf",
+                              "Title resolution\nCell 5.0 5.0 5.0 90 90 90\nSpgr P 1\n"
+                              "Atom Na Na 0 0 0 0.5\nOPTI fobs-fcal\nHKL-OBS " +
+                                  hkl + "\nMIN-DSPACING 1.0\n");
+        for (const std::string &job :
+             {std::string("../my.lkfs/abc"), std::string("../my.lkfs/abc.lkf")}) {
+            SCOPED_TRACE(job);
+            const auto p = lkrn_test::run_process(QUELLMARK_PATH, {job}, dir.path() / "work", "\n");
+            // The job read (it holds no annealing conditions: the run stops there, naming it).
+            EXPECT_NE(p.out.find("\n => ../my.lkfs/abc.lkf\n"), std::string::npos) << p.out;
+            EXPECT_NE(p.out.find("\n => Number of reflections to consider:     4\n"),
+                      std::string::npos)
+                << p.out;
+        }
+    }
+}
+
 } // namespace

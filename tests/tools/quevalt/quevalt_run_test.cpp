@@ -428,6 +428,29 @@ TEST(QuevaltFlow, CodesAndTheInputFileLookedFor) {
     EXPECT_FALSE(fs::exists("none.bvs"));
 }
 
+// quevalt on its command line from another folder, on a job in a folder whose name holds
+// ".cif" or ".lkf", given relative or absolute, with or without its extension: the job is read
+// and its files written beside it.
+TEST(QuevaltFlow, AFolderNamedWithCifOrLkfStaysInTheCode) {
+    lkrn_test::Scratch_Dir dir;
+    fs::create_directory("work");
+    for (const std::string folder : {"my.cifs", "run.lkf.old", "nacl.cif.d"}) {
+        fs::create_directory(folder);
+        for (const std::string &name : {"../" + folder + "/ti.lkf", "../" + folder + "/ti",
+                                        (dir.path() / folder / "ti").string()}) {
+            SCOPED_TRACE(name);
+            structure("rutile.lkf", folder + "/ti");
+            const auto r = lkrn_test::run_process(QUEVALT_PATH, {name}, dir.path() / "work");
+            EXPECT_EQ(r.status, 0) << r.out;
+            for (const char *ending : {".bvs", "_sum.bvs"})
+                EXPECT_TRUE(fs::exists(folder + "/ti" + ending)) << ending;
+            for (const auto &e : fs::directory_iterator(folder))
+                fs::remove(e.path());
+        }
+    }
+    EXPECT_TRUE(fs::is_empty("work"));
+}
+
 TEST(QuevaltFlow, ChargeOfHalfAThousandthIsNoCharge) {
     lkrn_test::Scratch_Dir dir;
     std::string nacl = read_file(data("nacl.lkf"));

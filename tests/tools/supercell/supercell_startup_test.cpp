@@ -117,6 +117,30 @@ TEST_F(Supercell_Test, UnreadableInputLeavesTheResultFileWhole) {
     }
 }
 
+// A job named without its extension in a folder whose name holds ".sat": the input is the
+// job's .sat file and the result lies beside it, given relative or absolute.
+TEST_F(Supercell_Test, AFolderNamedWithSatIsNoExtension) {
+    const fs::path back = fs::current_path();
+    fs::create_directories(dir / "work");
+    fs::current_path(dir / "work");
+    for (const std::string folder : {"my.satellite", "run.sat", "obs.sat.d"}) {
+        SCOPED_TRACE(folder);
+        fs::create_directories(dir / folder);
+        fs::copy_file(data("hand_supercell.sat"), dir / folder / "hand.sat");
+        for (const std::string &name :
+             {"../" + folder + "/hand", (dir / folder / "hand").string()}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(run({name}), 0);
+            EXPECT_TRUE(fs::exists(dir / folder / "hand.sup"));
+            fs::remove(dir / folder / "hand.sup");
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "work"));
+    EXPECT_FALSE(fs::exists(dir / "my.sup") || fs::exists(dir / "run.sup") ||
+                 fs::exists(dir / "obs.sup"));
+    fs::current_path(back);
+}
+
 TEST_F(Supercell_Test, LongPathIsKeptWhole) {
     fs::path deep = dir;
     for (int i = 0; i < 4; ++i)

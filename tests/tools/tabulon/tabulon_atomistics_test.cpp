@@ -55,6 +55,31 @@ TEST(TabulonAtomistics, RealCifsAreReadAndShown) {
     }
 }
 
+// The program reads a structure named through folders whose names hold ".cif" or ".lkf", given
+// relative or absolute, with the reader of the file's own kind; a name whose only ".cif" is a
+// folder's is no structure file's.
+TEST(TabulonAtomistics, AFolderNamedWithCifOrLkfChoosesNoReader) {
+    lkrn_test::Scratch_Dir dir;
+    namespace fs = std::filesystem;
+    for (const char *folder : {"my.cifs", "run.lkf.d", "work"})
+        fs::create_directory(folder);
+    fs::copy_file(data("tabulon/batio3_p4mm.lkf"), "my.cifs/batio3.lkf");
+    fs::copy_file(data("structure_files/cif/NaCl.cif"), "run.lkf.d/NaCl.cif");
+    fs::copy_file(data("structure_files/cif/NaCl.cif"), "my.cifs/NaCl");
+    for (const std::string &file :
+         {std::string("../my.cifs/batio3.lkf"), (dir.path() / "my.cifs" / "batio3.lkf").string(),
+          std::string("../run.lkf.d/NaCl.cif")}) {
+        SCOPED_TRACE(file);
+        const auto r = lkrn_test::run_process(TABULON_PATH, {}, dir.path() / "work",
+                                              "3\n2\n" + file + "\n\n0\n0\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(count_of(r.out, " => File: " + file + " successfully read!"), 1) << r.out;
+    }
+    const auto r = lkrn_test::run_process(TABULON_PATH, {}, dir.path() / "work",
+                                          "3\n2\n../my.cifs/NaCl\n\n\n0\n0\n");
+    EXPECT_EQ(count_of(r.out, " => Illegal File name: ../my.cifs/NaCl"), 1) << r.out;
+}
+
 TEST(TabulonAtomistics, FileNamesAndAFailedReadKeepTheStructure) {
     fresh_run();
     lkrn_test::Scratch_Dir dir;

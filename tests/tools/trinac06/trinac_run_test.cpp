@@ -442,6 +442,43 @@ TEST(TrinacProgram, NameFromArgumentOrKeyboard) {
     EXPECT_EQ(lkrn_test::lines_of(blocked.out).back(), " ! ERROR OPENING THE d.ind FILE !");
 }
 
+// An input named from another folder, through folders whose names hold points or blanks, with
+// or without an extension: the run's files are the input's own name with their endings, beside
+// it, and none of them is written where the program runs.
+TEST(TrinacProgram, FilesOfARunStandBesideItsInputWhateverTheFolders) {
+    lkrn_test::Scratch_Dir dir;
+    namespace fs = std::filesystem;
+    for (const char *folder : {"work", "run.2", "my runs.v1"})
+        fs::create_directory(folder);
+    const std::string scratch = dir.path().filename().string();
+    const struct {
+        std::string input, from, code;
+    } cases[] = {
+        {"../run.2/si", "work", "run.2/si"},
+        {"run.2/si", ".", "run.2/si"},
+        {(dir.path() / "run.2" / "si").string(), "work", "run.2/si"},
+        {"../../" + scratch + "/run.2/si", "work", "run.2/si"},
+        {"../my runs.v1/si lab", "work", "my runs.v1/si lab"},
+        {"../my runs.v1/si.lab.qdx", "work", "my runs.v1/si.lab"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        const fs::path input = fs::path(c.from) / c.input;
+        copy_data("si.qdx", input.string());
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {c.input}, dir.path() / c.from);
+        EXPECT_EQ(r.status, 0) << r.out;
+        for (const char *ending : {".ind", ".ucp", ".ord"})
+            EXPECT_TRUE(fs::is_regular_file(c.code + ending)) << c.code + ending;
+        EXPECT_NE(lkrn_test::read_file(c.code + ".ord").find("SOLUTION NUMBER"), std::string::npos);
+        // The program's own settings are the only file where it runs.
+        for (const auto &e : fs::directory_iterator("work"))
+            EXPECT_EQ(e.path().filename(), "trinac04.ini");
+        for (const char *folder : {"run.2", "my runs.v1"})
+            for (const auto &e : fs::directory_iterator(folder))
+                fs::remove(e.path());
+    }
+}
+
 // A result file that cannot be created (a folder of its name) fails the run and is named,
 // the ordered solutions too, whose console line names no file.
 TEST(TrinacProgram, ResultsThatCannotBeCreatedFailTheRun) {

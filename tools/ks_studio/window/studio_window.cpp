@@ -29,6 +29,7 @@
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -61,8 +62,9 @@ std::string Scene_File_Argument(const std::string &argument) {
     const auto first = name.find_first_not_of(' ');
     name = first == std::string::npos ? "" : name.substr(first);
     name.erase(name.find_last_not_of(' ') + 1);
-    if (!name.empty() && upper.find(".KST") == std::string::npos &&
-        upper.find(".LKF") == std::string::npos)
+    // The kind is the file's own: a folder's name (my.lkfs/, run.kst.d/) is no extension.
+    if (!name.empty() && lkrn_runtime::find_in_own_name(upper, ".KST") == std::string::npos &&
+        lkrn_runtime::find_in_own_name(upper, ".LKF") == std::string::npos)
         name += ".kst";
     return name;
 }

@@ -1,5 +1,6 @@
 // The gorbisect executable as a process of its own, on a job named on its command line: the
-// job in a folder whose name holds a point opens without an error.
+// job in a folder whose name holds a point opens without an error, from that folder or from
+// another one.
 #include <filesystem>
 #include <fstream>
 
@@ -26,6 +27,40 @@ TEST(GorbisectProcess, AJobInADottedFolderOpensFromTheCommandLine) {
         const Window w = p.wait_for_window("Orbisect Gui Interface", 60s);
         ASSERT_NE(w, 0u) << "no window \"Orbisect Gui Interface\"";
         EXPECT_EQ(p.wait_for_window("Error Message", 2s), 0u);
+        p.request_close(w);
+        EXPECT_EQ(p.wait_for_exit(60s), std::optional<int>(0));
+    }
+    fs::remove_all(dir);
+}
+
+// Started from another folder on a job named with its folder (relative, absolute, a folder with
+// points or blanks): the program works in the job's folder, where Save writes {code}.smb and
+// orbisect runs on it, and not over a job of the same name where it was started.
+TEST(GorbisectProcess, AJobNamedWithItsFolderIsWorkedOnInThatFolder) {
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("gorbisect_elsewhere_" + std::to_string(getpid()));
+    const fs::path from = dir / "elsewhere";
+    fs::create_directories(from);
+    std::ofstream(from / "job.smb") << "TITLE another job\nSPGR P 1\nKVEC 0 0 0 L\n";
+    struct Case {
+        std::string name;
+        fs::path folder;
+    };
+    for (const Case &c : {Case{"../run.1/job.smb", dir / "run.1"},
+                          Case{(dir / "run.1" / "job.smb").string(), dir / "run.1"},
+                          Case{"../my jobs.v2/job.smb", dir / "my jobs.v2"},
+                          Case{"./sub.d/job.smb", from / "sub.d"}}) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(c.folder);
+        std::ofstream(c.folder / "job.smb")
+            << "TITLE MnO\nSPGR F m -3 m\nKVEC 0.5 0.5 0.5 L\nATOM Mn1 Mn 0 0 0\n";
+        lkrn_test_support::X_Program p(GORBISECT_PATH, {c.name}, from);
+        const Window w = p.wait_for_window("Orbisect Gui Interface", 60s);
+        ASSERT_NE(w, 0u) << "no window \"Orbisect Gui Interface\"";
+        EXPECT_EQ(p.wait_for_window("Error Message", 2s), 0u);
+        std::error_code ec;
+        EXPECT_TRUE(fs::equivalent(
+            fs::read_symlink("/proc/" + std::to_string(p.pid()) + "/cwd", ec), c.folder, ec));
         p.request_close(w);
         EXPECT_EQ(p.wait_for_exit(60s), std::optional<int>(0));
     }

@@ -145,9 +145,30 @@ TEST(Ks_Studio_Arguments, QuotesExtensionsAndCase) {
     };
     const Case cases[] = {{"\"x.LKF\"", "x.LKF"},           {"x", "x.kst"},
                           {"x.kst.bak", "x.kst.bak"},       {"  dir/Y.Kst", "dir/Y.Kst"},
-                          {"\"my scene\"", "my scene.kst"}, {"", ""}};
+                          {"\"my scene\"", "my scene.kst"}, {"", ""},
+                          {"my.lkfs/x", "my.lkfs/x.kst"},   {"run.kst.d/x.lkf", "run.kst.d/x.lkf"}};
     for (const Case &c : cases)
         EXPECT_EQ(ksw::Scene_File_Argument(c.given), c.name) << c.given;
+}
+
+// A scene named on the command line without its extension, through folders whose names hold
+// ".kst" or ".lkf", relative or absolute: the window opens on that scene's .kst file.
+TEST_F(Ks_Studio_Window, ASceneInAFolderNamedWithKstOrLkfOpensFromTheCommandLine) {
+    lkrn_test::Scratch_Dir dir;
+    for (const std::string folder : {"my.lkfs", "run.kst.d"}) {
+        std::filesystem::create_directory(folder);
+        lkrn_test::write_file(folder + "/one.kst", One_Atom);
+        for (const std::string &argument :
+             {folder + "/one", (dir.path() / folder / "one").string()}) {
+            SCOPED_TRACE(argument);
+            ksw::Studio_Window w(ksw::Scene_File_Argument(argument));
+            EXPECT_EQ(w.symmetry_text(), "P 1");
+            EXPECT_EQ(Studio.Atoms.size(), 1u);
+            EXPECT_TRUE(answers.empty());
+            for (const auto &r : asked())
+                EXPECT_NE(r.kind, kit::Ask_Kind::Message_Box) << r.text;
+        }
+    }
 }
 
 TEST_F(Ks_Studio_Window, KstrFileThroughTheOpenHandler) {
