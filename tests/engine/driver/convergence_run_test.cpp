@@ -1023,10 +1023,12 @@ double final_sigma(const std::string &out, const std::string &name) {
 
 // A member of a dependent set held out of the cycle's solution takes no shift, and the
 // sigma of 0 it is listed with is no result: each cycle that holds it names it, beside the
-// set, and the final list of refined parameters says which were held in the last cycle.
+// set, and the final list of refined parameters and the summary, whose tables print that
+// sigma, say which were held in the last cycle.
 // On time of flight DIFC scales every d-spacing as the cells do, so DIFC beside the cells
 // of every phase is free along t = DIFC d; with one cell fixed it refines, and is named
-// nowhere.
+// nowhere. On LaB6 the scale beside both occupancies, and Bover beside both B, are two
+// sets, each with a member held.
 TEST(Convergence_Run, AParameterHeldFromADependentSetIsNamedAsHeld) {
     const fs::path nac = fs::path(LATKERN_TEST_DATA) / "engine" / "nac_tof.pcr";
     const fs::path nac_data = fs::path(LATKERN_TEST_DATA) / "data_files" / "PG3_22048.xye";
@@ -1040,12 +1042,25 @@ TEST(Convergence_Run, AParameterHeldFromADependentSetIsNamedAsHeld) {
         {"time of flight, Zero, DIFC, DIFA and both cells", "Dtt1_pat1", nullptr},
         {"time of flight, Zero, DIFC, DIFA and the first cell", nullptr, "Dtt1_pat1"},
         {"constant wavelength, scale and every occupancy", "Occ_O3_ph1", nullptr},
+        {"time of flight, scale, Bover and every occupancy and B", "Occ_B_ph1 Bover_ph1_pat1",
+         nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
         std::string code;
-        if (std::string(c.name).rfind("time of flight", 0) == 0) {
+        if (std::string(c.name).find("Bover") != std::string::npos) {
+            code = "lab6tof";
+            for (const char *f : {"lab6tof.pcr", "PG3_17541.xye"})
+                fs::copy_file(Convergence_Examples / "lab6tof" / f, dir.path() / f);
+            const std::string fixed = "   0.00     0.00     0.00     0.00     0.00";
+            edit_control_file(
+                dir.path() / "lab6tof.pcr",
+                {{"      10    !Number", "      15    !Number"},
+                 {fixed, "   0.00     0.00     0.00   131.00   111.00"},
+                 {fixed, "   0.00     0.00     0.00   141.00   121.00"},
+                 {"    71.00000     0.00     0.00", "    71.00000     0.00   151.00"}});
+        } else if (std::string(c.name).rfind("time of flight", 0) == 0) {
             code = "nac_tof";
             fs::copy_file(nac, dir.path() / "nac_tof.pcr");
             fs::copy_file(nac_data, dir.path() / "PG3_22048.xye");
@@ -1069,9 +1084,11 @@ TEST(Convergence_Run, AParameterHeldFromADependentSetIsNamedAsHeld) {
         const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
         ASSERT_EQ(r.status, 0) << r.out;
         const std::string out = convergence_text_of(dir.path() / (code + ".out"));
+        const std::string sum = convergence_text_of(dir.path() / (code + ".sum"));
         if (!c.held) {
             EXPECT_EQ(out.find("Held"), std::string::npos);
             EXPECT_EQ(r.out.find("Held"), std::string::npos);
+            EXPECT_EQ(sum.find("Held"), std::string::npos);
             EXPECT_GT(final_sigma(out, c.refined), 0.0) << out;
             continue;
         }
@@ -1089,10 +1106,18 @@ TEST(Convergence_Run, AParameterHeldFromADependentSetIsNamedAsHeld) {
                       0);
         }
         EXPECT_GT(held_lines, 0u);
-        EXPECT_NE(out.find(std::string(" ==> Held in the last cycle as linearly dependent (its "
-                                       "sigma is not determined): ") +
-                           c.held + "\n"),
-                  std::string::npos);
-        EXPECT_EQ(final_sigma(out, c.held), 0.0);
+        const std::string last =
+            std::string(" ==> Held in the last cycle as linearly dependent (its sigma is not "
+                        "determined): ") +
+            c.held + "\n";
+        EXPECT_NE(out.find(last), std::string::npos);
+        // In the summary once, before the tables of the phases that list the sigma of 0.
+        const std::size_t in_sum = sum.find(last);
+        EXPECT_NE(in_sum, std::string::npos) << sum;
+        EXPECT_EQ(sum.find(last, in_sum + 1), std::string::npos);
+        EXPECT_LT(in_sum, sum.find(" => Phase No.  1"));
+        std::istringstream names(c.held);
+        for (std::string name; names >> name;)
+            EXPECT_EQ(final_sigma(out, name), 0.0) << name;
     }
 }
