@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/driver/parameter_check.h"
@@ -11,6 +12,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
+#include "library/foundation/dense_matrix.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
@@ -80,6 +82,11 @@ void report_held(const std::vector<int> &held) {
     lkrn_front_end::Write_Message(line);
 }
 
+// The accumulated system, kept for a second solution; sized once for the largest.
+lkrn_dense_matrix::Dense_Matrix<double> saved_matrix;
+std::vector<double> saved_rhs;
+std::vector<char> correlated;
+
 bool dependent_named = false;
 // Per parameter, whether a set named this cycle holds it.
 std::vector<char> dependent_member;
@@ -124,35 +131,63 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
         }
 
     namespace inv = lkrn_normal_matrix_inversion;
-    // Before the inversion, whose stop on an exact zero would leave the set unnamed.
-    const auto by_pivots = inv::dependent_sets_by_pivots(a, n_params, data_diagonal);
-    report_dependent(by_pivots);
-    mark_members(by_pivots);
-
     double *vx = w.VX.data();
+    // The system as accumulated, for a second solution.
+    saved_matrix.assign(n, n);
+    for (std::size_t j = 0; j < n; ++j)
+        std::copy(&a(0, j), &a(0, j) + n, &saved_matrix(0, j));
+    saved_rhs.assign(vx, vx + n);
+
     float cond = 0.0f;
     // While a set stands the full solution is a large move along a direction
     // the data do not see: each member that repeats the others is held for the
     // cycle (no shift, no standard deviation) and the rest solved without it.
-    const std::vector<int> held =
+    auto solve_holding = [&](const std::vector<int> &held) {
+        for (int k : held) {
+            const std::size_t kk = static_cast<std::size_t>(k);
+            for (std::size_t i = 0; i < n; ++i)
+                a(i, kk) = a(kk, i) = 0.0;
+            a(kk, kk) = 1.0;
+            vx[kk] = 0.0;
+        }
+        inv::invert_normal_matrix(a, std::span<double>(vx, n), n_params, cond);
+        for (int k : held)
+            a(static_cast<std::size_t>(k), static_cast<std::size_t>(k)) = 0.0;
+    };
+    std::vector<std::vector<int>> by_pivots =
+        inv::dependent_sets_by_pivots(a, n_params, data_diagonal);
+    std::vector<int> held =
         by_pivots.empty() ? std::vector<int>{} : inv::repeated_by_pivots(n_params);
+    solve_holding(held);
+    std::vector<std::vector<int>> by_correlations =
+        inv::dependent_sets_by_correlations(a, n_params, data_diagonal);
+    if (!by_correlations.empty()) {
+        // The rounding of the matrix can leave an exact dependence a pivot above the
+        // limit: the members of the sets the solution's correlations name are tested
+        // again, at the limit of that rounding, and held as any other set.
+        correlated.assign(n, 0);
+        for (const auto *sets : {&by_pivots, &by_correlations})
+            for (const auto &set : *sets)
+                for (int i : set)
+                    correlated[static_cast<std::size_t>(i)] = 1;
+        auto again =
+            inv::dependent_sets_by_pivots(saved_matrix, n_params, data_diagonal, correlated);
+        if (!again.empty() && again != by_pivots) {
+            by_pivots = std::move(again);
+            held = inv::repeated_by_pivots(n_params);
+            for (std::size_t j = 0; j < n; ++j)
+                std::copy(&saved_matrix(0, j), &saved_matrix(0, j) + n, &a(0, j));
+            std::copy(saved_rhs.begin(), saved_rhs.end(), vx);
+            solve_holding(held);
+        }
+    }
+    report_dependent(by_pivots);
+    mark_members(by_pivots);
     report_held(held);
     inv::Record_Held(held);
-    for (int k : held) {
-        const std::size_t kk = static_cast<std::size_t>(k);
-        for (std::size_t i = 0; i < n; ++i)
-            a(i, kk) = a(kk, i) = 0.0;
-        a(kk, kk) = 1.0;
-        vx[kk] = 0.0;
-    }
-    inv::invert_normal_matrix(a, std::span<double>(vx, n), n_params, cond);
-    for (int k : held)
-        a(static_cast<std::size_t>(k), static_cast<std::size_t>(k)) = 0.0;
     lkrn_run_globals::Condition_Value = cond;
     dependent_named = !by_pivots.empty();
     if (by_pivots.empty()) {
-        const auto by_correlations =
-            inv::dependent_sets_by_correlations(a, n_params, data_diagonal);
         report_dependent(by_correlations);
         mark_members(by_correlations);
         dependent_named = !by_correlations.empty();

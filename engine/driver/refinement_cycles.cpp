@@ -561,8 +561,15 @@ std::string width_terms(int ph, bool lorentzian, bool tof, int n_params) {
                  {Phase_Slot::Gam0, "Gam-0"},
                  {Phase_Slot::LStr, "LStr"},
                  {Phase_Slot::LSiz, "LSiz"}};
-    else
-        slots = {{Phase_Slot::X, "X"}, {Phase_Slot::Y, "Y"}, {Phase_Slot::L_Size, "LorSiz"}};
+    else {
+        // The profile line's LorSiz holds slot 51 only where no size block of its own (the
+        // harmonics, the hkl conditions) holds it; there the slot is named as its block's others.
+        const int sm = t::Phase_Header(ph).Size_Model;
+        const bool lorsiz_column = !(sm >= 15 || (sm >= -9 && sm <= -2));
+        slots = {{Phase_Slot::X, "X"},
+                 {Phase_Slot::Y, "Y"},
+                 {Phase_Slot::L_Size, lorsiz_column ? "LorSiz" : ""}};
+    }
     std::string terms;
     std::vector<int> named;
     // The term of slot s in pattern p; a fixed one by label, or by its parameter's name when

@@ -16,6 +16,7 @@
 #include "engine/results/anisotropic_results.h"
 #include "engine/results/atom_results.h"
 #include "engine/results/cycle_totals.h"
+#include "engine/results/final_tables.h"
 #include "engine/results/global_results.h"
 #include "engine/results/magnetic_results.h"
 #include "engine/results/profile_results.h"
@@ -78,6 +79,9 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
     if (full) {
         rt::write_unit(8, "(/,a,/)", {" ==> RESULTS OF REFINEMENT:"});
         rt::write_unit(8, "(/,a,i4,/)", {" => No. of fitted parameters: ", npar});
+        // The summary lists a held parameter with a sigma of 0, which reads as exact.
+        if (const std::string held = lkrn_final_tables::Held_Parameters_Line(); !held.empty())
+            rt::write_unit(8, "(a,/)", {held});
     }
     // Expected R-factors of the profile patterns.
     if (t::Cry == 0)

@@ -346,17 +346,24 @@ void Write_Symbolic_Names() {
                         "( +/-", s, " )"});
     }
     // A sigma of 0 beside a parameter the last cycle held reads as exactly determined.
-    const auto &held = lkrn_normal_matrix_inversion::Held_Last_Cycle();
-    if (!held.empty() && !annealing) {
-        std::string line = " ==> Held in the last cycle as linearly dependent (its sigma is "
-                           "not determined):";
-        for (int k : held)
-            if (k >= 0 && k < n) {
-                line += ' ';
-                line += lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(k)));
-            }
+    if (const std::string line = Held_Parameters_Line(); !line.empty())
         rt::write_unit(7, "(/,a)", {line});
-    }
+}
+
+std::string Held_Parameters_Line() {
+    const auto &held = lkrn_normal_matrix_inversion::Held_Last_Cycle();
+    if (held.empty() || std::abs(t::Cry) == 3)
+        return {};
+    const auto &w = lkrn_work_arrays::Work_Arrays;
+    const int n = nparams();
+    std::string line = " ==> Held in the last cycle as linearly dependent (its sigma is "
+                       "not determined):";
+    for (int k : held)
+        if (k >= 0 && k < n) {
+            line += ' ';
+            line += lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(k)));
+        }
+    return line;
 }
 
 void Write_Sequential_Summary() {

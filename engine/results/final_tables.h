@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "engine/model/engine_tables.h"
 
@@ -38,6 +39,11 @@ void Rescale_To_Monitor(int pattern);
 
 // The symbolic names with final values and standard deviations (listing).
 void Write_Symbolic_Names();
+
+// The line that names the parameters the last least-squares cycle held out of its
+// solution as linearly dependent, whose standard deviation of 0 is no result; empty
+// when it held none.
+std::string Held_Parameters_Line();
 
 // The sequential summary block, appended to <code>.seq (Rpa -3 starts it
 // afresh and becomes -2).

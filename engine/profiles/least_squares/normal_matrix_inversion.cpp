@@ -87,6 +87,13 @@ std::vector<std::vector<int>> collect_sets(std::size_t n) {
 // every occupancy leaves 1e-9 at times. Six Chebyshev terms over a third of
 // their domain, a fit the data fix, keep 4e-5.
 constexpr double Dependent_Pivot = 1e-8;
+// The same for the members of a set the correlations name: summed from a matrix that
+// single precision rounds, the pivot of a scale beside every occupancy lies anywhere from
+// 1e-9 to 5e-7 of either sign, cycle by cycle, and a pivot above the limit, missed, left
+// the set solved free, or tied it to another through the missed pivot. The correlations
+// tell it from a fit the data fix: U, V and W started from widths far off keep 7e-7 with
+// no correlation that names them.
+constexpr double Correlated_Pivot = 1e-6;
 // A member of a null vector: a coefficient of at least this share of the largest.
 constexpr double Null_Member = 1e-3;
 // Summed in double precision, a correlation short of this is a fit the data fix:
@@ -165,7 +172,7 @@ void singular(std::size_t k) {
 
 std::vector<std::vector<int>>
 dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n,
-                         std::span<const double> data_diagonal) {
+                         std::span<const double> data_diagonal, std::span<const char> correlated) {
     if (n < 2)
         return {};
     const std::size_t N = static_cast<std::size_t>(n);
@@ -195,7 +202,7 @@ dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n
         for (std::size_t m = 0; m < k; ++m)
             d -= rk[m] * rk[m] * L[m * N + m];
         rk[k] = d;
-        dep[k] = d < Dependent_Pivot;
+        dep[k] = d < (k < correlated.size() && correlated[k] ? Correlated_Pivot : Dependent_Pivot);
         if (!dep[k])
             continue;
         any = true;

@@ -31,9 +31,13 @@ void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<double> &a, std::span<
 // together (weight 1e14 beside data of 1e3) fixes their combination rather than leaving it
 // free, and its weight on the diagonal would otherwise make the data's share look like
 // rounding.
+// correlated, when it holds n flags, marks the members of sets the correlation test named
+// in a solution of the same matrix: their pivots are tested against 1e-6, the rounding of
+// an exact dependence in a matrix summed from single-precision values.
 std::vector<std::vector<int>>
 dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n,
-                         std::span<const double> data_diagonal = {});
+                         std::span<const double> data_diagonal = {},
+                         std::span<const char> correlated = {});
 std::vector<std::vector<int>>
 dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, int n,
                                std::span<const double> data_diagonal = {});

@@ -363,16 +363,50 @@ std::vector<float> console_chi2(const std::string &out) {
     return v;
 }
 
-// The scale-and-occupancies job from the shipped fit, with ncy cycles.
-lkrn_test::Process_Result occupancy_run(const fs::path &dir, int ncy) {
+// The cycles of pcr, on the line after "!NCY", with every relaxation factor 1.9.
+void set_overshooting_cycles(const fs::path &pcr, int ncy) {
+    std::vector<std::string> lines = pcr_lines(pcr);
+    bool done = false;
+    for (std::size_t i = 0; i + 1 < lines.size() && !done; ++i)
+        if (lines[i].rfind("!NCY", 0) == 0) {
+            lines[i + 1] = " " + std::to_string(ncy) + "  0.10  1.90  1.90  1.90  1.90";
+            done = true;
+        }
+    ASSERT_TRUE(done) << pcr;
+    write_pcr_lines(pcr, lines);
+}
+
+// The shipped neutron job from its own fit, with B of Pb one above and that of O3 one below
+// it, and every relaxation factor 1.9, with ncy cycles: the shifts of cycle 1 overshoot and
+// raise Chi2 (16.15 -> 20.50), halved back at 3. The job is prepared in dir, and run when
+// run is set.
+lkrn_test::Process_Result overshoot_run(const fs::path &dir, int ncy, bool run = true) {
     fs::create_directories(dir);
     for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
         fs::copy_file(Convergence_Examples / "pbso4n" / f, dir / f);
     if (const auto fit = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir); fit.status != 0)
         return fit;
-    refine_every_occupancy(dir / "pbso4n.pcr");
-    replace_line(dir / "pbso4n.pcr", " 30  0.10",
-                 " " + std::to_string(ncy) + "  0.10  1.00  1.00  1.00  1.00");
+    std::vector<std::string> lines = pcr_lines(dir / "pbso4n.pcr");
+    for (std::string &l : lines)
+        for (const auto &[atom, shift] : {std::pair{"Pb ", 1.0}, std::pair{"O3 ", -1.0}})
+            if (l.rfind(atom, 0) == 0) {
+                std::istringstream in(l);
+                std::vector<std::string> tokens;
+                for (std::string s; in >> s;)
+                    tokens.push_back(s);
+                tokens[5] = std::to_string(std::stod(tokens[5]) + shift);
+                l.clear();
+                for (const std::string &s : tokens)
+                    l += s + ' ';
+            }
+    write_pcr_lines(dir / "pbso4n.pcr", lines);
+    set_overshooting_cycles(dir / "pbso4n.pcr", ncy);
+    // A Chi2 of the fit's run on record would send every file of the job, whose Chi2 lies
+    // above 1.2 times it, to the .new file.
+    replace_line(dir / "pbso4n.pcr", "! Current global Chi2",
+                 "! Current global Chi2 (Bragg contrib.) =   1000.000    ");
+    if (!run)
+        return {};
     return lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir);
 }
 
@@ -414,54 +448,50 @@ void write_midpoint(const fs::path &a, const fs::path &b, const fs::path &to) {
 // best point met (its step still being halved back) ends with the model of that point,
 // said on the console, in the listing and in the summary, and written back. A halved step
 // lands half way along the step: its Chi2 is that of the values half way between the
-// files written back before and after the step, and lies between the two.
+// files written back before and after the step, below that of the risen end.
 TEST(Convergence_Run, TheLastCycleKeepsTheBestPointAndAHalvedStepIsTheMidpoint) {
     lkrn_test::Scratch_Dir dir;
-    // Chi2 rises at cycle 15 of this job (4.709 -> 5.22) and is halved back at 16.
-    const lkrn_test::Process_Result last = occupancy_run(dir.path() / "ncy15", 15);
+    // Chi2 rises at cycle 2 of this job and is halved back at 3.
+    const lkrn_test::Process_Result last = overshoot_run(dir.path() / "ncy2", 2);
     ASSERT_EQ(last.status, 0) << last.out;
-    const std::string kept = " above that of cycle   4:";
-    EXPECT_NE(last.out.find(" => Chi2 of cycle  15:"), std::string::npos) << last.out;
+    const std::string kept = " above that of cycle   1:";
+    EXPECT_NE(last.out.find(" => Chi2 of cycle   2:"), std::string::npos) << last.out;
     for (const char *f : {"pbso4n.out", "pbso4n.sum"})
-        EXPECT_NE(convergence_text_of(dir.path() / "ncy15" / f).find(kept), std::string::npos) << f;
-    EXPECT_EQ(last.out.find(" => Chi2 rose at cycle  15"), std::string::npos);
-    // The best point's fit (the shipped run's is 4.36 %), not the risen one's 4.39.
-    EXPECT_NEAR(lkrn_test::final_rwp(dir.path() / "ncy15" / "pbso4n.out"), 4.17f, 0.01f);
+        EXPECT_NE(convergence_text_of(dir.path() / "ncy2" / f).find(kept), std::string::npos) << f;
+    EXPECT_EQ(last.out.find(" => Chi2 rose at cycle   2"), std::string::npos);
     const float best = console_chi2(last.out).back();
-    // The file written back holds that point.
+    // The file written back holds that point, and the listing ends with its fit, not the
+    // risen one's.
     fs::create_directories(dir.path() / "again");
-    fs::copy_file(dir.path() / "ncy15" / "PBSO4.CWN", dir.path() / "again" / "PBSO4.CWN");
-    fs::copy_file(dir.path() / "ncy15" / "pbso4n.pcr", dir.path() / "again" / "pbso4n.pcr");
-    replace_line(dir.path() / "again" / "pbso4n.pcr", " 15  0.10",
-                 "  1  0.10  1.00  1.00  1.00  1.00");
+    for (const char *f : {"PBSO4.CWN", "pbso4n.pcr"})
+        fs::copy_file(dir.path() / "ncy2" / f, dir.path() / "again" / f);
+    set_overshooting_cycles(dir.path() / "again" / "pbso4n.pcr", 1);
     const lkrn_test::Process_Result again =
         lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path() / "again");
     ASSERT_EQ(again.status, 0) << again.out;
     EXPECT_NEAR(console_chi2(again.out).front(), best, 2.0e-4f * best);
+    EXPECT_NEAR(lkrn_test::final_rwp(dir.path() / "ncy2" / "pbso4n.out"),
+                lkrn_test::final_rwp(dir.path() / "again" / "pbso4n.out"), 0.01f);
 
-    // The step of cycle 14, from the files written back by 13 and 14 cycles.
-    const lkrn_test::Process_Result before = occupancy_run(dir.path() / "ncy13", 13);
-    const lkrn_test::Process_Result after = occupancy_run(dir.path() / "ncy14", 14);
-    const lkrn_test::Process_Result whole = occupancy_run(dir.path() / "ncy30", 30);
-    for (const auto *r : {&before, &after, &whole})
+    // The step of cycle 1, from the job's file and the file written back by 1 cycle.
+    overshoot_run(dir.path() / "start", 1, false);
+    const lkrn_test::Process_Result after = overshoot_run(dir.path() / "ncy1", 1);
+    const lkrn_test::Process_Result whole = overshoot_run(dir.path() / "ncy30", 30);
+    for (const auto *r : {&after, &whole})
         ASSERT_EQ(r->status, 0) << r->out;
     const std::vector<float> chi2 = console_chi2(whole.out);
-    ASSERT_GE(chi2.size(), 16u);
-    const float start = chi2[13], risen = chi2[14], halved = chi2[15];
+    ASSERT_GE(chi2.size(), 3u);
+    const float start = chi2[0], risen = chi2[1], halved = chi2[2];
     ASSERT_GT(risen, 1.001f * start);
     fs::create_directories(dir.path() / "mid");
-    fs::copy_file(dir.path() / "ncy13" / "PBSO4.CWN", dir.path() / "mid" / "PBSO4.CWN");
-    write_midpoint(dir.path() / "ncy13" / "pbso4n.pcr", dir.path() / "ncy14" / "pbso4n.pcr",
+    fs::copy_file(dir.path() / "start" / "PBSO4.CWN", dir.path() / "mid" / "PBSO4.CWN");
+    write_midpoint(dir.path() / "start" / "pbso4n.pcr", dir.path() / "ncy1" / "pbso4n.pcr",
                    dir.path() / "mid" / "pbso4n.pcr");
-    // Rebuilt with single blanks, as every line that differs.
-    replace_line(dir.path() / "mid" / "pbso4n.pcr", " 13 0.10",
-                 "  1  0.10  1.00  1.00  1.00  1.00");
     const lkrn_test::Process_Result mid =
         lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path() / "mid");
     ASSERT_EQ(mid.status, 0) << mid.out;
     const float by_hand = console_chi2(mid.out).front();
     EXPECT_NEAR(halved, by_hand, 2.0e-4f * by_hand);
-    EXPECT_GT(halved, start);
     EXPECT_LT(halved, risen);
 }
 
@@ -1023,10 +1053,12 @@ double final_sigma(const std::string &out, const std::string &name) {
 
 // A member of a dependent set held out of the cycle's solution takes no shift, and the
 // sigma of 0 it is listed with is no result: each cycle that holds it names it, beside the
-// set, and the final list of refined parameters says which were held in the last cycle.
+// set, and the final list of refined parameters and the summary, whose tables print that
+// sigma, say which were held in the last cycle.
 // On time of flight DIFC scales every d-spacing as the cells do, so DIFC beside the cells
 // of every phase is free along t = DIFC d; with one cell fixed it refines, and is named
-// nowhere.
+// nowhere. On LaB6 the scale beside both occupancies, and Bover beside both B, are two
+// sets, each with a member held.
 TEST(Convergence_Run, AParameterHeldFromADependentSetIsNamedAsHeld) {
     const fs::path nac = fs::path(LATKERN_TEST_DATA) / "engine" / "nac_tof.pcr";
     const fs::path nac_data = fs::path(LATKERN_TEST_DATA) / "data_files" / "PG3_22048.xye";
@@ -1040,12 +1072,25 @@ TEST(Convergence_Run, AParameterHeldFromADependentSetIsNamedAsHeld) {
         {"time of flight, Zero, DIFC, DIFA and both cells", "Dtt1_pat1", nullptr},
         {"time of flight, Zero, DIFC, DIFA and the first cell", nullptr, "Dtt1_pat1"},
         {"constant wavelength, scale and every occupancy", "Occ_O3_ph1", nullptr},
+        {"time of flight, scale, Bover and every occupancy and B", "Occ_B_ph1 Bover_ph1_pat1",
+         nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
         std::string code;
-        if (std::string(c.name).rfind("time of flight", 0) == 0) {
+        if (std::string(c.name).find("Bover") != std::string::npos) {
+            code = "lab6tof";
+            for (const char *f : {"lab6tof.pcr", "PG3_17541.xye"})
+                fs::copy_file(Convergence_Examples / "lab6tof" / f, dir.path() / f);
+            const std::string fixed = "   0.00     0.00     0.00     0.00     0.00";
+            edit_control_file(
+                dir.path() / "lab6tof.pcr",
+                {{"      10    !Number", "      15    !Number"},
+                 {fixed, "   0.00     0.00     0.00   131.00   111.00"},
+                 {fixed, "   0.00     0.00     0.00   141.00   121.00"},
+                 {"    71.00000     0.00     0.00", "    71.00000     0.00   151.00"}});
+        } else if (std::string(c.name).rfind("time of flight", 0) == 0) {
             code = "nac_tof";
             fs::copy_file(nac, dir.path() / "nac_tof.pcr");
             fs::copy_file(nac_data, dir.path() / "PG3_22048.xye");
@@ -1069,9 +1114,11 @@ TEST(Convergence_Run, AParameterHeldFromADependentSetIsNamedAsHeld) {
         const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
         ASSERT_EQ(r.status, 0) << r.out;
         const std::string out = convergence_text_of(dir.path() / (code + ".out"));
+        const std::string sum = convergence_text_of(dir.path() / (code + ".sum"));
         if (!c.held) {
             EXPECT_EQ(out.find("Held"), std::string::npos);
             EXPECT_EQ(r.out.find("Held"), std::string::npos);
+            EXPECT_EQ(sum.find("Held"), std::string::npos);
             EXPECT_GT(final_sigma(out, c.refined), 0.0) << out;
             continue;
         }
@@ -1089,10 +1136,130 @@ TEST(Convergence_Run, AParameterHeldFromADependentSetIsNamedAsHeld) {
                       0);
         }
         EXPECT_GT(held_lines, 0u);
-        EXPECT_NE(out.find(std::string(" ==> Held in the last cycle as linearly dependent (its "
-                                       "sigma is not determined): ") +
-                           c.held + "\n"),
-                  std::string::npos);
-        EXPECT_EQ(final_sigma(out, c.held), 0.0);
+        const std::string last =
+            std::string(" ==> Held in the last cycle as linearly dependent (its sigma is not "
+                        "determined): ") +
+            c.held + "\n";
+        EXPECT_NE(out.find(last), std::string::npos);
+        // In the summary once, before the tables of the phases that list the sigma of 0.
+        const std::size_t in_sum = sum.find(last);
+        EXPECT_NE(in_sum, std::string::npos) << sum;
+        EXPECT_EQ(sum.find(last, in_sum + 1), std::string::npos);
+        EXPECT_LT(in_sum, sum.find(" => Phase No.  1"));
+        std::istringstream names(c.held);
+        for (std::string name; names >> name;)
+            EXPECT_EQ(final_sigma(out, name), 0.0) << name;
+    }
+}
+
+namespace {
+
+// The lines of text, each with its newline cut.
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+// Count of the lines of text that hold part.
+int lines_holding(const std::vector<std::string> &lines, const std::string &part) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string &l) {
+        return l.find(part) != std::string::npos;
+    }));
+}
+
+} // namespace
+
+// A dependence the model makes exact (a phase's scale beside every occupancy of it, Bover
+// beside every B) leaves its pivot at the rounding of single-precision derivatives, of
+// either sign and cycle by cycle from 1e-9 to 5e-8: each cycle that solves the equations
+// names every such set by itself, whole, and holds one member of each. Missed in a cycle,
+// the set was solved free along the direction the data do not see; a missed pivot also
+// tied two sets into one, or cut one short, and held a single member for both.
+TEST(Convergence_Run, AnExactDependenceIsHeldInEveryCycle) {
+    struct Case {
+        const char *name;
+        const char *code;
+        std::vector<const char *> sets; // the set lines' names, one line each
+        const char *held;
+    };
+    const char *pbso4 = "Scale_ph1_pat1 Occ_Pb_ph1 Occ_S_ph1 Occ_O1_ph1 Occ_O2_ph1 Occ_O3_ph1";
+    const Case cases[] = {
+        {"neutron constant wavelength, scale and every occupancy", "pbso4n", {pbso4}, "Occ_O3_ph1"},
+        {"X-ray K-alpha doublet, scale and every occupancy", "pbso4x", {pbso4}, "Occ_O3_ph1"},
+        {"time of flight, two phases, each scale and every occupancy",
+         "nac_tof",
+         {"Scale_ph1_pat1 Occ_Ca1_ph1 Occ_Al1_ph1 Occ_Na1_ph1 Occ_F1_ph1 Occ_F2_ph1 Occ_F3_ph1",
+          "Scale_ph2_pat1 Occ_Ca_ph2 Occ_F_ph2"},
+         "Occ_F3_ph1 Occ_F_ph2"},
+        {"time of flight, scale beside every occupancy and Bover beside every B",
+         "lab6tof",
+         {"Scale_ph1_pat1 Occ_La_ph1 Occ_B_ph1", "Biso_La_ph1 Biso_B_ph1 Bover_ph1_pat1"},
+         "Occ_B_ph1 Bover_ph1_pat1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const std::string code = c.code;
+        const fs::path pcr = dir.path() / (code + ".pcr");
+        if (code == "nac_tof") {
+            fs::copy_file(fs::path(LATKERN_TEST_DATA) / "engine" / "nac_tof.pcr", pcr);
+            fs::copy_file(fs::path(LATKERN_TEST_DATA) / "data_files" / "PG3_22048.xye",
+                          dir.path() / "PG3_22048.xye");
+            std::vector<std::pair<std::string, std::string>> edits = {
+                {"      18    !Number", "      26    !Number"}};
+            int occupancy = 191;
+            for (const char *biso : {"131.00", "141.00", "151.00", "161.00", "171.00", "181.00"}) {
+                edits.push_back({std::string(biso) + "      0.00",
+                                 std::string(biso) + "    " + std::to_string(occupancy) + ".00"});
+                occupancy += 10;
+            }
+            for (int i = 0; i < 2; ++i, occupancy += 10)
+                edits.push_back(
+                    {"     0.00     0.00     0.00      0.00",
+                     "     0.00     0.00     0.00    " + std::to_string(occupancy) + ".00"});
+            edit_control_file(pcr, edits);
+        } else if (code == "lab6tof") {
+            for (const char *f : {"lab6tof.pcr", "PG3_17541.xye"})
+                fs::copy_file(Convergence_Examples / "lab6tof" / f, dir.path() / f);
+            const std::string fixed = "   0.00     0.00     0.00     0.00     0.00";
+            edit_control_file(
+                pcr, {{"      10    !Number", "      15    !Number"},
+                      {fixed, "   0.00     0.00     0.00   131.00   111.00"},
+                      {fixed, "   0.00     0.00     0.00   141.00   121.00"},
+                      {"    71.00000     0.00     0.00", "    71.00000     0.00   151.00"}});
+        } else {
+            for (const fs::path &f : fs::directory_iterator(Convergence_Examples / code))
+                fs::copy_file(f, dir.path() / f.filename());
+            refine_every_occupancy(pcr);
+        }
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::vector<std::string> out =
+            lines_of(convergence_text_of(dir.path() / (code + ".out")));
+        const std::string set_head = " ==> Linearly dependent parameters: ";
+        const std::string held = " ==> Held this cycle (no shift, no standard deviation): ";
+        // The sets of each solve, in their order, then the held line.
+        std::vector<std::string> group;
+        for (const char *s : c.sets)
+            group.push_back(set_head + s);
+        group.push_back(held + c.held);
+        int solves = 0;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (out[i].rfind(set_head, 0) != 0 && out[i].rfind(held, 0) != 0)
+                continue;
+            ASSERT_LE(i + group.size(), out.size());
+            EXPECT_EQ(std::vector<std::string>(out.begin() + static_cast<std::ptrdiff_t>(i),
+                                               out.begin() +
+                                                   static_cast<std::ptrdiff_t>(i + group.size())),
+                      group);
+            i += group.size() - 1;
+            ++solves;
+        }
+        // A cycle that halves the step of the one before solves nothing.
+        EXPECT_EQ(solves, lines_holding(out, " => CYCLE No.:") -
+                              lines_holding(out, "the shifts of the cycle before halved"));
     }
 }

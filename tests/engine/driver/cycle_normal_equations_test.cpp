@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/model/engine_tables.h"
@@ -207,6 +208,64 @@ TEST_F(Normal_Equations, VanishingPivotHoldsTheRepeatedParameter) {
     EXPECT_NEAR(VX(0), 1.0, 1e-12);
     EXPECT_EQ(VX(1), 0.0);
     EXPECT_TRUE(lkrn_cycle_normal_equations::Dependent_Set_Named());
+}
+
+// Two copies of one parameter whose matrix the rounding of single precision left with a
+// correlation short of 1 (unit diagonal, off-diagonal 1 - d): the pivot, about 2d, lies
+// above the limit of an exact zero, but the correlation names the pair, which is then held
+// as an exact one is; a pair the data fix (d = 2e-6) is neither named nor held. Beside an
+// exact pair the strict pivots find, a rounded one is still found and held, each set by
+// itself.
+TEST_F(Normal_Equations, ARoundedDependenceIsHeldAsAnExactOne) {
+    struct Case {
+        const char *name;
+        std::vector<double> d; // per pair of parameters, 1 - their off-diagonal element
+        const char *listing;
+    };
+    const Case cases[] = {
+        {"one pair, rounded",
+         {1e-7},
+         " ==> Linearly dependent parameters: P1 P2\n"
+         " ==> Held this cycle (no shift, no standard deviation): P2\n"},
+        {"one pair the data fix", {2e-6}, ""},
+        {"an exact pair beside a rounded one",
+         {0.0, 1e-7},
+         " ==> Linearly dependent parameters: P1 P2\n"
+         " ==> Linearly dependent parameters: P3 P4\n"
+         " ==> Held this cycle (no shift, no standard deviation): P2 P4\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_runtime::close_unit(lkrn_run_globals::Listing_Unit);
+        lkrn_runtime::open_text_unit(lkrn_run_globals::Listing_Unit);
+        const int n = 2 * static_cast<int>(c.d.size());
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j)
+                N(i, j) = 0.0;
+            N(i, i) = 1.0;
+            VX(i) = 1.0;
+            wa::Work_Arrays.NAMPAR.set(static_cast<std::size_t>(i), "P" + std::to_string(i + 1));
+        }
+        for (int k = 0; k < n / 2; ++k)
+            N(2 * k, 2 * k + 1) = 1.0 - c.d[static_cast<std::size_t>(k)];
+        std::fill(kept.begin(), kept.end(), 0.0);
+        ASSERT_TRUE(Solve_Normal_Equations(n, 1.0f, kept));
+        EXPECT_EQ(listing(), c.listing);
+        const bool held = *c.listing != '\0';
+        for (int k = 0; k < n / 2; ++k) {
+            if (!held) {
+                // The exact solution: 1 / (2 - d) for both.
+                const double x = 1.0 / (2.0 - c.d[static_cast<std::size_t>(k)]);
+                EXPECT_NEAR(VX(2 * k), x, 1e-9);
+                EXPECT_NEAR(VX(2 * k + 1), x, 1e-9);
+                continue;
+            }
+            // The first of each pair takes the whole shift, the second none.
+            EXPECT_NEAR(VX(2 * k), 1.0, 1e-12) << k;
+            EXPECT_EQ(VX(2 * k + 1), 0.0) << k;
+            EXPECT_EQ(N(2 * k + 1, 2 * k + 1), 0.0) << k;
+        }
+    }
 }
 
 // Restraints of weight 1e10 (a sigma of 1E-5) added to data of curvature 4 to 2e3 (the data's

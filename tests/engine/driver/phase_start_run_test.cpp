@@ -330,6 +330,22 @@ TEST(Phase_Start_Run, WidthsBelowZeroAreNamedWhenTheRunFails) {
           {"!  2Th1/TOF1", "0 -5 0 0 0 0\n 0 0 0 0 0 0\n!  2Th1/TOF1"}},
          {"the Lorentzian FWHM came out below 0 at",
           "Y-cos_ph1_pat1 = 0.0000, Size2_ph1_pat1 (fixed) = -5.0000"}},
+        // The first harmonic Y00 sits in slot 51, which the profile line's LorSiz holds only
+        // for the models without a size block: it is named as the block's other terms, not
+        // by a LorSiz that reads 0 in the control file.
+        {"neutron PbSO4, W at 0 and the mmm size harmonic Y00 fixed at -5",
+         &Ps_Pbso4n,
+         {{Ps_Pbso4n_Widths, "   0.196316  -0.421658   0.000000   0.000000   0.000000   0.000000   "
+                             "0.000000   18"},
+          {"!  2Th1/TOF1", "-5 0 0 0 0 0\n 0 0 0 0 0 0\n!  2Th1/TOF1"}},
+         {"the Lorentzian FWHM came out below 0 at",
+          "Y-cos_ph1_pat1 = 0.0000, L-Size_ph1_pat1 (fixed) = -5.0000"}},
+        {"neutron PbSO4, W at 0 and the isotropic size LorSiz fixed at -5",
+         &Ps_Pbso4n,
+         {{Ps_Pbso4n_Widths, "   0.196316  -0.421658   0.000000   0.000000   0.000000   0.000000  "
+                             "-5.000000  -10"}},
+         {"the Lorentzian FWHM came out below 0 at",
+          "Y-cos_ph1_pat1 = 0.0000, LorSiz (fixed) = -5.0000"}},
         {"TOF LaB6, Sig-2 below 0 and the cubic size harmonic K00 fixed at -1000",
          &Ps_Lab6tof,
          {{"    513.682     10.000", "   -500.000     10.000"},

@@ -127,7 +127,8 @@ TEST(Single_Crystal_Start_Run, BadStartsReachTheMinimum) {
 // Laue files) sends B of Na (or the scale) so far that no intensity is left for the scale
 // to act on: the matrix is singular at the scale. It used to be left at that, the scale named as
 // the fault; the parameter that the shifts moved most is now named with its values, and nothing is
-// written back.
+// written back. Beside an extinction of a million the scale and the extinction are one set,
+// held as such: B of Na is the one that runs away then, not the scale along the set.
 TEST(Single_Crystal_Start_Run, AMatrixTheShiftsMadeSingularNamesTheMover) {
     lkrn_test::Scratch_Dir dir;
     const struct {
@@ -140,7 +141,7 @@ TEST(Single_Crystal_Start_Run, AMatrixTheShiftsMadeSingularNamesTheMover) {
         {{"extinction 1e6",
           {{Ext_Line,
             "1000000.0     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1"}}},
-         "Scale1"},
+         "Biso_Na"},
         {{"extinction 10",
           {{Ext_Line,
             "  10.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1"}}},
