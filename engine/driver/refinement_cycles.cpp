@@ -1111,7 +1111,7 @@ bool Cycles::shape_fault(int c) {
         line += std::string("the time-of-flight ") + f.what + " is " + g14(f.value) +
                 " at d =" + rt::write_fmt("(f9.5)", {f.d}) + " (TOF " + g14(f.tof) + "):";
     int pushed = 0;
-    float from = 0.0f, to = 0.0f, most = 0.0f;
+    float most = 0.0f;
     for (int j = 0; j < f.n_terms; ++j) {
         const auto &term = f.terms[static_cast<std::size_t>(j)];
         const std::size_t i = t::Phase_Param_Table_Type::index(f.phase, term.slot, f.pattern);
@@ -1124,8 +1124,6 @@ bool Cycles::shape_fault(int c) {
         if (push < most) {
             most = push;
             pushed = n;
-            from = start_.phases[i];
-            to = v;
         }
     }
     if (f.from_file)
@@ -1140,10 +1138,12 @@ bool Cycles::shape_fault(int c) {
     rt::write_unit(8, "(/,a)", {line});
     if (!has_step_)
         fe::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
-    if (pushed > 0) {
+    // The mover is named with its values as the cycles list them: a cell's a, b, c and
+    // angles, not the metric terms of the line above, which no listing shows.
+    if (pushed > 0 && static_cast<std::size_t>(pushed) <= step_from_.size()) {
         mover_ = pushed;
-        moved_from_ = from;
-        moved_to_ = to;
+        moved_from_ = step_from_[static_cast<std::size_t>(pushed - 1)];
+        moved_to_ = lkrn_work_arrays::Work_Arrays.VALX(static_cast<std::size_t>(pushed));
     }
     say_diverged(c);
     abnormal_ = 1;
