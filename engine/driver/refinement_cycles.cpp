@@ -486,7 +486,8 @@ private:
     int noise_mover() const;
     void note_best(int c, float chi2);
     bool back_to_best(int c, float chi2);
-    bool guard_values_stand(std::string_view closing, bool vanishing_only);
+    bool guard_values_stand(std::string_view closing, bool vanishing_only,
+                            const Model_Values *where = nullptr);
     void say_singular_after_step(int c);
     bool extinction_fault(int c);
     bool absorption_fault(int c);
@@ -972,6 +973,12 @@ void Cycles::say_diverged(int c) {
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
     say_held_widths();
+    // A value a guard put in place of the fit's (a scale at 1.E-10) where the last shifts
+    // were solved may be what left the mover without the intensity that holds it.
+    if (has_step_)
+        guard_values_stand(" => The last shifts were solved with values put by a guard in "
+                           "place of the fit's",
+                           false, &start_);
     fe::Write_Message(" => The control file is left as it was");
 }
 
@@ -1324,7 +1331,8 @@ bool Cycles::back_to_best(int c, float chi2) {
 // next run finds no derivative for anything of its phase; a width held at its bound refines
 // on from the file). Each is named with its guard, then the closing line. True when one
 // stands.
-bool Cycles::guard_values_stand(std::string_view closing, bool vanishing_only) {
+bool Cycles::guard_values_stand(std::string_view closing, bool vanishing_only,
+                                const Model_Values *where) {
     const auto &acts = lkrn_results_state::Guard_Acts;
     auto &w = lkrn_work_arrays::Work_Arrays;
     std::vector<std::pair<int, std::string>> standing;
@@ -1337,7 +1345,9 @@ bool Cycles::guard_values_stand(std::string_view closing, bool vanishing_only) {
         if (vanishing_only && !a->vanishing)
             continue;
         const bool phase = a->table == 0;
-        const auto &values = phase ? t::Phase_Param_Table.values : t::Pattern_Globals.values;
+        const auto &values = where != nullptr ? (phase ? where->phases : where->globals)
+                             : phase          ? t::Phase_Param_Table.values
+                                              : t::Pattern_Globals.values;
         const auto &numbers = phase ? t::Phase_Param_Numbers : t::Pattern_Param_Numbers;
         if (a->index >= values.size() || a->index >= numbers.size() || values[a->index] != a->value)
             continue;

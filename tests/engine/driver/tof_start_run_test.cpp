@@ -149,6 +149,7 @@ TEST(Tof_Start_Run, PeaksWithoutAFiniteShapeStopNamingTheirTerms) {
         const char *diverged; // the parameter of the divergence line; null: stopped at start
         int cycle = 2;        // the cycle the divergence line gives
         double from = 0.0;    // where the mover started from, as the control file gives it
+        const char *guarded = nullptr; // the guard's value the last shifts were solved with
     };
     const std::vector<Case> cases = {
         {"beta0 < 0",
@@ -201,7 +202,9 @@ TEST(Tof_Start_Run, PeaksWithoutAFiniteShapeStopNamingTheirTerms) {
           {"   100.00000  0.0000", "   300.00000  0.0000"}},
          "1/d^2 of reflection   7.0   5.0   3.0 is",
          "Cell_A_ph1_pat1",
-         3},
+         3,
+         0.0,
+         " => Scale_ph1_pat1: Scale factor <0, fixed to 1.E-10 by its guard"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,6 +228,20 @@ TEST(Tof_Start_Run, PeaksWithoutAFiniteShapeStopNamingTheirTerms) {
             ASSERT_TRUE(moved_values(run.r.out, c.diverged, from, to)) << run.r.out;
             if (c.from != 0.0)
                 EXPECT_NEAR(from, c.from, 1.0e-5 * c.from);
+            // A guard's value where the last shifts were solved is named with the mover;
+            // a run whose guards did not act names none.
+            for (const std::string *t : {&run.r.out, &run.out, &run.sum}) {
+                if (c.guarded == nullptr) {
+                    EXPECT_EQ(t->find(" by its guard"), std::string::npos);
+                    continue;
+                }
+                const std::size_t at = t->find(c.guarded);
+                EXPECT_NE(at, std::string::npos) << *t;
+                EXPECT_GT(at, t->find(line));
+                EXPECT_NE(t->find(" => The last shifts were solved with values put by a guard in "
+                                  "place of the fit's"),
+                          std::string::npos);
+            }
             if (std::string(c.diverged).starts_with("Cell_A")) {
                 double value = 0.0, shift = 0.0;
                 ASSERT_TRUE(listed_cell(run.out, run.out.find(line), 0, value, shift));
