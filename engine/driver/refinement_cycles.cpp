@@ -486,7 +486,8 @@ private:
     int noise_mover() const;
     void note_best(int c, float chi2);
     bool back_to_best(int c, float chi2);
-    bool guard_values_stand(std::string_view closing, bool vanishing_only);
+    bool guard_values_stand(std::string_view closing, bool vanishing_only,
+                            const Model_Values *where = nullptr);
     void say_singular_after_step(int c);
     bool extinction_fault(int c);
     bool absorption_fault(int c);
@@ -979,6 +980,12 @@ void Cycles::say_diverged(int c) {
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
     say_held_widths();
+    // A value a guard put in place of the fit's (a scale at 1.E-10) where the last shifts
+    // were solved may be what left the mover without the intensity that holds it.
+    if (has_step_)
+        guard_values_stand(" => The last shifts were solved with values put by a guard in "
+                           "place of the fit's",
+                           false, &start_);
     fe::Write_Message(" => The control file is left as it was");
 }
 
@@ -1118,7 +1125,7 @@ bool Cycles::shape_fault(int c) {
         line += std::string("the time-of-flight ") + f.what + " is " + g14(f.value) +
                 " at d =" + rt::write_fmt("(f9.5)", {f.d}) + " (TOF " + g14(f.tof) + "):";
     int pushed = 0;
-    float from = 0.0f, to = 0.0f, most = 0.0f;
+    float most = 0.0f;
     for (int j = 0; j < f.n_terms; ++j) {
         const auto &term = f.terms[static_cast<std::size_t>(j)];
         const std::size_t i = t::Phase_Param_Table_Type::index(f.phase, term.slot, f.pattern);
@@ -1131,8 +1138,6 @@ bool Cycles::shape_fault(int c) {
         if (push < most) {
             most = push;
             pushed = n;
-            from = start_.phases[i];
-            to = v;
         }
     }
     if (f.from_file)
@@ -1147,10 +1152,12 @@ bool Cycles::shape_fault(int c) {
     rt::write_unit(8, "(/,a)", {line});
     if (!has_step_)
         fe::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
-    if (pushed > 0) {
+    // The mover is named with its values as the cycles list them: a cell's a, b, c and
+    // angles, not the metric terms of the line above, which no listing shows.
+    if (pushed > 0 && static_cast<std::size_t>(pushed) <= step_from_.size()) {
         mover_ = pushed;
-        moved_from_ = from;
-        moved_to_ = to;
+        moved_from_ = step_from_[static_cast<std::size_t>(pushed - 1)];
+        moved_to_ = lkrn_work_arrays::Work_Arrays.VALX(static_cast<std::size_t>(pushed));
     }
     say_diverged(c);
     abnormal_ = 1;
@@ -1331,7 +1338,8 @@ bool Cycles::back_to_best(int c, float chi2) {
 // next run finds no derivative for anything of its phase; a width held at its bound refines
 // on from the file). Each is named with its guard, then the closing line. True when one
 // stands.
-bool Cycles::guard_values_stand(std::string_view closing, bool vanishing_only) {
+bool Cycles::guard_values_stand(std::string_view closing, bool vanishing_only,
+                                const Model_Values *where) {
     const auto &acts = lkrn_results_state::Guard_Acts;
     auto &w = lkrn_work_arrays::Work_Arrays;
     std::vector<std::pair<int, std::string>> standing;
@@ -1344,7 +1352,9 @@ bool Cycles::guard_values_stand(std::string_view closing, bool vanishing_only) {
         if (vanishing_only && !a->vanishing)
             continue;
         const bool phase = a->table == 0;
-        const auto &values = phase ? t::Phase_Param_Table.values : t::Pattern_Globals.values;
+        const auto &values = where != nullptr ? (phase ? where->phases : where->globals)
+                             : phase          ? t::Phase_Param_Table.values
+                                              : t::Pattern_Globals.values;
         const auto &numbers = phase ? t::Phase_Param_Numbers : t::Pattern_Param_Numbers;
         if (a->index >= values.size() || a->index >= numbers.size() || values[a->index] != a->value)
             continue;

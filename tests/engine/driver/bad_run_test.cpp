@@ -202,7 +202,17 @@ TEST(Bad_Run, ShiftsThatLeaveNoReflectionEndAsADivergence) {
         const std::string head = " => The refinement diverged at cycle ";
         EXPECT_EQ(m[stop + 1].compare(0, head.size(), head), 0) << m[stop + 1];
         EXPECT_NE(m[stop + 1].find(" moved from "), std::string::npos) << m[stop + 1];
-        EXPECT_EQ(m[stop + 2], " => The control file is left as it was");
+        // Each start takes the scale below 0 first: the shifts that carried the reflections
+        // out were solved with it at its guard's 1.E-10, no intensity holding them.
+        // Named in the order of their parameters, the scale first.
+        std::size_t end = stop + 2;
+        while (end < m.size() && m[end].ends_with(" by its guard"))
+            ++end;
+        ASSERT_LT(end + 1, m.size());
+        EXPECT_EQ(m[stop + 2], " => Scale_ph1_pat1: Scale factor <0, fixed to 1.E-10 by its guard");
+        EXPECT_EQ(m[end], " => The last shifts were solved with values put by a guard in "
+                          "place of the fit's");
+        EXPECT_EQ(m[end + 1], " => The control file is left as it was");
         for (const char *ext : {".out", ".sum"})
             EXPECT_EQ(lkrn_test::count_lines(folder / (std::string(c.example) + ext), m[stop + 1]),
                       1)

@@ -4,6 +4,7 @@
 // was; never a number that is not one in what it writes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -105,6 +106,33 @@ Edits tof_plus(Edits a, const Edits &b) {
     return a;
 }
 
+// The two values of the line " ...: NAME moved from X to Y"; not found: nothing read.
+bool moved_values(const std::string &text, const std::string &name, double &from, double &to) {
+    const std::string head = ": " + name + " moved from ";
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos)
+        return false;
+    std::istringstream s(text.substr(at + head.size()));
+    std::string word;
+    return static_cast<bool>(s >> from >> word >> to) && word == "to";
+}
+
+// Value and shift of row `row` (0 for a) of the last cell block a listing gives before
+// `before`: the cell as the cycle that moved it left it.
+bool listed_cell(const std::string &out, std::size_t before, int row, double &value,
+                 double &shift) {
+    const std::size_t block = out.rfind(" => Cell parameters:", before);
+    if (block == std::string::npos)
+        return false;
+    std::istringstream s(out.substr(block));
+    std::string line;
+    std::getline(s, line);
+    for (int r = 0; r <= row; ++r)
+        std::getline(s, line);
+    std::istringstream numbers(line);
+    return static_cast<bool>(numbers >> value >> shift);
+}
+
 } // namespace
 
 // Alpha, beta (and kappa of the Ikeda-Carpenter pulse) are decay rates: one that is not
@@ -119,6 +147,9 @@ TEST(Tof_Start_Run, PeaksWithoutAFiniteShapeStopNamingTheirTerms) {
         Edits edits;
         const char *named;    // what the console line names
         const char *diverged; // the parameter of the divergence line; null: stopped at start
+        int cycle = 2;        // the cycle the divergence line gives
+        double from = 0.0;    // where the mover started from, as the control file gives it
+        const char *guarded = nullptr; // the guard's value the last shifts were solved with
     };
     const std::vector<Case> cases = {
         {"beta0 < 0",
@@ -152,7 +183,7 @@ TEST(Tof_Start_Run, PeaksWithoutAFiniteShapeStopNamingTheirTerms) {
          tof_plus({{Exponentials, exponentials("  0.000000    0.105387    0.030689    0.005101",
                                                "111.00      121.00      131.00")}},
                   Refine_Exponentials),
-         "the time-of-flight beta is", "Beta0_ph1_pat1"},
+         "the time-of-flight beta is", "Beta0_ph1_pat1", 2, 0.105387},
         // A scale a thousand times short: the first shifts take the cubic metric below 0.
         // (Every point sums only the reflections whose peak range holds it: with those below
         // it at the first point above the excluded region, -6.71656 and -0.799591E-01; with
@@ -160,7 +191,20 @@ TEST(Tof_Start_Run, PeaksWithoutAFiniteShapeStopNamingTheirTerms) {
         {"scale a thousandth",
          {{"   100.00000  0.0000", "     0.10000  0.0000"}},
          "1/d^2 of reflection   8.0   4.0   2.0 is -6.71556: Cell_A = -0.799472E-01",
-         "Cell_A_ph1_pat1"},
+         "Cell_A_ph1_pat1",
+         2,
+         4.15},
+        // A cell 0.8 % short under a scale three times too large: no peak meets its own, the
+        // first shifts take the scale below 0 and its guard holds it at 1.E-10, and with no
+        // intensity left the next shift of the cell takes the metric below 0.
+        {"cell 0.8 % short, scale tripled",
+         {{"   4.150000   4.150000   4.150000", "   4.115000   4.115000   4.115000"},
+          {"   100.00000  0.0000", "   300.00000  0.0000"}},
+         "1/d^2 of reflection   7.0   5.0   3.0 is",
+         "Cell_A_ph1_pat1",
+         3,
+         0.0,
+         " => Scale_ph1_pat1: Scale factor <0, fixed to 1.E-10 by its guard"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,10 +218,36 @@ TEST(Tof_Start_Run, PeaksWithoutAFiniteShapeStopNamingTheirTerms) {
                       std::string::npos);
             EXPECT_EQ(run.r.out.find("Singular"), std::string::npos);
         } else {
-            const std::string line =
-                std::string(" => The refinement diverged at cycle 2: ") + c.diverged + " moved";
+            const std::string line = " => The refinement diverged at cycle " +
+                                     std::to_string(c.cycle) + ": " + c.diverged + " moved";
             for (const std::string *t : {&run.r.out, &run.out, &run.sum})
                 EXPECT_NE(t->find(line), std::string::npos);
+            // The mover's values are those its listing gives, not the terms of the line
+            // before (for a cell the metric coefficients).
+            double from = 0.0, to = 0.0;
+            ASSERT_TRUE(moved_values(run.r.out, c.diverged, from, to)) << run.r.out;
+            if (c.from != 0.0)
+                EXPECT_NEAR(from, c.from, 1.0e-5 * c.from);
+            // A guard's value where the last shifts were solved is named with the mover;
+            // a run whose guards did not act names none.
+            for (const std::string *t : {&run.r.out, &run.out, &run.sum}) {
+                if (c.guarded == nullptr) {
+                    EXPECT_EQ(t->find(" by its guard"), std::string::npos);
+                    continue;
+                }
+                const std::size_t at = t->find(c.guarded);
+                EXPECT_NE(at, std::string::npos) << *t;
+                EXPECT_GT(at, t->find(line));
+                EXPECT_NE(t->find(" => The last shifts were solved with values put by a guard in "
+                                  "place of the fit's"),
+                          std::string::npos);
+            }
+            if (std::string(c.diverged).starts_with("Cell_A")) {
+                double value = 0.0, shift = 0.0;
+                ASSERT_TRUE(listed_cell(run.out, run.out.find(line), 0, value, shift));
+                EXPECT_NEAR(to, value, 2.0e-6 + 1.0e-5 * std::fabs(value));
+                EXPECT_NEAR(from, value - shift, 2.0e-5 * std::fabs(from));
+            }
         }
         EXPECT_EQ(run.pcr_after, run.pcr_before);
         expect_no_non_number(run);
