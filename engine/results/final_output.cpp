@@ -291,17 +291,49 @@ void write_pattern_tables(int p) {
         lkrn_export_selectors::Write_Atom_Coordinate_Files();
 }
 
+// Ins -11: the profile file in the counts of the data file's own counting times. The
+// observed counts were brought to the mean time when read, so they take the factor of the
+// calculated profile too (the plotters drew the observed counts at the mean time over the
+// calculated ones at each point's time), and the maximum that chooses the file's decimals
+// and tick rows is the one of the values written. The outputs after the profile file keep
+// the pattern as it was refined.
+void write_profile_in_monitor_counts(int p, int nref, int nvk_total, const Pattern_Extremes &e) {
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    const std::size_t q = ix(p);
+    std::vector<float> y, yc;
+    for (int i = 1; i <= points(p); ++i) {
+        y.push_back(pa.Y(ix(i), q));
+        yc.push_back(pa.YC(ix(i), q));
+    }
+    const std::vector<float> factors = lkrn_final_tables::Rescale_To_Monitor(p);
+    float ymax = factors.empty() ? e.ymax : 0.0f;
+    for (std::size_t i = 0; i < y.size() && !factors.empty(); ++i) {
+        if (i < factors.size())
+            pa.Y(i, q) *= factors[i];
+        ymax = std::max({ymax, pa.Y(i, q), pa.YC(i, q)});
+    }
+    lkrn_profile_output::Profile_Output(p, nref, nvk_total,
+                                        t::Pattern_Globals.value(p, Pattern_Slot::Zero), e.ymin,
+                                        ymax, points(p));
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        pa.Y(i, q) = y[i];
+        pa.YC(i, q) = yc[i];
+    }
+}
+
 // The calculated xy file, the profile files, the point-by-point listing and
 // the magnetic structure-factor files over every reflection of pattern p.
 void write_profile_files(int p, int nref, int nvk_total, const Pattern_Extremes &e) {
     if (rg::Save_Calc_Files && rg::Sequential_Mode > 0)
         lkrn_pattern_listings::Write_Xy_Calc_File(p, e.ymax);
     if (t::Prf(p) != 0 && !integrated(p)) {
-        if (t::Ins(p) == -11)
-            lkrn_final_tables::Rescale_To_Monitor(p);
-        lkrn_profile_output::Profile_Output(p, nref, nvk_total,
-                                            t::Pattern_Globals.value(p, Pattern_Slot::Zero), e.ymin,
-                                            e.ymax, points(p));
+        if (t::Ins(p) == -11) {
+            write_profile_in_monitor_counts(p, nref, nvk_total, e);
+        } else {
+            lkrn_profile_output::Profile_Output(p, nref, nvk_total,
+                                                t::Pattern_Globals.value(p, Pattern_Slot::Zero),
+                                                e.ymin, e.ymax, points(p));
+        }
     }
     if (t::Ipr(p) == 1)
         lkrn_pattern_listings::Write_Profile_Listing(p);
