@@ -1,8 +1,8 @@
 // kstr on a variable-counting-time pattern whose profile file is asked for in the counts of
 // each point's own time (Ins -11): the observed column must be the counts of the data file and
-// the calculated one the fit at the mean time brought to each point's time, so that the two
-// meet where the fit is good. The references are the counts written into the file and the
-// profile file of the same refinement at the mean time (Ins 11), times t_i / mean(t).
+// the calculated one and the background the fit at the mean time brought to each point's
+// time, so that they meet where the fit is good. The references are the counts written into the
+// file and the profile file of the same refinement at the mean time (Ins 11), times t_i / mean(t).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,12 +111,14 @@ void mp_run(const Mp_Case &c, int ins, const fs::path &dir) {
     ASSERT_EQ(r.status, 0) << r.out;
 }
 
-// Observed and calculated intensities of the profile file, point by point.
-void mp_profile(const fs::path &file, int prf, std::vector<double> &obs,
-                std::vector<double> &calc) {
+// Observed and calculated intensities of the profile file, point by point, and the
+// background of the tabbed one.
+void mp_profile(const fs::path &file, int prf, std::vector<double> &obs, std::vector<double> &calc,
+                std::vector<double> &background) {
     const auto lines = lkrn_test::lines_of(lkrn_test::read_file(file));
     obs.clear();
     calc.clear();
+    background.clear();
     if (prf == 3) {
         std::size_t i = 0;
         while (i < lines.size() && lines[i].find("Yobs") == std::string::npos)
@@ -127,6 +129,7 @@ void mp_profile(const fs::path &file, int prf, std::vector<double> &obs,
                 break;
             obs.push_back(v[1]);
             calc.push_back(v[2]);
+            background.push_back(v[4]);
         }
         return;
     }
@@ -154,9 +157,15 @@ TEST_P(KstrMonitorProfile, ObservedAndCalculatedTakeEachPointsTime) {
     const Mp_Pattern pattern = mp_write_pattern(c, dir.path() / "times.dat");
     mp_run(c, 11, dir.path() / "mean");
     mp_run(c, -11, dir.path() / "own");
-    std::vector<double> mean_obs, mean_calc, obs, calc;
-    mp_profile(dir.path() / "mean" / (c.example + ".prf"), c.prf, mean_obs, mean_calc);
-    mp_profile(dir.path() / "own" / (c.example + ".prf"), c.prf, obs, calc);
+    std::vector<double> mean_obs, mean_calc, mean_back, obs, calc, back;
+    mp_profile(dir.path() / "mean" / (c.example + ".prf"), c.prf, mean_obs, mean_calc, mean_back);
+    mp_profile(dir.path() / "own" / (c.example + ".prf"), c.prf, obs, calc, back);
+    // The tabbed file writes the background B less a quarter of its smallest value, so the
+    // smallest one written is 0.75 min(B): B = written + min(written) / 3.
+    ASSERT_EQ(back.size(), c.prf == 3 ? obs.size() : 0u);
+    const double mean_lift =
+        mean_back.empty() ? 0 : *std::min_element(mean_back.begin(), mean_back.end()) / 3;
+    const double lift = back.empty() ? 0 : *std::min_element(back.begin(), back.end()) / 3;
     ASSERT_EQ(obs.size(), pattern.counts.size());
     ASSERT_EQ(mean_calc.size(), obs.size());
     double mean_t = 0;
@@ -167,12 +176,17 @@ TEST_P(KstrMonitorProfile, ObservedAndCalculatedTakeEachPointsTime) {
     for (std::size_t i = 0; i < obs.size(); ++i) {
         const double f = pattern.time[i] / mean_t;
         // Each column to the rounding of its decimals (at most 0.5 units of the last).
-        const bool ok = std::fabs(obs[i] - pattern.counts[i]) <= 0.5 + 1e-5 * pattern.counts[i] &&
-                        std::fabs(calc[i] - mean_calc[i] * f) <= 0.5 * (1 + f) + 1e-4 * calc[i];
+        const bool ok =
+            std::fabs(obs[i] - pattern.counts[i]) <= 0.5 + 1e-5 * pattern.counts[i] &&
+            std::fabs(calc[i] - mean_calc[i] * f) <= 0.5 * (1 + f) + 1e-4 * calc[i] &&
+            (back.empty() || std::fabs(back[i] + lift - (mean_back[i] + mean_lift) * f) <=
+                                 1.0 * (1 + f) + 1e-4 * std::fabs(back[i]));
         if (!ok && ++wrong <= 5)
             ADD_FAILURE() << "point " << i + 1 << ": time " << pattern.time[i] << ", counts "
                           << pattern.counts[i] << ", written " << obs[i] << " and " << calc[i]
-                          << ", at the mean time " << mean_obs[i] << " and " << mean_calc[i];
+                          << (back.empty() ? "" : " over " + std::to_string(back[i]))
+                          << ", at the mean time " << mean_obs[i] << " and " << mean_calc[i]
+                          << (back.empty() ? "" : " over " + std::to_string(mean_back[i]));
     }
     EXPECT_EQ(wrong, 0);
 }
