@@ -27,6 +27,7 @@ struct Mp_Case {
     std::string name, example, data;
     int prf;
     bool counters_as_times; // else times of 1, 1.5, 2 and 2.5 in turn
+    friend void PrintTo(const Mp_Case &c, std::ostream *os) { *os << c.name; }
 };
 
 std::vector<double> mp_numbers(const std::string &text) {
@@ -143,10 +144,6 @@ void mp_profile(const fs::path &file, int prf, std::vector<double> &obs, std::ve
     ASSERT_EQ(all.size(), 2 * n) << file;
     obs.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
     calc.assign(all.begin() + static_cast<std::ptrdiff_t>(n), all.end());
-}
-
-void PrintTo(const Mp_Case &c, std::ostream *os) {
-    *os << c.name;
 }
 
 class KstrMonitorProfile : public testing::TestWithParam<Mp_Case> {};

@@ -31,6 +31,7 @@ struct Sc_Case {
     std::string name, example, code, data;
     Sc_Data kind;
     double factor;
+    friend void PrintTo(const Sc_Case &c, std::ostream *os) { *os << c.name; }
 };
 
 std::vector<double> sc_numbers(const std::string &text) {
@@ -215,10 +216,6 @@ void sc_expect_rows(const std::vector<std::string> &plain, const std::vector<std
                 << plain[r] << "\n"
                 << big[r];
     }
-}
-
-void PrintTo(const Sc_Case &c, std::ostream *os) {
-    *os << c.name;
 }
 
 class KstrSummedCounts : public testing::TestWithParam<Sc_Case> {};
