@@ -291,17 +291,61 @@ void write_pattern_tables(int p) {
         lkrn_export_selectors::Write_Atom_Coordinate_Files();
 }
 
+// Ins -11: the profile file in the counts of the data file's own counting times. The
+// observed counts and the background were brought to the mean time when read, so they take
+// the factor of the calculated profile too (the plotters drew the observed counts and the
+// background at the mean time over the calculated ones at each point's time), and the
+// extremes that choose the file's decimals, tick rows and offsets are those of the values
+// written. The outputs after the profile file keep the pattern as it was refined.
+void write_profile_in_monitor_counts(int p, int nref, int nvk_total, const Pattern_Extremes &e) {
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    const std::size_t q = ix(p);
+    const int n = points(p);
+    std::vector<float> y, yc, bk, b;
+    for (int i = 1; i <= n; ++i) {
+        y.push_back(pa.Y(ix(i), q));
+        yc.push_back(pa.YC(ix(i), q));
+        bk.push_back(pa.BK(ix(i), q));
+        b.push_back(lkrn_profile_background::Background_At_Point(i, p));
+    }
+    const int bkg_mode = t::BKG_MODE[q];
+    const std::vector<float> factors = lkrn_final_tables::Rescale_To_Monitor(p);
+    Pattern_Extremes w = e;
+    if (!factors.empty()) {
+        w = Pattern_Extremes{};
+        // The background of each point as written, read back as it stands.
+        t::BKG_MODE[q] = 0;
+        for (std::size_t i = 0; i < y.size(); ++i) {
+            const float f = i < factors.size() ? factors[i] : 1.0f;
+            pa.Y(i, q) *= f;
+            pa.BK(i, q) = b[i] * f;
+            w.ymax = std::max({w.ymax, pa.Y(i, q), pa.YC(i, q)});
+            w.ymin = std::min(w.ymin, pa.BK(i, q));
+        }
+    }
+    lkrn_profile_output::Profile_Output(
+        p, nref, nvk_total, t::Pattern_Globals.value(p, Pattern_Slot::Zero), w.ymin, w.ymax, n);
+    t::BKG_MODE[q] = bkg_mode;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        pa.Y(i, q) = y[i];
+        pa.YC(i, q) = yc[i];
+        pa.BK(i, q) = bk[i];
+    }
+}
+
 // The calculated xy file, the profile files, the point-by-point listing and
 // the magnetic structure-factor files over every reflection of pattern p.
 void write_profile_files(int p, int nref, int nvk_total, const Pattern_Extremes &e) {
     if (rg::Save_Calc_Files && rg::Sequential_Mode > 0)
         lkrn_pattern_listings::Write_Xy_Calc_File(p, e.ymax);
     if (t::Prf(p) != 0 && !integrated(p)) {
-        if (t::Ins(p) == -11)
-            lkrn_final_tables::Rescale_To_Monitor(p);
-        lkrn_profile_output::Profile_Output(p, nref, nvk_total,
-                                            t::Pattern_Globals.value(p, Pattern_Slot::Zero), e.ymin,
-                                            e.ymax, points(p));
+        if (t::Ins(p) == -11) {
+            write_profile_in_monitor_counts(p, nref, nvk_total, e);
+        } else {
+            lkrn_profile_output::Profile_Output(p, nref, nvk_total,
+                                                t::Pattern_Globals.value(p, Pattern_Slot::Zero),
+                                                e.ymin, e.ymax, points(p));
+        }
     }
     if (t::Ipr(p) == 1)
         lkrn_pattern_listings::Write_Profile_Listing(p);

@@ -249,7 +249,7 @@ void Write_Sav_Terminator() {
     rt::close_unit(Sav_Unit);
 }
 
-void Rescale_To_Monitor(int pattern) {
+std::vector<float> Rescale_To_Monitor(int pattern) {
     const size_t q = ix(pattern);
     const std::string file = rg::Run_File_Names[static_cast<size_t>(pattern)] + ".dat";
     const std::string head = " => Pattern#" + rt::int_text(pattern) + ": ";
@@ -269,7 +269,7 @@ void Rescale_To_Monitor(int pattern) {
         rt::close_unit(Dat_Unit);
         tell(head + "the header of the monitor file " + file +
              " cannot be read: the calculated profile is not rescaled");
-        return;
+        return {};
     }
     const int points = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
     int n = span > 2.0e9f ? points + 1 : static_cast<int>(span);
@@ -297,7 +297,7 @@ void Rescale_To_Monitor(int pattern) {
     }
     rt::close_unit(Dat_Unit);
     if (monitor.empty())
-        return;
+        return {};
     double sum = 0.0;
     for (float m : monitor)
         sum += m;
@@ -305,11 +305,15 @@ void Rescale_To_Monitor(int pattern) {
     if (m == 0.0f || !std::isfinite(m)) {
         tell(head + "the mean monitor count of " + file +
              " is zero: the calculated profile is not rescaled");
-        return;
+        return {};
     }
     auto &pa = lkrn_work_arrays::Point_Arrays;
-    for (size_t i = 0; i < monitor.size(); ++i)
+    std::vector<float> factors(monitor.size());
+    for (size_t i = 0; i < monitor.size(); ++i) {
+        factors[i] = monitor[i] / m;
         pa.YC(i, q) = pa.YC(i, q) * monitor[i] / m;
+    }
+    return factors;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/model/engine_tables.h"
 
@@ -34,8 +35,9 @@ void Write_Sav_Terminator();
 // Ins -11: the calculated profile rescaled to the monitor counts of the data
 // file <data file>.dat. The values are read into scratch arrays of their own,
 // never beyond the pattern's points; an unreadable header or a zero monitor
-// leaves the profile as it is, with one message.
-void Rescale_To_Monitor(int pattern);
+// leaves the profile as it is, with one message. Returns the factor applied to
+// each point from the first (none when nothing was rescaled).
+std::vector<float> Rescale_To_Monitor(int pattern);
 
 // The symbolic names with final values and standard deviations (listing).
 void Write_Symbolic_Names();

@@ -13,6 +13,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_profile_listings {
 
@@ -39,6 +40,17 @@ struct Slots {
     void triple(rt::OutList &o, int s) const { o.add(value(s)).add(shift(s)).add(sigma(s)); }
     void pair(rt::OutList &o, int s) const { o.add(value(s)).add(sigma(s)); }
 };
+
+// The scale's value (shift) and deviation under F with nine decimals, in the layout's width
+// while each leaves a blank before it: the scale of counts summed over many detectors
+// (10^6 and more) was written as asterisks, and a value filling its field ran into the one
+// before.
+std::string scale_edits(const Slots &sl, int w, bool shift) {
+    std::string e = rt::spaced_f_edit(w, 9, sl.value(1));
+    if (shift)
+        e += "," + rt::spaced_f_edit(w, 9, sl.shift(1));
+    return e + "," + rt::spaced_f_edit(w, 9, sl.sigma(1));
+}
 
 bool tof(int pattern) {
     return t::Uni[ix(pattern)] == 1;
@@ -71,10 +83,9 @@ void listing_profile_block(const Slots &sl, int str) {
     const bool t_o_f = tof(sl.pattern);
     std::string f;
     if (!t_o_f) {
-        f = strain ? "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): "
-                     "',3F10.6/"
-                   : "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): "
-                     "',3F12.6/";
+        f = "(/' => Overall scale factor: '," + scale_edits(sl, 16, true) +
+            (strain ? "/' => Eta(p-Voigt) or m(Pearson VII): ',3F10.6/"
+                    : "/' => Eta(p-Voigt) or m(Pearson VII): ',3F12.6/");
         f += "' => Overall tem. factor: ',3f12.6/";
         f += "' => Halfwidth parameters: ',/,3(5X,3F12.6,/),";
         f += "' => Cell parameters: ',/,6(4x,3F12.6,/),";
@@ -85,7 +96,8 @@ void listing_profile_block(const Slots &sl, int str) {
             f += "' => Strain parameters: ',/,3(5x,3F12.6,/),";
         f += "' => Size   parameters (G,L): ',2(/5x,3F12.6) )";
     } else {
-        f = "(/' => Overall scale factor: ',3F16.9/' => T.O.F. extinct. parameter : ',3F12.6/";
+        f = "(/' => Overall scale factor: '," + scale_edits(sl, 16, true) +
+            "/' => T.O.F. extinct. parameter : ',3F12.6/";
         f += "' => Overall tem. factor: ',3f12.6/";
         f += "' => T.O.F. FWHM: sig2,sig1,sig0: ',/,3(5X,3F12.6,/),";
         f += "' => Cell parameters: ',/,6(4x,3F12.6,/),";
@@ -292,7 +304,8 @@ void summary_profile_block(const Slots &sl, int str, int npr) {
     const bool t_o_f = tof(sl.pattern);
     std::string f;
     if (!t_o_f) {
-        f = "(' => overall scale factor : ',2F16.9/,' => Eta(p-v) or m(p-vii) : ',2F10.5/,";
+        f = "(' => overall scale factor : '," + scale_edits(sl, 16, false) +
+            "/,' => Eta(p-v) or m(p-vii) : ',2F10.5/,";
         f += "' => Overall tem. factor  : ',2F10.5/,";
         f += "' => Halfwidth parameters : ',2F10.5/2(27X,2F10.5,/),";
         f += "' => Preferred orientation: ',2F10.5/27X,2F10.5/,";
@@ -302,7 +315,8 @@ void summary_profile_block(const Slots &sl, int str, int npr) {
             f += "' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),";
         f += "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)";
     } else {
-        f = "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/,";
+        f = "(' => Overall scale factor : '," + scale_edits(sl, 16, false) +
+            "/,' => T.O.F. extinction    : ',2F10.5/,";
         f += "' => Overall tem. factor  : ',2F10.5/,";
         f += "' => T.O.F. FWHM sig-2,1,0: ',2F10.5/2(27X,2F10.5,/),";
         f += "' => Preferred orientation: ',2F10.5/27X,2F10.5/,";
@@ -347,8 +361,9 @@ void summary_profile_block(const Slots &sl, int str, int npr) {
             for (int s : {18, 19, 20, 34, 51})
                 sl.pair(r, s);
         rt::write_unit(Records,
-                       "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF "
-                       "',4F9.4/, 'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
+                       "('SCAL '," + scale_edits(sl, 14, false) +
+                           "/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF "
+                           "',4F9.4/, 'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
                        r);
     }
 }

@@ -162,6 +162,25 @@ void write_header(const Variant &v) {
     rt::write_unit(Listing, "(/,a,/)", {text});
 }
 
+// The line format of the variant with its intensity fields (Icalc, Imag, Iobs, Sigma, and
+// F squared of T12) widened where a value would fill or overflow its field: intensities of
+// summed counts (10^7 and more) ran into each other and were asterisks.
+std::string table_line_format(const Variant &v, const ri::Reflection_Values &r) {
+    std::string f = v.line;
+    const bool mag = v.number == 3 || v.number == 4 || v.number == 8 || v.number == 11;
+    const std::string fixed = mag ? "3f11.1,f11.3" : "2f11.1,f11.3";
+    std::string wide = rt::spaced_f_edit(11, 1, r.Icalc) + ",";
+    if (mag)
+        wide += rt::spaced_f_edit(11, 1, r.Imag) + ",";
+    wide += rt::spaced_f_edit(11, 1, r.Iobs) + "," + rt::spaced_f_edit(11, 3, r.sigma_I);
+    if (const std::size_t at = f.find(fixed); at != std::string::npos)
+        f.replace(at, fixed.size(), wide);
+    if (v.number == 12)
+        if (const std::size_t at = f.find(",f16.4,"); at != std::string::npos)
+            f.replace(at + 1, 5, rt::spaced_f_edit(16, 4, r.F2));
+    return f;
+}
+
 void write_table_line(const Variant &v, int no, const Columns &c, const ri::Reflection_Values &r) {
     rt::OutList o{no, c.code, c.h, c.k, c.l};
     switch (v.number) {
@@ -209,7 +228,7 @@ void write_table_line(const Variant &v, int no, const Columns &c, const ri::Refl
         o.add(r.F2).add(r.d).add(r.C);
         break;
     }
-    rt::write_unit(Listing, v.line, o);
+    rt::write_unit(Listing, table_line_format(v, r), o);
 }
 
 // The shape columns of the table by the phase's profile function.
@@ -359,20 +378,24 @@ void write_hkl_record(int p, int ph, const Columns &c, const ri::Reflection_Valu
     const float Q = r.d != 0.0f ? 6.2831855f / r.d : 0.0f;
     const float F = std::sqrt(std::fabs(r.F2));
     if (hkl == 1 && observed_job(p)) {
-        if (nvk == 0 && tof)
+        // The intensities keep a blank before them, widened where they would fill or
+        // overflow 9 columns (summed counts of 10^6 were asterisks).
+        const float diff = r.Iobs - r.Icalc;
+        if (nvk == 0) {
+            const std::string in = rt::spaced_f_edit(9, 1, r.Iobs) + "," +
+                                   rt::spaced_f_edit(9, 1, r.Icalc) + "," +
+                                   rt::spaced_f_edit(9, 1, diff) + ")";
             rt::write_unit(
-                Hkl_Unit, "(i3,3i4,i6,f10.6,2f10.3,3f9.1)",
-                {c.code, c.h, c.k, c.l, c.mult, r.d, r.x, r.H, r.Iobs, r.Icalc, r.Iobs - r.Icalc});
-        else if (nvk == 0)
-            rt::write_unit(
-                Hkl_Unit, "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)",
-                {c.code, c.h, c.k, c.l, c.mult, r.d, r.x, r.H, r.Iobs, r.Icalc, r.Iobs - r.Icalc});
-        else if (tof)
-            rt::write_unit(Hkl_Unit, "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)",
+                Hkl_Unit, (tof ? "(i3,3i4,i6,f10.6,2f10.3," : "(i3,3i4,i6,f10.6,f10.3,f10.6,") + in,
+                {c.code, c.h, c.k, c.l, c.mult, r.d, r.x, r.H, r.Iobs, r.Icalc, diff});
+        } else {
+            const std::string in =
+                rt::spaced_f_edit(9, 2, r.Iobs) + "," + rt::spaced_f_edit(9, 2, r.Icalc) + ")";
+            rt::write_unit(Hkl_Unit,
+                           (tof ? "(i3,3f8.4,i8,f9.5,2f10.3," : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,") +
+                               in,
                            {c.ivk, c.H1, c.H2, c.H3, c.mult, r.d, r.x, r.H, r.Iobs, r.Icalc});
-        else
-            rt::write_unit(Hkl_Unit, "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
-                           {c.ivk, c.H1, c.H2, c.H3, c.mult, r.d, r.x, r.H, r.Iobs, r.Icalc});
+        }
         return;
     }
     if (c.code != 1)

@@ -41,4 +41,12 @@ inline std::string spaced_f(int w, int d, float v) {
     return s;
 }
 
+// The F descriptor under which spaced_f writes v: fw.d when the value leaves a blank before
+// it there, else the narrowest field that holds it after one blank. For a record laid out
+// through one format text (a line of a listing's table, a parameter's triple).
+inline std::string spaced_f_edit(int w, int d, float v) {
+    const std::string s = spaced_f(w, d, v);
+    return "f" + std::to_string(std::max(w, static_cast<int>(s.size()))) + "." + std::to_string(d);
+}
+
 } // namespace lkrn_runtime

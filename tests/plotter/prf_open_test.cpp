@@ -4,6 +4,7 @@
 #include "plotter/dialogs/prf_open.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "library/runtime/format.h"
@@ -249,6 +250,66 @@ TEST_F(Prf_Open, TickRowsOfAMaximumRoundedUpToAMultipleOf16) {
         EXPECT_EQ(std::count(in.phase.begin(), in.phase.begin() + in.nref, 2), second);
         EXPECT_EQ(p::Plot_State.PhaseCount, 2);
     }
+}
+
+// A refinement of two phases on counts of varying counting times whose profile file is asked
+// for in each point's own time (Ins -11): the tick rows are stepped by the maximum of the
+// counts written, which the plotter reads back (stepped by the maximum at the mean time, the
+// rows of a file whose strongest peak was counted longest were refused).
+TEST_F(Prf_Open, AVariableTimeRefinementOfTwoPhasesIsPlottedWithTwoTickRows) {
+    const fs::path data = fs::path(lkrn_test_paths::examples_dir()) / "lamno3n" / "LaMnO3_50k.gsas";
+    std::istringstream bank(lkrn_test_support::read_text(data));
+    std::string line;
+    std::getline(bank, line);
+    std::getline(bank, line);
+    // BANK n points records CONST start step (centidegrees) ...
+    std::istringstream head(line.substr(4));
+    std::string word;
+    int points = 0;
+    float start = 0, step = 0;
+    head >> word >> points >> word >> word >> start >> step;
+    std::string vtime = "variable time\nl2\nl3\nl4\n" +
+                        lkrn_runtime::write_fmt("(3f10.4)", {start / 100, step / 100,
+                                                             (start + (points - 1) * step) / 100}) +
+                        "\n";
+    int n = 0;
+    // Value and sigma, ten fields of eight columns a line; times 1, 1.5, 2, 2.5 in turn.
+    while (std::getline(bank, line) && n < points)
+        for (std::size_t at = 0; at + 8 <= line.size() && n < points; at += 16) {
+            const float t = 1.0f + 0.5f * static_cast<float>(n % 4);
+            const float y = std::stof(line.substr(at, 8));
+            vtime += lkrn_runtime::write_fmt("(f6.1,f10.0)", {t, std::round(y * t)});
+            if (++n % 5 == 0 || n == points)
+                vtime += "\n";
+        }
+    ASSERT_EQ(n, points);
+    auto edit = [](std::string &pcr) {
+        pcr.replace(pcr.find("\nLaMnO3_50k.gsas\n") + 1, 15, "vtime");
+        // Ins, the eighth item of the line after the "!Ipr" heading.
+        const std::size_t from = pcr.find('\n', pcr.find("!Ipr")) + 1;
+        const std::size_t to = pcr.find('\n', from);
+        std::istringstream items(pcr.substr(from, to - from));
+        std::string out;
+        int k = 0;
+        for (std::string x; items >> x;)
+            out += "   " + (++k == 8 ? std::string("-11") : x);
+        pcr.replace(from, to - from, out);
+    };
+    const fs::path f = lkrn_test_support::refined("lamno3n", "lamno3n_two_phases", 3, "_time", edit,
+                                                  {{"vtime.dat", vtime}});
+    std::istringstream counts(lkrn_test_support::read_text(f));
+    for (int i = 0; i < 3; ++i)
+        std::getline(counts, line);
+    int first = 0, second = 0;
+    std::istringstream(line) >> first >> second;
+    ASSERT_GT(second, 0);
+    open_by_menu(f);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    const auto &in = info(1);
+    ASSERT_EQ(in.nref, first + second);
+    EXPECT_EQ(std::count(in.phase.begin(), in.phase.begin() + in.nref, 1), first);
+    EXPECT_EQ(std::count(in.phase.begin(), in.phase.begin() + in.nref, 2), second);
+    EXPECT_EQ(p::Plot_State.PhaseCount, 2);
 }
 
 // The engine's energy-dispersive profile opens in an energy space, labelled so, with x in keV.

@@ -376,4 +376,65 @@ TEST_F(Reflection_Pass, EveryTableAndFileLayoutIsWritten) {
     t::Job[0] = 0;
 }
 
+// Every variant of the table (T1 to T12 in the order of the cases), and the Hkl 1 records,
+// keep each number apart from the next when the counts are summed over many detectors: the
+// line of F^2 = 1e9 holds as many numbers as the line of F^2 = 100, and none is asterisks.
+TEST_F(Reflection_Pass, IntensitiesOfSummedCountsKeepTheirFiguresInEveryVariant) {
+    struct Case {
+        int npr, nvk, jbt, uni;
+    } cases[] = {
+        {7, 1, 0, 1},  {7, 1, 0, 0},   {7, 0, 10, 1}, {7, 0, -10, 0}, {7, 0, 0, 0},  {7, 0, 0, 1},
+        {11, 1, 0, 0}, {11, 0, 10, 0}, {11, 0, 0, 0}, {5, 1, 0, 0},   {6, 0, 10, 0}, {0, 0, 0, 0},
+    };
+    t::Nph = 1;
+    t::Propagation_Vectors[0].Nvk = 0;
+    lkrn_work_arrays::Reflection_Arrays.IHKL(0, 0) = 1;
+    t::Phase_Param_Table.value(1, 17, 1) = 1.0f; // Pearson VII m
+    t::Hkl[0] = 1;
+    auto count = [](const std::string &line) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < line.size(); ++i)
+            n += line[i] != ' ' && (i == 0 || line[i - 1] == ' ');
+        return n;
+    };
+    for (const Case &c : cases) {
+        std::string lines[2][2]; // table and Hkl 1 record, of F^2 100 and 1e9
+        for (int big = 0; big < 2; ++big) {
+            auto &pa = lkrn_work_arrays::Point_Arrays;
+            for (int i = 0; i < Points; ++i)
+                pa.YC(static_cast<std::size_t>(i), 0) = 0.0f;
+            lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH = 0;
+            add_reflection(1, 1, 1, 0, 0, 25.0f, 0.2f, big ? 1.0e9f : 100.0f);
+            observe(1.0f);
+            for (int u : {7, 10})
+                rt::close_unit(u);
+            for (int u : {7, 10})
+                rt::open_text_unit(u);
+            auto &pp = t::Phase_Pattern[0][0];
+            pp.Npr = c.npr;
+            t::Phase_Header[0].Nvk = c.nvk;
+            t::Phase_Header[0].Jbt = c.jbt;
+            t::Uni[0] = c.uni;
+            lkrn_work_arrays::Reflection_Arrays.HALFL(0, 0) = 0.2f;
+            lkrn_work_arrays::Reflection_Arrays.HALFG(0, 0) = 0.2f;
+            rlist::Reflection_Listing(1, 1);
+            const auto table = unit_lines(7), hkl = unit_lines(10);
+            ASSERT_EQ(table.size(), 4u);
+            ASSERT_GE(hkl.size(), 2u);
+            lines[big][0] = table[3];
+            lines[big][1] = hkl[hkl.size() - 2]; // the record before the closing blank line
+        }
+        for (int f = 0; f < 2; ++f) {
+            const std::string label = "Npr " + rt::int_text(c.npr) + " Nvk " + rt::int_text(c.nvk) +
+                                      " Jbt " + rt::int_text(c.jbt) + " Uni " +
+                                      rt::int_text(c.uni) + ":\n" + lines[0][f] + "\n" +
+                                      lines[1][f];
+            EXPECT_EQ(lines[1][f].find('*'), std::string::npos) << label;
+            EXPECT_EQ(count(lines[1][f]), count(lines[0][f])) << label;
+        }
+    }
+    t::Uni[0] = 0;
+    t::Hkl[0] = 0;
+}
+
 } // namespace
