@@ -211,6 +211,27 @@ void Assign_Sublattice_Operators(int s) {
     const auto ss = static_cast<std::size_t>(s - 1);
     const int n = site_num_sublattices[ss];
     const auto &pos = sublattice_positions[ss];
+    // Two given positions a lattice translation apart are one atom of the primitive cell:
+    // kept as two sublattices, the atom would count twice in the representation.
+    std::vector<std::string> repeated;
+    for (int j = 1; j < n; ++j)
+        for (int k = 0; k < j; ++k)
+            if (cs::lattice_trans(pos[static_cast<std::size_t>(j)] -
+                                      pos[static_cast<std::size_t>(k)],
+                                  site_lattice)) {
+                repeated.push_back(" => The atom at (" + coords(pos[static_cast<std::size_t>(j)]) +
+                                   ") is the atom at (" + coords(pos[static_cast<std::size_t>(k)]) +
+                                   ") moved by a lattice translation");
+                break;
+            }
+    if (!repeated.empty()) {
+        put("");
+        put("");
+        put(" Fatal error: analysis for site " + i(s, 2));
+        for (const std::string &line : repeated)
+            put(line);
+        stop_run(" => The program has finished with errors!");
+    }
     std::array<bool, Max_Sublattices> found{};
     int count = 0;
     for (int w = 1; w <= num_gk_ops && count < n; ++w) {

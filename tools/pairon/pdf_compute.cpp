@@ -39,6 +39,30 @@ int nint(float x) {
     return static_cast<int>(std::lround(x));
 }
 
+// The direct metric in double precision, for the distances the shells are judged on.
+std::array<std::array<double, 3>, 3> double_metric(const Cell_Type &cell) {
+    std::array<std::array<double, 3>, 3> g{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const double ai = cell.cell[i], aj = cell.cell[j];
+            // The angle between axes i and j is the one of the third axis.
+            g[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+                i == j
+                    ? ai * aj
+                    : ai * aj * lkrn_math_general::cosd(static_cast<double>(cell.ang[3 - i - j]));
+        }
+    return g;
+}
+
+double metric_length(const std::array<std::array<double, 3>, 3> &g,
+                     const std::array<double, 3> &v) {
+    double s = 0.0;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            s += v[i] * g[i][j] * v[j];
+    return std::sqrt(std::max(s, 0.0));
+}
+
 // Rough count of the pairs a window can hold, to size the pair table once.
 double pair_estimate(int n_sites, int n_super, float volume, float r_lo, float r_hi) {
     const double rho = volume > 0.0f ? static_cast<double>(n_super) / volume : 0.0;
@@ -351,6 +375,7 @@ void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P) {
         static_cast<double>(super.Natoms) / static_cast<double>(nsc[0] * nsc[1] * nsc[2]);
     const float general = static_cast<float>(spg.Multiplicity);
     const float lo2 = r_lo * r_lo, hi2 = r_hi * r_hi;
+    const std::array<std::array<double, 3>, 3> g_exact = double_metric(cell);
 
     std::vector<detail::Pair_Row> pairs;
     pairs.reserve(expected_pairs(sites.Natoms, super.Natoms, cell.CellVol, r_lo, r_hi));
@@ -386,6 +411,7 @@ void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P) {
         bool iso = true;
         Mat3 Q{};
         Vec3 base{}, base_c{};
+        std::array<double, 3> base_exact{};
         for (const std::uint64_t key : near) {
             const int b = static_cast<int>(key >> 32);
             const std::size_t n = static_cast<std::size_t>(key & 0xffffffffu);
@@ -400,6 +426,8 @@ void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P) {
                 Q = iso ? Mat3{} : detail::pair_quadratic_form(A.U, B.U, cell);
                 s_iso = (A.Biso + B.Biso) * B_To_U;
                 base = B.X - xa;
+                for (std::size_t c = 0; c < 3; ++c)
+                    base_exact[c] = static_cast<double>(B.X[c]) - static_cast<double>(xa[c]);
                 base_c = cell.Cr_Orth_cel * base;
             }
             {
@@ -431,7 +459,11 @@ void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P) {
                         hist[static_cast<std::size_t>(i - 1)] += amp * std::exp(-e * x * x);
                     }
                 }
-                pairs.push_back({t, d, A.Mult, a, b, h, static_cast<int>(n + 1)});
+                std::array<double, 3> v_exact{};
+                for (std::size_t c = 0; c < 3; ++c)
+                    v_exact[c] = static_cast<double>(Trans_List[n][c]) + base_exact[c];
+                pairs.push_back({t, d, A.Mult, a, b, h, static_cast<int>(n + 1),
+                                 metric_length(g_exact, v_exact)});
             }
         }
     }

@@ -57,6 +57,9 @@ struct Pair_Row {
     int atom = 0;
     float width = 0.0f;
     int translation = 0;
+    // The distance in double precision, from which the shells are judged: at 40 A single
+    // precision is off by a few 1e-6 A, enough to move the fourth decimal.
+    double exact_distance = 0.0;
 };
 
 // The second half of Compute_PDF_Pattern: the pairs by distance, their codes and, when

@@ -2,6 +2,8 @@
 // profile file.
 #include "tools/pairon/pdf.h"
 
+#include <cmath>
+
 #include "library/foundation/string_util.h"
 #include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
@@ -72,7 +74,10 @@ void Write_Pairs_List(int pattern, int phase, const Pairs_PDF_Type &pairs,
         rt::write_record(u, "#   Num   Rij         fwhm        mult");
         for (int s = 0; s < S.N_Shells; ++s) {
             const std::size_t i = static_cast<std::size_t>(s);
-            rt::write_unit(u, "(i6,2f12.6,t32,i5)", {s + 1, S.Dist[i], S.Fwhm[i], S.Mult[i]});
+            // The shell distance is a whole number of 1e-4 A; in single precision a 40 A one
+            // would print 40.000099 for 40.0001.
+            const double dist = static_cast<double>(std::lround(10000.0 * S.Dist[i])) / 10000.0;
+            rt::write_unit(u, "(i6,2f12.6,t32,i5)", {s + 1, dist, S.Fwhm[i], S.Mult[i]});
         }
     }
     close(u, name);

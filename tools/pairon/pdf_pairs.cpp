@@ -69,7 +69,7 @@ void build_pair_list(std::vector<Pair_Row> &pairs, float rstep, bool keep, int n
                        by_type.begin() + static_cast<std::ptrdiff_t>(to));
         d.clear();
         for (const Pair_Row *p : of_type)
-            d.push_back(std::lround(10000.0f * p->distance));
+            d.push_back(std::lround(10000.0 * p->exact_distance));
         // Membership is judged against the shell's first pair; the shell starting at i
         // ends before end_of(i).
         auto end_of = [&](std::size_t i) {

@@ -392,6 +392,46 @@ TEST(OrbisectSites, GivenSublatticesAndRefusedLines) {
         EXPECT_TRUE(many.has(line)) << line;
 }
 
+// Given positions a lattice translation apart (a centring vector, a whole cell, none at all)
+// are one atom of the primitive cell: the site is refused with both named, whatever the
+// lattice, and the positions without the repeat are taken as before.
+TEST(OrbisectSites, ASublatticeGivenTwiceIsRefused) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        std::string head, kept, repeat, named;
+    };
+    const std::vector<Case> cases = {
+        {"SPGR I 4/m m m\nBASIR AXIAL\nKVEC 0 0 1\n", "Fe_1 0 0.5 0\nFe_2 0.5 0 0\n",
+         "Fe_3 0.5 0 0.5\n",
+         "(  0.5000  0.0000  0.5000) is the atom at (  0.0000  0.5000  0.0000)"},
+        {"SPGR F m -3 m\nKVEC 0 0 0\n", "Fe_1 0.25 0.25 0.25\nFe_2 0.75 0.75 0.75\n",
+         "Fe_3 0.25 0.75 0.75\n",
+         "(  0.2500  0.7500  0.7500) is the atom at (  0.2500  0.2500  0.2500)"},
+        {"SPGR C 1 2/m 1\nKVEC 0 0 0\n", "Fe_1 0.1 0 0.2\nFe_2 0.9 0 0.8\n", "Fe_3 0.6 0.5 0.2\n",
+         "(  0.6000  0.5000  0.2000) is the atom at (  0.1000  0.0000  0.2000)"},
+        {"SPGR R -3 m\nKVEC 0 0 0\n", "Fe_1 0 0 0.1\nFe_2 0 0 0.9\n",
+         "Fe_3 0.666667 0.333333 0.433333\n",
+         "(  0.6667  0.3333  0.4333) is the atom at (  0.0000  0.0000  0.1000)"},
+        {"SPGR P n m a\nKVEC 0 0 0\n", "Mn_1 0 0 0.5\nMn_2 0.5 0 0\n", "Mn_3 1 0 0.5\n",
+         "(  1.0000  0.0000  0.5000) is the atom at (  0.0000  0.0000  0.5000)"},
+        {"SPGR P n m a\nKVEC 0 0 0\n", "Mn_1 0 0 0.5\nMn_2 0.5 0 0\n", "Mn_3 0.5 0 0\n",
+         "(  0.5000  0.0000  0.0000) is the atom at (  0.5000  0.0000  0.0000)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.head + c.repeat);
+        const std::string label = c.kept.substr(0, 2);
+        const Output kept = run_orbisect(c.head + "SUBL " + label + " 2\n" + c.kept);
+        ASSERT_EQ(kept.status, 0) << kept.screen << kept.obr;
+        EXPECT_EQ(atom_lines(kept).size(), 2u) << kept.obr;
+        const Output twice = run_orbisect(c.head + "SUBL " + label + " 3\n" + c.kept + c.repeat);
+        EXPECT_NE(twice.status, 0) << twice.obr;
+        EXPECT_NE(twice.screen.find(": The program has finished with errors!"), std::string::npos);
+        EXPECT_TRUE(twice.has(" Fatal error: analysis for site  1")) << twice.obr;
+        EXPECT_TRUE(twice.has(" => The atom at " + c.named + " moved by a lattice translation"))
+            << twice.obr;
+    }
+}
+
 // A SUBL site whose positions cannot all be read is refused whole: the listing says so and
 // the run goes on as if the site had not been given, so neither the listing nor the block of
 // the control file holds basis functions of a half-read site, whatever the group, the

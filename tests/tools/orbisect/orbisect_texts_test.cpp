@@ -68,16 +68,17 @@ TEST(OrbisectTexts, TextPositions) {
     EXPECT_TRUE(pos.empty());
 }
 
-TEST(OrbisectTexts, FiveSublatticesTakeTwoLines) {
-    // A given site of five positions: the four of 4b and the first one a period away,
-    // reached by the inversion.
+TEST(OrbisectTexts, SixSublatticesTakeTwoLines) {
+    // A given site of six positions: the general position of P 6 (a position a period from
+    // another would be the same atom, and is refused).
     lkrn_test::Scratch_Dir dir;
     const auto r = orbisect_test::run_orbisect(
-        "SPGR P n m a\nBASIR AXIAL\nKVEC 0 0 0\nSUBL Mn 5\nMn_1 0 0 0.5\nMn_2 0.5 0 0\n"
-        "Mn_3 0.5 0.5 0\nMn_4 0 0.5 0.5\nMn_5 1 0 0.5\n");
+        "SPGR P 6\nBASIR AXIAL\nKVEC 0 0 0\nSUBL Mn 6\nMn_1 0.1 0.3 0.2\nMn_2 -0.1 -0.3 0.2\n"
+        "Mn_3 -0.3 -0.2 0.2\nMn_4 0.3 0.2 0.2\nMn_5 0.2 -0.1 0.2\nMn_6 -0.2 0.1 0.2\n");
     ASSERT_EQ(r.status, 0) << r.screen;
     EXPECT_NE(r.obr.find("\n BsV( 1, 1: 4):Re "), std::string::npos) << r.obr;
-    EXPECT_NE(r.obr.find("\n BsV( 1, 5: 5):Re "), std::string::npos);
-    EXPECT_NE(r.obr.find("\n              Atoms:      Mn_5    "), std::string::npos);
-    EXPECT_NE(r.ks.find("\n     5     1     1    -1"), std::string::npos);
+    EXPECT_NE(r.obr.find("\n BsV( 1, 5: 6):Re "), std::string::npos);
+    EXPECT_NE(r.obr.find("\n              Atoms:      Mn_5              Mn_6    "),
+              std::string::npos);
+    EXPECT_NE(r.ks.find("\n     6     1     1    -1"), std::string::npos);
 }

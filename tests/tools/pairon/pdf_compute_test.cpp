@@ -157,6 +157,45 @@ TEST(PdfCompute, NaClShellsAreTheCoordinationShells) {
     EXPECT_EQ(got.at("Cl Na")[0].mult, 48);
 }
 
+// Shells of cells of 40 A, whose distances lie a few 1e-6 A below a half of the fourth
+// decimal: the shells are those of the distances in double precision, listed as their
+// rounding to 1e-4 A, and grouped as those roundings give (tol = 5 with Rstep 0.001).
+// Reference: numpy over the cctbx P 1 expansion of each cell, in double.
+TEST(PdfCompute, ShellsOfLargeCellsAreJudgedInDoublePrecision) {
+    struct Case {
+        std::string spgr, cell;
+        std::vector<Shell> shells;
+    };
+    const std::vector<Case> cases{
+        // b at 40.0001, a at 40.000549: 4 apart in 1e-4 A, one shell.
+        {"P 1", "40.000549 40.0001 45 90 90 90", {{40.0001, 4}}},
+        {"P 6/m m m", "40.000549 40.000549 45 90 90 120", {{40.0005, 6}}},
+        // The twelve neighbours at a / sqrt(2) = 40.000544 of the four atoms of the cell.
+        {"F m -3 m", "56.569312 56.569312 56.569312 90 90 90", {{40.0005, 48}}},
+        // The eight at 40.0001 and the four at 40.000544 of every atom: one shell.
+        {"F m m m", "56.569312 56.569312 56.568056 90 90 90", {{40.0001, 48}}},
+        {"P 1 2/m 1", "40.000549 50 45 90 100 90", {{40.0005, 2}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.spgr);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "big.lkf",
+                              "TITLE big\nPATTERN_1   1.0\n   RADIATION X\n"
+                              "   PDF_RANGE 39.9 0.001 40.1\nPHASE_1   1.0\nCell " +
+                                  c.cell + "\nSpgr " + c.spgr + "\nAtom Cu1 Cu 0 0 0 0.5\n");
+        const auto r = pairon_test::run_pairon(dir.path(), {"big"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto got = listed_shells(dir.path() / "big_pairs.lst");
+        ASSERT_EQ(got.count("Cu Cu"), 1u);
+        const std::vector<Shell> &g = got.at("Cu Cu");
+        ASSERT_EQ(g.size(), c.shells.size()) << g.front().dist << " " << g.front().mult;
+        for (std::size_t s = 0; s < g.size(); ++s) {
+            EXPECT_NEAR(g[s].dist, c.shells[s].dist, 1e-7);
+            EXPECT_EQ(g[s].mult, c.shells[s].mult);
+        }
+    }
+}
+
 namespace {
 
 using lkrn_pdf::detail::Pair_Row;
@@ -166,7 +205,7 @@ std::vector<Pair_Row> rows(const std::vector<float> &d, int type = 1) {
     int k = 0;
     for (float x : d) {
         ++k;
-        p.push_back({type, x, k, 1, k, 0.1f * static_cast<float>(k), 1});
+        p.push_back({type, x, k, 1, k, 0.1f * static_cast<float>(k), 1, x});
     }
     return p;
 }
@@ -192,7 +231,7 @@ TEST(PdfCompute, ShellsJudgedAgainstTheirFirstPair) {
     for (const Case &c : cases) {
         std::vector<Pair_Row> p = rows(c.dist);
         // A pair of another type between them changes nothing.
-        p.push_back({2, 2.5002f, 7, 1, 9, 0.5f, 3});
+        p.push_back({2, 2.5002f, 7, 1, 9, 0.5f, 3, 2.5002});
         pdf::detail::build_pair_list(p, c.rstep, true, 2, 0.0);
         ASSERT_EQ(pdf::Pairs_PDF.N_Types, 2);
         const pdf::Pair_Shell &S = pdf::Pairs_PDF.Shells[0];
