@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <filesystem>
@@ -23,8 +24,21 @@
 
 #include "gui-kit/kit_detail.h"
 #include "gui-kit/kit_seam.h"
+#include "library/runtime/process.h"
 #include "library/runtime/program_main.h"
 #include "library/runtime/program_stop.h"
+
+// Built with the leak checker, as the sanitized test tree builds the programs its tests start.
+#if defined(__SANITIZE_ADDRESS__)
+#define LATKERN_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define LATKERN_LEAK_CHECK 1
+#endif
+#endif
+#ifndef LATKERN_LEAK_CHECK
+#define LATKERN_LEAK_CHECK 0
+#endif
 
 namespace lkrn_gui_kit {
 namespace {
@@ -211,6 +225,11 @@ void kit_start(int argc, char **argv) {
         app_argv.push_back(a.data());
     app_argv.push_back(nullptr);
     app_argc = static_cast<int>(app_args.size());
+#if LATKERN_LEAK_CHECK
+    // Before the application's exit handlers, so that the leak check at exit runs after the
+    // threads Qt stops in them have ended (the tests start these programs built so).
+    std::atexit(lkrn_runtime::wait_for_ending_threads);
+#endif
     new QApplication(app_argc, app_argv.data());
     // Qt takes the user's locale for the C library and for its widgets: under a decimal
     // comma the C library read "5.64" as 5, fields showed "0,30" where the suite writes and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -142,6 +143,29 @@ Process_Result run_process(std::span<const std::string> arguments,
     else if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
     return result;
+}
+
+namespace {
+
+int thread_count() {
+    std::error_code ec;
+    int n = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end;
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+void wait_for_ending_threads() {
+    int last = thread_count(), steady = 0;
+    for (int waited = 0; last > 1 && steady < 20 && waited < 1000; ++waited) {
+        ::usleep(1000);
+        const int now = thread_count();
+        steady = now == last ? steady + 1 : 0;
+        last = now;
+    }
 }
 
 } // namespace lkrn_runtime

@@ -46,4 +46,11 @@ std::string shell_quoted(std::string_view word);
 // their backslashes. No shell ever reads it.
 std::vector<std::string> command_words(std::string_view text);
 
+// Waits until the count of this process's threads has stayed the same for 20 ms (at most 1 s):
+// threads the libraries are still ending when the process exits (Qt stops its own, the X event
+// reader and the bus, from its exit handlers) leave the leak check at exit the record of a
+// thread reachable only from the thread itself. Registered with atexit before the libraries'
+// handlers, it runs after them.
+void wait_for_ending_threads();
+
 } // namespace lkrn_runtime

@@ -18,6 +18,8 @@
 #include <system_error>
 #include <vector>
 
+#include "library/runtime/process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,34 +78,12 @@ void read_nothing() {
     }
 }
 
-// Threads of the libraries that are still ending when the process exits: Qt stops its own
-// (the X event reader, the bus) from its exit handlers, and a thread whose last moments
-// overlap the leak check leaves it the record of the thread, reachable only from the thread
-// itself (under load, up to one window test process in thirty). Run before the check,
-// this waits until the count of threads has stayed the same for 20 ms (at most 1 s).
-int thread_count() {
-    std::error_code ec;
-    int n = 0;
-    for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
-        ++n;
-    return n;
-}
-
-void wait_for_ending_threads() {
-    int last = thread_count(), steady = 0;
-    for (int waited = 0; last > 1 && steady < 20 && waited < 1000; ++waited) {
-        ::usleep(1000);
-        const int now = thread_count();
-        steady = now == last ? steady + 1 : 0;
-        last = now;
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-    // Registered before any library's exit handlers, so that it runs after them.
-    std::atexit(wait_for_ending_threads);
+    // Registered before any library's exit handlers, so that it runs after them: the leak check
+    // at exit then sees no thread in its last moments.
+    std::atexit(lkrn_runtime::wait_for_ending_threads);
     read_nothing();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest &unit = *testing::UnitTest::GetInstance();
