@@ -98,4 +98,14 @@ void enter_folder_of(const std::string &file) {
         w::IOsDirChange(parent.string());
 }
 
+std::string enter_folder_named(const std::string &file) {
+    std::error_code ec;
+    const std::filesystem::path named(file);
+    const std::filesystem::path whole = std::filesystem::absolute(named, ec);
+    if (!named.has_parent_path() || ec)
+        return file;
+    enter_folder_of(whole.string());
+    return whole.string();
+}
+
 } // namespace lkrn_gui_kit

@@ -71,5 +71,8 @@ std::string tool_help_page(const std::string &suite_folder, char separator, bool
 
 // The file dialogs leave the chosen file's folder as the working one.
 void enter_folder_of(const std::string &file);
+// A file named with its folder on a command line: that folder becomes the working one, as a
+// dialog's choice makes it; returns the name made absolute (as given where it has no folder).
+std::string enter_folder_named(const std::string &file);
 
 } // namespace lkrn_gui_kit

@@ -1,5 +1,4 @@
 // gorbisect's start-up, main window, commands, runs of orbisect and its result files.
-#include <filesystem>
 
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/form_shell.h"
@@ -132,13 +131,7 @@ void Read_Smb_Argument() {
     // A job named with its folder is read, saved and run in that folder, as the file dialogs
     // make a chosen file's folder the working one: Save writes {code}.smb, the file named, and
     // not a file of that name where the program started.
-    std::error_code ec;
-    const std::filesystem::path file(arg);
-    const std::filesystem::path whole = std::filesystem::absolute(file, ec);
-    if (file.has_parent_path() && !ec) {
-        arg = whole.string();
-        kit::enter_folder_of(arg);
-    }
+    arg = kit::enter_folder_named(arg);
     Split_Smb_Name(arg, true, Smb_Data.file_name, Smb_Data.code);
 }
 

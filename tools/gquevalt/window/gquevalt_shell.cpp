@@ -139,13 +139,7 @@ void Read_Quevalt_Command_Line() {
         return;
     // A job named with its folder is read, saved and run in that folder, as the file dialogs
     // make a chosen file's folder the working one: {code}.lkf is then the file named.
-    std::error_code ec;
-    const std::filesystem::path file(arg);
-    const std::filesystem::path whole = std::filesystem::absolute(file, ec);
-    if (file.has_parent_path() && !ec) {
-        arg = whole.string();
-        kit::enter_folder_of(arg);
-    }
+    arg = kit::enter_folder_named(arg);
     Split_Quevalt_Name(arg, true, Shell.code_path, Shell.code);
 }
 
