@@ -14,6 +14,8 @@ namespace {
 
 namespace rt = lkrn_runtime;
 
+// The standard deviation of the value of codeword code from the last cycle; 0 where there is
+// none (not refined, or not finite).
 double sigma_of(float code) {
     const auto parts = lkrn_codewords::Split_Codeword(code);
     const auto &own = lkrn_results_state::Param_Sigma;
@@ -64,21 +66,12 @@ std::string Refined_Field(float value, float code, int w, int d) {
 }
 
 bool Has_Sigma(float code) {
-    const auto parts = lkrn_codewords::Split_Codeword(code);
-    const auto &own = lkrn_results_state::Param_Sigma;
-    if (parts.n <= 0 || static_cast<std::size_t>(parts.n) >= own.size())
-        return false;
-    const double sigma = std::fabs(parts.m * own[static_cast<std::size_t>(parts.n)]);
-    return sigma > 0.0 && std::isfinite(sigma);
+    return sigma_of(code) > 0.0;
 }
 
 int Refined_Digits(char letter, int digits, float value, float code) {
-    const auto parts = lkrn_codewords::Split_Codeword(code);
-    const auto &own = lkrn_results_state::Param_Sigma;
-    if (parts.n <= 0 || static_cast<std::size_t>(parts.n) >= own.size())
-        return digits;
-    const double sigma = std::fabs(parts.m * own[static_cast<std::size_t>(parts.n)]);
-    if (!(sigma > 0.0) || !std::isfinite(sigma) || !std::isfinite(value))
+    const double sigma = sigma_of(code);
+    if (!(sigma > 0.0) || !std::isfinite(value))
         return digits;
     // The place of the last digit written: a decimal of F, a significant digit of G.
     const bool g = letter == 'g' || letter == 'G';
