@@ -6,7 +6,7 @@
 #include <GL/glu.h>
 
 #include "gui-kit/gl_view.h"
-#include "tests/gui-kit/gl_test_scene.h"
+#include "tests/gui-kit/gl/gl_test_scene.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {

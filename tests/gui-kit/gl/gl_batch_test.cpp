@@ -15,7 +15,7 @@
 
 #include "gui-kit/gl_quadrics.h"
 #include "gui-kit/gl_view.h"
-#include "tests/gui-kit/gl_test_scene.h"
+#include "tests/gui-kit/gl/gl_test_scene.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
