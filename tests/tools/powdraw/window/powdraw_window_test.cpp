@@ -602,6 +602,45 @@ TEST_F(PowdrawWindow, AJobIsComputedAndSavedWithTheDigitsItHolds) {
     }
 }
 
+// Sizes of a micron and more (Size_LG 10000, or 10^7 for no size broadening) and a background of
+// 10^4 counts, through File > Open and Pattern Calculation: the pattern file's title and the
+// listing give every number whole and apart from the one before it, as typed.
+TEST_F(PowdrawWindow, LargeSizesAndBackgroundShowAsTyped) {
+    struct Case {
+        const char *sizes, *background, *title_end, *sizes_line, *background_line;
+    };
+    for (const Case &c : {
+             Case{"4900 4900", "20", "lambda,Ls,Gs:  1.5400 4900.0 4900.0",
+                  " => Lorentzian and Gaussian sizes:    4900.00   4900.00",
+                  " => Background level:   20.00000 counts"},
+             Case{"10000 200000", "10000", "lambda,Ls,Gs:  1.5400 10000.0 200000.0",
+                  " => Lorentzian and Gaussian sizes:   10000.00 200000.00",
+                  " => Background level: 10000.00000 counts"},
+             Case{"10000000 10000000", "1000", "lambda,Ls,Gs:  1.5400 10000000.0 10000000.0",
+                  " => Lorentzian and Gaussian sizes: 10000000.00 10000000.00",
+                  " => Background level: 1000.00000 counts"},
+         }) {
+        SCOPED_TRACE(c.sizes);
+        std::ofstream("sizes.lkf") << "Title  MnO\nCell 4.445 4.445 4.445 90 90 90\n"
+                                      "Spgr F m -3 m\nJobtype   Neutrons\nLambda 1.54\n"
+                                      "Pattern 10.0 0.05 60.0\nSize_LG "
+                                   << c.sizes << "\nBackgd " << c.background
+                                   << "\nAtom Mn1 Mn 0 0 0 0.5 0.0208333\n"
+                                      "Atom O1 O 0.5 0.5 0.5 0.5 0.0208333\n";
+        answer_path((fs::current_path() / "sizes.lkf").string());
+        command(pw::Cmd_Open);
+        ASSERT_EQ(lkrn_powdraw::State.state, 0);
+        ASSERT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "sizes_powdraw.dat"}));
+        std::istringstream pattern(read_file("sizes_powdraw.dat"));
+        std::string title;
+        std::getline(pattern, title);
+        EXPECT_EQ(title, std::string("!MnO  => neutrons, ") + c.title_end);
+        const std::string listing = read_file("sizes.powder");
+        EXPECT_NE(listing.find(std::string(c.sizes_line) + "\n"), std::string::npos) << listing;
+        EXPECT_NE(listing.find(std::string(c.background_line) + "\n"), std::string::npos);
+    }
+}
+
 // The listing of a supercell of platinum without displacements, through File > Open and Pattern
 // Calculation: reflection (N h, N k, N l) of N x N x N cells has N^6 times the F^2 of (h, k, l)
 // of the cell, past 10^9 for N = 6 and past 10^10 for N = 8, and every row still reads as its
