@@ -18,6 +18,25 @@ using lkrn_runtime::write_unit;
 using lkrn_text::fit;
 using std::size_t;
 
+namespace {
+
+// A real in its 14 columns with a blank before it: a supercell's F^2 fills F14.3 from 10^9 and
+// overflows it from 10^10, which ran it into the column before or lost it to asterisks. The
+// decimals give way to the digits, and past one decimal an exponent takes over.
+void append_real(std::string &line, float v, int decimals) {
+    static constexpr const char *fixed[] = {"(f14.1)", "(f14.2)", "(f14.3)", "(f14.4)", "(f14.5)"};
+    for (int d = decimals; d >= 1; --d) {
+        const std::string s = write_fmt(fixed[d - 1], {v});
+        if (s[0] == ' ') {
+            line += s;
+            return;
+        }
+    }
+    line += write_fmt("(es14.6)", {v});
+}
+
+} // namespace
+
 void Write_Structure_Factors(int Lun, const Reflection_List_Type &Reflex,
                              std::optional<std::string_view> Mode) {
     std::string title = "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)";
@@ -52,8 +71,10 @@ void Write_Structure_Factors(int Lun, const Reflection_List_Type &Reflex,
             line.append(14, '*');
         else
             lkrn_runtime::write_fmt_append(line, "(f14.5)", {0.5f / r.S});
-        lkrn_runtime::write_fmt_append(line, "(4f14.5,f14.3,i8)",
-                                       {r.Fc, r.Phase, r.F_Real, r.F_Imag, r.Fc * r.Fc, i + 1});
+        for (const float v : {r.Fc, r.Phase, r.F_Real, r.F_Imag})
+            append_real(line, v, 5);
+        append_real(line, r.Fc * r.Fc, 3);
+        lkrn_runtime::write_fmt_append(line, "(i8)", {i + 1});
         write_record(Lun, line);
     }
 }

@@ -9,10 +9,29 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "tools/fourier/fourier_detail.h"
 
 namespace lkrn_fourier {
 
 namespace rt = lkrn_runtime;
+
+namespace detail {
+
+// A Patterson map of squared amplitudes of 10^4 reaches 10^8 and more: its peaks and its
+// statistics keep their columns and their digits rather than turn to asterisks.
+std::string number_field(float v, int w, int d, bool apart) {
+    const std::string width = "(f" + rt::int_text(w) + ".";
+    for (int k = d; k >= 1; --k) {
+        std::string s = rt::write_fmt(width + rt::int_text(k) + ")", {v});
+        if (s.find('*') == std::string::npos && (!apart || s[0] == ' '))
+            return s;
+    }
+    const std::string e = "(es" + rt::int_text(w) + ".";
+    std::string s = rt::write_fmt(e + rt::int_text(w - 7) + ")", {v});
+    return s[0] == ' ' ? s : rt::write_fmt(e + rt::int_text(w - 8) + ")", {v});
+}
+
+} // namespace detail
 
 namespace {
 
@@ -104,12 +123,15 @@ void Write_FFT_Information(const Fourier_Settings &F, int unit) {
     rt::write_unit(unit, "(t28,a,i4,5x,a,i4,a)", {"K max = ", F.kmax, "K min = ", F.kmin, "     "});
     rt::write_unit(unit, "(t28,a,i4,5x,a,i4,a)", {"L max = ", F.lmax, "L min = ", F.lmin, "     "});
     rt::write_record(unit, " ");
-    rt::write_unit(unit, "(t8,a,f10.3,t38,a,f10.3)", {"F000 = ", F.F000, "Scale = ", F.Scale});
+    const auto pair = [unit](const char *a, float x, const char *b, float y, int w) {
+        rt::write_unit(
+            unit, "(t8,a,a,t38,a,a)",
+            {a, detail::number_field(x, w, 3, false), b, detail::number_field(y, w, 3, false)});
+    };
+    pair("F000 = ", F.F000, "Scale = ", F.Scale, 10);
     rt::write_record(unit, " ");
-    rt::write_unit(unit, "(t8,a,f12.3,t38,a,f12.3)",
-                   {"Density Max: ", F.Rho_Max, "Density Min: ", F.Rho_Min});
-    rt::write_unit(unit, "(t8,a,f12.3,t38,a,f12.3)",
-                   {"Average Den: ", F.Rho_Average, "  Sigma Den: ", F.Rho_Sigma});
+    pair("Density Max: ", F.Rho_Max, "Density Min: ", F.Rho_Min, 12);
+    pair("Average Den: ", F.Rho_Average, "  Sigma Den: ", F.Rho_Sigma, 12);
     rt::write_record(unit, " ");
 }
 

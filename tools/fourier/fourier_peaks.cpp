@@ -195,11 +195,7 @@ int search_peaks(const Fourier_Settings &F, const cs::Space_Group_Type &G, int w
 // of squared amplitudes passes 10000 (F10.4 fills the field) and 100000 (asterisks), so the
 // decimals give way to the digits, and past that an exponent.
 std::string density_field(float density) {
-    for (const char *f : {"(f10.4)", "(f10.3)", "(f10.2)", "(f10.1)"})
-        if (std::string s = rt::write_fmt(f, {density}); s[0] == ' ')
-            return s;
-    const std::string s = rt::write_fmt("(es10.3)", {density});
-    return s[0] == ' ' ? s : rt::write_fmt("(es10.2)", {density});
+    return detail::number_field(density, 10, 4, true);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "library/runtime/memory_check.h"
 #include "library/runtime/random_source.h"
 #include "library/structure_factors/structure_factors.h"
+#include "tools/powdraw/powdraw_detail.h"
 
 namespace lkrn_powdraw {
 
@@ -160,8 +161,11 @@ void Compute_Powder_Profile(Powder_Conditions &c, const Reflection_List_Type &re
     pat = Diffraction_Pattern{};
     const int npts = static_cast<int>((c.Thmax - c.Thmin) / c.step + 1.02f);
     lkrn_patterns::Allocate_Diffraction_Pattern(pat, npts);
-    pat.title = trimmed(c.title) + "  => " + (c.job == 0 ? "X-rays" : "neutrons") +
-                ", lambda,Ls,Gs: " + write_fmt("(f7.4,2f7.1)", {c.lambda, c.Ls, c.Gs});
+    pat.title =
+        trimmed(c.title) + "  => " + (c.job == 0 ? "X-rays" : "neutrons") + ", lambda,Ls,Gs: ";
+    detail::append_apart(pat.title, c.lambda, 7, 4);
+    detail::append_apart(pat.title, c.Ls, 7, 1);
+    detail::append_apart(pat.title, c.Gs, 7, 1);
     pat.scattering_variable = "2-Theta";
     pat.instrument_label = "Calculated Pattern";
     pat.x_min = c.Thmin;

@@ -7,8 +7,30 @@
 #include "library/runtime/hooks.h"
 #include "library/runtime/units.h"
 #include "library/structure_factors/structure_factors.h"
+#include "tools/powdraw/powdraw_detail.h"
 
 namespace lkrn_powdraw {
+
+namespace detail {
+
+// Sizes of a micron and more (10^7 stands for no size broadening) and backgrounds of 10^4 counts
+// run into the number before them or turn to asterisks in their fields: such a number takes the
+// least wider field that keeps its digits and a blank before it.
+void append_apart(std::string &line, float v, int w, int d) {
+    const std::string decimals = "." + lkrn_runtime::int_text(d) + ")";
+    for (int width = w; width <= 48; ++width) {
+        const std::string s =
+            lkrn_runtime::write_fmt("(f" + lkrn_runtime::int_text(width) + decimals, {v});
+        if (s.find('*') == std::string::npos &&
+            (s[0] == ' ' || line.empty() || line.back() == ' ')) {
+            line += s;
+            return;
+        }
+    }
+    line += lkrn_runtime::write_fmt("(1x,es14.6)", {v});
+}
+
+} // namespace detail
 
 namespace {
 
@@ -92,13 +114,18 @@ bool write_listing(const Powdraw_State &s, const Powdraw_Work &w) {
     write_record(u, s.cond.job == 1 ? " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"
                                     : " => CALCULATION OF X-RAY POWDER DIFFRACTION PATTERN ");
     const Powder_Conditions &c = s.cond;
-    write_unit(u, "(a,4f10.5)", {" => Resolution parameters UVWX: ", c.U, c.V, c.W, c.X});
-    write_unit(u, "(a,f10.5)", {" => Lambda: ", c.lambda});
-    write_unit(u, "(a,f10.5,a)", {" => Background level: ", c.bkg, " counts"});
-    write_unit(u, "(a,2f10.2)", {" => Lorentzian and Gaussian sizes: ", c.Ls, c.Gs});
-    write_unit(u, "(a,3f10.5)", {" => 2Theta range and step: ", c.Thmin, c.step, c.Thmax});
-    write_unit(u, "(a,f10.5)",
-               {" => Maximum sin(Theta)/Lambda (for generating reflections): ", c.Smax});
+    const auto line = [u](std::string text, std::initializer_list<float> values, int w, int d,
+                          std::string_view tail = {}) {
+        for (const float v : values)
+            detail::append_apart(text, v, w, d);
+        write_record(u, text + std::string(tail));
+    };
+    line(" => Resolution parameters UVWX: ", {c.U, c.V, c.W, c.X}, 10, 5);
+    line(" => Lambda: ", {c.lambda}, 10, 5);
+    line(" => Background level: ", {c.bkg}, 10, 5, " counts");
+    line(" => Lorentzian and Gaussian sizes: ", {c.Ls, c.Gs}, 10, 2);
+    line(" => 2Theta range and step: ", {c.Thmin, c.step, c.Thmax}, 10, 5);
+    line(" => Maximum sin(Theta)/Lambda (for generating reflections): ", {c.Smax}, 10, 5);
     if (s.save_reflections)
         lkrn_structure_factors::Write_Structure_Factors(u, w.reflections,
                                                         c.job == 1 ? "NUC" : "XRA");

@@ -64,6 +64,45 @@ TEST(Output, ListingOfReflections) {
     EXPECT_EQ(u.text(), "\n\n" + x);
 }
 
+// A supercell's amplitudes pass what a column holds: F^2 fills F14.3 from 10^9 and overflows it
+// from 10^10, a negative part fills F14.5 from -10^6. Each number keeps a blank before it, its
+// decimals giving way to digits and past one decimal to an exponent (the fields as gfortran
+// writes them); a number that fits is written as before.
+TEST(Output, ListingKeepsLargeAmplitudesApart) {
+    struct Case {
+        float fc, a, b;
+        const char *fields; // |Fc|, Phase, F-Real, F-Imag, |Fc|^2
+    };
+    const Case cases[] = {
+        {40960.0f, -1048576.0f, -16777216.0f,
+         "   40960.00000       0.00000 -1048576.0000 -16777216.000 1677721600.00"},
+        {131072.0f, 131072.0f, 0.0f,
+         "  131072.00000       0.00000  131072.00000       0.00000 17179869184.0"},
+        {1048576.0f, 1048576.0f, 0.0f,
+         " 1048576.00000       0.00000 1048576.00000       0.00000  1.099512E+12"},
+        {31616.0f, -999999.0f, 5.5f,
+         "   31616.00000       0.00000 -999999.00000       5.50000 999571456.000"},
+    };
+    for (const Case &c : cases) {
+        lkrn_reflections_utilities::Reflection_Type r;
+        r.H = {16, 0, 0};
+        r.Mult = 2;
+        r.S = 0.25f;
+        r.Fc = c.fc;
+        r.F_Real = c.a;
+        r.F_Imag = c.b;
+        lkrn_reflections_utilities::Reflection_List_Type refs;
+        refs.Ref = {r};
+        refs.NRef = 1;
+        Text_Unit u;
+        sfac::Write_Structure_Factors(u.unit, refs);
+        const std::string row =
+            "  16   0   0    2       0.25000       2.00000" + std::string(c.fields) + "       1\n";
+        const std::string text = u.text();
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), row.size())), row) << c.fc;
+    }
+}
+
 std::string read_file(const std::filesystem::path &p) {
     std::ifstream f(p);
     std::stringstream s;

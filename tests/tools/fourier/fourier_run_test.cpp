@@ -682,7 +682,9 @@ TEST(FourierProgram, CountsPastTheIntegerRangeAreRefusedNamingThem) {
 
 // The origin peak of a Patterson map is the sum of |F|^2 over the whole sphere over the volume:
 // here from NaCl's unique reflections and their m-3m images. Scaled up past 10000 and 100000,
-// the density keeps its 10 columns and the blank before them, and reads back as that sum.
+// the density keeps its 10 columns and the blank before them, and reads back as that sum; so
+// does the map's maximum in the listing past the 10^8 that its 12 columns hold with 3 decimals,
+// and its minimum, average and sigma stay numbers in their columns.
 TEST(FourierProgram, PattersonPeaksReadInTheirColumns) {
     const std::string source = lkrn_test::read_file(data_file("fourier/nacl.fou"));
     const double a = 5.641087;
@@ -706,7 +708,7 @@ TEST(FourierProgram, PattersonPeaksReadInTheirColumns) {
         }
     }
     const double origin = sum / (a * a * a);
-    for (const double scale : {1.0, 3.0, 10.0, 100.0}) {
+    for (const double scale : {1.0, 3.0, 10.0, 100.0, 1000.0}) {
         SCOPED_TRACE(scale);
         lkrn_test::Scratch_Dir dir;
         std::istringstream in(source);
@@ -739,7 +741,25 @@ TEST(FourierProgram, PattersonPeaksReadInTheirColumns) {
         const double expected = origin * scale * scale;
         EXPECT_NEAR(v[4], expected, 5e-4 * expected) << peak;
         EXPECT_NEAR(v[3], 1.0 / 48.0, 1e-4);
-        EXPECT_NE(lkrn_test::read_file("p.fout").find(peak + "\n"), std::string::npos);
+        const std::string listing = lkrn_test::read_file("p.fout");
+        EXPECT_NE(listing.find(peak + "\n"), std::string::npos);
+        // Each statistic in columns 21-32 or 50-61, after its label, read whole.
+        const auto statistic = [&](const std::string &label) {
+            const std::size_t at = listing.find(label);
+            EXPECT_NE(at, std::string::npos) << label;
+            const std::string field = at == std::string::npos ? "" : listing.substr(at + 13, 12);
+            EXPECT_EQ(field.find('*'), std::string::npos) << label << field;
+            std::size_t used = 0;
+            if (field.empty() || field.find('*') != std::string::npos)
+                return std::nan("");
+            const double x = std::stod(field, &used);
+            EXPECT_EQ(used, 12u) << label << field;
+            return x;
+        };
+        EXPECT_NEAR(statistic("Density Max: "), expected, 5e-4 * expected);
+        EXPECT_LT(statistic("Density Min: "), 0.0);
+        statistic("Average Den: ");
+        EXPECT_GT(statistic("  Sigma Den: "), 0.0);
     }
 }
 #endif

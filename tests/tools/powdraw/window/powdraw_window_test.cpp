@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "library/runtime/process.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -595,6 +599,138 @@ TEST_F(PowdrawWindow, AJobIsComputedAndSavedWithTheDigitsItHolds) {
         EXPECT_EQ(points, c.points);
         EXPECT_NEAR(lkrn_powdraw::State.cond.step, c.step, 1e-7);
         EXPECT_NEAR(lkrn_powdraw::State.cond.Thmin, c.first, 1e-6);
+    }
+}
+
+// Sizes of a micron and more (Size_LG 10000, or 10^7 for no size broadening) and a background of
+// 10^4 counts, through File > Open and Pattern Calculation: the pattern file's title and the
+// listing give every number whole and apart from the one before it, as typed.
+TEST_F(PowdrawWindow, LargeSizesAndBackgroundShowAsTyped) {
+    struct Case {
+        const char *sizes, *background, *title_end, *sizes_line, *background_line;
+    };
+    for (const Case &c : {
+             Case{"4900 4900", "20", "lambda,Ls,Gs:  1.5400 4900.0 4900.0",
+                  " => Lorentzian and Gaussian sizes:    4900.00   4900.00",
+                  " => Background level:   20.00000 counts"},
+             Case{"10000 200000", "10000", "lambda,Ls,Gs:  1.5400 10000.0 200000.0",
+                  " => Lorentzian and Gaussian sizes:   10000.00 200000.00",
+                  " => Background level: 10000.00000 counts"},
+             Case{"10000000 10000000", "1000", "lambda,Ls,Gs:  1.5400 10000000.0 10000000.0",
+                  " => Lorentzian and Gaussian sizes: 10000000.00 10000000.00",
+                  " => Background level: 1000.00000 counts"},
+         }) {
+        SCOPED_TRACE(c.sizes);
+        std::ofstream("sizes.lkf") << "Title  MnO\nCell 4.445 4.445 4.445 90 90 90\n"
+                                      "Spgr F m -3 m\nJobtype   Neutrons\nLambda 1.54\n"
+                                      "Pattern 10.0 0.05 60.0\nSize_LG "
+                                   << c.sizes << "\nBackgd " << c.background
+                                   << "\nAtom Mn1 Mn 0 0 0 0.5 0.0208333\n"
+                                      "Atom O1 O 0.5 0.5 0.5 0.5 0.0208333\n";
+        answer_path((fs::current_path() / "sizes.lkf").string());
+        command(pw::Cmd_Open);
+        ASSERT_EQ(lkrn_powdraw::State.state, 0);
+        ASSERT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "sizes_powdraw.dat"}));
+        std::istringstream pattern(read_file("sizes_powdraw.dat"));
+        std::string title;
+        std::getline(pattern, title);
+        EXPECT_EQ(title, std::string("!MnO  => neutrons, ") + c.title_end);
+        const std::string listing = read_file("sizes.powder");
+        EXPECT_NE(listing.find(std::string(c.sizes_line) + "\n"), std::string::npos) << listing;
+        EXPECT_NE(listing.find(std::string(c.background_line) + "\n"), std::string::npos);
+    }
+}
+
+// The listing of a supercell of platinum without displacements, through File > Open and Pattern
+// Calculation: reflection (N h, N k, N l) of N x N x N cells has N^6 times the F^2 of (h, k, l)
+// of the cell, past 10^9 for N = 6 and past 10^10 for N = 8, and every row still reads as its
+// twelve numbers.
+TEST_F(PowdrawWindow, SupercellListingKeepsEveryAmplitude) {
+    const std::string head = "Title  Pt\nCell 3.9236 3.9236 3.9236 90 90 90\nSpgr F m -3 m\n"
+                             "Jobtype   X-rays\nLambda 1.5405\nPattern 10.0 0.05 32.0\n"
+                             "Reflist\n";
+    // The site's share of the general position, 4 of 192: a full site.
+    const std::string atom = "Atom Pt1 Pt 0.0 0.0 0.0 0.3 0.0208333\n";
+    const std::string title = "LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)";
+    // The rows of the listing's table, each split into its numbers, all of them whole.
+    const auto table = [&](const std::string &listing) {
+        std::vector<std::vector<double>> rows;
+        std::istringstream in(read_file(listing));
+        bool on = false;
+        for (std::string l; std::getline(in, l);) {
+            if (l.find(title) != std::string::npos)
+                on = true;
+            std::istringstream w(l);
+            std::vector<std::string> words;
+            for (std::string t; w >> t;)
+                words.push_back(t);
+            if (!on || words.empty() || !std::isdigit(static_cast<unsigned char>(l.back())) ||
+                words[0] == "H" || l.find("Number") != std::string::npos)
+                continue;
+            EXPECT_EQ(words.size(), 12u) << l;
+            std::vector<double> v;
+            for (const std::string &t : words) {
+                std::size_t used = 0;
+                v.push_back(std::stod(t, &used));
+                EXPECT_EQ(used, t.size()) << t << " in " << l;
+            }
+            rows.push_back(v);
+        }
+        return rows;
+    };
+    std::ofstream("cell.lkf") << head << atom;
+    answer_path((fs::current_path() / "cell.lkf").string());
+    command(pw::Cmd_Open);
+    ASSERT_EQ(lkrn_powdraw::State.state, 0);
+    calculate();
+    std::map<std::array<int, 3>, double> cell;
+    for (const auto &v : table("cell.powder")) {
+        std::array<int, 3> h{std::abs(static_cast<int>(v[0])), std::abs(static_cast<int>(v[1])),
+                             std::abs(static_cast<int>(v[2]))};
+        std::sort(h.begin(), h.end());
+        cell[h] = v[10];
+    }
+    ASSERT_EQ(cell.size(), 1u); // 1 1 1
+    for (const int n : {6, 8}) {
+        SCOPED_TRACE(n);
+        const std::string name = "super" + std::to_string(n) + ".lkf";
+        std::ofstream(name) << head << "Supcel " << n << " " << n << " " << n << " N\nRandomB 0.0\n"
+                            << atom;
+        answer_path((fs::current_path() / name).string());
+        command(pw::Cmd_Open);
+        ASSERT_EQ(lkrn_powdraw::State.state, 0);
+        calculate();
+        ASSERT_TRUE(lkrn_powdraw::State.supercell);
+        const auto rows = table("super" + std::to_string(n) + ".powder");
+        EXPECT_EQ(static_cast<int>(rows.size()), lkrn_powdraw::Work.reflections.NRef);
+        int multiples = 0;
+        double largest = 0;
+        for (const auto &v : rows) {
+            std::array<int, 3> h{};
+            bool multiple = true;
+            for (int i = 0; i < 3; ++i) {
+                const int x = static_cast<int>(v[static_cast<std::size_t>(i)]);
+                multiple = multiple && x % n == 0;
+                h[static_cast<std::size_t>(i)] = std::abs(x / n);
+            }
+            // |Fc|^2 is the square of the |Fc| column on every row.
+            EXPECT_NEAR(v[10], v[6] * v[6], 1e-5 * v[10] + 1e-3)
+                << v[0] << " " << v[1] << " " << v[2];
+            if (!multiple)
+                continue;
+            std::sort(h.begin(), h.end());
+            // The cell's absences (mixed indices of F m -3 m) stay absent.
+            if (!cell.count(h)) {
+                EXPECT_LT(v[6], 1.0) << v[0] << " " << v[1] << " " << v[2];
+                continue;
+            }
+            EXPECT_NEAR(v[10], std::pow(n, 6) * cell[h], 1e-5 * v[10])
+                << v[0] << " " << v[1] << " " << v[2];
+            largest = std::max(largest, v[10]);
+            ++multiples;
+        }
+        EXPECT_EQ(multiples, 4); // (N, N, N) and its images by the axes, Friedel pairs merged
+        EXPECT_GT(largest, n == 6 ? 1e9 : 1e10);
     }
 }
 
