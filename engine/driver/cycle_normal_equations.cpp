@@ -117,6 +117,7 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
     dependent_named = false;
     dependent_member.assign(n, 0);
     lkrn_normal_matrix_inversion::Record_Held({});
+    lkrn_normal_matrix_inversion::Record_Nearly_Dependent({});
     // Columns outside, so that the read of each column is contiguous.
     for (std::size_t j = 1; j < n; ++j)
         for (std::size_t i = 0; i < j; ++i)
@@ -185,6 +186,7 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
     mark_members(by_pivots);
     report_held(held);
     inv::Record_Held(held);
+    inv::Record_Nearly_Dependent(inv::nearly_dependent_pairs(a, n_params, data_diagonal));
     lkrn_run_globals::Condition_Value = cond;
     dependent_named = !by_pivots.empty();
     if (by_pivots.empty()) {

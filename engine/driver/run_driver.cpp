@@ -14,6 +14,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_status.h"
+#include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/powder_f2.h"
 #include "engine/results/final_output.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
@@ -137,6 +138,10 @@ void Run_Refinement(int source, std::optional<int> option) {
 
     lkrn_powder_phase_f2::Refresh_Structure_Factor_Tables();
     lkrn_powder_f2::Install_Powder_F2(&lkrn_powder_phase_f2::Powder_Phase_F2);
+    // What the last solution of an earlier run in this process held or found nearly tied is
+    // not this run's: a run that solves nothing would name it.
+    lkrn_normal_matrix_inversion::Record_Held({});
+    lkrn_normal_matrix_inversion::Record_Nearly_Dependent({});
     int abnormal_end = 0;
     switch (std::abs(lkrn_engine_tables::Cry)) {
     case 3:

@@ -82,6 +82,8 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
         // The summary lists a held parameter with a sigma of 0, which reads as exact.
         if (const std::string held = lkrn_final_tables::Held_Parameters_Line(); !held.empty())
             rt::write_unit(8, "(a,/)", {held});
+        for (const std::string &line : lkrn_final_tables::Nearly_Dependent_Lines())
+            rt::write_unit(8, "(a,/)", {line});
     }
     // Expected R-factors of the profile patterns.
     if (t::Cry == 0)

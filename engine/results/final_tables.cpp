@@ -352,6 +352,26 @@ void Write_Symbolic_Names() {
     // A sigma of 0 beside a parameter the last cycle held reads as exactly determined.
     if (const std::string line = Held_Parameters_Line(); !line.empty())
         rt::write_unit(7, "(/,a)", {line});
+    for (const std::string &line : Nearly_Dependent_Lines())
+        rt::write_unit(7, "(a)", {line});
+}
+
+std::vector<std::string> Nearly_Dependent_Lines() {
+    std::vector<std::string> lines;
+    if (std::abs(t::Cry) == 3)
+        return lines;
+    const auto &w = lkrn_work_arrays::Work_Arrays;
+    const int n = std::min(nparams(), static_cast<int>(w.NAMPAR.size()));
+    for (const auto &pair : lkrn_normal_matrix_inversion::Nearly_Dependent_Last_Cycle())
+        if (pair.first >= 0 && pair.second < n)
+            lines.push_back(
+                " ==> Nearly dependent, correlation" +
+                rt::write_fmt("(f11.7)", {static_cast<float>(pair.correlation)}) +
+                " (the data hardly tell them apart: their values and sigmas say "
+                "little): " +
+                std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(pair.first)))) + " " +
+                std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(pair.second)))));
+    return lines;
 }
 
 std::string Held_Parameters_Line() {

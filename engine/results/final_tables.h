@@ -47,6 +47,13 @@ void Write_Symbolic_Names();
 // when it held none.
 std::string Held_Parameters_Line();
 
+// One line for each pair of refined parameters that the last least-squares solution left
+// free at a correlation that nearly ties them, with that correlation: the data fix their
+// combination, and each alone only through what little tells them apart, so the values and
+// sigmas of the two say little (Y beside an isotropic Lorentzian size on a K-alpha doublet,
+// told apart by the wavelengths alone). Empty when there is none.
+std::vector<std::string> Nearly_Dependent_Lines();
+
 // The sequential summary block, appended to <code>.seq (Rpa -3 starts it
 // afresh and becomes -2).
 void Write_Sequential_Summary();

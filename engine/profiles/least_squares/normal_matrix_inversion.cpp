@@ -120,11 +120,15 @@ double data_scale(const lkrn_dense_matrix::Dense_Matrix<double> &a, std::span<co
 // Whether the variance of parameter i, in the inverse, is inflated against the data's own
 // curvature as a free combination inflates it; always so without the data's diagonal.
 bool inflated(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, std::span<const double> data,
-              std::size_t i) {
+              std::size_t i, double inflation = Dependent_Inflation) {
     if (i >= data.size() || !(data[i] > 0.0))
         return true;
-    return static_cast<double>(inverse(i, i)) * data[i] >= Dependent_Inflation;
+    return static_cast<double>(inverse(i, i)) * data[i] >= inflation;
 }
+
+// The same fifth of the least inflation for a pair that nearly ties.
+constexpr double Nearly_Dependent_Inflation =
+    0.2 / (1.0 - Nearly_Dependent_Correlation * Nearly_Dependent_Correlation);
 
 // row -= f * pivot_row over every column; column k is set by the caller
 // afterwards, so that the loop stays one straight pass the compiler can
@@ -251,6 +255,26 @@ dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &in
     return any ? collect_sets(N) : std::vector<std::vector<int>>{};
 }
 
+std::vector<Nearly_Dependent_Pair>
+nearly_dependent_pairs(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, int n,
+                       std::span<const double> data_diagonal) {
+    std::vector<Nearly_Dependent_Pair> pairs;
+    const std::size_t N = static_cast<std::size_t>(std::max(n, 0));
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        for (std::size_t j = i + 1; j < N; ++j) {
+            const double p =
+                static_cast<double>(inverse(i, i)) * static_cast<double>(inverse(j, j));
+            if (!(p > 0.0))
+                continue;
+            const double r = static_cast<double>(inverse(i, j)) / std::sqrt(p);
+            if (std::isfinite(r) && std::fabs(r) >= Nearly_Dependent_Correlation &&
+                inflated(inverse, data_diagonal, i, Nearly_Dependent_Inflation) &&
+                inflated(inverse, data_diagonal, j, Nearly_Dependent_Inflation))
+                pairs.push_back({static_cast<int>(i), static_cast<int>(j), r});
+        }
+    return pairs;
+}
+
 std::vector<int> repeated_by_pivots(int n) {
     std::vector<int> out;
     const std::size_t N = static_cast<std::size_t>(std::max(n, 0));
@@ -262,7 +286,16 @@ std::vector<int> repeated_by_pivots(int n) {
 
 namespace {
 std::vector<int> held_last_cycle;
+std::vector<Nearly_Dependent_Pair> nearly_last_cycle;
 } // namespace
+
+void Record_Nearly_Dependent(std::vector<Nearly_Dependent_Pair> pairs) {
+    nearly_last_cycle = std::move(pairs);
+}
+
+const std::vector<Nearly_Dependent_Pair> &Nearly_Dependent_Last_Cycle() {
+    return nearly_last_cycle;
+}
 
 void Record_Held(std::span<const int> held) {
     held_last_cycle.assign(held.begin(), held.end());

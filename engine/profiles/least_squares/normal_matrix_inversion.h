@@ -42,6 +42,22 @@ std::vector<std::vector<int>>
 dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, int n,
                                std::span<const double> data_diagonal = {});
 
+// Pairs of parameters (0-based, i < j) that the correlations of a solution (its inverse)
+// tie at Nearly_Dependent_Correlation or more in magnitude, with that correlation: the data
+// fix the pair's combination and hardly tell its members apart. With data_diagonal as in
+// dependent_sets_by_correlations, a pair counts only when the variance of each is inflated
+// against that of the data alone as far as such a correlation implies, so that a pair a
+// stiff restraint ties is not taken for one the data cannot split. A parameter held out of
+// the solution (diagonal 0) is in no pair.
+inline constexpr double Nearly_Dependent_Correlation = 1.0 - 1e-5;
+struct Nearly_Dependent_Pair {
+    int first = 0, second = 0;
+    double correlation = 0.0;
+};
+std::vector<Nearly_Dependent_Pair>
+nearly_dependent_pairs(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, int n,
+                       std::span<const double> data_diagonal = {});
+
 // The parameters the last call of dependent_sets_by_pivots found to repeat a
 // combination of those before them (0-based, ascending; n as in that call).
 std::vector<int> repeated_by_pivots(int n);
@@ -51,6 +67,11 @@ std::vector<int> repeated_by_pivots(int n);
 // cycle records them; the end-of-run list names them.
 void Record_Held(std::span<const int> held);
 const std::vector<int> &Held_Last_Cycle();
+
+// The pairs the last cycle's solution left free at a correlation that nearly ties them; the
+// end-of-run list names them.
+void Record_Nearly_Dependent(std::vector<Nearly_Dependent_Pair> pairs);
+const std::vector<Nearly_Dependent_Pair> &Nearly_Dependent_Last_Cycle();
 
 // Sizes the double-precision work copies for systems up to max_param, once per
 // run, so that no cycle allocates; a larger n grows them on demand.

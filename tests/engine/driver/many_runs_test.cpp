@@ -205,6 +205,23 @@ Run_Files_Of beside_example(const char *example, const fs::path &relative) {
     return {Many_Run_Examples / example, relative.stem().string(), nullptr, Data_Dir / relative};
 }
 
+// PbSO4 with Y and an isotropic Lorentzian size refined together: on the X-ray doublet the
+// pair is nearly dependent and named so, on neutron data it is exact and one is held.
+void y_beside_size_xray(const fs::path &folder) {
+    const fs::path pcr = folder / "pbso4x.pcr";
+    edit_pcr(pcr, "   0.000000   0.000055   0.000000    0",
+             "   0.000000   0.000055   0.010000  -10");
+    edit_pcr(pcr, "    271.000      0.000      0.000", "    271.000      0.000    321.000");
+    edit_pcr(pcr, "      31    !Number", "      32    !Number");
+}
+void y_beside_size_neutron(const fs::path &folder) {
+    const fs::path pcr = folder / "pbso4n.pcr";
+    edit_pcr(pcr, "   0.000000   0.000000   0.000000    0",
+             "   0.000000   0.000000   0.010000  -10");
+    edit_pcr(pcr, "    281.000      0.000      0.000", "    281.000      0.000    321.000");
+    edit_pcr(pcr, "      31    !Number", "      32    !Number");
+}
+
 // PbSO4 X-ray again on the control file its first run, in a process of its own, wrote back.
 void refined_once(const fs::path &folder) {
     ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, folder).status, 0);
@@ -238,6 +255,11 @@ TEST(Many_Runs, EachKindOfRunAfterAnotherWritesWhatItWritesAlone) {
         // Runs without cycles after runs with them.
         {shipped_run("lab6tof"), beside_example("pbso4n", "control_file/pbso4n_calculation.pcr")},
         {shipped_run("lamno3n"), beside_example("pbso4x", "microstructure/platelet_files.pcr")},
+        // Runs that solve nothing after runs that held a parameter or named a pair.
+        {{Many_Run_Examples / "pbso4x", "pbso4x", y_beside_size_xray},
+         beside_example("pbso4n", "control_file/pbso4n_calculation.pcr")},
+        {{Many_Run_Examples / "pbso4n", "pbso4n", y_beside_size_neutron},
+         beside_example("pbso4n", "control_file/pbso4n_calculation.pcr")},
         // A phase that the powder pattern does not hold, after two phases that it did.
         {{Many_Run_Examples / "lamno3n", "lamno3n_two_phases"},
          beside_example("pbso4x", "single_crystal/pbso4x_nacl_joint.pcr")},
