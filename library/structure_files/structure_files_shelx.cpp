@@ -51,6 +51,12 @@ bool is_instruction(std::string_view word) {
            Shelx_Instructions.end();
 }
 
+// SHELXL's name of a difference-density peak: Q and a number.
+bool is_peak(std::string_view word) {
+    return word.size() > 1 && (word[0] == 'Q' || word[0] == 'q') &&
+           std::all_of(word.begin() + 1, word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // One word is exactly one number.
 bool one_number(std::string_view word, float &v, int &iv) {
     std::array<float, 2> vet{};
@@ -465,6 +471,10 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
             continue;
         const std::string label = cut(words[0], 4);
         if (!atom_shaped(words, 3))
+            continue;
+        // Difference-density peaks (Q and a number) that a solution or a refinement lists
+        // among the atoms are no atoms: they were read as atoms of the first SFAC type.
+        if (is_peak(words[0]))
             continue;
         if (Atom_Room > 0 && static_cast<int>(work.size()) == Atom_Room) {
             if (!failed)

@@ -351,6 +351,23 @@ TEST(ShelxAtoms, ShortLinesTakeTheDefaults) {
     }
 }
 
+// Difference-density peaks (SHELX names them Q and a number) are no atoms, before HKLF as
+// after it, with or without their height; a label that only starts with Q is an atom.
+TEST(ShelxAtoms, PeaksAreNoAtoms) {
+    const auto atoms =
+        atoms_of(lines_of({"C1 1 0.1 0.2 0.3 11 0.02", "Q1 1 0.15 0.2 0.3 11 0.05 1.23",
+                           "q12 1 0.2 0.2 0.3 11 0.05", "Q3 1 0.25 0.2 0.3",
+                           "QA 3 0.3 0.2 0.3 11 0.03", "Q 3 0.35 0.2 0.3 11 0.03",
+                           "C2 1 0.4 0.2 0.3 11 0.02", "HKLF 4", "Q4 1 0.1 0.2 0.3 11 0.05 0.5"}),
+                 {1.0f}, cubic(5.0f));
+    EXPECT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(atoms.Natoms, 4);
+    EXPECT_EQ(atoms.Atom[0].Label, "C1");
+    EXPECT_EQ(atoms.Atom[1].Label, "QA");
+    EXPECT_EQ(atoms.Atom[2].Label, "Q");
+    EXPECT_EQ(atoms.Atom[3].Label, "C2");
+}
+
 TEST(ShelxAtoms, AtomsThatCannotBeReadAreDroppedAndReported) {
     struct Case {
         std::vector<std::string> lines;

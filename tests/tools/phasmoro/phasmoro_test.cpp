@@ -371,6 +371,21 @@ TEST_F(Phasmoro_Test, ShelxShortAtomLinesAsCctbxReadsThemWrittenOut) {
     EXPECT_EQ(expect_shelx_atoms("p21c_short.ins", 0), 6);
 }
 
+// Difference-density peaks (Q1 to Q3) among the atoms of cctbx's own file stay apart, as cctbx
+// keeps them: they came as three more carbon atoms.
+TEST_F(Phasmoro_Test, ShelxPeaksAmongTheAtomsAreNoAtoms) {
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    fs::copy_file(shelx / "qpeaks.ins", "qpeaks.ins");
+    write_file("peaks.buf", "qpeaks.ins\n");
+    const auto r = phasmoro({"peaks.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+    read_back("peaks");
+    ASSERT_EQ(t::Nph, 1);
+    EXPECT_EQ(expect_shelx_atoms("qpeaks.ins", 0), 3);
+    EXPECT_EQ(t::Phase_Header(1).Nat, 3);
+}
+
 // Displacements fixed or on free variables (10.021 for 0.021, 30.5 for half of fv 3), a
 // hydrogen riding on a fixed U, as cctbx reads them: they came through as written, B near 800.
 TEST_F(Phasmoro_Test, ShelxDisplacementCodesAsCctbxReadsThem) {
