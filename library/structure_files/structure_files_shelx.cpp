@@ -29,6 +29,9 @@ constexpr std::size_t Shelx_Max_Names = 15;
 constexpr std::size_t Shelx_Fvar_Table = 10;
 constexpr std::size_t Shelx_Atom_Line = 80;
 constexpr std::size_t Shelx_Word = 30;
+// What SHELXL takes for a sof or a U an atom line leaves out.
+constexpr float Shelx_Default_Sof = 11.0f;
+constexpr float Shelx_Default_U = 0.05f;
 
 // Instructions of SHELX files (the refinement's and the structure solution's); a line led by
 // one of them is never an atom line.
@@ -46,6 +49,12 @@ bool is_instruction(std::string_view word) {
     const std::string w = lkrn_text::upper(word.substr(0, std::min<std::size_t>(4, word.size())));
     return std::find(Shelx_Instructions.begin(), Shelx_Instructions.end(), w) !=
            Shelx_Instructions.end();
+}
+
+// SHELXL's name of a difference-density peak: Q and a number.
+bool is_peak(std::string_view word) {
+    return word.size() > 1 && (word[0] == 'Q' || word[0] == 'q') &&
+           std::all_of(word.begin() + 1, word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // One word is exactly one number.
@@ -463,6 +472,10 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
         const std::string label = cut(words[0], 4);
         if (!atom_shaped(words, 3))
             continue;
+        // Difference-density peaks (Q and a number) that a solution or a refinement lists
+        // among the atoms are no atoms: they were read as atoms of the first SFAC type.
+        if (is_peak(words[0]))
+            continue;
         if (Atom_Room > 0 && static_cast<int>(work.size()) == Atom_Room) {
             if (!failed)
                 detail::set_error(" => Atom " + label + ": one more than the " +
@@ -506,9 +519,13 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
         a.Label = label;
         a.U_Kind = "u_ij";
         a.X = {v[2], v[3], v[4]};
-        if (nw >= 6)
-            a.Occ = v[5];
-        if (nw == 7 || nw == 8) {
+        // A line that stops after z or after the sof takes SHELXL's defaults for what it
+        // leaves out, sof 11 (fixed at 1) and U 0.05: it came at occupancy 0 and U 0.
+        a.Occ = nw >= 6 ? v[5] : Shelx_Default_Sof;
+        if (nw < 7) {
+            a.Ueq = Shelx_Default_U;
+            a.Thermal_Kind = "isotr";
+        } else if (nw == 7 || nw == 8) {
             a.Ueq = v[6];
             a.Thermal_Kind = "isotr";
         } else if (nw == 12) {

@@ -453,7 +453,11 @@ TEST_F(Structure_Import_Test, ShelxFreeVariablesAndSpeciesOfEveryLineAsCctbxRead
                  {"p21c_coded.ins", "p21c_coded.ins", 1e-6},
                  // Occupancies on PART lines over atom lines of 11.0 (read at full occupation).
                  {"p21c_part.ins", "p21c_part.ins"},
-                 {"thpp_part.ins", "thpp_part.ins"}};
+                 {"thpp_part.ins", "thpp_part.ins"},
+                 // Lines short of their sof or U (occupancy 0 and B 0), and difference peaks
+                 // among the atoms (read as atoms).
+                 {"p21c_short.ins", "p21c_short.ins"},
+                 {"qpeaks.ins", "qpeaks.ins"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         import(c.file);

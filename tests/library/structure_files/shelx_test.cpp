@@ -316,10 +316,56 @@ TEST(ShelxAtoms, LinesThatAreNoAtoms) {
     for (int k = 0; k < 6; ++k)
         EXPECT_FLOAT_EQ(atoms.Atom[0].U[k], u[k]) << k;
     EXPECT_EQ(atoms.Atom[1].Label, "C1");
-    EXPECT_FLOAT_EQ(atoms.Atom[1].Occ, 0.0f);
+    EXPECT_FLOAT_EQ(atoms.Atom[1].Occ, 1.0f);
     EXPECT_EQ(atoms.Atom[2].Label, "C2");
     EXPECT_FLOAT_EQ(atoms.Atom[2].Ueq, 0.02f);
     EXPECT_FALSE(sf::ERR_Form);
+}
+
+// What an atom line leaves out takes SHELXL's defaults, sof 11 (fixed at 1) and U 0.05, free
+// variables and PART sofs applied as to a written one; a line of x y z came at occupancy 0.
+TEST(ShelxAtoms, ShortLinesTakeTheDefaults) {
+    struct Case {
+        std::vector<std::string> lines;
+        float occ, ueq; // of the last atom
+    };
+    const Case cases[] = {
+        {{"C1 1 0.1 0.2 0.3"}, 1.0f, 0.05f},
+        {{"C1 1 0.1 0.2 0.3 10.5"}, 0.5f, 0.05f},
+        {{"C1 1 0.1 0.2 0.3 -21"}, 0.7f, 0.05f},
+        {{"C1 1 0.1 0.2 0.3 0.25"}, 0.25f, 0.05f},
+        {{"C1 1 0.1 0.2 0.3 11 0.02"}, 1.0f, 0.02f},
+        {{"PART 1 21", "C1 1 0.1 0.2 0.3"}, 0.3f, 0.05f},
+        // A hydrogen riding on a parent that took the default U.
+        {{"C1 1 0.1 0.2 0.3", "H1 2 0.2 0.2 0.3 11 -1.5"}, 1.0f, 0.075f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        const auto atoms = atoms_of(c.lines, {0.5f, 0.3f}, cubic(5.0f));
+        EXPECT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        ASSERT_GE(atoms.Natoms, 1);
+        const auto &a = atoms.Atom.back();
+        EXPECT_FLOAT_EQ(a.Occ, c.occ);
+        EXPECT_EQ(a.Thermal_Kind, "isotr");
+        EXPECT_FLOAT_EQ(a.Ueq, c.ueq);
+    }
+}
+
+// Difference-density peaks (SHELX names them Q and a number) are no atoms, before HKLF as
+// after it, with or without their height; a label that only starts with Q is an atom.
+TEST(ShelxAtoms, PeaksAreNoAtoms) {
+    const auto atoms =
+        atoms_of(lines_of({"C1 1 0.1 0.2 0.3 11 0.02", "Q1 1 0.15 0.2 0.3 11 0.05 1.23",
+                           "q12 1 0.2 0.2 0.3 11 0.05", "Q3 1 0.25 0.2 0.3",
+                           "QA 3 0.3 0.2 0.3 11 0.03", "Q 3 0.35 0.2 0.3 11 0.03",
+                           "C2 1 0.4 0.2 0.3 11 0.02", "HKLF 4", "Q4 1 0.1 0.2 0.3 11 0.05 0.5"}),
+                 {1.0f}, cubic(5.0f));
+    EXPECT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(atoms.Natoms, 4);
+    EXPECT_EQ(atoms.Atom[0].Label, "C1");
+    EXPECT_EQ(atoms.Atom[1].Label, "QA");
+    EXPECT_EQ(atoms.Atom[2].Label, "Q");
+    EXPECT_EQ(atoms.Atom[3].Label, "C2");
 }
 
 TEST(ShelxAtoms, AtomsThatCannotBeReadAreDroppedAndReported) {

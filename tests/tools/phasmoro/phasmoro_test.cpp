@@ -356,6 +356,36 @@ TEST_F(Phasmoro_Test, ShelxPartOccupanciesAsCctbxReadsThem) {
         first += expect_shelx_atoms(file, first);
 }
 
+// Atom lines that stop after z or after the sof take SHELXL's defaults (sof 11, fixed at 1;
+// U 0.05, a riding hydrogen 1.2 times it), as cctbx reads them written out: they came at
+// occupancy 0 and B 0.
+TEST_F(Phasmoro_Test, ShelxShortAtomLinesAsCctbxReadsThemWrittenOut) {
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    fs::copy_file(shelx / "p21c_short.ins", "p21c_short.ins");
+    write_file("short.buf", "p21c_short.ins\n");
+    const auto r = phasmoro({"short.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+    read_back("short");
+    ASSERT_EQ(t::Nph, 1);
+    EXPECT_EQ(expect_shelx_atoms("p21c_short.ins", 0), 6);
+}
+
+// Difference-density peaks (Q1 to Q3) among the atoms of cctbx's own file stay apart, as cctbx
+// keeps them: they came as three more carbon atoms.
+TEST_F(Phasmoro_Test, ShelxPeaksAmongTheAtomsAreNoAtoms) {
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    fs::copy_file(shelx / "qpeaks.ins", "qpeaks.ins");
+    write_file("peaks.buf", "qpeaks.ins\n");
+    const auto r = phasmoro({"peaks.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+    read_back("peaks");
+    ASSERT_EQ(t::Nph, 1);
+    EXPECT_EQ(expect_shelx_atoms("qpeaks.ins", 0), 3);
+    EXPECT_EQ(t::Phase_Header(1).Nat, 3);
+}
+
 // Displacements fixed or on free variables (10.021 for 0.021, 30.5 for half of fv 3), a
 // hydrogen riding on a fixed U, as cctbx reads them: they came through as written, B near 800.
 TEST_F(Phasmoro_Test, ShelxDisplacementCodesAsCctbxReadsThem) {
