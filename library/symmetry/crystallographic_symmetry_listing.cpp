@@ -43,12 +43,16 @@ Solution solve(const Rot3 &R, const Vec3f &rhs) {
 // with every free coordinate it follows ("y+z+1/4,y,z").
 std::string plane_coords(const Solution &s) {
     Mat3f c = s.full;
-    bool half = false;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    // A free coordinate with a half among its coefficients is renamed twice itself; the
+    // other free coordinates keep theirs ("2x,x,z", never "2x,x,2z").
+    for (int j = 0; j < 3; ++j) {
+        bool half = false;
+        for (int i = 0; i < 3; ++i)
             half = half || get_fraction_2dig(c[i][j]).find("1/2") != std::string::npos;
-    if (half)
-        c *= 2.0f;
+        if (half)
+            for (int i = 0; i < 3; ++i)
+                c[i][j] *= 2.0f;
+    }
     std::string out;
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
@@ -186,12 +190,17 @@ void place(std::string &line, std::size_t col, std::string_view text) {
 
 std::string get_string_resolv(const Vec3f &Point, const Vec3f &Coef,
                               const std::array<int, 3> &Var_Index) {
-    Vec3f c = Coef;
-    bool half = false;
+    // A coordinate that follows a free one at half its rate makes that free coordinate twice
+    // itself, in every component that follows it and in no other: x,x/2,z is "2x,x,z".
+    std::array<bool, 3> twice{};
     for (int i = 0; i < 3; ++i)
-        half = half || get_fraction_2dig(c[i]).find("1/2") != std::string::npos;
-    if (half)
-        c = 2.0f * c;
+        if (get_fraction_2dig(Coef[i]).find("1/2") != std::string::npos)
+            for (int j = 0; j < 3; ++j)
+                twice[j] = twice[j] || Var_Index[j] == Var_Index[i];
+    Vec3f c = Coef;
+    for (int i = 0; i < 3; ++i)
+        if (twice[i])
+            c[i] *= 2.0f;
     std::string out;
     for (int i = 0; i < 3; ++i) {
         if (i > 0)

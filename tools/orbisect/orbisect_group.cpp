@@ -7,6 +7,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "tools/orbisect/orbisect.h"
+#include "tools/orbisect/orbisect_text.h"
 
 namespace lkrn_orbisect {
 
@@ -221,8 +222,10 @@ void Space_Group_Cosets(int unit, std::string_view text, bool list_given,
     for (int i = 1; i <= num_sg_cosets; ++i) {
         std::string &t = sg_coset_texts[static_cast<std::size_t>(i - 1)];
         t = seitz_xyz(sg_coset_reps[static_cast<std::size_t>(i)]);
+        // The element stands left in its 40 columns, so that the position starts under its
+        // heading and never runs on from the element's last coordinate.
         rt::write_unit(unit, "(a,i3,a,a40,a)",
-                       {" (", i, ")   ", cs::symmetry_symbol_xyz(t), trim_end(t)});
+                       {" (", i, ")   ", text::var(cs::symmetry_symbol_xyz(t), 40), trim_end(t)});
     }
     rt::write_record(unit, "");
 }

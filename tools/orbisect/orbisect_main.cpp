@@ -339,7 +339,10 @@ void Orbisect_Run(int line_count) {
             keyword_spgr(line);
         } else if (key == "GEN") {
             forget_vector();
-            generators = cut(columns(line, 6), 120);
+            // The generators follow the keyword and its blanks, as the window reads them:
+            // taken from column 6, "GEN -x,-y,z;..." lost its first sign and built another
+            // group without a word.
+            generators = cut(trimmed(line.substr(3)), 120);
             rt::write_record(u, " => List of space group generators: " + generators);
             generators_known = true;
             group_line = input_line;

@@ -372,7 +372,7 @@ void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P) {
 
     // Sites are placed in the cell of the supercell atoms, and each cell's atoms count once.
     const double n_cell =
-        static_cast<double>(super.Natoms) / static_cast<double>(nsc[0] * nsc[1] * nsc[2]);
+        detail::occupied_atoms(super) / static_cast<double>(nsc[0] * nsc[1] * nsc[2]);
     const float general = static_cast<float>(spg.Multiplicity);
     const float lo2 = r_lo * r_lo, hi2 = r_hi * r_hi;
     const std::array<std::array<double, 3>, 3> g_exact = double_metric(cell);
@@ -484,6 +484,13 @@ void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P) {
 }
 
 namespace detail {
+
+double occupied_atoms(const Atom_List_Type &atoms) {
+    double n = 0.0;
+    for (int i = 0; i < atoms.Natoms; ++i)
+        n += static_cast<double>(atoms.Atom[static_cast<std::size_t>(i)].Occ);
+    return n;
+}
 
 Mat3 pair_quadratic_form(const std::array<float, 6> &ua, const std::array<float, 6> &ub,
                          const Cell_Type &cell) {

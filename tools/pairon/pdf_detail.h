@@ -48,6 +48,11 @@ void listing(std::string_view text);
 // Raises the structure-file module's error pair, as the job reader reports.
 void fail(std::string_view text);
 
+// The atoms a list holds, each counted by its occupancy: a site split into parts, or one
+// partly vacant, holds the atoms of its occupancies, not one per part. It normalises the
+// pair sum and, without a density, gives the number density.
+double occupied_atoms(const Atom_List_Type &atoms);
+
 // One accepted pair of the histogram.
 struct Pair_Row {
     int type = 0;

@@ -314,7 +314,7 @@ struct Phase_Reader {
 
         const Atom_List_Type &super = Super_Atoms[static_cast<std::size_t>(k - 1)];
         if (F.Dens < 0.0f) {
-            F.Rho0 = static_cast<float>(super.Natoms) / cell.CellVol;
+            F.Rho0 = static_cast<float>(detail::occupied_atoms(super)) / cell.CellVol;
         } else {
             float mass = 0.0f;
             for (int i = 0; i < n; ++i)

@@ -93,7 +93,7 @@ void Update_PDF() {
         }
     }
     const double n_cell =
-        static_cast<double>(Cur_Super_Atoms.Natoms) / static_cast<double>(nsc[0] * nsc[1] * nsc[2]);
+        detail::occupied_atoms(Cur_Super_Atoms) / static_cast<double>(nsc[0] * nsc[1] * nsc[2]);
     const double density = 4.0 * std::numbers::pi * static_cast<double>(F.Rho0);
     for (std::size_t i = 0; i < np; ++i) {
         const double r = P.R[i];

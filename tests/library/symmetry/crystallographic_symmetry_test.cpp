@@ -2,6 +2,8 @@
 // point group and crystal system.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <string>
 #include <vector>
 
@@ -449,6 +451,39 @@ TEST(SymmetryElements, Symbols) {
     EXPECT_EQ(sym::get_string_resolv(Vec3f{0, 0, 0.25f}, Vec3f{1, 1, 0}, {1, 2, 0}), "x,y,1/4");
     EXPECT_EQ(sym::get_string_resolv(Vec3f{0, 0.5f, 0}, Vec3f{1, -1, 0}, {1, 1, 0}), "x,-x+1/2,0");
     EXPECT_EQ(sym::get_string_resolv(Vec3f{0, 0, 0}, Vec3f{0.5f, 1, 0}, {1, 1, 0}), "x,2x,0");
+    // Only the free coordinate followed at half rate is renamed twice itself.
+    EXPECT_EQ(sym::get_string_resolv(Vec3f{0, 0, 0}, Vec3f{1, 0.5f, 1}, {1, 1, 3}), "2x,x,z");
+    EXPECT_EQ(sym::get_string_resolv(Vec3f{0, 0.25f, 0}, Vec3f{1, 0.5f, 1}, {1, 1, 3}),
+              "2x,x+1/4,z");
+    EXPECT_EQ(sym::get_string_resolv(Vec3f{0, 0, 0}, Vec3f{1, 1, 0.5f}, {1, 2, 2}), "x,2y,y");
+}
+
+TEST(SymmetryElements, NoFreeCoordinateOfALocationIsAMultiple) {
+    // A location names its points by free coordinates as International Tables do: "2x,x,z",
+    // never "2x,x,2z", whose z covers the same points under a needless factor. Every
+    // operator of every group, the hexagonal mirrors and glides among them.
+    for (int number = 1; number <= 230; ++number) {
+        sym::Space_Group_Type g;
+        sym::Set_SpaceGroup(std::to_string(number), g);
+        for (const auto &o : g.SymOp) {
+            const std::string s = sym::symmetry_symbol_op(o);
+            std::string where = s.substr(s.rfind(' ') + 1);
+            if (s.find(';') != std::string::npos)
+                where = s.substr(s.find(' ') + 1, s.find(';') - s.find(' ') - 1);
+            if (where.find_first_of("xyz") == std::string::npos)
+                continue;
+            Rot3 r{};
+            Vec3f t{};
+            sym::read_xsym(where, 1, r, &t, false);
+            for (int j = 0; j < 3; ++j) {
+                int common = 0;
+                for (int i = 0; i < 3; ++i)
+                    common = std::gcd(common, std::abs(r[i][j]));
+                EXPECT_LE(common, 1)
+                    << number << ": " << sym::get_symsymbi(o.Rot, o.Tr) << " -> " << s;
+            }
+        }
+    }
 }
 
 TEST(SymmetryElements, SymbolsDoNotDependOnEarlierCalls) {

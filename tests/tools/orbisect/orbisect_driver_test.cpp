@@ -119,9 +119,8 @@ TEST(OrbisectDriver, StopsOfTheKeywords) {
          "PROGRAM:Orbisect", 2},
         {"TITLE t\nSPGR P n m a\nKVEC 0 0 1/2 Z\n", " => Error reading KVEC 0 0 1/2 Z",
          "PROGRAM:Orbisect", 3},
-        // GEN with one blank: the value field starts in column 6 and loses the "x".
-        {"GEN x,y,z;-x,-y,-z\nKVEC 0 0 0\n", " => Please provide the generators in a XX.in file",
-         " => List of space group generators: ,y,z;-x,-y,-z", 1},
+        {"GEN x,y,z; foo\nKVEC 0 0 0\n", " => Please provide the generators in a XX.in file",
+         " => List of space group generators: x,y,z; foo", 1},
         // Values that are no position: not finite, or beyond the reach of a real's fraction
         // (reducing 1e30 into the cell by steps of 1 never ended).
         {"SPGR P n m a\nKVEC nan 0 0\n", " => Error reading KVEC nan 0 0", "PROGRAM:Orbisect", 2},
@@ -185,6 +184,42 @@ TEST(OrbisectDriver, AGroupThatCannotBeSetUpIsNamedAtItsLine) {
         lkrn_test::write_file(dir.path() / "g.smb", "TITLE t\n" + group + "\n" + tail);
         const auto r = run(dir, {"g"});
         EXPECT_EQ(r.status, 0) << r.out;
+    }
+}
+
+// The generators are the text after GEN and its blanks, however many, as the window reads
+// them: with one blank the first character was lost, and "-x,-y,z;-x,y,-z" (P 2 2 2) built
+// the group of x,-y,z and -x,y,-z (P 1 2/m 1) without a word. The operators of G_k at k = 0
+// are those of the group, closed by hand.
+TEST(OrbisectDriver, GeneratorsFollowTheKeywordWhateverItsBlanks) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> ops;
+    };
+    const std::vector<Case> cases{
+        {"GEN -x,-y,z;-x,y,-z", {"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z"}},
+        {"GEN  -x,-y,z;-x,y,-z", {"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z"}},
+        {"GEN    -x,-y,z;-x,y,-z", {"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z"}},
+        {"gen x+1/2,-y+1/2,-z;-x,y+1/2,-z+1/2",
+         {"x,y,z", "x+1/2,-y+1/2,-z", "-x,y+1/2,-z+1/2", "-x-1/2,-y+1,z+1/2"}},
+        {"GEN -x,-y,-z", {"x,y,z", "-x,-y,-z"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "g.smb",
+                              "TITLE gen\n" + c.line + "\nKVEC 0 0 0 GM\nATOM A Fe 0.1 0.2 0.3\n");
+        const auto r = run(dir, {"g"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string obr = read_text(dir.path() / "g.obr");
+        const std::string given = c.line.substr(c.line.find_first_not_of(' ', 3));
+        EXPECT_NE(obr.find(" => List of space group generators: " + given + "\n"),
+                  std::string::npos);
+        std::vector<std::string> ops;
+        for (const std::string &l : lkrn_test::lines_of(obr))
+            if (l.rfind("  Operator of Gk Number(", 0) == 0)
+                ops.push_back(l.substr(l.find("): ") + 3));
+        EXPECT_EQ(ops, c.ops);
     }
 }
 

@@ -2,6 +2,7 @@
 // real and imaginary parts and the phase form, and the sublattice lines of the listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -81,4 +82,46 @@ TEST(OrbisectTexts, SixSublatticesTakeTwoLines) {
     EXPECT_NE(r.obr.find("\n              Atoms:      Mn_5              Mn_6    "),
               std::string::npos);
     EXPECT_NE(r.ks.find("\n     6     1     1    -1"), std::string::npos);
+}
+
+// The table of coset representatives: each element stands left in columns 10 to 49 and its
+// position starts in column 50, under "Eqv. Positions", apart from the element's text. Rows
+// of P n m a as by hand (a mirror x,-y-1/2,z lies at y = -1/4), and every row of hexagonal,
+// rhombohedral and cubic groups, whose elements are long.
+TEST(OrbisectTexts, CosetTableKeepsElementAndPositionApart) {
+    lkrn_test::Scratch_Dir dir;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> groups = {
+        {"P n m a",
+         {" (  2)   2 (0,0,1/2) 1/4,0,z                     -x+1/2,-y,z+1/2",
+          " (  5)   -1 0,0,0                                -x,-y,-z",
+          " (  7)   m x,-1/4,z                              x,-y-1/2,z"}},
+        {"P 63/m m c", {}},
+        {"R -3 c", {}},
+        {"I a -3 d", {}},
+    };
+    for (const auto &[group, rows] : groups) {
+        SCOPED_TRACE(group);
+        const auto out = orbisect_test::run_orbisect(
+            "TITLE cosets\nSPGR " + group + "\nKVEC 0 0 0 GM\nATOM A Fe 0.125 0.125 0.125\n");
+        ASSERT_EQ(out.status, 0) << out.screen;
+        for (const std::string &row : rows)
+            EXPECT_TRUE(out.has(row)) << row;
+        const std::vector<std::string> lines = out.obr_lines();
+        std::size_t at = 0;
+        while (at < lines.size() && lines[at].find("TRANSLATIONAL COSET") == std::string::npos)
+            ++at;
+        ASSERT_LT(at + 4, lines.size());
+        EXPECT_EQ(lines[at + 2].find("Eqv. Positions"), 49u);
+        int count = 0;
+        for (std::size_t i = at + 4; i < lines.size() && !lines[i].empty(); ++i, ++count) {
+            const std::string &l = lines[i];
+            ASSERT_GT(l.size(), 50u) << l;
+            EXPECT_NE(l[9], ' ') << l;
+            EXPECT_EQ(l[48], ' ') << l;
+            const std::string position = l.substr(49);
+            EXPECT_EQ(position.find(' '), std::string::npos) << l;
+            EXPECT_EQ(std::count(position.begin(), position.end(), ','), 2) << l;
+        }
+        EXPECT_GT(count, 1);
+    }
 }

@@ -1,6 +1,6 @@
 // G(r) of PAIRON against independent numpy sums over the cctbx P1 cells of NaCl, PbSO4 and
-// NAC; the distance shells against numpy's coordination shells; the shell grouping, pair
-// codes, translation list and processor-time units.
+// NAC, ordered and with partly occupied sites; the distance shells against numpy's coordination
+// shells; the shell grouping, pair codes, translation list and processor-time units.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,6 +62,13 @@ TEST(PdfCompute, GrAgreesWithNumpy) {
         // Ti's negative length (Sears' lengths of cctbx in the reference).
         {"perovskite_neutron", 1e-4},
         {"edge_xray", 1e-4},
+        // Disorder: each atom counts by its occupancy in the pairs, in the atoms that
+        // normalise their sum and in the number density. A fifth of NaCl's Na sites empty;
+        // its Na site as two halves at one place, the G(r) of the whole site; corundum with
+        // 30 % Cr for Al on one site.
+        {"vacancy_xray", 1e-4},
+        {"split_xray", 1e-4},
+        {"ruby_xray", 1e-4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

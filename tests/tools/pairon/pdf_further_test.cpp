@@ -462,7 +462,8 @@ TEST_F(Module, UpdateFromShellsReproducesTheCalculation) {
         return text.replace(text.find("PDF_RANGE 1 0.01 20"), 19, "PDF_RANGE " + range);
     };
     // Oxygen at half the occupancy of iron, in a supercell: the update weighs each shell by
-    // the occupancies of its first pair and divides by the atoms of one cell.
+    // the occupancies of its first pair and divides by the atoms one cell holds, each
+    // counted by its occupancy.
     std::string partial = pairon_test::read_text(Data / "two_sites.lkf");
     partial.replace(partial.rfind("0.50 1.0"), 8, "0.50 0.5");
     partial = "PATTERN_1\nPDF_RANGE 1 0.0005 8\nPHASE_1\nSUPCEL 2 1 1 N\n" + partial;

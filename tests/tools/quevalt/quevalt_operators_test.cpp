@@ -123,4 +123,55 @@ TEST(QuevaltOperators, SymbolBesideSymmLinesOfAnotherGroupIsRefused) {
     }
 }
 
+// The listing names each operator's element as International Tables print it: a mirror or a
+// glide through the long diagonal of a hexagonal cell is "2x,x,z", its free z not doubled
+// with the x it follows at half rate. Groups of the trigonal, hexagonal and orthorhombic
+// systems, rhombohedral on hexagonal axes among them.
+TEST(QuevaltOperators, ListedElementsReadAsInInternationalTables) {
+    lkrn_test::Scratch_Dir dir;
+    struct Element_Case {
+        const char *group, *cell;
+        std::vector<std::pair<std::string, std::string>> ops; // operator, its element
+    };
+    const std::vector<Element_Case> element_cases = {
+        {"P -3 m 1",
+         "4.1 4.1 5.2 90 90 120",
+         {{"y,x,-z", "2 x,x,0"},
+          {"-x,-x+y,-z", "2 0,y,0"},
+          {"-y,-x,z", "m x,-x,z"},
+          {"-x+y,y,z", "m x,2x,z"},
+          {"x,x-y,z", "m 2x,x,z"}}},
+        {"P 63 m c",
+         "3.2 3.2 5.2 90 90 120",
+         {{"x,x-y,z", "m 2x,x,z"},
+          {"-x+y,y,z", "m x,2x,z"},
+          {"y,x,z+1/2", "c x,x,z"},
+          {"x-y,-y,z+1/2", "c x,0,z"},
+          {"-x,-x+y,z+1/2", "c 0,y,z"}}},
+        {"R -3 c",
+         "4.76 4.76 12.99 90 90 120",
+         {{"x,x-y,z+1/2", "c 2x,x,z"}, {"-x+y,y,z+1/2", "c x,2x,z"}, {"y,x,-z+1/2", "2 x,x,1/4"}}},
+        {"P n m a",
+         "5.1 6.2 7.3 90 90 90",
+         {{"x,-y+1/2,z", "m x,1/4,z"}, {"x+1/2,y,-z+1/2", "a x,y,1/4"}}},
+    };
+    for (const Element_Case &c : element_cases) {
+        SCOPED_TRACE(c.group);
+        lkrn_test::write_file("els.lkf", "Title elements\nCell " + std::string(c.cell) + "\nSpgr " +
+                                             c.group + "\nAtom O O 0.1 0.2 0.3 0.5 1.0\n");
+        run({"els"});
+        const std::string listing = lkrn_test::read_file("els.bvs");
+        for (const auto &[op, element] : c.ops) {
+            std::string found;
+            for (const std::string &line : lkrn_test::lines_of(listing)) {
+                const std::size_t at = line.find("): " + op + " ");
+                if (line.rfind(" => SYMM(", 0) == 0 && at != std::string::npos &&
+                    line.find("Symbol: ") != std::string::npos)
+                    found = line.substr(line.find("Symbol: ") + 8);
+            }
+            EXPECT_EQ(found, element) << op;
+        }
+    }
+}
+
 } // namespace
