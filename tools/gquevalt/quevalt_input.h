@@ -20,6 +20,9 @@ struct Quevalt_Input {
     std::string cell;
     int atom_count = 0;
     std::vector<std::string> atoms;
+    // The U_IJ, B_IJ or BETA line that followed an atom's line, as the file gave it (empty:
+    // none): the atom's displacement tensor, which no field shows, written back after it.
+    std::vector<std::string> atom_aniso;
     int distances = 0;
     int restraints = 0;
     std::string restraints_file;

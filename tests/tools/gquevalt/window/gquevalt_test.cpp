@@ -16,6 +16,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/process.h"
+#include "library/structure_files/structure_files.h"
 #include "tests/support/gui_kit_test.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/text_table.h"
@@ -730,6 +731,62 @@ TEST_F(Run_Test, AnEditedJobKeepsTheLinesTheFormDoesNotShow) {
         EXPECT_EQ(body(text_of(dir / "hem.bvs")), body(text_of(console / "hem.bvs")));
         // The energy landscape itself.
         EXPECT_EQ(text_of(dir / "hem_bvel.pgrid"), text_of(console / "hem_bvel.pgrid"));
+    }
+}
+
+// An atom's displacement tensor (a U_IJ, B_IJ or BETA line after its Atom line, in any case)
+// has no field in the form; an edited and saved job keeps each after its atom, so the saved
+// structure file gives every atom the tensor the user's file gave it.
+TEST_F(Run_Test, AnEditedJobKeepsEachAtomsDisplacementTensor) {
+    const std::string head = "Title  Hematite Fe2O3\nCell 5.035600 5.035600 13.748900 90 90 120\n"
+                             "Spgr R -3 c\n";
+    const std::string fe = "Atom Fe    Fe+3    0.000000   0.000000   0.355300   0.3000\n";
+    const std::string o = "Atom O     O-2     0.305900   0.000000   0.250000   0.4000\n";
+    struct Case {
+        const char *what;
+        std::string atoms;
+    };
+    for (const Case &c : {
+             Case{"U on the first atom", fe + "U_IJ 0.0041 0.0041 0.0037 0.00205 0 0\n" + o},
+             Case{"B on the last atom", fe + o + "B_ij 0.41 0.36 0.39 0.18 0.02 0.04\n"},
+             Case{"beta on both", fe + "BETA 0.0032 0.0032 0.0005 0.0016 0 0\n" + o +
+                                      "beta 0.0048 0.0055 0.0006 0.00275 0.0002 0.0004\n"},
+         }) {
+        SCOPED_TRACE(c.what);
+        write_file(dir / "hand.lkf", head + c.atoms);
+        write_file(dir / "hem.lkf", head + c.atoms);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hem.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogPutString(gq::F_Title, "Hematite, edited");
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+        const auto read = [](const fs::path &f) {
+            namespace sf = lkrn_structure_files;
+            sf::Cell_Type cell;
+            sf::Space_Group_Type spg;
+            sf::Atom_List_Type atoms;
+            sf::init_err_form();
+            sf::Read_Structure_File(f.string(), cell, spg, atoms, "LKF", std::nullopt, nullptr,
+                                    nullptr);
+            EXPECT_FALSE(sf::ERR_Form) << f << ": " << sf::ERR_Form_Mess;
+            return atoms;
+        };
+        const auto hand = read(dir / "hand.lkf");
+        const auto saved = read(dir / "hem.lkf");
+        EXPECT_EQ(lines_of(dir / "hem.lkf").front(), "Title Hematite, edited");
+        ASSERT_EQ(saved.Natoms, hand.Natoms);
+        int tensors = 0;
+        for (int i = 0; i < hand.Natoms; ++i) {
+            SCOPED_TRACE(hand.Atom[i].Label);
+            tensors += hand.Atom[i].Thermal_Kind == "aniso";
+            EXPECT_EQ(saved.Atom[i].Thermal_Kind, hand.Atom[i].Thermal_Kind);
+            EXPECT_EQ(saved.Atom[i].U_Kind, hand.Atom[i].U_Kind);
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(saved.Atom[i].U[k], hand.Atom[i].U[k]) << "term " << k + 1;
+        }
+        EXPECT_GT(tensors, 0);
     }
 }
 
