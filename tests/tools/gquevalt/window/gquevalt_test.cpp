@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "gui-kit/winteracter.h"
+#include "library/crystal/crystal_metrics.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/process.h"
@@ -145,6 +147,63 @@ TEST_F(Cif_Test, ImportOfRutileWritesTheLkfAndTheFormShowsWhatGemmiReads) {
         EXPECT_NEAR(fv[0], x, 5e-6) << text;
         EXPECT_NEAR(fv[1], y, 5e-6) << text;
         EXPECT_NEAR(fv[2], z, 5e-6) << text;
+    }
+}
+
+// The displacement tensors of an imported CIF (its _atom_site_aniso loop) stay in the job the
+// form saves: each atom of the saved file has the U that gemmi reads from the CIF.
+TEST_F(Cif_Test, ImportedTensorsSurviveASaveOfTheForm) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif";
+    // (gemmi refuses the corundum file of the set for a repeated tag.)
+    for (const char *cif : {"rutile_AMCSD_0019092", "quartz_AMCSD_0000789"}) {
+        SCOPED_TRACE(cif);
+        const std::string src = (data / (std::string(cif) + ".cif")).string();
+        const std::string cmd = "/usr/bin/python3 -c \"import gemmi,sys; "
+                                "s=gemmi.read_small_structure(sys.argv[1]); "
+                                "[print(a.aniso.u11,a.aniso.u22,a.aniso.u33,a.aniso.u12,"
+                                "a.aniso.u13,a.aniso.u23) for a in s.sites]\" " +
+                                src + " 2>/dev/null";
+        std::vector<std::array<double, 6>> u;
+        if (FILE *p = popen(cmd.c_str(), "r")) {
+            std::array<double, 6> t{};
+            while (std::fscanf(p, "%lf %lf %lf %lf %lf %lf", &t[0], &t[1], &t[2], &t[3], &t[4],
+                               &t[5]) == 6)
+                u.push_back(t);
+            pclose(p);
+        }
+        if (u.empty())
+            GTEST_SKIP() << "python3-gemmi not installed (scripts/fixtures/install-references)";
+        fs::copy_file(src, dir / (std::string(cif) + ".cif"), fs::copy_options::overwrite_existing);
+        gq::Shell = {};
+        gq::Open_Quevalt_Window();
+        kit::Kit_Answer pick;
+        pick.path = (dir / (std::string(cif) + ".cif")).string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Import_Cif));
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogPutString(gq::F_Title, "imported and saved");
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+        namespace sf = lkrn_structure_files;
+        sf::Cell_Type cell;
+        sf::Space_Group_Type spg;
+        sf::Atom_List_Type atoms;
+        sf::init_err_form();
+        const fs::path saved = dir / (std::string(cif) + "_lkf.lkf");
+        sf::Read_Structure_File(saved.string(), cell, spg, atoms, "LKF", std::nullopt, nullptr,
+                                nullptr);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_EQ(lines_of(saved).front(), "Title imported and saved");
+        ASSERT_EQ(atoms.Natoms, static_cast<int>(u.size()));
+        for (int i = 0; i < atoms.Natoms; ++i) {
+            const auto &a = atoms.Atom[i];
+            SCOPED_TRACE(a.Label);
+            EXPECT_EQ(a.Thermal_Kind, "aniso");
+            // The import writes the tensor as betas.
+            ASSERT_EQ(a.U_Kind, "beta");
+            const auto ui = lkrn_crystal_metrics::convert_betas_u(a.U, cell);
+            for (int k = 0; k < 6; ++k)
+                EXPECT_NEAR(ui[k], u[i][k], 5e-5) << "term " << k + 1;
+        }
     }
 }
 
