@@ -17,6 +17,9 @@ struct Quevalt_Input {
     // The file's SYMM lines: a group that no symbol names (a CIF's operators in another
     // origin), written back while the space group stays blank.
     std::vector<std::string> operators;
+    // The file's GEN lines, which give the group before any SYMM line: written back before
+    // them while the space group stays blank.
+    std::vector<std::string> generators;
     std::string cell;
     int atom_count = 0;
     std::vector<std::string> atoms;

@@ -849,6 +849,58 @@ TEST_F(Run_Test, AnEditedJobKeepsEachAtomsDisplacementTensor) {
     }
 }
 
+// The group of a job is taken from the lines quevalt's structure reader takes it from: a SPGR
+// line, else a SPACEG line, else GEN lines, else SYMM lines. The form shows the symbol of a
+// SPACEG line, and a save keeps the generators, so the saved job is refused by no check and
+// gives quevalt the group the user's file gave it (rutile, generators checked with gemmi).
+TEST_F(Run_Test, AJobKeepsTheGroupOfEachLineKindTheReaderTakes) {
+    const std::string cell = "Title  Rutile TiO2\nCell 4.593700 4.593700 2.958700 90 90 90\n";
+    const std::string atoms = "Atom Ti    Ti+4    0.000000   0.000000   0.000000   0.4000\n"
+                              "Atom O     O-2     0.304780   0.304780   0.000000   0.4000\n";
+    struct Case {
+        const char *group, *shown;
+    };
+    for (const Case c : {
+             Case{"SPACEG P 42/m n m\n", "P 42/m n m"},
+             Case{"Spaceg  P 42/m n m\n", "P 42/m n m"},
+             Case{"GEN -y+1/2,x+1/2,z+1/2\nGEN x+1/2,-y+1/2,-z+1/2\nGEN -x,-y,-z\n", ""},
+             Case{"gen -y+1/2,x+1/2,z+1/2\ngen x+1/2,-y+1/2,-z+1/2\ngen -x,-y,-z\n", ""},
+         }) {
+        SCOPED_TRACE(c.group);
+        write_file(dir / "hand.lkf", cell + c.group + atoms);
+        write_file(dir / "rut.lkf", cell + c.group + atoms);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "rut.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        w::WDialogSelect(gq::Form_Dialog);
+        std::string shown;
+        w::WDialogGetString(gq::F_Space_Group, shown);
+        EXPECT_EQ(shown, c.shown);
+        w::WDialogPutString(gq::F_Title, "Rutile, edited");
+        const std::size_t before = asked().size();
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+        for (std::size_t i = before; i < asked().size(); ++i)
+            EXPECT_NE(asked()[i].kind, kit::Ask_Kind::Message_Box) << asked()[i].text;
+        EXPECT_EQ(lines_of(dir / "rut.lkf").front(), "Title Rutile, edited");
+        const auto read = [](const fs::path &f) {
+            namespace sf = lkrn_structure_files;
+            sf::Cell_Type cl;
+            sf::Space_Group_Type spg;
+            sf::Atom_List_Type at;
+            sf::init_err_form();
+            sf::Read_Structure_File(f.string(), cl, spg, at, "LKF", std::nullopt, nullptr, nullptr);
+            EXPECT_FALSE(sf::ERR_Form) << f << ": " << sf::ERR_Form_Mess;
+            return spg;
+        };
+        const auto hand = read(dir / "hand.lkf");
+        const auto saved = read(dir / "rut.lkf");
+        EXPECT_EQ(hand.Multiplicity, 16);
+        EXPECT_EQ(saved.Multiplicity, hand.Multiplicity);
+        EXPECT_EQ(saved.SymopSymb, hand.SymopSymb);
+    }
+}
+
 } // namespace
 
 // A job opened after another shows that file's job alone: what the file does not say (no map,
