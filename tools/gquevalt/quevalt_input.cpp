@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/file_names.h"
@@ -58,9 +59,11 @@ void Reset_Quevalt_Record(Quevalt_Input &in) {
     in.title.clear();
     in.space_group.clear();
     in.operators.clear();
+    in.generators.clear();
     in.cell.clear();
     in.atom_count = 0;
     in.atoms.clear();
+    in.atom_aniso.clear();
     in.distances = 0;
     in.restraints = 0;
     in.restraints_file = "LKRN_Restraints.tpcr";
@@ -120,8 +123,13 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Struc
         in.commands.assign(static_cast<std::size_t>(nc), std::string());
     }
 
+    in.atom_aniso.assign(in.atoms.size(), std::string());
+    std::string spaceg;
     std::size_t ia = 0, ip = 0, ic = 0;
+    // The row of the atom whose line came last, while the next line may be its tensor.
+    std::size_t last_atom = in.atoms.size();
     for (std::string &raw : lines) {
+        const std::size_t atom_before = std::exchange(last_atom, in.atoms.size());
         raw = lkrn_text::adjust_left(raw);
         // The reader sees 132 columns of a line.
         const std::string_view line = trim_right(std::string_view(raw).substr(0, 132));
@@ -140,12 +148,19 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Struc
             in.cell = from_column(up, 5);
         } else if (key == "SPGR") {
             in.space_group = from_column(line, 6);
+        } else if (key == "SPACEG") {
+            // A SPGR line's symbol comes first, as the structure reader takes it.
+            spaceg = from_column(line, 8);
         } else if (key == "SYMM") {
             in.operators.push_back(after_first_blank(line));
+        } else if (key == "GEN") {
+            in.generators.push_back(after_first_blank(line));
         } else if (key == "ATOM") {
             // Lines past the reader's atoms have no row to go to.
-            if (ia < in.atoms.size())
+            if (ia < in.atoms.size()) {
+                last_atom = ia;
                 in.atoms[ia++] = from_column(line, 5);
+            }
         } else if (key == "BVPARM") {
             if (ip < in.parameters.size())
                 in.parameters[ip++] = after_first_blank(up);
@@ -181,10 +196,15 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Struc
         } else if (key == "BVEL") {
             in.map_kind = 2;
             in.map_text = from_column(line, 6);
+        } else if (atom_before < in.atoms.size() &&
+                   (up.starts_with("U_IJ") || up.starts_with("B_IJ") || up.starts_with("BETA"))) {
+            in.atom_aniso[atom_before] = std::string(line);
         } else if (up.starts_with("BVELPAR") || up.starts_with("VDIST")) {
             in.kept_lines.emplace_back(line);
         }
     }
+    if (trim(in.space_group).empty())
+        in.space_group = spaceg;
     if (in.parameter_count > 0)
         in.parameters_present = -1;
     if (in.command_count > 0)
@@ -200,17 +220,22 @@ std::vector<std::string> Quevalt_LKF_Lines(const Quevalt_Input &in) {
     out.push_back("!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma");
     out.push_back("Cell  " + std::string(trim(in.cell)));
     out.push_back("!     Space Group");
-    if (trim(in.space_group).empty() && !in.operators.empty())
+    if (trim(in.space_group).empty() && (!in.operators.empty() || !in.generators.empty())) {
+        for (const std::string &op : in.generators)
+            out.push_back("GEN " + op);
         for (const std::string &op : in.operators)
             out.push_back("SYMM " + op);
-    else
+    } else
         out.push_back("Spgr  " + std::string(trim(in.space_group)));
     if (in.atom_count >= 1) {
         out.push_back("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, "
                       "charge]");
-        for (int i = 0; i < in.atom_count; ++i)
+        for (int i = 0; i < in.atom_count; ++i) {
             out.push_back("Atom " +
                           (i < static_cast<int>(in.atoms.size()) ? t(in.atoms[i]) : std::string()));
+            if (i < static_cast<int>(in.atom_aniso.size()) && !in.atom_aniso[i].empty())
+                out.push_back(in.atom_aniso[i]);
+        }
     }
     out.push_back("!   QueVALT instructions ");
     // quevalt lists the distances and writes the restraints beside a map as well: a ticked
@@ -269,7 +294,7 @@ std::vector<std::string> Check_Quevalt_Record(std::string_view code, const Queva
     auto blank = [](std::string_view s) { return trim(s).empty(); };
     if (blank(code))
         m.emplace_back("Codefil is not defined");
-    if (blank(in.space_group) && in.operators.empty())
+    if (blank(in.space_group) && in.operators.empty() && in.generators.empty())
         m.emplace_back("Space Group is not defined");
     auto rows = [&](const std::vector<std::string> &v, int n) {
         for (int i = 0; i < n; ++i)

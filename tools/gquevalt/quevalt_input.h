@@ -17,9 +17,15 @@ struct Quevalt_Input {
     // The file's SYMM lines: a group that no symbol names (a CIF's operators in another
     // origin), written back while the space group stays blank.
     std::vector<std::string> operators;
+    // The file's GEN lines, which give the group before any SYMM line: written back before
+    // them while the space group stays blank.
+    std::vector<std::string> generators;
     std::string cell;
     int atom_count = 0;
     std::vector<std::string> atoms;
+    // The U_IJ, B_IJ or BETA line that followed an atom's line, as the file gave it (empty:
+    // none): the atom's displacement tensor, which no field shows, written back after it.
+    std::vector<std::string> atom_aniso;
     int distances = 0;
     int restraints = 0;
     std::string restraints_file;

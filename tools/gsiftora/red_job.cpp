@@ -254,10 +254,12 @@ int read_red_lines(int unit, const std::string &name, Red_Job &job,
                 bad("HKL_T");
         } else if (key == "WARN ") {
             std::array<float, 1> v{job.warn};
-            if (numbers(from(line, 7), v))
+            if (numbers(from(line, 7), v)) {
                 job.warn = v[0];
-            else
+                job.warn_given = true;
+            } else {
                 bad("WARN");
+            }
         } else if (key == "POWDE") {
             job.powder = true;
         } else if (key == "TWIN ") {
@@ -304,6 +306,8 @@ std::vector<std::string> Red_File_Lines(const Red_Job &j) {
         out.push_back("POWDER ");
     if (j.epsilon_given)
         out.push_back("EPSIL " + Values_Text({&j.epsilon, 1}, "f12.4"));
+    if (j.warn_given)
+        out.push_back("WARN " + Values_Text({&j.warn, 1}, "f12.4"));
     if (j.k_given)
         out.push_back("KVEC " + Values_Text(j.kvec, "f12.4"));
     if (j.domain)

@@ -53,7 +53,10 @@ struct Red_Job {
     std::string diffractometer = std::string(20, ' ');
     std::string twin_spg;
     bool twin_spg_given = false;
+    // WARN: the relative deviation past which siftora marks an average dubious; no field
+    // shows it, the job keeps it.
     float warn = 0;
+    bool warn_given = false;
 };
 
 inline Red_Job Red_Data;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +14,11 @@
 #include <sstream>
 
 #include "gui-kit/winteracter.h"
+#include "library/crystal/crystal_metrics.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/process.h"
+#include "library/structure_files/structure_files.h"
 #include "tests/support/gui_kit_test.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/text_table.h"
@@ -144,6 +147,63 @@ TEST_F(Cif_Test, ImportOfRutileWritesTheLkfAndTheFormShowsWhatGemmiReads) {
         EXPECT_NEAR(fv[0], x, 5e-6) << text;
         EXPECT_NEAR(fv[1], y, 5e-6) << text;
         EXPECT_NEAR(fv[2], z, 5e-6) << text;
+    }
+}
+
+// The displacement tensors of an imported CIF (its _atom_site_aniso loop) stay in the job the
+// form saves: each atom of the saved file has the U that gemmi reads from the CIF.
+TEST_F(Cif_Test, ImportedTensorsSurviveASaveOfTheForm) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif";
+    // (gemmi refuses the corundum file of the set for a repeated tag.)
+    for (const char *cif : {"rutile_AMCSD_0019092", "quartz_AMCSD_0000789"}) {
+        SCOPED_TRACE(cif);
+        const std::string src = (data / (std::string(cif) + ".cif")).string();
+        const std::string cmd = "/usr/bin/python3 -c \"import gemmi,sys; "
+                                "s=gemmi.read_small_structure(sys.argv[1]); "
+                                "[print(a.aniso.u11,a.aniso.u22,a.aniso.u33,a.aniso.u12,"
+                                "a.aniso.u13,a.aniso.u23) for a in s.sites]\" " +
+                                src + " 2>/dev/null";
+        std::vector<std::array<double, 6>> u;
+        if (FILE *p = popen(cmd.c_str(), "r")) {
+            std::array<double, 6> t{};
+            while (std::fscanf(p, "%lf %lf %lf %lf %lf %lf", &t[0], &t[1], &t[2], &t[3], &t[4],
+                               &t[5]) == 6)
+                u.push_back(t);
+            pclose(p);
+        }
+        if (u.empty())
+            GTEST_SKIP() << "python3-gemmi not installed (scripts/fixtures/install-references)";
+        fs::copy_file(src, dir / (std::string(cif) + ".cif"), fs::copy_options::overwrite_existing);
+        gq::Shell = {};
+        gq::Open_Quevalt_Window();
+        kit::Kit_Answer pick;
+        pick.path = (dir / (std::string(cif) + ".cif")).string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Import_Cif));
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogPutString(gq::F_Title, "imported and saved");
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+        namespace sf = lkrn_structure_files;
+        sf::Cell_Type cell;
+        sf::Space_Group_Type spg;
+        sf::Atom_List_Type atoms;
+        sf::init_err_form();
+        const fs::path saved = dir / (std::string(cif) + "_lkf.lkf");
+        sf::Read_Structure_File(saved.string(), cell, spg, atoms, "LKF", std::nullopt, nullptr,
+                                nullptr);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_EQ(lines_of(saved).front(), "Title imported and saved");
+        ASSERT_EQ(atoms.Natoms, static_cast<int>(u.size()));
+        for (int i = 0; i < atoms.Natoms; ++i) {
+            const auto &a = atoms.Atom[i];
+            SCOPED_TRACE(a.Label);
+            EXPECT_EQ(a.Thermal_Kind, "aniso");
+            // The import writes the tensor as betas.
+            ASSERT_EQ(a.U_Kind, "beta");
+            const auto ui = lkrn_crystal_metrics::convert_betas_u(a.U, cell);
+            for (int k = 0; k < 6; ++k)
+                EXPECT_NEAR(ui[k], u[i][k], 5e-5) << "term " << k + 1;
+        }
     }
 }
 
@@ -730,6 +790,114 @@ TEST_F(Run_Test, AnEditedJobKeepsTheLinesTheFormDoesNotShow) {
         EXPECT_EQ(body(text_of(dir / "hem.bvs")), body(text_of(console / "hem.bvs")));
         // The energy landscape itself.
         EXPECT_EQ(text_of(dir / "hem_bvel.pgrid"), text_of(console / "hem_bvel.pgrid"));
+    }
+}
+
+// An atom's displacement tensor (a U_IJ, B_IJ or BETA line after its Atom line, in any case)
+// has no field in the form; an edited and saved job keeps each after its atom, so the saved
+// structure file gives every atom the tensor the user's file gave it.
+TEST_F(Run_Test, AnEditedJobKeepsEachAtomsDisplacementTensor) {
+    const std::string head = "Title  Hematite Fe2O3\nCell 5.035600 5.035600 13.748900 90 90 120\n"
+                             "Spgr R -3 c\n";
+    const std::string fe = "Atom Fe    Fe+3    0.000000   0.000000   0.355300   0.3000\n";
+    const std::string o = "Atom O     O-2     0.305900   0.000000   0.250000   0.4000\n";
+    struct Case {
+        const char *what;
+        std::string atoms;
+    };
+    for (const Case &c : {
+             Case{"U on the first atom", fe + "U_IJ 0.0041 0.0041 0.0037 0.00205 0 0\n" + o},
+             Case{"B on the last atom", fe + o + "B_ij 0.41 0.36 0.39 0.18 0.02 0.04\n"},
+             Case{"beta on both", fe + "BETA 0.0032 0.0032 0.0005 0.0016 0 0\n" + o +
+                                      "beta 0.0048 0.0055 0.0006 0.00275 0.0002 0.0004\n"},
+         }) {
+        SCOPED_TRACE(c.what);
+        write_file(dir / "hand.lkf", head + c.atoms);
+        write_file(dir / "hem.lkf", head + c.atoms);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hem.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogPutString(gq::F_Title, "Hematite, edited");
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+        const auto read = [](const fs::path &f) {
+            namespace sf = lkrn_structure_files;
+            sf::Cell_Type cell;
+            sf::Space_Group_Type spg;
+            sf::Atom_List_Type atoms;
+            sf::init_err_form();
+            sf::Read_Structure_File(f.string(), cell, spg, atoms, "LKF", std::nullopt, nullptr,
+                                    nullptr);
+            EXPECT_FALSE(sf::ERR_Form) << f << ": " << sf::ERR_Form_Mess;
+            return atoms;
+        };
+        const auto hand = read(dir / "hand.lkf");
+        const auto saved = read(dir / "hem.lkf");
+        EXPECT_EQ(lines_of(dir / "hem.lkf").front(), "Title Hematite, edited");
+        ASSERT_EQ(saved.Natoms, hand.Natoms);
+        int tensors = 0;
+        for (int i = 0; i < hand.Natoms; ++i) {
+            SCOPED_TRACE(hand.Atom[i].Label);
+            tensors += hand.Atom[i].Thermal_Kind == "aniso";
+            EXPECT_EQ(saved.Atom[i].Thermal_Kind, hand.Atom[i].Thermal_Kind);
+            EXPECT_EQ(saved.Atom[i].U_Kind, hand.Atom[i].U_Kind);
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(saved.Atom[i].U[k], hand.Atom[i].U[k]) << "term " << k + 1;
+        }
+        EXPECT_GT(tensors, 0);
+    }
+}
+
+// The group of a job is taken from the lines quevalt's structure reader takes it from: a SPGR
+// line, else a SPACEG line, else GEN lines, else SYMM lines. The form shows the symbol of a
+// SPACEG line, and a save keeps the generators, so the saved job is refused by no check and
+// gives quevalt the group the user's file gave it (rutile, generators checked with gemmi).
+TEST_F(Run_Test, AJobKeepsTheGroupOfEachLineKindTheReaderTakes) {
+    const std::string cell = "Title  Rutile TiO2\nCell 4.593700 4.593700 2.958700 90 90 90\n";
+    const std::string atoms = "Atom Ti    Ti+4    0.000000   0.000000   0.000000   0.4000\n"
+                              "Atom O     O-2     0.304780   0.304780   0.000000   0.4000\n";
+    struct Case {
+        const char *group, *shown;
+    };
+    for (const Case c : {
+             Case{"SPACEG P 42/m n m\n", "P 42/m n m"},
+             Case{"Spaceg  P 42/m n m\n", "P 42/m n m"},
+             Case{"GEN -y+1/2,x+1/2,z+1/2\nGEN x+1/2,-y+1/2,-z+1/2\nGEN -x,-y,-z\n", ""},
+             Case{"gen -y+1/2,x+1/2,z+1/2\ngen x+1/2,-y+1/2,-z+1/2\ngen -x,-y,-z\n", ""},
+         }) {
+        SCOPED_TRACE(c.group);
+        write_file(dir / "hand.lkf", cell + c.group + atoms);
+        write_file(dir / "rut.lkf", cell + c.group + atoms);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "rut.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        w::WDialogSelect(gq::Form_Dialog);
+        std::string shown;
+        w::WDialogGetString(gq::F_Space_Group, shown);
+        EXPECT_EQ(shown, c.shown);
+        w::WDialogPutString(gq::F_Title, "Rutile, edited");
+        const std::size_t before = asked().size();
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+        for (std::size_t i = before; i < asked().size(); ++i)
+            EXPECT_NE(asked()[i].kind, kit::Ask_Kind::Message_Box) << asked()[i].text;
+        EXPECT_EQ(lines_of(dir / "rut.lkf").front(), "Title Rutile, edited");
+        const auto read = [](const fs::path &f) {
+            namespace sf = lkrn_structure_files;
+            sf::Cell_Type cl;
+            sf::Space_Group_Type spg;
+            sf::Atom_List_Type at;
+            sf::init_err_form();
+            sf::Read_Structure_File(f.string(), cl, spg, at, "LKF", std::nullopt, nullptr, nullptr);
+            EXPECT_FALSE(sf::ERR_Form) << f << ": " << sf::ERR_Form_Mess;
+            return spg;
+        };
+        const auto hand = read(dir / "hand.lkf");
+        const auto saved = read(dir / "rut.lkf");
+        EXPECT_EQ(hand.Multiplicity, 16);
+        EXPECT_EQ(saved.Multiplicity, hand.Multiplicity);
+        EXPECT_EQ(saved.SymopSymb, hand.SymopSymb);
     }
 }
 

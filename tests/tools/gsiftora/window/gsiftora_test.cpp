@@ -536,6 +536,55 @@ TEST_F(Form_Test, ASavedJobKeepsItsStatisticsRequest) {
     }
 }
 
+// The warning threshold of a job written by hand (WARN, past which siftora marks an average
+// dubious) has no field in the form; a save keeps it, so siftora marks the averages the
+// user's threshold marks, below and above its own 0.25 and far past it.
+TEST_F(Form_Test, ASavedJobKeepsItsWarningThreshold) {
+    fs::remove(dir / "bin" / "siftora");
+    fs::create_symlink(lkrn_test_paths::program("siftora"), dir / "bin" / "siftora");
+    const std::string head = "TITLE NaCl threshold\nINPFIL NaCl_free.hkl\nOUTFIL nacl\n"
+                             "CELL 5.6401 5.6401 5.6401 90 90 90\nSPGR F m -3 m\nWAVE 0.71073\n"
+                             "HKL_T 1\nSCALE 1\n";
+    const auto dubious = [](const std::string &t) {
+        std::size_t n = 0;
+        for (auto at = t.find("<- Dubious"); at != std::string::npos;
+             at = t.find("<- Dubious", at + 1))
+            ++n;
+        return n;
+    };
+    const auto run = [&](const fs::path &where) {
+        const std::vector<std::string> args{lkrn_test_paths::program("siftora"), "nacl"};
+        const auto p =
+            lkrn_runtime::run_process(args, (where / "run.log").string(), true, where.string());
+        EXPECT_EQ(p.exit_status, 0) << text_of(where / "run.log");
+        return text_of(where / "nacl.out");
+    };
+    for (const char *sub : {"plain", "hand", "saved"}) {
+        fs::create_directories(dir / sub);
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "siftora" / "NaCl_free.hkl",
+                      dir / sub / "NaCl_free.hkl", fs::copy_options::overwrite_existing);
+    }
+    std::ofstream(dir / "plain" / "nacl.red") << head;
+    const std::size_t plain = dubious(run(dir / "plain"));
+    for (const char *items : {"WARN 0.01\n", "WARN\t0.9\n", "warn 12.5\nPOWDER\n",
+                              "WARN 0.01\nTWIN\nTWIN_nam a twin\nTWIN_typ 1\n"
+                              "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n"}) {
+        SCOPED_TRACE(items);
+        std::ofstream(dir / "hand" / "nacl.red") << head + items;
+        pick(dir / "hand" / "nacl.red");
+        gsif::Run_Siftora(gsif::Cmd_Open);
+        pick(dir / "saved" / "nacl.red");
+        gsif::Run_Siftora(gsif::Cmd_Save);
+        EXPECT_TRUE(answers.empty());
+        const std::string hand_out = run(dir / "hand");
+        const std::string saved_out = run(dir / "saved");
+        EXPECT_NE(dubious(hand_out), plain);
+        EXPECT_EQ(dubious(saved_out), dubious(hand_out));
+        const auto timed = [](const std::string &t) { return t.substr(0, t.find("CPU")); };
+        EXPECT_TRUE(timed(saved_out) == timed(hand_out)) << "the listings differ";
+    }
+}
+
 // The four-letter keys of a job written by hand (CELL, SPGR, WAVE, KVEC, WARN) are taken
 // whatever character follows them, a tab or a longer word, as siftora takes them: a save
 // keeps the cell, group and wavelength of such lines, and siftora reduces both files alike.
