@@ -135,7 +135,9 @@ TEST_F(AbsensorInput, CellTextNeedsSixNumbers) {
     EXPECT_FLOAT_EQ(t.angles[1], 91.0f);
 }
 
-TEST_F(AbsensorInput, ShelxEndsAtItsZeroLineAndCifWithoutSigmaItemIsEmpty) {
+// A loop without the sigma of its intensities gives no list to check: the reader says so,
+// with the file, the loop's line and the item, rather than ranking nothing.
+TEST_F(AbsensorInput, ShelxEndsAtItsZeroLineAndCifWithoutSigmaItemIsAnError) {
     std::ofstream("a.hkl") << "   1   0   0  100.00    1.00\n   0   0   0    0.00    0.00\n";
     std::ofstream("b.cif") << "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
                               "_refln_F_squared_meas\n   1    0    0    100.00      1.00\n";
@@ -144,17 +146,20 @@ TEST_F(AbsensorInput, ShelxEndsAtItsZeroLineAndCifWithoutSigmaItemIsEmpty) {
     int nref = 0;
     float imax = 0;
     std::string title;
-    for (const auto &[file, format, expected] :
-         {std::tuple{"a.hkl", 0, 1}, std::tuple{"b.cif", 2, 0}}) {
+    for (const auto &[file, format, expected, read] :
+         {std::tuple{"a.hkl", 0, 1, true}, std::tuple{"b.cif", 2, 0, false}}) {
         const int unit = 40;
         lkrn_runtime::Open_Options ro;
         ro.action = lkrn_runtime::Action::Read;
         ASSERT_EQ(lkrn_runtime::open_unit(unit, file, ro), 0);
-        EXPECT_TRUE(
-            Read_Absensor_Reflections(unit, file, false, format, 0, 0, r, nref, imax, title));
+        EXPECT_EQ(Read_Absensor_Reflections(unit, file, false, format, 0, 0, r, nref, imax, title),
+                  read);
         lkrn_runtime::close_unit(unit);
         EXPECT_EQ(nref, expected) << file;
     }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "The item _refln_F_squared_sigma is missing from the reflection loop at "
+                         "line 2 of the file b.cif");
 }
 
 TEST_F(AbsensorInput, PowderPhaseFileRanksLikeCctbx) {
