@@ -276,7 +276,8 @@ TEST_F(AbsensorDialog, CifReflectionLoopIsReadByItemNames) {
     ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const std::string &l) {
         return l.starts_with(" => LIST OF POSSIBLE SPACE GROUPS");
     }));
-    for (const std::string name : {"nacl_cctbx.cif", "nacl_gemmi.cif", "nacl_gemmi_plain.cif", "fixed.cif"}) {
+    for (const std::string name :
+         {"nacl_cctbx.cif", "nacl_gemmi.cif", "nacl_gemmi_plain.cif", "fixed.cif"}) {
         SCOPED_TRACE(name);
         if (name != "fixed.cif")
             fs::copy_file(data / name, name);
