@@ -162,6 +162,47 @@ TEST_F(AbsensorInput, ShelxEndsAtItsZeroLineAndCifWithoutSigmaItemIsAnError) {
                          "line 2 of the file b.cif");
 }
 
+// A loop read by its names that cannot give a reflection says where: an unknown intensity, a
+// row cut short by the end of the file, an index beyond the columns of the check's lists.
+TEST_F(AbsensorInput, CifLoopByNamesNamesTheLineOfABadRow) {
+    const std::string head = "data_x\nloop_\n  _refln_index_h\n  _refln_index_k\n  _refln_index_l\n"
+                             "  _refln_F_squared_calc\n  _refln_F_squared_meas\n"
+                             "  _refln_F_squared_sigma\n  1 0 0 9.5 10.5 1.5\n";
+    const struct {
+        const char *rows;
+        int kept;
+        const char *error;
+    } cases[] = {
+        {"  2 0 0 3 ? 1\n", 1,
+         "Unreadable value '?' of the item _refln_F_squared_meas at line 10 of the file c.cif"},
+        {"  2 0 0 3 4.5\n", 1,
+         "The reflection at line 10 lacks values for the items of the reflection loop at line 2 "
+         "of the file c.cif"},
+        {"  2 0 0\n  3 4.5 1.25\n 1000 0 0 1 2 3\n", 2,
+         "An index beyond 999 in the reflection at line 12 of the file c.cif"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows);
+        errors.clear();
+        std::ofstream("c.cif") << head << c.rows;
+        Absensor_Reflections r;
+        r.resize(10);
+        int nref = 0;
+        float imax = 0;
+        std::string title;
+        lkrn_runtime::Open_Options ro;
+        ro.action = lkrn_runtime::Action::Read;
+        ASSERT_EQ(lkrn_runtime::open_unit(40, "c.cif", ro), 0);
+        EXPECT_FALSE(Read_Absensor_Reflections(40, "c.cif", false, 2, 0, 0, r, nref, imax, title));
+        lkrn_runtime::close_unit(40);
+        EXPECT_EQ(nref, c.kept);
+        EXPECT_FLOAT_EQ(r.intensity[0], 10.5f);
+        EXPECT_FLOAT_EQ(r.sigma[0], 1.5f);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], c.error);
+    }
+}
+
 TEST_F(AbsensorInput, PowderPhaseFileRanksLikeCctbx) {
     const fs::path hkl = fs::path(LATKERN_TEST_DATA) / "absensor" / "pbso4x1.hkl";
     Absensor_Input s;
