@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "library/crystal/crystal_metrics.h"
 #include "library/crystal/reflections_utilities.h"
@@ -70,6 +73,186 @@ void index_beyond(int unit, std::string_view file_name) {
                " of the file " + std::string(trim(file_name)));
 }
 
+// A reflection loop from elsewhere (cctbx, gemmi, an fcf) may give its items in any order,
+// indented, with others between them, its values one blank apart: its rows are read by the
+// item names (case aside), as CIF means them. Only a loop that opens at column 1 with h, k, l,
+// F2 and its sigma, whose first row fills the fixed columns, keeps those columns: its older
+// files were written in them, and their fields may touch.
+struct Refln_Loop {
+    int loop_line = 0; // 1-based line of "loop_"
+    int first_row = 0; // 0-based index of the line after the names
+    std::vector<std::string> names;
+    bool fixed_columns = false;
+};
+
+constexpr std::array<std::string_view, 5> refln_needed{"_refln_index_h", "_refln_index_k",
+                                                       "_refln_index_l", "_refln_F_squared_meas",
+                                                       "_refln_F_squared_sigma"};
+
+bool starts_word(std::string_view l, std::string_view w) {
+    return lower(l.substr(0, w.size())) == w &&
+           (l.size() == w.size() || l[w.size()] == ' ' || l[w.size()] == '\t');
+}
+
+std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string> read_all_records(int unit) {
+    lkrn_runtime::rewind_unit(unit);
+    std::vector<std::string> lines;
+    for (std::string line; lkrn_runtime::read_record(unit, line) == 0;)
+        lines.push_back(line);
+    lkrn_runtime::rewind_unit(unit);
+    return lines;
+}
+
+// True when each of the five fields I4, I5, I5, F9, F9 holds one value that ends at the
+// field's last column, as a fixed-column writer leaves it.
+bool fills_fixed_columns(std::string_view row) {
+    static constexpr std::array<std::size_t, 6> edge{0, 4, 9, 14, 23, 32};
+    if (row.size() < edge.back())
+        return false;
+    for (std::size_t f = 0; f + 1 < edge.size(); ++f) {
+        const std::string_view v = trim_blanks(row.substr(edge[f], edge[f + 1] - edge[f]));
+        if (v.empty() || row[edge[f + 1] - 1] == ' ' || v.find_first_of(" \t") != v.npos)
+            return false;
+    }
+    return true;
+}
+
+// The first loop that carries "_refln_index_h"; nullopt when the file has none.
+std::optional<Refln_Loop> find_refln_loop(const std::vector<std::string> &lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!starts_word(trim_blanks(lines[i]), "loop_"))
+            continue;
+        Refln_Loop loop;
+        loop.loop_line = static_cast<int>(i) + 1;
+        bool sigma_at_column_1 = false;
+        std::size_t j = i + 1;
+        for (; j < lines.size(); ++j) {
+            const std::string_view l = trim_blanks(lines[j]);
+            if (l.empty() || l[0] == '#')
+                continue;
+            if (l[0] != '_')
+                break;
+            const std::string_view name = l.substr(0, l.find_first_of(" \t"));
+            loop.names.push_back(lower(name));
+            sigma_at_column_1 |= lines[j].starts_with("_refln_F_squared_sigma");
+        }
+        if (std::find(loop.names.begin(), loop.names.end(), "_refln_index_h") == loop.names.end())
+            continue;
+        loop.first_row = static_cast<int>(j);
+        loop.fixed_columns =
+            sigma_at_column_1 && loop.names.size() >= refln_needed.size() &&
+            std::equal(refln_needed.begin(), refln_needed.end(), loop.names.begin(),
+                       [](std::string_view a, const std::string &b) { return lower(a) == b; }) &&
+            j < lines.size() && fills_fixed_columns(lines[j]);
+        return loop;
+    }
+    return std::nullopt;
+}
+
+// Splits a data line into its values; quoted values keep their blanks, lose their quotes.
+void split_values(std::string_view l, std::vector<std::string> &out) {
+    std::size_t p = 0;
+    while (p < l.size()) {
+        if (l[p] == ' ' || l[p] == '\t' || l[p] == '\r') {
+            ++p;
+            continue;
+        }
+        if (l[p] == '#')
+            return;
+        if (l[p] == '\'' || l[p] == '"') {
+            const char q = l[p];
+            std::size_t e = p + 1;
+            while (e < l.size() && !(l[e] == q && (e + 1 == l.size() || l[e + 1] == ' ' ||
+                                                   l[e + 1] == '\t' || l[e + 1] == '\r')))
+                ++e;
+            out.emplace_back(l.substr(p + 1, e - p - 1));
+            p = e + 1;
+            continue;
+        }
+        const std::size_t e = l.find_first_of(" \t\r", p);
+        out.emplace_back(l.substr(p, e == std::string_view::npos ? l.npos : e - p));
+        p = e == std::string_view::npos ? l.size() : e;
+    }
+}
+
+template <typename T> bool cif_number(std::string_view v, T &x) {
+    // A CIF number may carry its su, 1234.5(67): the value is the number before it.
+    v = v.substr(0, v.find('('));
+    if (v.empty() || v == "?" || v == ".")
+        return false;
+    return lkrn_runtime::read_list_all(v, {In(x)}) == 0;
+}
+
+bool read_refln_rows_by_name(const std::vector<std::string> &lines, const Refln_Loop &loop,
+                             std::string_view file_name,
+                             const std::function<bool(const Vec3i &, float, float)> &store,
+                             float &Imax) {
+    const std::string file(trim(file_name));
+    const std::string at_loop = " the reflection loop at line " +
+                                lkrn_runtime::int_text(loop.loop_line) + " of the file " + file;
+    std::array<std::size_t, refln_needed.size()> col{};
+    for (std::size_t n = 0; n < refln_needed.size(); ++n) {
+        const auto it = std::find(loop.names.begin(), loop.names.end(), lower(refln_needed[n]));
+        if (it == loop.names.end()) {
+            show_error("The item " + std::string(refln_needed[n]) + " is missing from" + at_loop);
+            return false;
+        }
+        col[n] = static_cast<std::size_t>(it - loop.names.begin());
+    }
+    const std::size_t width = loop.names.size();
+    std::vector<std::string> row;
+    int row_line = 0;
+    for (std::size_t i = static_cast<std::size_t>(loop.first_row); i < lines.size(); ++i) {
+        const std::string_view l = trim_blanks(lines[i]);
+        if (!l.empty() &&
+            (l[0] == '_' || starts_word(l, "loop_") || lower(l.substr(0, 5)) == "data_"))
+            break;
+        if (row.empty())
+            row_line = static_cast<int>(i) + 1;
+        split_values(l, row);
+        while (row.size() >= width) {
+            const std::string line_text = " at line " + lkrn_runtime::int_text(row_line);
+            Vec3i h{};
+            float in = 0, sg = 0;
+            for (std::size_t n = 0; n < refln_needed.size(); ++n) {
+                const std::string &v = row[col[n]];
+                const bool ok =
+                    n < 3 ? cif_number(v, h[static_cast<int>(n)]) : cif_number(v, n == 3 ? in : sg);
+                if (!ok) {
+                    show_error("Unreadable value '" + v + "' of the item " +
+                               std::string(refln_needed[n]) + line_text + " of the file " + file);
+                    return false;
+                }
+            }
+            if (h[0] == 0 && h[1] == 0 && h[2] == 0)
+                return true;
+            if (!lkrn_reflections_utilities::hkl_listable(h)) {
+                show_error("An index beyond 999 in the reflection" + line_text + " of the file " +
+                           file);
+                return false;
+            }
+            if (!store(h, in, sg))
+                return true;
+            Imax = std::max(Imax, in);
+            row.erase(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(width));
+            row_line = static_cast<int>(i) + 1;
+        }
+    }
+    if (!row.empty()) {
+        show_error("The reflection at line " + lkrn_runtime::int_text(row_line) +
+                   " lacks values for the items of" + at_loop);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 void Absensor_Reflections::resize(int n) {
@@ -140,6 +323,9 @@ bool Read_Absensor_Reflections(int unit, std::string_view file_name, bool powder
     if (format == 0)
         fmt = "(3i4,2f8.2)";
     else if (format != 1) {
+        const std::vector<std::string> lines = read_all_records(unit);
+        if (const auto loop = find_refln_loop(lines); loop && !loop->fixed_columns)
+            return read_refln_rows_by_name(lines, *loop, file_name, store, Imax);
         nonius = Read_CIF_Reflection_Items(unit);
         fmt = nonius ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)";
     }

@@ -135,7 +135,9 @@ TEST_F(AbsensorInput, CellTextNeedsSixNumbers) {
     EXPECT_FLOAT_EQ(t.angles[1], 91.0f);
 }
 
-TEST_F(AbsensorInput, ShelxEndsAtItsZeroLineAndCifWithoutSigmaItemIsEmpty) {
+// A loop without the sigma of its intensities gives no list to check: the reader says so,
+// with the file, the loop's line and the item, rather than ranking nothing.
+TEST_F(AbsensorInput, ShelxEndsAtItsZeroLineAndCifWithoutSigmaItemIsAnError) {
     std::ofstream("a.hkl") << "   1   0   0  100.00    1.00\n   0   0   0    0.00    0.00\n";
     std::ofstream("b.cif") << "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
                               "_refln_F_squared_meas\n   1    0    0    100.00      1.00\n";
@@ -144,16 +146,60 @@ TEST_F(AbsensorInput, ShelxEndsAtItsZeroLineAndCifWithoutSigmaItemIsEmpty) {
     int nref = 0;
     float imax = 0;
     std::string title;
-    for (const auto &[file, format, expected] :
-         {std::tuple{"a.hkl", 0, 1}, std::tuple{"b.cif", 2, 0}}) {
+    for (const auto &[file, format, expected, read] :
+         {std::tuple{"a.hkl", 0, 1, true}, std::tuple{"b.cif", 2, 0, false}}) {
         const int unit = 40;
         lkrn_runtime::Open_Options ro;
         ro.action = lkrn_runtime::Action::Read;
         ASSERT_EQ(lkrn_runtime::open_unit(unit, file, ro), 0);
-        EXPECT_TRUE(
-            Read_Absensor_Reflections(unit, file, false, format, 0, 0, r, nref, imax, title));
+        EXPECT_EQ(Read_Absensor_Reflections(unit, file, false, format, 0, 0, r, nref, imax, title),
+                  read);
         lkrn_runtime::close_unit(unit);
         EXPECT_EQ(nref, expected) << file;
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "The item _refln_F_squared_sigma is missing from the reflection loop at "
+                         "line 2 of the file b.cif");
+}
+
+// A loop read by its names that cannot give a reflection says where: an unknown intensity, a
+// row cut short by the end of the file, an index beyond the columns of the check's lists.
+TEST_F(AbsensorInput, CifLoopByNamesNamesTheLineOfABadRow) {
+    const std::string head = "data_x\nloop_\n  _refln_index_h\n  _refln_index_k\n  _refln_index_l\n"
+                             "  _refln_F_squared_calc\n  _refln_F_squared_meas\n"
+                             "  _refln_F_squared_sigma\n  1 0 0 9.5 10.5 1.5\n";
+    const struct {
+        const char *rows;
+        int kept;
+        const char *error;
+    } cases[] = {
+        {"  2 0 0 3 ? 1\n", 1,
+         "Unreadable value '?' of the item _refln_F_squared_meas at line 10 of the file c.cif"},
+        {"  2 0 0 3 4.5\n", 1,
+         "The reflection at line 10 lacks values for the items of the reflection loop at line 2 "
+         "of the file c.cif"},
+        {"  2 0 0\n  3 4.5 1.25\n 1000 0 0 1 2 3\n", 2,
+         "An index beyond 999 in the reflection at line 12 of the file c.cif"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows);
+        errors.clear();
+        std::ofstream("c.cif") << head << c.rows;
+        Absensor_Reflections r;
+        r.resize(10);
+        int nref = 0;
+        float imax = 0;
+        std::string title;
+        lkrn_runtime::Open_Options ro;
+        ro.action = lkrn_runtime::Action::Read;
+        ASSERT_EQ(lkrn_runtime::open_unit(40, "c.cif", ro), 0);
+        EXPECT_FALSE(Read_Absensor_Reflections(40, "c.cif", false, 2, 0, 0, r, nref, imax, title));
+        lkrn_runtime::close_unit(40);
+        EXPECT_EQ(nref, c.kept);
+        EXPECT_FLOAT_EQ(r.intensity[0], 10.5f);
+        EXPECT_FLOAT_EQ(r.sigma[0], 1.5f);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], c.error);
     }
 }
 

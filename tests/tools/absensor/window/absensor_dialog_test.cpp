@@ -6,9 +6,11 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,83 @@ TEST_F(AbsensorDialog, BlankLinesBetweenFreeFormatReflectionsEndNothing) {
                 EXPECT_EQ(got, spg);
         }
     }
+}
+
+// A reflection CIF is read by its item names: the loops cctbx and gemmi write (F2calc first,
+// sigma before F2meas, indented names, a status item) give the ranking of the same reflections
+// in free format, as does a loop in the fixed columns of older files; a loop without the sigma
+// stops the Run with the file, the loop's line and the item.
+TEST_F(AbsensorDialog, CifReflectionLoopIsReadByItemNames) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "absensor";
+    std::vector<std::string> free;
+    {
+        std::ifstream in(data / "NaCl.hkl");
+        for (std::string l; free.size() < 300 && std::getline(in, l);)
+            free.push_back(l);
+    }
+    const auto run = [&](const std::string &file, int format) {
+        w::WDialogPutString(ad::F_Code, "x");
+        w::WDialogPutString(ad::F_File, file);
+        w::WDialogPutString(ad::F_Cell, "5.6411 5.6411 5.6411 90 90 90");
+        w::WDialogPutReal(ad::F_Lambda, 0.7107f);
+        w::WDialogPutOption(ad::F_System, 6);
+        w::WDialogPutOption(ad::F_Format, format);
+        flush();
+        w::WDialogPutReal(ad::F_Threshold, 3.0f);
+        EXPECT_TRUE(press(ad::F_Run));
+        std::ifstream in("x.spg");
+        std::vector<std::string> got;
+        for (std::string l; std::getline(in, l);)
+            got.push_back(l);
+        fs::remove("x.spg");
+        return got;
+    };
+    {
+        std::ofstream out("free.hkl");
+        for (const std::string &l : free)
+            out << l << "\n";
+        // The fixed columns, I4, 2 x I5, 2 x F9.2, after names that open at column 1; with three
+        // decimals an intensity fills its field and touches the index before it.
+        std::ofstream cif("fixed.cif");
+        cif << "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
+               "_refln_F_squared_meas\n_refln_F_squared_sigma\n";
+        for (const std::string &l : free) {
+            int h, k, m;
+            double i, s;
+            std::istringstream(l) >> h >> k >> m >> i >> s;
+            char row[64];
+            std::snprintf(row, sizeof row, "%4d%5d%5d%9.3f%9.3f\n", h, k, m, i, s);
+            cif << row;
+        }
+    }
+    const std::vector<std::string> expected = run("free.hkl", 2);
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const std::string &l) {
+        return l.starts_with(" => LIST OF POSSIBLE SPACE GROUPS");
+    }));
+    for (const std::string name :
+         {"nacl_cctbx.cif", "nacl_gemmi.cif", "nacl_gemmi_plain.cif", "fixed.cif"}) {
+        SCOPED_TRACE(name);
+        if (name != "fixed.cif")
+            fs::copy_file(data / name, name);
+        std::vector<std::string> got = run(name, 3);
+        EXPECT_TRUE(asked().empty());
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            if (got[i].find(name) == std::string::npos)
+                EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
+    }
+    {
+        std::ifstream in(data / "nacl_gemmi.cif");
+        std::ofstream out("nosigma.cif");
+        for (std::string l; std::getline(in, l);)
+            if (l != "_refln_F_squared_sigma")
+                out << l << "\n";
+    }
+    answer(1);
+    run("nosigma.cif", 3);
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].text, "The item _refln_F_squared_sigma is missing from the reflection "
+                               "loop at line 5 of the file nosigma.cif");
 }
 
 TEST_F(AbsensorDialog, FiveCellNumbersStopTheRun) {
