@@ -35,7 +35,7 @@ struct Last_Step_Case {
 };
 
 // The control file's lines with the cycle count set to cycles.
-void set_cycles(std::vector<std::string> &lines, int cycles) {
+void set_step_cycles(std::vector<std::string> &lines, int cycles) {
     const auto head = std::find_if(lines.begin(), lines.end(),
                                    [](const std::string &l) { return l.starts_with("!NCY  Eps"); });
     ASSERT_TRUE(head != lines.end() && head + 1 != lines.end());
@@ -69,7 +69,7 @@ void refine_zero_and_alpha1(std::vector<std::string> &lines) {
 
 // The Chi2 of each pattern on each console line " => R-Factors: ... Chi2: x ... Patt#: p", in
 // the order printed.
-std::map<int, std::vector<std::string>> chi2_lines(const std::string &out) {
+std::map<int, std::vector<std::string>> step_chi2_lines(const std::string &out) {
     std::map<int, std::vector<std::string>> by_pattern;
     for (const std::string &line : lines_of(out)) {
         if (line.find(" => R-Factors:") != 0)
@@ -83,7 +83,7 @@ std::map<int, std::vector<std::string>> chi2_lines(const std::string &out) {
     return by_pattern;
 }
 
-void copy_files(const fs::path &from, const fs::path &to) {
+void copy_step_files(const fs::path &from, const fs::path &to) {
     for (const auto &e : fs::directory_iterator(from))
         if (e.is_regular_file() && !fs::exists(to / e.path().filename()))
             fs::copy_file(e.path(), to / e.path().filename());
@@ -98,9 +98,9 @@ TEST_P(Kstr_Last_Step, RerunStartsNoHigherThanTheRunWent) {
     lkrn_test::Scratch_Dir dir;
     const fs::path pcr = Last_Step_Sources / c.pcr;
     const std::string code = pcr.stem().string();
-    copy_files(pcr.parent_path(), dir.path());
+    copy_step_files(pcr.parent_path(), dir.path());
     if (*c.data != '\0')
-        copy_files(Last_Step_Sources / c.data, dir.path());
+        copy_step_files(Last_Step_Sources / c.data, dir.path());
     if (c.from_own_fit) {
         const auto fit = run_process(KSTR_PATH, {code}, dir.path());
         ASSERT_EQ(fit.status, 0) << fit.out;
@@ -109,7 +109,7 @@ TEST_P(Kstr_Last_Step, RerunStartsNoHigherThanTheRunWent) {
     if (c.from_own_fit)
         refine_zero_and_alpha1(lines);
     if (c.cycles > 0)
-        set_cycles(lines, c.cycles);
+        set_step_cycles(lines, c.cycles);
     std::string text;
     for (const std::string &l : lines)
         text += l + "\n";
@@ -125,7 +125,7 @@ TEST_P(Kstr_Last_Step, RerunStartsNoHigherThanTheRunWent) {
                 << "the case must end short of convergence";
         if (fs::exists(written))
             fs::rename(written, dir.path() / (code + ".pcr"));
-        run = chi2_lines(r.out);
+        run = step_chi2_lines(r.out);
         ASSERT_FALSE(run.empty()) << r.out;
     }
     ASSERT_EQ(runs[0].size(), 1u);
