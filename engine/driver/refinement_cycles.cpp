@@ -4,10 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -486,6 +489,7 @@ private:
     int noise_mover() const;
     void note_best(int c, float chi2);
     bool back_to_best(int c, float chi2);
+    void weigh_last_step(int c);
     bool guard_values_stand(std::string_view closing, bool vanishing_only,
                             const Model_Values *where = nullptr);
     void say_singular_after_step(int c);
@@ -1333,6 +1337,143 @@ bool Cycles::back_to_best(int c, float chi2) {
     return true;
 }
 
+// The shifts of a run's last cycle go into the control file unweighed: the step of an
+// oscillating refinement that overshot was written back as its result, and a rerun started
+// far above the lowest Chi2 the run had printed. The point the step leads to is weighed once;
+// more than 0.1 % above the best point met, or one the profiles cannot take, it gives the best
+// point back, listed and written without shifts. Otherwise the step stands, and what the
+// weighing overwrote (the points, the reflections, the sums) is put back: the run reports the
+// figures and the profile of the point the step started from, as it did.
+void Cycles::weigh_last_step(int c) {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
+    // A run of one cycle is a step taken by hand: taking its start back would leave every such
+    // run where it began, and the next one halves the step when its Chi2 rose.
+    if (c < 2 || n == 0 || !step_control() || best_cycle_ == 0 || !has_step_ || start_cycle_ != c ||
+        covariance_.size() != n * n ||
+        std::all_of(w.VX.data(), w.VX.data() + n, [](float v) { return v == 0.0f; }))
+        return;
+    const std::vector<float> shifts(w.VX.data(), w.VX.data() + n);
+    const float printed_chi2 = g::Global_Chi2;
+    // The sums of the weighing are no cycle's: only those of the point kept report the
+    // correlation factor of the last cycle.
+    auto passes = [&](int sums_cycle) {
+        for (auto &row : t::Phase_Preparation_Marks)
+            row.fill(0);
+        lkrn_propagation_vectors::Refresh_All_Propagation_Vectors();
+        lkrn_intensity_corrections::First_Absorption_Fault = {};
+        // As at the best point taken back: a first pass forms the windows of the point's
+        // own widths.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::fill(w.VX.data(), w.VX.data() + n, 0.0);
+            for (std::size_t j = 0; j < n; ++j)
+                std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0);
+            if (t::Cry == 0)
+                profiles(c);
+            lkrn_integrated_cycle::Integrated_Passes(P_);
+            lkrn_laue_run::Laue_Cycle(P_);
+        }
+        const float powder_chi2 = t::Cry == 0 ? form_chi2(sums_cycle, 0) : 0.0f;
+        const float single_crystal_chi2 =
+            lkrn_integrated_cycle::Integrated_Chi2(sums_cycle, true) + lkrn_laue_run::Laue_Chi2();
+        g::Global_Chi2 = powder_chi2 + single_crystal_chi2;
+        return (t::Cry == 0 ? fit_chi2_ : 0.0f) + single_crystal_chi2;
+    };
+    // What the weighing overwrites, kept whole: taken once, at the end of a run.
+    std::vector<std::function<void()>> put_back;
+    auto keep = [&put_back](auto &a) {
+        using T = std::remove_cvref_t<decltype(*a.data())>;
+        auto copy = std::make_shared<std::vector<T>>(a.data(), a.data() + a.size());
+        put_back.push_back([&a, copy] {
+            std::copy(copy->begin(),
+                      copy->begin() + static_cast<std::ptrdiff_t>(std::min(copy->size(), a.size())),
+                      a.data());
+        });
+    };
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    for (auto *a : {&pa.TXV, &pa.Y, &pa.VAR, &pa.YC, &pa.BK})
+        keep(*a);
+    keep(pa.KR);
+    keep(pa.IWW);
+    auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    keep(ra.SPEC_REF);
+    keep(ra.WGHT);
+    keep(ra.Code_ph);
+    keep(ra.Mhv);
+    for (auto *a : {&ra.IREFS, &ra.MLT, &ra.ICOD, &ra.IHKL})
+        keep(*a);
+    for (auto *a :
+         {&ra.FF, &ra.PHASEN, &ra.HALFL, &ra.HALFG, &ra.GAM, &ra.GGI, &ra.CCI, &ra.ALFI, &ra.BETI,
+          &ra.SL_I, &ra.DL_I, &ra.ASFA, &ra.BSFA, &ra.FOBS, &ra.SIGM, &ra.CORR, &ra.REFS})
+        keep(*a);
+    auto &pv = lkrn_work_arrays::Peak_Values;
+    keep(pv.Start);
+    keep(pv.Code);
+    const auto peak_values = pv.Values;
+    const auto peak_ready = pv.Ready;
+    const int peak_filling = pv.Filling, peak_point = pv.Point;
+    const std::ptrdiff_t peak_base = pv.Base;
+    const auto agreement = lkrn_agreement_factors::Pattern_Agreement_Factors;
+    const auto used = cstate::Points_Used, bragg = cstate::Points_Bragg;
+    const auto residual_sums = cstate::Weighted_Residual_Sum;
+    const float residual_total = cstate::Weighted_Residual_Total, fit = fit_chi2_;
+    const auto residual = residual_, dof = dof_;
+    const bool negative_fwhm = cstate::Negative_Fwhm_Seen;
+    const float now = passes(0);
+    const bool fault = lkrn_profile_pass::First_Reflection_Fault.pattern != 0 ||
+                       lkrn_intensity_corrections::First_Absorption_Fault.pattern != 0 ||
+                       !std::isfinite(now);
+    lkrn_profile_pass::First_Reflection_Fault = {};
+    lkrn_intensity_corrections::First_Absorption_Fault = {};
+    const float weighed = fault ? now : over(now, best_dof_);
+    if (fault || weighed > best_chi2_ * (1.0f + 1.0e-3f)) {
+        const std::string line =
+            fault ? rt::write_fmt("(a,i4,a,i4,a)",
+                                  {" => The shifts of cycle", c,
+                                   " lead where the profiles cannot be calculated, the model of "
+                                   "cycle",
+                                   best_cycle_, " is kept"})
+                  : rt::write_fmt("(a,i4,a,g12.5,a,i4,a,g12.5,a,i4,a)",
+                                  {" => Chi2 after the shifts of cycle", c, ": ", weighed,
+                                   " above that of cycle", best_cycle_, ": ", best_chi2_,
+                                   ", the model of cycle", best_cycle_, " is kept"});
+        fe::Write_Message(line);
+        listing("(/,a)", {line});
+        rt::write_unit(8, "(/,a)", {line});
+        best_.give_back();
+        forget_guards_from(best_cycle_);
+        passes(c);
+        // The standard deviations stay those the last cycle solved.
+        for (std::size_t j = 0; j < n; ++j)
+            std::copy(&covariance_[j * n], &covariance_[j * n] + n, &w.RJAC(0, j));
+        std::fill(w.VX.data(), w.VX.data() + n, 0.0);
+        fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
+        r_.Write_Cycle_Results(c, 0);
+        lkrn_parameter_check::Stop_If_Not_Finite(P_, c);
+        return;
+    }
+    for (const auto &back : put_back)
+        back();
+    pv.Values = peak_values;
+    pv.Ready = peak_ready;
+    pv.Filling = peak_filling;
+    pv.Point = peak_point;
+    pv.Base = peak_base;
+    lkrn_agreement_factors::Pattern_Agreement_Factors = agreement;
+    cstate::Points_Used = used;
+    cstate::Points_Bragg = bragg;
+    cstate::Weighted_Residual_Sum = residual_sums;
+    cstate::Weighted_Residual_Total = residual_total;
+    fit_chi2_ = fit;
+    residual_ = residual;
+    dof_ = dof;
+    cstate::Negative_Fwhm_Seen = negative_fwhm;
+    g::Global_Chi2 = printed_chi2;
+    for (std::size_t j = 0; j < n; ++j)
+        std::copy(&covariance_[j * n], &covariance_[j * n] + n, &w.RJAC(0, j));
+    std::copy(shifts.begin(), shifts.end(), w.VX.data());
+}
+
 // Refined values standing where a guard put them, not where the fit took them (with
 // vanishing_only, those that take a contribution away: a scale at 1.E-10, from which the
 // next run finds no derivative for anything of its phase; a width held at its bound refines
@@ -1780,8 +1921,12 @@ void Cycles::run_cycles() {
             converged(c);
             break;
         }
-        if (c == ncy)
+        if (c == ncy) {
             not_converged(ncy);
+            weigh_last_step(c);
+            if (abnormal_ != 0)
+                return;
+        }
     }
     if (const std::string name = P_ > 0 ? unphysical_scale() : std::string(); !name.empty()) {
         const std::string line = " => " + name +
