@@ -91,6 +91,63 @@ typedef double vd __attribute__((vector_size(32)));
     c = cp * cq - sp * sq;
 }
 
+// A sine-cosine pair to form: s, c = sin, cos(2 pi u).
+struct Sincos_Ask {
+    vd u;
+    vd *s, *c;
+};
+
+// N pairs of vsincos side by side, each by the same operations in the same order: one
+// pair is a chain of some twenty products and sums, which alone leaves the units idle.
+template <int N> [[gnu::always_inline]] inline void vsincos_n(const Sincos_Ask *ask) {
+    vd t[N], t2[N], j[N], sp[N], cp[N];
+#pragma GCC unroll 4
+    for (int q = 0; q < N; ++q) {
+        const vd u = ask[q].u;
+        const vd r = u - vround(u);
+        j[q] = vround(r * 4.0);
+        t[q] = (r - j[q] * 0.25) * 6.283185307179586;
+        t2[q] = t[q] * t[q];
+    }
+    constexpr double sin_c[8] = {
+        1.0 / 355687428096000, -1.0 / 1307674368000, 1.0 / 6227020800, -1.0 / 39916800,
+        1.0 / 362880,          -1.0 / 5040,          1.0 / 120,        -1.0 / 6};
+    constexpr double cos_c[9] = {1.0 / 20922789888000,
+                                 -1.0 / 87178291200,
+                                 1.0 / 479001600,
+                                 -1.0 / 3628800,
+                                 1.0 / 40320,
+                                 -1.0 / 720,
+                                 1.0 / 24,
+                                 -0.5,
+                                 1.0};
+#pragma GCC unroll 4
+    for (int q = 0; q < N; ++q)
+        sp[q] = vsplat(sin_c[0]);
+#pragma GCC unroll 8
+    for (int i = 1; i < 8; ++i)
+#pragma GCC unroll 4
+        for (int q = 0; q < N; ++q)
+            sp[q] = sin_c[i] + t2[q] * sp[q];
+#pragma GCC unroll 4
+    for (int q = 0; q < N; ++q) {
+        sp[q] = t[q] + t[q] * t2[q] * sp[q];
+        cp[q] = vsplat(cos_c[0]);
+    }
+#pragma GCC unroll 8
+    for (int i = 1; i < 9; ++i)
+#pragma GCC unroll 4
+        for (int q = 0; q < N; ++q)
+            cp[q] = cos_c[i] + t2[q] * cp[q];
+#pragma GCC unroll 4
+    for (int q = 0; q < N; ++q) {
+        const vd aj = vabs(j[q]);
+        const vd cq = 1.0 - aj, sq = j[q] * (2.0 - aj);
+        *ask[q].s = sp[q] * cq + cp[q] * sq;
+        *ask[q].c = cp[q] * cq - sp[q] * sq;
+    }
+}
+
 // exp(x): x = n ln 2 + r with |r| <= ln 2 / 2 (ln 2 in two parts, n times
 // the first exact), the Taylor series of exp(r) to r^13 (the first omitted
 // term below 1e-17), then n added to the exponent's bits. Below -708 the
@@ -189,24 +246,32 @@ void build_grid_rows(const double *x, const double *w, std::size_t np, std::size
 // gives there), so that a row from 0 or 1 costs one sine-cosine pair. Q lane groups
 // from p0 go together: each entry hangs on the one before by a product, so that
 // one group alone waits on its chain, and several fill the units. Between two seeds
-// the entries are products alone, taken in loops that test nothing an entry.
-template <int Q>
-[[gnu::always_inline]] inline void build_row_groups(const Row_Job &job, int axis, std::size_t p0) {
+// the entries are products alone, taken in loops that test nothing an entry. The step
+// and the first seed of every group come formed (Row_Chunk), so that the chains hold
+// only their entries in registers.
+struct Row_Chunk {
+    static constexpr std::size_t Groups = 20;
+    vd sr[Groups + 1], cr[Groups + 1], er0[Groups + 1], ei0[Groups + 1];
+};
+
+template <int Q, bool Occ>
+[[gnu::always_inline]] inline void build_row_groups(const Row_Job &job, int axis, std::size_t p0,
+                                                    const Row_Chunk &chunk, std::size_t c0) {
     const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
     const double *x = job.x[axis];
     double *re = job.row_re[axis] + p0, *im = job.row_im[axis] + p0;
     const int lo = job.lo[axis], hi = job.hi[axis];
-    vd xp[Q], occ[Q], sr[Q], cr[Q], er[Q], ei[Q];
+    const vd *sr = chunk.sr + c0, *cr = chunk.cr + c0;
+    const double *occ[Q];
+    vd er[Q], ei[Q];
 #pragma GCC unroll 8
     for (int q = 0; q < Q; ++q) {
         const std::size_t p = p0 + static_cast<std::size_t>(q) * Row_Lanes;
-        xp[q] = vload(x + p);
-        occ[q] = vload(job.occ + p % job.natpad);
-        sr[q] = cr[q] = er[q] = ei[q] = vd{};
-        if (hi > lo)
-            vsincos(xp[q], sr[q], cr[q]); // the step from one index to the next
+        occ[q] = job.occ + p % job.natpad;
+        er[q] = chunk.er0[c0 + static_cast<std::size_t>(q)];
+        ei[q] = chunk.ei0[c0 + static_cast<std::size_t>(q)];
     }
-    // The seed of entry i of every group.
+    // The seed of entry i of every group, past the first.
     auto seed = [&](int i) __attribute__((always_inline)) {
 #pragma GCC unroll 8
         for (int q = 0; q < Q; ++q) {
@@ -217,7 +282,8 @@ template <int Q>
                 er[q] = cr[q];
                 ei[q] = sr[q];
             } else {
-                vsincos(xp[q] * static_cast<double>(i), ei[q], er[q]);
+                const vd xp = vload(x + p0 + static_cast<std::size_t>(q) * Row_Lanes);
+                vsincos(xp * static_cast<double>(i), ei[q], er[q]);
             }
         }
     };
@@ -235,9 +301,10 @@ template <int Q>
 #pragma GCC unroll 8
         for (int q = 0; q < Q; ++q) {
             const std::size_t o = at + static_cast<std::size_t>(q) * Row_Lanes;
-            if (axis == 0) {
-                vstore(re + o, er[q] * occ[q]);
-                vstore(im + o, ei[q] * occ[q]);
+            if constexpr (Occ) {
+                const vd w = vload(occ[q]);
+                vstore(re + o, er[q] * w);
+                vstore(im + o, ei[q] * w);
             } else {
                 vstore(re + o, er[q]);
                 vstore(im + o, ei[q]);
@@ -249,7 +316,8 @@ template <int Q>
     // through, not stored.
     const int len = hi - lo, first = std::max(std::min(job.first[axis], hi + 1), lo) - lo;
     for (int s = 0; s <= len;) {
-        seed(lo + s);
+        if (s > 0)
+            seed(lo + s);
         if (s >= first)
             store(s);
         const int end = std::min(s + Reseed_Steps - 1, len);
@@ -264,30 +332,94 @@ template <int Q>
     }
 }
 
-void build_rows(const Row_Job &job, int axis) {
-    const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
+// The groups c0 .. c0 + n - 1 of a chunk, from position p, Q at a time: a last group left
+// alone would wait on its chain by itself, and joins the block before.
+template <bool Occ>
+void build_chunk_rows(const Row_Job &job, int axis, std::size_t p, const Row_Chunk &chunk,
+                      std::size_t n) {
     constexpr std::size_t Q = 4;
-    const std::size_t groups = np / Row_Lanes;
-    // A last group left alone would wait on its chain by itself: it joins the block before.
-    const std::size_t whole = groups % Q == 1 && groups > Q ? groups / Q - 1 : groups / Q;
-    std::size_t p = 0;
-    for (std::size_t b = 0; b < whole; ++b, p += Q * Row_Lanes)
-        build_row_groups<Q>(job, axis, p);
-    switch ((np - p) / Row_Lanes) {
+    const std::size_t whole = n % Q == 1 && n > Q ? n / Q - 1 : n / Q;
+    std::size_t c = 0;
+    for (std::size_t b = 0; b < whole; ++b, p += Q * Row_Lanes, c += Q)
+        build_row_groups<Q, Occ>(job, axis, p, chunk, c);
+    switch (n - c) {
     case 5:
-        build_row_groups<5>(job, axis, p);
+        build_row_groups<5, Occ>(job, axis, p, chunk, c);
         break;
     case 3:
-        build_row_groups<3>(job, axis, p);
+        build_row_groups<3, Occ>(job, axis, p, chunk, c);
         break;
     case 2:
-        build_row_groups<2>(job, axis, p);
+        build_row_groups<2, Occ>(job, axis, p, chunk, c);
         break;
     case 1:
-        build_row_groups<1>(job, axis, p);
+        build_row_groups<1, Occ>(job, axis, p, chunk, c);
         break;
     default:
         break;
+    }
+}
+
+// The step and the first seed of group c0 + k of an axis: the pairs they need are asked
+// (ask, n_ask), the others set.
+[[gnu::always_inline]] inline void chunk_seeds(const Row_Job &job, int axis, std::size_t c0,
+                                               std::size_t k, Row_Chunk &chunk, Sincos_Ask *ask,
+                                               int &n_ask) {
+    const int lo = job.lo[axis], hi = job.hi[axis];
+    const vd xp = vload(job.x[axis] + (c0 + k) * Row_Lanes);
+    if (hi > lo)
+        ask[n_ask++] = {xp, &chunk.sr[k], &chunk.cr[k]}; // the step from one index to the next
+    else
+        chunk.sr[k] = chunk.cr[k] = vd{};
+    if (lo == 0) {
+        chunk.er0[k] = vsplat(1.0);
+        chunk.ei0[k] = vsplat(0.0);
+    } else if (lo == 1 && hi > lo) {
+        // The step itself, once formed.
+        chunk.er0[k] = vd{};
+        chunk.ei0[k] = vd{};
+    } else {
+        ask[n_ask++] = {xp * static_cast<double>(lo), &chunk.ei0[k], &chunk.er0[k]};
+    }
+}
+
+// The rows of every axis not known, a chunk of lane groups at a time: the chunk's steps and
+// first seeds of every axis first, each a sine-cosine pair of its own that the processor
+// overlaps with the others (formed inside the chains' blocks they ran out of registers, and
+// an axis alone waited on their latency), then the chains of each axis.
+void build_rows(const Row_Job &job) {
+    const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
+    const std::size_t groups = np / Row_Lanes;
+    Row_Chunk chunk[3];
+    Sincos_Ask ask[3 * 2 * (Row_Chunk::Groups + 1)];
+    for (std::size_t c0 = 0; c0 < groups;) {
+        // A last chunk of one group joins the one before, as a last group its block.
+        const std::size_t rest = groups - c0;
+        const std::size_t n =
+            rest == Row_Chunk::Groups + 1 ? rest : std::min(Row_Chunk::Groups, rest);
+        int n_ask = 0;
+        for (int a = 0; a < 3; ++a)
+            if (!job.rows_known[a])
+                for (std::size_t k = 0; k < n; ++k)
+                    chunk_seeds(job, a, c0, k, chunk[a], ask, n_ask);
+        int i = 0;
+        for (; i + 4 <= n_ask; i += 4)
+            vsincos_n<4>(ask + i);
+        for (; i < n_ask; ++i)
+            vsincos(ask[i].u, *ask[i].s, *ask[i].c);
+        for (int a = 0; a < 3; ++a)
+            if (!job.rows_known[a] && job.lo[a] == 1 && job.hi[a] > 1)
+                for (std::size_t k = 0; k < n; ++k) {
+                    chunk[a].er0[k] = chunk[a].cr[k];
+                    chunk[a].ei0[k] = chunk[a].sr[k];
+                }
+        const std::size_t p = c0 * Row_Lanes;
+        if (!job.rows_known[0])
+            build_chunk_rows<true>(job, 0, p, chunk[0], n);
+        for (int a = 1; a < 3; ++a)
+            if (!job.rows_known[a])
+                build_chunk_rows<false>(job, a, p, chunk[a], n);
+        c0 += n;
     }
 }
 
@@ -588,9 +720,7 @@ void wide_row_sums(const Row_Job &job, Row_Sums *out) {
                     job.atom_weight[r * natpad + j] =
                         j < nat ? job.weight[r * ng + static_cast<std::size_t>(job.group[j])] : 0.0;
     }
-    for (int a = 0; a < 3; ++a)
-        if (!job.rows_known[a])
-            build_rows(job, a);
+    build_rows(job);
     // One B, and one f'' besides: the sums that need no weight a term.
     const bool one = job.ngroups == 1;
     bool one_fpp = one;

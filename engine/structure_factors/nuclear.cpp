@@ -1104,6 +1104,16 @@ template <class T> T *grown(std::vector<T> &v, std::size_t n) {
     return v.data();
 }
 
+// As grown, the first of the n doubles on a 32-byte boundary, so that no lane group of four
+// straddles two cache lines. The offset moves only where the vector grows, and it grows only
+// for a new layout or index range, whose rows are all formed again.
+double *grown_aligned(std::vector<double> &v, std::size_t n) {
+    constexpr std::size_t Lane_Bytes = 4 * sizeof(double);
+    double *p = grown(v, n + 3);
+    const auto at = reinterpret_cast<std::uintptr_t>(p) % Lane_Bytes / sizeof(double);
+    return at == 0 ? p : p + (4 - at);
+}
+
 // The sums of nref reflections (three indices each in h) under state s, to
 // out at c.stride floats a reflection; false where the rows or the sums would
 // not stay within their bounds.
@@ -1663,8 +1673,8 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
         job.lo[a] = lo[a];
         job.hi[a] = hi[a];
         const std::size_t n_rows = static_cast<std::size_t>(hi[a] - lo[a] + 1);
-        job.row_re[a] = grown(w.re[a], n_rows * np);
-        job.row_im[a] = grown(w.im[a], n_rows * np);
+        job.row_re[a] = grown_aligned(w.re[a], n_rows * np);
+        job.row_im[a] = grown_aligned(w.im[a], n_rows * np);
     }
     // The positions R x + t of every operator, block by block.
     const auto &ops = t::Phase_Symmetry(k.iph).Space_Group.SymOp;
@@ -1777,8 +1787,8 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
         job.first[a] = w.first[a];
     }
     job.along_rows = 2 * w.in_row >= nref;
-    job.xy_re = grown(w.xy_re, np);
-    job.xy_im = grown(w.xy_im, np);
+    job.xy_re = grown_aligned(w.xy_re, np);
+    job.xy_im = grown_aligned(w.xy_im, np);
     detail::Row_Sums *sums = grown(w.sums, nref);
     detail::wide_row_sums(job, sums);
     for (std::size_t r = 0; r < nref; ++r) {
