@@ -52,6 +52,14 @@ Intensity_Scale intensity_scale(float ymax) {
         r.s *= 0.1f;
         r.M = r.s * ymax;
     }
+    // A maximum below 1 (counts in absolute units, a pattern normalised far below 1) would
+    // leave the four decimals a digit or none of each value: it is scaled up by powers of 10
+    // until it reaches 1, where four decimals keep five figures of it. The bound keeps s
+    // finite for a maximum near the smallest floats.
+    while (r.M > 0.0f && r.M < 1.0f && r.s < 1.0E30f) {
+        r.s *= 10.0f;
+        r.M = r.s * ymax;
+    }
     return r;
 }
 

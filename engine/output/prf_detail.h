@@ -12,9 +12,9 @@ inline constexpr int Prf_Unit = 17;
 // cell text of phase 1 with the temperature of pattern 1, both trimmed.
 std::string title_line();
 
-// The intensity scale s (a power of 0.1) and the scaled maximum M = s * ymax
-// that choose the decimals; a maximum that is not a finite number gives s = 1,
-// M = 0 and finite = false.
+// The intensity scale s (a power of ten: 0.1s from 1.0E6 down, 10s below 1) and
+// the scaled maximum M = s * ymax that choose the decimals; a maximum that is not
+// a finite number gives s = 1, M = 0 and finite = false.
 struct Intensity_Scale {
     float s = 1.0f;
     float M = 0.0f;

@@ -111,7 +111,8 @@ void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float y
     const int uni = t::Uni[q];
 
     // Intensities of 1.0E6 and more fit no 7-column field: they are scaled by
-    // powers of 0.1, as in the tabbed layout, until they fit.
+    // powers of 0.1, as in the tabbed layout, until they fit; a maximum below 1
+    // is scaled up by powers of 10 so that the decimals keep its figures.
     const prfd::Intensity_Scale sc = prfd::intensity_scale(ymax);
     if (!sc.finite)
         lkrn_front_end::Write_Message(" => Pattern#" + rn::int_text(ipat) +

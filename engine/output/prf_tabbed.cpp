@@ -262,7 +262,9 @@ void Write_Pattern_Columns(int ipat, int nref_total, int nvk_total, float ymin, 
                                       "profile file is written unscaled");
     v.s = sc.s;
     v.M = sc.M;
-    v.m16 = static_cast<int>(v.M * 0.0625f);
+    // The plotters tell a reflection's phase by its tick level: below a maximum of 16 a
+    // step of M/16 would put every phase at 0, so the step is at least 1.
+    v.m16 = std::max(static_cast<int>(v.M * 0.0625f), 1);
     v.b0 = v.s * ymin;
     const int decimals = sc.finite ? prfd::intensity_decimals(v.M) : 0;
     v.uni = t::Uni[q];

@@ -41,15 +41,29 @@ struct Slots {
     void pair(rt::OutList &o, int s) const { o.add(value(s)).add(sigma(s)); }
 };
 
-// The scale's value (shift) and deviation under F with nine decimals, in the layout's width
-// while each leaves a blank before it: the scale of counts summed over many detectors
+// The decimals of the scale's fields: nine, and more while its deviation (the value itself
+// when it is fixed) would keep fewer than four figures: the scale of counts in absolute units
+// (10^-6 and less) was written 0.000000001 with a deviation of 0.000000000.
+int scale_decimals(const Slots &sl) {
+    constexpr int Layout = 9, Most = 30;
+    const float sigma = std::fabs(sl.sigma(1)), value = std::fabs(sl.value(1));
+    const float ref = sigma > 0.0f ? sigma : value;
+    if (!(ref > 0.0f) || !std::isfinite(ref))
+        return Layout;
+    const int d = 3 - static_cast<int>(std::floor(std::log10(ref)));
+    return std::clamp(d, Layout, Most);
+}
+
+// The scale's value (shift) and deviation under F with the decimals above, in the layout's
+// width while each leaves a blank before it: the scale of counts summed over many detectors
 // (10^6 and more) was written as asterisks, and a value filling its field ran into the one
 // before.
 std::string scale_edits(const Slots &sl, int w, bool shift) {
-    std::string e = rt::spaced_f_edit(w, 9, sl.value(1));
+    const int d = scale_decimals(sl);
+    std::string e = rt::spaced_f_edit(w, d, sl.value(1));
     if (shift)
-        e += "," + rt::spaced_f_edit(w, 9, sl.shift(1));
-    return e + "," + rt::spaced_f_edit(w, 9, sl.sigma(1));
+        e += "," + rt::spaced_f_edit(w, d, sl.shift(1));
+    return e + "," + rt::spaced_f_edit(w, d, sl.sigma(1));
 }
 
 bool tof(int pattern) {

@@ -46,7 +46,16 @@ inline std::string spaced_f(int w, int d, float v) {
 // through one format text (a line of a listing's table, a parameter's triple).
 inline std::string spaced_f_edit(int w, int d, float v) {
     const std::string s = spaced_f(w, d, v);
-    return "f" + std::to_string(std::max(w, static_cast<int>(s.size()))) + "." + std::to_string(d);
+    int n = std::max(w, static_cast<int>(s.size()));
+    // A field sized by a value below 1 without its optional zero gets the zero back when
+    // written (0.0000001716555 in 15 columns): one more column keeps the blank before it.
+    if (std::fabs(v) < 1.0f) {
+        const std::string t =
+            write_fmt("(f" + std::to_string(n) + "." + std::to_string(d) + ")", {v});
+        if (!t.empty() && t.front() != ' ')
+            ++n;
+    }
+    return "f" + std::to_string(n) + "." + std::to_string(d);
 }
 
 } // namespace lkrn_runtime

@@ -379,8 +379,9 @@ bool read_columns(Reader &r) {
             {ymax, p.y[static_cast<std::size_t>(i)], p.calculated[static_cast<std::size_t>(i)]});
     // The program steps the rows by a sixteenth of its maximum before the rounding to the
     // decimals written: where that rounding carried the maximum up to a multiple of 16, the
-    // rows lie one less apart than the maximum read gives.
-    const int t = static_cast<int>(ymax * 0.0625f);
+    // rows lie one less apart than the maximum read gives. Below a maximum of 16 the rows
+    // step by 1 (files of older runs have every tick at 0 there, all read as phase 1).
+    const int t = std::max(static_cast<int>(ymax * 0.0625f), 1);
     auto phases_of = [&](int step) {
         for (int j = 0; j < nref; ++j) {
             const std::size_t n = static_cast<std::size_t>(j);

@@ -266,4 +266,54 @@ const Sc_Case Sc_Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Examples, KstrSummedCounts, testing::ValuesIn(Sc_Cases),
                          [](const auto &info) { return info.param.name; });
 
+// The same with counts in absolute units, a millionth of the measured ones or less: the
+// scale, its shift and its deviation keep their figures (the scale of a millionth was written
+// 0.000001481 with a deviation of 0.000000006, of a billionth 0.000000001 and 0.000000000).
+class KstrSmallCounts : public testing::TestWithParam<Sc_Case> {};
+
+TEST_P(KstrSmallCounts, ScaleKeepsItsFigures) {
+    const Sc_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    const Sc_Run plain = sc_run(c, 1.0, dir.path() / "plain");
+    const Sc_Run small = sc_run(c, c.factor, dir.path() / "small");
+    const bool tof = c.kind == Sc_Data::Xye;
+    for (const auto &[head, plain_text, small_text] :
+         {std::tuple{std::string(" => Overall scale factor: "), plain.listing, small.listing},
+          std::tuple{
+              std::string(tof ? " => Overall scale factor : " : " => overall scale factor : "),
+              plain.summary, small.summary},
+          std::tuple{std::string("SCAL "), plain.records, small.records}}) {
+        std::string pl, sl;
+        const auto a = sc_last(plain_text, head, pl), b = sc_last(small_text, head, sl);
+        ASSERT_FALSE(a.empty()) << head;
+        ASSERT_EQ(b.size(), a.size()) << pl << "\n" << sl;
+        // Single precision: the value to 1e-5, the deviation to 1e-3 (four figures).
+        EXPECT_NEAR(b[0] / c.factor, a[0], 1e-5 * a[0]) << pl << "\n" << sl;
+        EXPECT_NEAR(b.back() / c.factor, a.back(), 1e-3 * a.back()) << pl << "\n" << sl;
+        // Each number apart from the one before it.
+        EXPECT_EQ(sl.find('*'), std::string::npos) << sl;
+        std::istringstream fields(sl.substr(head.size()));
+        std::size_t n = 0;
+        for (std::string w; fields >> w;)
+            ++n;
+        EXPECT_EQ(n, b.size()) << sl;
+    }
+    // The unscaled run keeps the layout's nine decimals.
+    std::string pl;
+    sc_last(plain.summary, tof ? " => Overall scale factor : " : " => overall scale factor : ", pl);
+    const auto dot = pl.find('.');
+    ASSERT_NE(dot, std::string::npos) << pl;
+    EXPECT_EQ(pl.find(' ', dot) - dot - 1, 9u) << pl;
+}
+
+const Sc_Case Small_Cases[] = {
+    {"Neutrons", "pbso4n", "pbso4n", "PBSO4.CWN", Sc_Data::Gsas_Std, 1e-6},
+    {"Xrays", "pbso4x", "pbso4x", "PBSO4.XRA", Sc_Data::Gsas_Std, 1e-6},
+    {"MagneticNeutrons", "lamno3n", "lamno3n", "LaMnO3_50k.gsas", Sc_Data::Gsas_Esd, 1e-9},
+    {"TimeOfFlight", "lab6tof", "lab6tof", "PG3_17541.xye", Sc_Data::Xye, 1e-9},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, KstrSmallCounts, testing::ValuesIn(Small_Cases),
+                         [](const auto &info) { return info.param.name; });
+
 } // namespace

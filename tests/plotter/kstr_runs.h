@@ -83,7 +83,8 @@ inline fs::path refined(const std::string &example, const std::string &job, int 
     write_text(dir / (job + ".pcr"), out);
     const std::vector<std::string> args{KSTR_PATH, job};
     EXPECT_TRUE(
-        lkrn_runtime::run_process(args, (dir / "screen.txt").string(), true, dir.string()).ok());
+        lkrn_runtime::run_process(args, (dir / "screen.txt").string(), true, dir.string()).ok())
+        << read_text(dir / "screen.txt");
     return done[key] = dir / (job + ".prf");
 }
 

@@ -48,16 +48,19 @@ TEST_F(PrfFixed, HeaderRecords) {
 }
 
 // Decimals from the maximum; 1.0E6 and more scaled by powers of 0.1 (up to
-// 1.0E9, where the old loop's decimals no longer fit the field).
+// 1.0E9, where the old loop's decimals no longer fit the field), below 1 by
+// powers of 10 (1.0 itself is kept).
 TEST_F(PrfFixed, IntensityFormatByMaximum) {
     struct Case {
         float ymax, y;
         const char *line;
-    } cases[] = {{99.99f, 1.0f, " 1.0000"},    {100.0f, 1.0f, "  1.000"},
-                 {9999.0f, 1.0f, "   1.00"},   {99999.0f, 1.0f, "    1.0"},
-                 {123456.0f, 1.0f, "     1."}, {999999.0f, 999999.0f, "999999."},
-                 {1.0E6f, 1.0E6f, "100000."},  {2.0E7f, 2.0E7f, "200000."},
-                 {1.0E9f, 1.0E9f, "100000."},  {1.5E6f, 1.5E6f, "150000."}};
+    } cases[] = {{99.99f, 1.0f, " 1.0000"},     {100.0f, 1.0f, "  1.000"},
+                 {9999.0f, 1.0f, "   1.00"},    {99999.0f, 1.0f, "    1.0"},
+                 {123456.0f, 1.0f, "     1."},  {999999.0f, 999999.0f, "999999."},
+                 {1.0E6f, 1.0E6f, "100000."},   {2.0E7f, 2.0E7f, "200000."},
+                 {1.0E9f, 1.0E9f, "100000."},   {1.5E6f, 1.5E6f, "150000."},
+                 {1.0f, 0.5f, " 0.5000"},       {0.5f, 0.25f, " 2.5000"},
+                 {0.0025f, 0.0022f, " 2.2000"}, {3.0E-8f, 3.0E-8f, " 3.0000"}};
     for (const Case &c : cases) {
         sc.points(1, {{10.0f, c.y, c.y, 0.0f}});
         const auto l = write(0, 0, 0.0f, c.ymax);

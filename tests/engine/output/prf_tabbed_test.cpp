@@ -125,17 +125,22 @@ TEST_F(PrfTabbed, ExcludedPointHasOnlyTheOffset) {
 
 // s, decimals and the offsets follow the scaled maximum M = s * ymax; a
 // maximum that is not finite ends too, with s = 1, 0 decimals and no offset.
+// Below 1 the maximum is scaled up by tens; below 16 the phases' ticks still
+// step by 1, so that phase 2 stands apart from phase 1.
 TEST_F(PrfTabbed, ScaleByMaximum) {
     struct Case {
         float ymax;
         const char *yo, *diff, *tick;
     } cases[] = {
         {50.0f, " 50.0000", "-12.5000", "      -3"},
+        {10.0f, " 10.0000", " -2.5000", "      -1"},     // m16 = 0 steps by 1
+        {0.0025f, "  2.5000", " -0.6250", "      -1"},   // s = 1000, M = 2.5
+        {0.5f, "  5.0000", " -1.2500", "      -1"},      // s = 10, M = 5
         {999999.0f, " 999999.", "-250000.", "  -62499"}, // s = 1, 0 decimals
         {1.0E6f, " 100000.", " -25000.", "   -6250"},    // s = 0.1, M = 1.0E5
         {2.0E7f, " 200000.", " -50000.", "  -12500"},    // s = 0.01, M = 2.0E5
         {1.0E9f, " 100000.", " -25000.", "   -6250"},    // s = 1.0E-4, M = 1.0E5
-        {INFINITY, "   1000.", "      0.", "       0"},
+        {INFINITY, "   1000.", "      0.", "      -1"},
     };
     for (const Case &c : cases) {
         lkrn_test::Captured_Messages.clear();

@@ -391,6 +391,144 @@ TEST_F(Prf_Reader, FixedLayoutKeepsCalculatedValuesBelowZero) {
     }
 }
 
+// An example's data file with every count times factor, for kstr, and the counts as read
+// there, in the order of the points: a GSAS step scan as a free-format step scan (Ins 0: the
+// fixed layout wants a constant step), an x y sigma file as one again (Ins 10).
+struct Scaled_Counts {
+    std::vector<double> y;
+    std::string name, text;
+    int ins = 0;
+};
+Scaled_Counts scaled_counts(const std::string &example, const std::string &file, double factor) {
+    const fs::path f = fs::path(lkrn_test_paths::examples_dir()) / example / file;
+    const bool xye = f.extension() == ".xye";
+    Scaled_Counts s;
+    std::vector<double> x;
+    if (xye) {
+        std::istringstream in(read_text(f));
+        for (std::string line; std::getline(in, line);)
+            if (const auto w = items(line); w.size() >= 2 && w[0][0] != '#') {
+                x.push_back(std::stod(w[0]));
+                s.y.push_back(std::stod(w[1]));
+            }
+    } else {
+        lkrn_patterns::Diffraction_Pattern gsas;
+        lkrn_patterns::Read_Pattern(f.string(), gsas, "GSAS");
+        EXPECT_FALSE(lkrn_patterns::ERR_Patterns) << lkrn_patterns::ERR_Patterns_Mess;
+        for (int i = 0; i < gsas.npts; ++i) {
+            x.push_back(gsas.x[i]);
+            s.y.push_back(gsas.y[i]);
+        }
+    }
+    if (x.size() < 2)
+        return s;
+    s.text = "# counts times a constant\n";
+    s.name = xye ? "counts.xye" : "counts.dat";
+    s.ins = xye ? 10 : 0;
+    if (!xye)
+        s.text += rn::write_fmt("(3f12.4)", {x.front(), x[1] - x[0], x.back()}) + "\n";
+    for (std::size_t i = 0; i < x.size(); ++i)
+        s.text +=
+            (xye ? rn::write_fmt("(f16.6,2es16.7)",
+                                 {x[i], s.y[i] * factor, std::sqrt(std::max(s.y[i], 1.0)) * factor})
+                 : rn::write_fmt("(es16.7)", {s.y[i] * factor})) +
+            "\n";
+    return s;
+}
+
+// Counts in other units than the detector's (absolute units, a monitor normalisation): an
+// example's data file with every count times factor, and its control file set to read it
+// with the scales and the background times factor, for a first look (no cycle). The profile
+// file keeps the pattern's figures at every size: each observed value read back by the
+// plotter is the data file's times one power of ten to a ten-thousandth of the maximum read
+// (a maximum of 0.0025 written with four decimals held a figure or two), and each reflection
+// of a second phase stands in that phase's tick row (below a maximum of 16 every phase's
+// ticks were at 0, and the plotter put all in phase 1).
+TEST_F(Prf_Reader, PatternsOfEverySizeKeepTheirFiguresAndPhases) {
+    struct Case {
+        const char *example, *job, *data;
+        double factor;
+        int code;
+        double scale = 0; // the phases' scale before the factor, when not the file's
+    };
+    // Neutrons, X-rays (at the scale they refine to) and time of flight; two phases; counts
+    // 1e-6 to 1e4 times the file's.
+    for (const Case &c : {Case{"pbso4n", "pbso4n", "PBSO4.CWN", 1e-6, 1},
+                          Case{"pbso4n", "pbso4n", "PBSO4.CWN", 1e-6, 3},
+                          Case{"pbso4n", "pbso4n", "PBSO4.CWN", 1e-6, -3},
+                          Case{"pbso4n", "pbso4n", "PBSO4.CWN", 1e4, 3},
+                          Case{"pbso4x", "pbso4x", "PBSO4.XRA", 1e-5, 1, 5.9128e-4},
+                          Case{"lab6tof", "lab6tof", "PG3_17541.xye", 1e-4, 3},
+                          Case{"lamno3n", "lamno3n_two_phases", "LaMnO3_50k.gsas", 1e-3, 3},
+                          Case{"lamno3n", "lamno3n_two_phases", "LaMnO3_50k.gsas", 1e-3, -3}})
+        [&] {
+            const std::string what = std::string(c.job) + " x" +
+                                     rn::write_fmt("(es8.1)", {c.factor}) + " Prf " +
+                                     std::to_string(c.code);
+            SCOPED_TRACE(what);
+            const Scaled_Counts data = scaled_counts(c.example, c.data, c.factor);
+            const std::vector<double> &y = data.y;
+            ASSERT_GT(y.size(), 1000u);
+            const auto edit = [&](std::string &pcr) {
+                set_first_field(pcr, "!NCY", "0");
+                const auto name = pcr.find('\n', pcr.find("\n!File names") + 1) + 1;
+                pcr.replace(name, pcr.find('\n', name) - name, data.name);
+                // Ins, the item after Prf.
+                const auto at = pcr.find('\n', pcr.find("\n!Ipr") + 1) + 1;
+                const auto ins = pcr.find(" 12 ", at);
+                if (ins != std::string::npos && ins < pcr.find('\n', at))
+                    pcr.replace(ins, 4, rn::write_fmt("(i3,1x)", {data.ins}));
+                // Every phase's scale and the flat background, times the factor.
+                for (const std::string head : {"\n!  Scale", "\n!   Background coefficients"})
+                    for (auto h = pcr.find(head); h != std::string::npos;
+                         h = pcr.find(head, h + 1)) {
+                        const auto line = pcr.find('\n', h + 1) + 1;
+                        const auto first = pcr.find_first_not_of(' ', line);
+                        const auto end = pcr.find(' ', first);
+                        const double v0 = std::stod(pcr.substr(first, end - first));
+                        const double v =
+                            (head == "\n!  Scale" && c.scale != 0 ? c.scale : v0) * c.factor;
+                        pcr.replace(first, end - first, rn::write_fmt("(es14.6)", {v}));
+                    }
+            };
+            const std::string variant = "_times" + rn::write_fmt("(es8.1)", {c.factor});
+            const std::map<std::string, std::string> files{{data.name, data.text}};
+            const Read r = read(refined(c.example, c.job, c.code, variant, edit, files));
+            ASSERT_EQ(r.status, 0) << r.message;
+            ASSERT_GT(r.pat.npts, 1000);
+            ASSERT_LE(static_cast<std::size_t>(r.pat.npts), y.size());
+            int top = 0;
+            for (int i = 0; i < r.pat.npts; ++i)
+                if (y[i] > y[top])
+                    top = i;
+            const double ratio = r.pat.y[top] / y[top];
+            const double power = std::round(std::log10(ratio));
+            ASSERT_NEAR(std::log10(ratio), power, 1e-4);
+            const double scale = std::pow(10.0, power);
+            // The decimals follow the larger of the observed and calculated maxima.
+            double read_max = 0;
+            for (int i = 0; i < r.pat.npts; ++i)
+                read_max = std::max({read_max, double(r.pat.y[i]), double(r.pat.calculated[i])});
+            for (int i = 0; i < r.pat.npts; ++i)
+                ASSERT_NEAR(r.pat.y[i], scale * y[i], 1e-4 * read_max + 1e-6 * scale * y[i]) << i;
+            if (std::string(c.job) != "lamno3n_two_phases")
+                return;
+            const Read fixed = read(refined(c.example, c.job, 1, variant, edit, files));
+            ASSERT_EQ(fixed.status, 0) << fixed.message;
+            ASSERT_EQ(line_of(refined(c.example, c.job, 1, variant, edit, files), 2).substr(0, 4),
+                      "3111");
+            ASSERT_EQ(r.info.nref, fixed.info.nref);
+            int second = 0;
+            for (int j = 0; j < r.info.nref; ++j) {
+                // The fixed layout's packed codes carry the phase itself.
+                const int phase = p::Decode_Reflection_Code(fixed.info.hkl_code[j]).phase;
+                ASSERT_EQ(r.info.phase[j], phase) << j;
+                second += phase == 2;
+            }
+            EXPECT_GT(second, 10);
+        }();
+}
+
 // An energy-dispersive profile in the fixed and the tabbed layouts: the engine's x-unit code 2
 // makes the axis energy, with the 1/d-to-energy constants kept and x losing the zero alone,
 // whatever the size of StE1 (above 10 keV A the tabbed file was taken for time of flight, below
