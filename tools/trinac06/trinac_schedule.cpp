@@ -11,6 +11,7 @@
 
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_trinac {
 
@@ -578,9 +579,11 @@ bool Start_Pass(Trinac_Run &run) {
         in.density_flag = 1;
     } else {
         in.density_flag = 2;
-        write_listing(run, "(2x,a,f9.4,2x,a,f8.4,a,f7.4,a)",
-                      {"MOLECULAR WEIGHT =", in.molecular_weight, "MEASURED DENSITY =", in.density,
-                       " +- ", in.density_error, " G CM(-3)"});
+        // A protein's weight of 10^4 and more keeps its figures in the weight's columns.
+        write_listing(run, "(2x,a,a,2x,a,a,a,a,a)",
+                      {"MOLECULAR WEIGHT =", rt::kept_f(in.molecular_weight, 9, 4, false),
+                       "MEASURED DENSITY =", rt::kept_f(in.density, 8, 4, false), " +- ",
+                       rt::kept_f(in.density_error, 7, 4, false), " G CM(-3)"});
     }
     if (run.pass_number == 1)
         warning_block(run);

@@ -252,6 +252,36 @@ TEST(TrinacRun, DensityGivesTheShellOfZ) {
     EXPECT_NEAR(solution("density.ucp").cell[0], 4.0495, 2e-4);
 }
 
+// A protein's molecular weight of 10^4 and more keeps its figures in the weight's nine
+// columns: the decimals give way to the digits (F9.4 of 15000 was nine asterisks). Weights
+// that F9.4 holds are written as gfortran writes them there.
+TEST(TrinacRun, MolecularWeightKeepsItsFigures) {
+    struct Case {
+        const char *weight;
+        const char *listed;
+    };
+    const Case cases[] = {
+        {"100.0", " 100.0000"},
+        {"9999.5", "9999.5000"},
+        {"15000.0", "15000.000"},
+        {"123456.7", "123456.70"},
+    };
+    for (const Case &c : cases) {
+        lkrn_test::Scratch_Dir dir;
+        std::string qdx = lkrn_test::read_file(data("density.qdx"));
+        const std::size_t line4 = qdx.find("  1.5406  100.0");
+        ASSERT_NE(line4, std::string::npos);
+        qdx.replace(line4, 15, std::string("  1.5406 ") + c.weight);
+        lkrn_test::write_file("weight.qdx", qdx);
+        EXPECT_EQ(run_main({"weight.qdx"}).status, 0) << c.weight;
+        EXPECT_NE(lkrn_test::read_file("weight.ind")
+                      .find(std::string("  MOLECULAR WEIGHT =") + c.listed +
+                            "  MEASURED DENSITY =  5.0000 +-  0.1000 G CM(-3)\n"),
+                  std::string::npos)
+            << c.weight;
+    }
+}
+
 // A listing with a head, three blocks and a closing part, and its marks.
 TEST(TrinacOrdered, BlocksByDecreasingMerit) {
     lkrn_test::Scratch_Dir dir;
