@@ -282,6 +282,31 @@ TEST(TrinacRun, MolecularWeightKeepsItsFigures) {
     }
 }
 
+// A large cell keeps its volume's figures in the volume's columns: the monoclinic cell of
+// monoclinic.qdx seen at 2.5 times the wavelength is 2.5 times as long, of 10899.2 A**3
+// (26.5 x 23 x 18.75 x sin 107.5), which F7.2 gave as seven asterisks in its direct and
+// reduced cells.
+TEST(TrinacRun, LargeCellKeepsItsVolume) {
+    lkrn_test::Scratch_Dir dir;
+    std::string qdx = lkrn_test::read_file(data("monoclinic.qdx"));
+    const std::size_t limits = qdx.find("   25.0   25.0   25.0    0.0 2500.0");
+    const std::size_t wave = qdx.find("  1.5406 ");
+    ASSERT_NE(limits, std::string::npos);
+    ASSERT_NE(wave, std::string::npos);
+    qdx.replace(wave, 9, "  3.8515 ");
+    qdx.replace(limits, 35, "   30.0   30.0   30.0    0.0 14000.0");
+    lkrn_test::write_file("large.qdx", qdx);
+    EXPECT_EQ(run_main({"large.qdx"}).status, 0);
+    const std::string listing = lkrn_test::read_file("large.ind");
+    EXPECT_NE(listing.find(" DIRECT PARAMETERS : A=26.5000 B=23.0000 C=18.7500 BETA=107.500 "
+                           "VOLUME=10899.2\n"),
+              std::string::npos);
+    EXPECT_NE(listing.find(" REDUCED CELL : A=18.7500 B=23.0000 C=26.5000 BETA=107.500 "
+                           "VOLUME=10899.2\n"),
+              std::string::npos);
+    EXPECT_EQ(listing.find("=*"), std::string::npos);
+}
+
 // A listing with a head, three blocks and a closing part, and its marks.
 TEST(TrinacOrdered, BlocksByDecreasingMerit) {
     lkrn_test::Scratch_Dir dir;
