@@ -111,24 +111,23 @@ void limits_block(Trinac_Run &run) {
     const bool some =
         in.search_cubic || in.search_tetragonal || in.search_hexagonal || in.search_orthorhombic;
     const std::string vol_head = "--------" + std::string("---  VOLUME LIMITS  ---") + "---------";
-    const std::string vmin =
-        rt::write_fmt("(a,f8.2,a)", {"|    VOLUME MINIMUM =", in.volume_min, " A**3     |"});
-    const std::string vmax =
-        rt::write_fmt("(a,f8.2,a)", {"|    VOLUME MAXIMUM =", in.volume_max, " A**3     |"});
+    // A limit of 10^5 A**3 and more keeps its figures and the frame its columns.
+    auto limit = [](const char *t, float v, const char *unit) {
+        return std::string(t) + rt::kept_f(v, 8, 2, false) + unit;
+    };
+    const std::string vmin = limit("|    VOLUME MINIMUM =", in.volume_min, " A**3     |");
+    const std::string vmax = limit("|    VOLUME MAXIMUM =", in.volume_max, " A**3     |");
     const std::string vend(40, '-');
     listing_line(run, "");
     listing_line(run, blanks(21) + std::string(42, '*'));
     listing_line(run, "");
     if (in.search_monoclinic) {
         const std::string head = "------  PARAMETER LIMITS  ------";
-        auto row = [](const char *t, float v, const char *unit) {
-            return rt::write_fmt("(a,f8.2,a)", {t, v, unit});
-        };
-        const std::string p[5] = {row("|  A MAXIMUM    =", in.a_max, " A     |"),
-                                  row("|  B MAXIMUM    =", in.b_max, " A     |"),
-                                  row("|  C MAXIMUM    =", in.c_max, " A     |"),
-                                  row("|  BETA MINIMUM =", in.beta_min, " Deg.  |"),
-                                  row("|  BETA MAXIMUM =", in.beta_max, " Deg.  |")};
+        const std::string p[5] = {limit("|  A MAXIMUM    =", in.a_max, " A     |"),
+                                  limit("|  B MAXIMUM    =", in.b_max, " A     |"),
+                                  limit("|  C MAXIMUM    =", in.c_max, " A     |"),
+                                  limit("|  BETA MINIMUM =", in.beta_min, " Deg.  |"),
+                                  limit("|  BETA MAXIMUM =", in.beta_max, " Deg.  |")};
         listing_line(run, "  " + head + "    " + vol_head);
         listing_line(run, "  " + p[0] + "    " + vmin);
         listing_line(run, "  " + p[1] + "    " + vmax);
@@ -139,7 +138,7 @@ void limits_block(Trinac_Run &run) {
     } else if (some) {
         const std::string head = "----  PARAMETER LIMITS  ----";
         auto row = [](const char *t, float v) {
-            return rt::write_fmt("(a,f6.2,a)", {t, v, " A    |"});
+            return std::string(t) + rt::kept_f(v, 6, 2, false) + " A    |";
         };
         listing_line(run, "  " + head + "    " + vol_head);
         listing_line(run, "  " + row("|   A MAXIMUM =", in.a_max) + "    " + vmin);

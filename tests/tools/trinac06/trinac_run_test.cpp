@@ -307,6 +307,39 @@ TEST(TrinacRun, LargeCellKeepsItsVolume) {
     EXPECT_EQ(listing.find("=*"), std::string::npos);
 }
 
+// The limits' frame keeps its columns and each limit its figures: a volume limit of 10^5
+// A**3 and a length of 1000 A were asterisks in F8.2 and F6.2; limits those fields hold are
+// written as gfortran writes them there.
+TEST(TrinacRun, LimitsKeepTheirFigures) {
+    struct Case {
+        const char *limits;
+        const char *length, *vmin, *vmax;
+    };
+    const Case cases[] = {
+        {"   25.0   25.0   25.0    0.0 2500.0", " 25.00", "    0.00", " 2500.00"},
+        {"  999.0  999.0  999.0  100.0 99999.0", "999.00", "  100.00", "99999.00"},
+        {" 1500.0 1500.0 1500.0 100000.0 150000.0", "1500.0", "100000.0", "150000.0"},
+    };
+    for (const Case &c : cases) {
+        lkrn_test::Scratch_Dir dir;
+        std::string qdx = lkrn_test::read_file(data("density.qdx"));
+        const std::size_t line3 = qdx.find("   25.0   25.0   25.0    0.0 2500.0");
+        ASSERT_NE(line3, std::string::npos);
+        qdx.replace(line3, 35, c.limits);
+        lkrn_test::write_file("limits.qdx", qdx);
+        EXPECT_EQ(run_main({"limits.qdx"}).status, 0) << c.limits;
+        const std::string listing = lkrn_test::read_file("limits.ind");
+        const std::string a = std::string("  |   A MAXIMUM =") + c.length + " A    |    ";
+        EXPECT_NE(listing.find(a + "|    VOLUME MINIMUM =" + c.vmin + " A**3     |\n"),
+                  std::string::npos)
+            << c.limits;
+        EXPECT_NE(listing.find("  |   B MAXIMUM =" + std::string(c.length) + " A    |    " +
+                               "|    VOLUME MAXIMUM =" + c.vmax + " A**3     |\n"),
+                  std::string::npos)
+            << c.limits;
+    }
+}
+
 // A listing with a head, three blocks and a closing part, and its marks.
 TEST(TrinacOrdered, BlocksByDecreasingMerit) {
     lkrn_test::Scratch_Dir dir;
