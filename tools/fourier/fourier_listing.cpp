@@ -107,9 +107,8 @@ void Write_FFT_Information(const Fourier_Settings &F, int unit) {
     rt::write_unit(unit, "(t28,a,i4,5x,a,i4,a)", {"L max = ", F.lmax, "L min = ", F.lmin, "     "});
     rt::write_record(unit, " ");
     const auto pair = [unit](const char *a, float x, const char *b, float y, int w) {
-        rt::write_unit(
-            unit, "(t8,a,a,t38,a,a)",
-            {a, rt::kept_f(x, w, 3, false), b, rt::kept_f(y, w, 3, false)});
+        rt::write_unit(unit, "(t8,a,a,t38,a,a)",
+                       {a, rt::kept_f(x, w, 3, false), b, rt::kept_f(y, w, 3, false)});
     };
     pair("F000 = ", F.F000, "Scale = ", F.Scale, 10);
     rt::write_record(unit, " ");

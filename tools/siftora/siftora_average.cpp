@@ -114,9 +114,9 @@ void observation_line(const Siftora_Run &R, int e, int arm, const Vec3i &hint, s
     buf.clear();
     if (R.S.K_Given) {
         rt::write_fmt_append(buf, "(i8,3f8.4,a,2a,a,3i4,i5,i12,f10.4)",
-                             {e + 1, o.H[0], o.H[1], o.H[2], "                  ",
-                              apart(o.Inten), apart(o.Sigma), "   ", hint[0], hint[1], hint[2],
-                              arm, o.Numor, o.Key});
+                             {e + 1, o.H[0], o.H[1], o.H[2], "                  ", apart(o.Inten),
+                              apart(o.Sigma), "   ", hint[0], hint[1], hint[2], arm, o.Numor,
+                              o.Key});
     } else {
         rt::write_fmt_append(buf, "(i8,3i4,a,2a,i12,f10.4)",
                              {e + 1, hint[0], hint[1], hint[2], "                  ",

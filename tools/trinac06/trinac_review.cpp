@@ -485,9 +485,9 @@ struct Review {
         case 3: {
             const std::string title = system == 2 ? "'T E T R A G O N A L   S Y S T E M  '"
                                                   : "'H E X A G O N A L    S Y S T E M '";
-            const std::string body =
-                "6x,'DIRECT PARAMETERS :',4x,'A=',a,2x,'C=',a,4x,'VOLUME=',a)";
-            write(first ? "(/,20x," + title + ",/," + body : "(" + body, {f(a, 9, 5), f(b, 9, 5), f(volume, 9, 2)});
+            const std::string body = "6x,'DIRECT PARAMETERS :',4x,'A=',a,2x,'C=',a,4x,'VOLUME=',a)";
+            write(first ? "(/,20x," + title + ",/," + body : "(" + body,
+                  {f(a, 9, 5), f(b, 9, 5), f(volume, 9, 2)});
             write(system == 2 ? "(6x,'STANDARD DEVIATIONS :',5x,f8.5,5x,f8.5)"
                               : "(6x,'STANDARD DEVIATIONS :',7x,f8.5,7x,f8.5)",
                   {sd[0], sd[1]});
@@ -532,11 +532,10 @@ struct Review {
                   {f(listed[0], 7, 4), f(listed[1], 7, 4), f(listed[2], 7, 4), listed[4],
                    f(listed_volume, 7, 2)});
         if (system == 6)
-            write(
-                "(/,1x,'REDUCED CELL :',/,1x,'A=',a,' B=',a,' C=',a,2x,'ALP=',f7.3,1x,"
-                "'BET=',f7.3,' GAM=',f7.3,1x,'VOL=',a)",
-                {f(listed[0], 7, 4), f(listed[1], 7, 4), f(listed[2], 7, 4), listed[3], listed[4],
-                 listed[5], f(listed_volume, 7, 2)});
+            write("(/,1x,'REDUCED CELL :',/,1x,'A=',a,' B=',a,' C=',a,2x,'ALP=',f7.3,1x,"
+                  "'BET=',f7.3,' GAM=',f7.3,1x,'VOL=',a)",
+                  {f(listed[0], 7, 4), f(listed[1], 7, 4), f(listed[2], 7, 4), listed[3], listed[4],
+                   listed[5], f(listed_volume, 7, 2)});
         if (run.in.density_flag != 1)
             write("(/,6x,'NUMBER OF MOLECULES IN THE UNIT CELL :  ',7x,'Z=',i3)",
                   {run.z_molecules});
