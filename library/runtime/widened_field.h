@@ -59,9 +59,10 @@ inline std::string kept_f(float v, int w, int d, bool apart) {
         if (s.find('*') == std::string::npos && (!apart || s[0] == ' '))
             return s;
     }
+    // A field of fewer than 8 columns keeps no decimal of the exponent form.
     const std::string e = "(es" + int_text(w) + ".";
-    std::string s = write_fmt(e + int_text(w - 7) + ")", {v});
-    return s[0] == ' ' ? s : write_fmt(e + int_text(w - 8) + ")", {v});
+    std::string s = write_fmt(e + int_text(std::max(0, w - 7)) + ")", {v});
+    return s[0] == ' ' || w < 8 ? s : write_fmt(e + int_text(w - 8) + ")", {v});
 }
 
 } // namespace lkrn_runtime
