@@ -58,4 +58,20 @@ inline std::string spaced_f_edit(int w, int d, float v) {
     return "f" + std::to_string(n) + "." + std::to_string(d);
 }
 
+// v in Fw.d when it fits (with a blank before it where apart is set, for a number that
+// follows another); else the decimals give way to the digits, and past one decimal an
+// exponent, in the same w columns. A listing keeps its layout and every figure's size.
+inline std::string kept_f(float v, int w, int d, bool apart) {
+    const std::string width = "(f" + int_text(w) + ".";
+    for (int k = d; k >= 1; --k) {
+        std::string s = write_fmt(width + int_text(k) + ")", {v});
+        if (s.find('*') == std::string::npos && (!apart || s[0] == ' '))
+            return s;
+    }
+    // A field of fewer than 8 columns keeps no decimal of the exponent form.
+    const std::string e = "(es" + int_text(w) + ".";
+    std::string s = write_fmt(e + int_text(std::max(0, w - 7)) + ")", {v});
+    return s[0] == ' ' || w < 8 ? s : write_fmt(e + int_text(w - 8) + ")", {v});
+}
+
 } // namespace lkrn_runtime

@@ -17,8 +17,4 @@ std::string date_time_line();
 // The 78-character line of asterisks that opens and closes the frames.
 std::string asterisk_line();
 
-// v in Fw.d when it fits (with a blank before it when apart is set); else the decimals give
-// way to the digits, and past one decimal an exponent, in the same w columns.
-std::string number_field(float v, int w, int d, bool apart);
-
 } // namespace lkrn_fourier::detail

@@ -9,29 +9,12 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 #include "tools/fourier/fourier_detail.h"
 
 namespace lkrn_fourier {
 
 namespace rt = lkrn_runtime;
-
-namespace detail {
-
-// A Patterson map of squared amplitudes of 10^4 reaches 10^8 and more: its peaks and its
-// statistics keep their columns and their digits rather than turn to asterisks.
-std::string number_field(float v, int w, int d, bool apart) {
-    const std::string width = "(f" + rt::int_text(w) + ".";
-    for (int k = d; k >= 1; --k) {
-        std::string s = rt::write_fmt(width + rt::int_text(k) + ")", {v});
-        if (s.find('*') == std::string::npos && (!apart || s[0] == ' '))
-            return s;
-    }
-    const std::string e = "(es" + rt::int_text(w) + ".";
-    std::string s = rt::write_fmt(e + rt::int_text(w - 7) + ")", {v});
-    return s[0] == ' ' ? s : rt::write_fmt(e + rt::int_text(w - 8) + ")", {v});
-}
-
-} // namespace detail
 
 namespace {
 
@@ -124,9 +107,8 @@ void Write_FFT_Information(const Fourier_Settings &F, int unit) {
     rt::write_unit(unit, "(t28,a,i4,5x,a,i4,a)", {"L max = ", F.lmax, "L min = ", F.lmin, "     "});
     rt::write_record(unit, " ");
     const auto pair = [unit](const char *a, float x, const char *b, float y, int w) {
-        rt::write_unit(
-            unit, "(t8,a,a,t38,a,a)",
-            {a, detail::number_field(x, w, 3, false), b, detail::number_field(y, w, 3, false)});
+        rt::write_unit(unit, "(t8,a,a,t38,a,a)",
+                       {a, rt::kept_f(x, w, 3, false), b, rt::kept_f(y, w, 3, false)});
     };
     pair("F000 = ", F.F000, "Scale = ", F.Scale, 10);
     rt::write_record(unit, " ");

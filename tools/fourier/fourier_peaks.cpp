@@ -16,6 +16,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 #include "tools/fourier/fourier_detail.h"
 
 namespace lkrn_fourier {
@@ -195,7 +196,7 @@ int search_peaks(const Fourier_Settings &F, const cs::Space_Group_Type &G, int w
 // of squared amplitudes passes 10000 (F10.4 fills the field) and 100000 (asterisks), so the
 // decimals give way to the digits, and past that an exponent.
 std::string density_field(float density) {
-    return detail::number_field(density, 10, 4, true);
+    return rt::kept_f(density, 10, 4, true);
 }
 
 } // namespace

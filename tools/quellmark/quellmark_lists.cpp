@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 #include "tools/quellmark/quellmark.h"
 
 namespace lkrn_quellmark {
@@ -20,6 +22,14 @@ void title(int unit, std::string_view radiation, std::string_view text) {
         std::string(text) + (r == "NUC" || r == "nuc" ? "(NEUTRONS)" : "(X-RAYS)");
     rt::write_unit(unit, "(/,/,a)", {t});
     rt::write_unit(unit, "(a)", {"    " + std::string(t.size() - 4, '=')});
+}
+
+// Each value in its 12 columns with a blank before it: intensities of 10^6 and more, and a
+// difference over a tiny sigma, ran into the column before or were lost to asterisks, so the
+// decimals give way to the digits, and past one decimal an exponent.
+void append_values(std::string &line, std::initializer_list<float> values) {
+    for (const float v : values)
+        line += rt::kept_f(v, 12, 5, true);
 }
 
 // An empty list, or observations adding up to 0, have no agreement to show.
@@ -40,9 +50,9 @@ void Write_SX_Reflection_List(int unit, const ru::Reflection_List_Type &reflecti
     for (int i = 0; i < reflections.NRef; ++i) {
         const auto &r = reflections.Ref[static_cast<std::size_t>(i)];
         const float delta = r.Fo - sc * (squared ? r.Fc * r.Fc : r.Fc);
-        rt::write_unit(unit, "(3i4,i5,6f12.5)",
-                       {r.H[0], r.H[1], r.H[2], r.Mult, r.S, r.Fo / sc, r.SFo, r.Fc, delta,
-                        delta / std::max(1.0e-4f, r.SFo)});
+        std::string line = rt::write_fmt("(3i4,i5)", {r.H[0], r.H[1], r.H[2], r.Mult});
+        append_values(line, {r.S, r.Fo / sc, r.SFo, r.Fc, delta, delta / std::max(1.0e-4f, r.SFo)});
+        rt::write_record(unit, line);
         d += std::fabs(delta);
         f += r.Fo;
     }
@@ -70,13 +80,17 @@ void Write_Powder_Observation_List(int unit, const Powder_Obs_List_Type &groups,
             const auto &r =
                 reflections.Ref[static_cast<std::size_t>(grp.Ref[static_cast<std::size_t>(m)] - 1)];
             sum += r.Fc;
-            rt::write_unit(unit, "(3i4,i5,f12.5,24x,f12.5)",
-                           {r.H[0], r.H[1], r.H[2], r.Mult, r.S, r.Fc});
+            std::string line = rt::write_fmt("(3i4,i5)", {r.H[0], r.H[1], r.H[2], r.Mult});
+            append_values(line, {r.S});
+            line.append(24, ' ');
+            append_values(line, {r.Fc});
+            rt::write_record(unit, line);
         }
         const float gobs = grp.Gobs / sc, sgobs = grp.SGobs / sc;
         const float delta = gobs - sum;
-        rt::write_unit(unit, "(29x,5f12.5)",
-                       {gobs, sgobs, sum, delta, delta / std::max(1.0e-4f, sgobs)});
+        std::string line(29, ' ');
+        append_values(line, {gobs, sgobs, sum, delta, delta / std::max(1.0e-4f, sgobs)});
+        rt::write_record(unit, line);
         d += std::fabs(delta);
         o += gobs;
     }

@@ -11,6 +11,7 @@
 #include "library/foundation/math_gen.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 #include "tools/siftora/siftora.h"
 
 namespace lkrn_siftora {
@@ -102,17 +103,24 @@ std::vector<int> next_equivalent(const Siftora_Run &R) {
     return next;
 }
 
+// An intensity or sigma in its 12 columns with a blank before it: a strong reflection or a
+// large scale (10^8 and more) was asterisks, and a sigma of 10^7 ran into its intensity.
+std::string apart(float v) {
+    return rt::kept_f(v, 12, 3, true);
+}
+
 void observation_line(const Siftora_Run &R, int e, int arm, const Vec3i &hint, std::string &buf) {
     const Observation &o = R.Obs[e];
     buf.clear();
     if (R.S.K_Given) {
-        rt::write_fmt_append(buf, "(i8,3f8.4,a,2f12.3,a,3i4,i5,i12,f10.4)",
-                             {e + 1, o.H[0], o.H[1], o.H[2], "                  ", o.Inten, o.Sigma,
-                              "   ", hint[0], hint[1], hint[2], arm, o.Numor, o.Key});
+        rt::write_fmt_append(buf, "(i8,3f8.4,a,2a,a,3i4,i5,i12,f10.4)",
+                             {e + 1, o.H[0], o.H[1], o.H[2], "                  ", apart(o.Inten),
+                              apart(o.Sigma), "   ", hint[0], hint[1], hint[2], arm, o.Numor,
+                              o.Key});
     } else {
-        rt::write_fmt_append(buf, "(i8,3i4,a,2f12.3,i12,f10.4)",
-                             {e + 1, hint[0], hint[1], hint[2], "                  ", o.Inten,
-                              o.Sigma, o.Numor, o.Key});
+        rt::write_fmt_append(buf, "(i8,3i4,a,2a,i12,f10.4)",
+                             {e + 1, hint[0], hint[1], hint[2], "                  ",
+                              apart(o.Inten), apart(o.Sigma), o.Numor, o.Key});
     }
     rt::write_record(Unit_Listing, buf);
 }
@@ -251,13 +259,13 @@ void Average_Equivalents(Siftora_Run &R) {
         buf.clear();
         const Vec3 &h = oe.H;
         if (with_k)
-            rt::write_fmt_append(buf, "(a,3f8.4,3i7,2f12.3,a)",
-                                 {"   =>", h[0], h[1], h[2], g.NEqv, g.Ini + 1, g.Fin + 1, g.Inten,
-                                  g.Sigma, Label[g.Dubious]});
+            rt::write_fmt_append(buf, "(a,3f8.4,3i7,2a,a)",
+                                 {"   =>", h[0], h[1], h[2], g.NEqv, g.Ini + 1, g.Fin + 1,
+                                  apart(g.Inten), apart(g.Sigma), Label[g.Dubious]});
         else
-            rt::write_fmt_append(buf, "(a,3i4,i4,2i7,2f12.3,a)",
+            rt::write_fmt_append(buf, "(a,3i4,i4,2i7,2a,a)",
                                  {"   =>   ", hint[0], hint[1], hint[2], g.NEqv, g.Ini + 1,
-                                  g.Fin + 1, g.Inten, g.Sigma, Label[g.Dubious]});
+                                  g.Fin + 1, apart(g.Inten), apart(g.Sigma), Label[g.Dubious]});
         rt::write_record(Unit_Listing, buf);
         rt::write_record(Unit_Listing, "");
         R.Ind.push_back(g);

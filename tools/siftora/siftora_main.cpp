@@ -11,6 +11,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tools/siftora/siftora.h"
 
@@ -126,7 +127,8 @@ void write_summary(const Siftora_Run &R) {
     l.push_back("");
     auto i10 = [&](std::string_view t, int v) { l.push_back(rt::write_fmt("(a,i10)", {t, v})); };
     auto f10 = [&](std::string_view t, double v) {
-        l.push_back(rt::write_fmt("(a,f10.2)", {t, static_cast<float>(v)}));
+        // An average of 10^7 and more keeps its figures in the same columns.
+        l.push_back(std::string(t) + rt::kept_f(static_cast<float>(v), 10, 2, false));
     };
     i10(" => Number of reflections read               : ", static_cast<int>(R.Obs.size()));
     i10(" => Number of valid independent   reflections: ", m);
@@ -144,8 +146,8 @@ void write_summary(const Siftora_Run &R) {
         const std::string a = rt::write_fmt(
             "(a,i10)", {" => Number of domain rejected reflections    : ", R.N_Domain_Rejected});
         const std::string b =
-            rt::write_fmt("(a,f10.2)", {" => Average intensity of domain rejected ref.: ",
-                                        static_cast<float>(R.Domain_Rejected_Average)});
+            std::string(" => Average intensity of domain rejected ref.: ") +
+            rt::kept_f(static_cast<float>(R.Domain_Rejected_Average), 10, 2, false);
         both(a);
         both(b);
     }

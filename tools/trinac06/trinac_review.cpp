@@ -11,6 +11,7 @@
 
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_trinac {
 
@@ -470,50 +471,52 @@ struct Review {
     void heading() {
         const bool first = stage == 1;
         const float a = d[0], b = d[1], c = d[2];
+        // A large cell's lengths and volume keep their columns rather than turn to asterisks.
+        const auto f = [](float v, int w, int dec) { return rt::kept_f(v, w, dec, false); };
         switch (system) {
         case 1:
             write(first ? "(/,20x,' C U B I C    S Y S T E M ',/,6x,'DIRECT PARAMETERS :',4x,'A=',"
-                          "f9.5,4x,'VOLUME=',f9.2)"
-                        : "(6x,'DIRECT PARAMETERS :',4x,'A=',f9.5,4x,'VOLUME=',f9.2)",
-                  {a, volume});
+                          "a,4x,'VOLUME=',a)"
+                        : "(6x,'DIRECT PARAMETERS :',4x,'A=',a,4x,'VOLUME=',a)",
+                  {f(a, 9, 5), f(volume, 9, 2)});
             write("(6x,'STANDARD DEVIATIONS :',5x,f8.5)", {sd[0]});
             break;
         case 2:
         case 3: {
             const std::string title = system == 2 ? "'T E T R A G O N A L   S Y S T E M  '"
                                                   : "'H E X A G O N A L    S Y S T E M '";
-            const std::string body =
-                "6x,'DIRECT PARAMETERS :',4x,'A=',f9.5,2x,'C=',f9.5,4x,'VOLUME=',f9.2)";
-            write(first ? "(/,20x," + title + ",/," + body : "(" + body, {a, b, volume});
+            const std::string body = "6x,'DIRECT PARAMETERS :',4x,'A=',a,2x,'C=',a,4x,'VOLUME=',a)";
+            write(first ? "(/,20x," + title + ",/," + body : "(" + body,
+                  {f(a, 9, 5), f(b, 9, 5), f(volume, 9, 2)});
             write(system == 2 ? "(6x,'STANDARD DEVIATIONS :',5x,f8.5,5x,f8.5)"
                               : "(6x,'STANDARD DEVIATIONS :',7x,f8.5,7x,f8.5)",
                   {sd[0], sd[1]});
             break;
         }
         case 4: {
-            const std::string body = "2x,'DIRECT PARAMETERS :',4x,'A=',f9.5,2x,'B=',f9.5,2x,'C=',"
-                                     "f9.5,3x,'VOLUME=',f8.2)";
+            const std::string body = "2x,'DIRECT PARAMETERS :',4x,'A=',a,2x,'B=',a,2x,'C=',"
+                                     "a,3x,'VOLUME=',a)";
             write(first ? "(/,20x,'O R T H O R H O M B I C    S Y S T E M ',/," + body : "(" + body,
-                  {a, b, c, volume});
+                  {f(a, 9, 5), f(b, 9, 5), f(c, 9, 5), f(volume, 8, 2)});
             write("(2x,'STANDARD DEVIATIONS :',5x,3(f8.5,2x))", {sd[0], sd[1], sd[2]});
             break;
         }
         case 5:
             write(first ? "(/,20x,'M O N O C L I N I C    S Y S T E M ',/,1x,'DIRECT PARAMETERS "
-                          ":',1x,'A=',f7.4,' B=',f7.4,' C=',f7.4,1x,'BETA=',f7.3,1x,'VOLUME=',f7.2)"
-                        : "(1x,'DIRECT PARAMETERS :',1x,'A=',f7.4,' B=',f7.4,' C=',f7.4,1x,'BETA=',"
-                          "f7.3,1x,'VOLUME=',f8.2)",
-                  {a, b, c, d[3], volume});
+                          ":',1x,'A=',a,' B=',a,' C=',a,1x,'BETA=',f7.3,1x,'VOLUME=',a)"
+                        : "(1x,'DIRECT PARAMETERS :',1x,'A=',a,' B=',a,' C=',a,1x,'BETA=',"
+                          "f7.3,1x,'VOLUME=',a)",
+                  {f(a, 7, 4), f(b, 7, 4), f(c, 7, 4), d[3], f(volume, first ? 7 : 8, 2)});
             write("(1x,'STANDARD DEVIATIONS:',2x,f7.4,4x,f7.4,4x,f7.4,7x,f7.3)",
                   {sd[0], sd[1], sd[2], sd[3]});
             break;
         default: {
             const std::string body = "1x,'DIRECT PARAMETERS AND THEIR STANDARD DEVIATIONS :',/,1x,"
-                                     "'A=',f7.4,' B=',f7.4,' C=',f7.4,2x,'ALP=',f7.3,1x,'BET=',"
-                                     "f7.3,' GAM=',f7.3,1x,'VOL=',";
-            write(first ? "(/,20x,'T R I C L I N I C    S Y S T E M ',/," + body + "f7.2)"
-                        : "(/," + body + "f8.2)",
-                  {a, b, c, d[3], d[4], d[5], volume});
+                                     "'A=',a,' B=',a,' C=',a,2x,'ALP=',f7.3,1x,'BET=',"
+                                     "f7.3,' GAM=',f7.3,1x,'VOL=',a)";
+            write(first ? "(/,20x,'T R I C L I N I C    S Y S T E M ',/," + body : "(/," + body,
+                  {f(a, 7, 4), f(b, 7, 4), f(c, 7, 4), d[3], d[4], d[5],
+                   f(volume, first ? 7 : 8, 2)});
             write("(4x,f7.4,4x,f7.4,4x,f7.4,7x,f6.3,6x,f6.3,6x,f6.3)",
                   {sd[0], sd[1], sd[2], sd[3], sd[4], sd[5]});
         }
@@ -524,14 +527,15 @@ struct Review {
                   {two_z_deg()});
         }
         if (system == 5)
-            write("(/,1x,'REDUCED CELL :',1x,'A=',f7.4,' B=',f7.4,' C=',f7.4,1x,'BETA=',f7.3,1x,"
-                  "'VOLUME=',f7.2)",
-                  {listed[0], listed[1], listed[2], listed[4], listed_volume});
+            write("(/,1x,'REDUCED CELL :',1x,'A=',a,' B=',a,' C=',a,1x,'BETA=',f7.3,1x,"
+                  "'VOLUME=',a)",
+                  {f(listed[0], 7, 4), f(listed[1], 7, 4), f(listed[2], 7, 4), listed[4],
+                   f(listed_volume, 7, 2)});
         if (system == 6)
-            write(
-                "(/,1x,'REDUCED CELL :',/,1x,'A=',f7.4,' B=',f7.4,' C=',f7.4,2x,'ALP=',f7.3,1x,"
-                "'BET=',f7.3,' GAM=',f7.3,1x,'VOL=',f7.2)",
-                {listed[0], listed[1], listed[2], listed[3], listed[4], listed[5], listed_volume});
+            write("(/,1x,'REDUCED CELL :',/,1x,'A=',a,' B=',a,' C=',a,2x,'ALP=',f7.3,1x,"
+                  "'BET=',f7.3,' GAM=',f7.3,1x,'VOL=',a)",
+                  {f(listed[0], 7, 4), f(listed[1], 7, 4), f(listed[2], 7, 4), listed[3], listed[4],
+                   listed[5], f(listed_volume, 7, 2)});
         if (run.in.density_flag != 1)
             write("(/,6x,'NUMBER OF MOLECULES IN THE UNIT CELL :  ',7x,'Z=',i3)",
                   {run.z_molecules});

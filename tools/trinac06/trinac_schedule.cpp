@@ -11,6 +11,7 @@
 
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_trinac {
 
@@ -110,24 +111,23 @@ void limits_block(Trinac_Run &run) {
     const bool some =
         in.search_cubic || in.search_tetragonal || in.search_hexagonal || in.search_orthorhombic;
     const std::string vol_head = "--------" + std::string("---  VOLUME LIMITS  ---") + "---------";
-    const std::string vmin =
-        rt::write_fmt("(a,f8.2,a)", {"|    VOLUME MINIMUM =", in.volume_min, " A**3     |"});
-    const std::string vmax =
-        rt::write_fmt("(a,f8.2,a)", {"|    VOLUME MAXIMUM =", in.volume_max, " A**3     |"});
+    // A limit of 10^5 A**3 and more keeps its figures and the frame its columns.
+    auto limit = [](const char *t, float v, const char *unit) {
+        return std::string(t) + rt::kept_f(v, 8, 2, false) + unit;
+    };
+    const std::string vmin = limit("|    VOLUME MINIMUM =", in.volume_min, " A**3     |");
+    const std::string vmax = limit("|    VOLUME MAXIMUM =", in.volume_max, " A**3     |");
     const std::string vend(40, '-');
     listing_line(run, "");
     listing_line(run, blanks(21) + std::string(42, '*'));
     listing_line(run, "");
     if (in.search_monoclinic) {
         const std::string head = "------  PARAMETER LIMITS  ------";
-        auto row = [](const char *t, float v, const char *unit) {
-            return rt::write_fmt("(a,f8.2,a)", {t, v, unit});
-        };
-        const std::string p[5] = {row("|  A MAXIMUM    =", in.a_max, " A     |"),
-                                  row("|  B MAXIMUM    =", in.b_max, " A     |"),
-                                  row("|  C MAXIMUM    =", in.c_max, " A     |"),
-                                  row("|  BETA MINIMUM =", in.beta_min, " Deg.  |"),
-                                  row("|  BETA MAXIMUM =", in.beta_max, " Deg.  |")};
+        const std::string p[5] = {limit("|  A MAXIMUM    =", in.a_max, " A     |"),
+                                  limit("|  B MAXIMUM    =", in.b_max, " A     |"),
+                                  limit("|  C MAXIMUM    =", in.c_max, " A     |"),
+                                  limit("|  BETA MINIMUM =", in.beta_min, " Deg.  |"),
+                                  limit("|  BETA MAXIMUM =", in.beta_max, " Deg.  |")};
         listing_line(run, "  " + head + "    " + vol_head);
         listing_line(run, "  " + p[0] + "    " + vmin);
         listing_line(run, "  " + p[1] + "    " + vmax);
@@ -138,7 +138,7 @@ void limits_block(Trinac_Run &run) {
     } else if (some) {
         const std::string head = "----  PARAMETER LIMITS  ----";
         auto row = [](const char *t, float v) {
-            return rt::write_fmt("(a,f6.2,a)", {t, v, " A    |"});
+            return std::string(t) + rt::kept_f(v, 6, 2, false) + " A    |";
         };
         listing_line(run, "  " + head + "    " + vol_head);
         listing_line(run, "  " + row("|   A MAXIMUM =", in.a_max) + "    " + vmin);
@@ -578,9 +578,11 @@ bool Start_Pass(Trinac_Run &run) {
         in.density_flag = 1;
     } else {
         in.density_flag = 2;
-        write_listing(run, "(2x,a,f9.4,2x,a,f8.4,a,f7.4,a)",
-                      {"MOLECULAR WEIGHT =", in.molecular_weight, "MEASURED DENSITY =", in.density,
-                       " +- ", in.density_error, " G CM(-3)"});
+        // A protein's weight of 10^4 and more keeps its figures in the weight's columns.
+        write_listing(run, "(2x,a,a,2x,a,a,a,a,a)",
+                      {"MOLECULAR WEIGHT =", rt::kept_f(in.molecular_weight, 9, 4, false),
+                       "MEASURED DENSITY =", rt::kept_f(in.density, 8, 4, false), " +- ",
+                       rt::kept_f(in.density_error, 7, 4, false), " G CM(-3)"});
     }
     if (run.pass_number == 1)
         warning_block(run);

@@ -107,6 +107,7 @@ TEST(QuellmarkLists, PowderGroupsScaleAndRFactor) {
     Optimiser_Observations.Obs_Sum = 40.0f;
     auto l = written([&](int u) { Write_Powder_Observation_List(u, g, r, "XRA"); });
     EXPECT_FLOAT_EQ(Optimiser_Observations.Obs_Scale, 4.0f);
+    // The difference over a tiny sigma keeps a blank before it: its decimals give way.
     const std::vector<std::string> expected = {
         "",
         "   H   K   L   Mult  SinTh/Lda  |Gobs|/Sc    SGobs/Sc      |Fc|       Delta    "
@@ -117,7 +118,7 @@ TEST(QuellmarkLists, PowderGroupsScaleAndRFactor) {
         "   2   0   0    4     0.22000                             3.00000",
         std::string(29, ' ') + "     7.50000     0.75000     6.00000     1.50000     2.00000",
         "   1   1   1    8     0.23000                             4.00000",
-        std::string(29, ' ') + "     2.50000     0.00001     4.00000    -1.50000-15000.00000",
+        std::string(29, ' ') + "     2.50000     0.00001     4.00000    -1.50000 -15000.0000",
         "  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} =     30.00000"};
     ASSERT_EQ(l.size(), 4 + expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)

@@ -1256,4 +1256,54 @@ TEST(QuellmarkProgram, ZeroIndicesEndTheObservations) {
     }
 }
 
+// The reflection list keeps each number apart, whatever its size: the measured NaCl
+// intensities (up to 10^6) give differences of -10^4 that F12.5 ran into the |Fc| column,
+// and sigmas of 0.01 give differences over sigma of 10^6 that it lost to asterisks. Each
+// row reads back as ten numbers, its last the ratio of the two before it.
+TEST(QuellmarkProgram, ReflectionListKeepsEachNumberApart) {
+    for (const bool tiny_sigmas : {false, true}) {
+        SCOPED_TRACE(tiny_sigmas ? "sigmas of 0.01" : "measured sigmas");
+        lkrn_test::Scratch_Dir dir;
+        std::string obs;
+        for (std::string line : lkrn_test::lines_of(read_file(data("single_crystal/NaCl.hkl")))) {
+            if (tiny_sigmas && line.size() >= 28)
+                line.replace(20, 8, "    0.01");
+            obs += line + "\n";
+        }
+        lkrn_test::write_file("obs.hkl", obs);
+        lkrn_test::write_file(
+            "abc.lkf", "Title  NaCl, SHELXL-2016 (hikari)\nCell 5.641087 5.641087 5.641087 "
+                       "90 90 90\nSpgr F m -3 m\nAtom Cl Cl 0 0 0 1.41570\n"
+                       "Atom Na Na 0.5 0 0 1.68099\nRADI x-ray\nWAVE 0.71073\nOPTI f2obs-f2cal\n"
+                       "VARY B_Na 1.68099 1.680991 0.0000001\nHKL-OBS obs.hkl\nSIM_ANN\n"
+                       "TEMPARM 1.0 0.9 2\nALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n");
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const std::vector<std::string> listing = lkrn_test::lines_of(read_file("abc.out"));
+        const auto head = std::find_if(listing.begin(), listing.end(), [](const std::string &l) {
+            return l.rfind("   H   K   L   Mult  SinTh/Lda    |Fobs|", 0) == 0;
+        });
+        ASSERT_NE(head, listing.end());
+        int rows = 0;
+        double largest = 0;
+        for (auto l = head + 2; l != listing.end() && l->rfind("  =>", 0) != 0; ++l, ++rows) {
+            ASSERT_EQ(l->size(), 89u) << *l;
+            ASSERT_EQ(l->find('*'), std::string::npos) << *l;
+            for (std::size_t column = 17; column < 89; column += 12)
+                ASSERT_EQ((*l)[column], ' ') << *l;
+            std::istringstream in(*l);
+            std::vector<double> v;
+            for (double x; in >> x;)
+                v.push_back(x);
+            ASSERT_TRUE(in.eof()) << *l;
+            ASSERT_EQ(v.size(), 10u) << *l;
+            EXPECT_NEAR(v[9], v[8] / std::max(1e-4, v[6]), 1e-4 * std::fabs(v[9]) + 1e-4) << *l;
+            largest = std::max(largest, std::fabs(v[9]));
+        }
+        EXPECT_GT(rows, 1000);
+        if (tiny_sigmas)
+            EXPECT_GT(largest, 1e6);
+    }
+}
+
 } // namespace

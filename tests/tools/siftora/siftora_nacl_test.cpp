@@ -120,6 +120,47 @@ TEST_F(Nacl, CountsAndAgreementFactorsAgreeWithNumpyAndCctbx) {
     EXPECT_EQ(dir.text("out.rej"), "");
 }
 
+// A scale of 1000 takes the measured intensities to 10^9: each intensity and sigma of the
+// listing, observed or averaged, keeps its 12 columns and a blank before it (they were
+// asterisks, or a sigma of 10^7 ran into its intensity) and reads back as 1000 times the
+// unscaled one; the average intensity keeps its figures (it was asterisks).
+TEST_F(Nacl, LargeScaleKeepsEachIntensityApart) {
+    ASSERT_EQ(run("HKL_T 0\n").status, 0);
+    const auto plain = dir.file("out.out");
+    const auto r = run("HKL_T 0\nSCALE 1000\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto scaled = dir.file("out.out");
+    // The observation lines and the lines of their averages.
+    const auto rows = [](const std::vector<std::string> &listing) {
+        std::vector<std::string> out;
+        for (const std::string &l : listing) {
+            const bool observed = l.size() >= 62 &&
+                                  std::isdigit(static_cast<unsigned char>(l[7])) &&
+                                  l.substr(20, 18) == std::string(18, ' ');
+            const bool averaged = l.rfind("   =>   ", 0) == 0 && l.size() >= 62 &&
+                                  std::isdigit(static_cast<unsigned char>(l[19]));
+            if (observed || averaged)
+                out.push_back(l);
+        }
+        return out;
+    };
+    const auto p_rows = rows(plain), s_rows = rows(scaled);
+    ASSERT_EQ(p_rows.size(), 8578u + 111u);
+    ASSERT_EQ(s_rows.size(), p_rows.size());
+    for (std::size_t i = 0; i < p_rows.size(); ++i) {
+        const std::string &p = p_rows[i], &s = s_rows[i];
+        ASSERT_EQ(s.find('*'), std::string::npos) << s;
+        for (const std::size_t at : {38u, 50u}) {
+            ASSERT_EQ(s[at], ' ') << s;
+            const double v = std::stod(p.substr(at, 12)), w = std::stod(s.substr(at, 12));
+            EXPECT_NEAR(w, 1000 * v, 1e-6 * std::fabs(w) + 1) << s;
+        }
+    }
+    const double average =
+        std::stod(summary_value(r.out, " => Average Intensity of reflections         : "));
+    EXPECT_NEAR(average, 1000 * reference().value.at("average_intensity"), 1e-6 * average);
+}
+
 TEST_F(Nacl, EveryAverageMatchesNumpyAndOneScaleFitsTheShelxlFo2) {
     ASSERT_EQ(run("HKL_T 0\n").status, 0);
     const auto l = dir.file("out.int");

@@ -252,6 +252,96 @@ TEST(TrinacRun, DensityGivesTheShellOfZ) {
     EXPECT_NEAR(solution("density.ucp").cell[0], 4.0495, 2e-4);
 }
 
+// A protein's molecular weight of 10^4 and more keeps its figures in the weight's nine
+// columns: the decimals give way to the digits (F9.4 of 15000 was nine asterisks). Weights
+// that F9.4 holds are written as gfortran writes them there.
+TEST(TrinacRun, MolecularWeightKeepsItsFigures) {
+    struct Case {
+        const char *weight;
+        const char *listed;
+    };
+    const Case cases[] = {
+        {"100.0", " 100.0000"},
+        {"9999.5", "9999.5000"},
+        {"15000.0", "15000.000"},
+        {"123456.7", "123456.70"},
+    };
+    for (const Case &c : cases) {
+        lkrn_test::Scratch_Dir dir;
+        std::string qdx = lkrn_test::read_file(data("density.qdx"));
+        const std::size_t line4 = qdx.find("  1.5406  100.0");
+        ASSERT_NE(line4, std::string::npos);
+        qdx.replace(line4, 15, std::string("  1.5406 ") + c.weight);
+        lkrn_test::write_file("weight.qdx", qdx);
+        EXPECT_EQ(run_main({"weight.qdx"}).status, 0) << c.weight;
+        EXPECT_NE(lkrn_test::read_file("weight.ind")
+                      .find(std::string("  MOLECULAR WEIGHT =") + c.listed +
+                            "  MEASURED DENSITY =  5.0000 +-  0.1000 G CM(-3)\n"),
+                  std::string::npos)
+            << c.weight;
+    }
+}
+
+// A large cell keeps its volume's figures in the volume's columns: the monoclinic cell of
+// monoclinic.qdx seen at 2.5 times the wavelength is 2.5 times as long, of 10899.2 A**3
+// (26.5 x 23 x 18.75 x sin 107.5), which F7.2 gave as seven asterisks in its direct and
+// reduced cells.
+TEST(TrinacRun, LargeCellKeepsItsVolume) {
+    lkrn_test::Scratch_Dir dir;
+    std::string qdx = lkrn_test::read_file(data("monoclinic.qdx"));
+    const std::size_t limits = qdx.find("   25.0   25.0   25.0    0.0 2500.0");
+    const std::size_t wave = qdx.find("  1.5406 ");
+    ASSERT_NE(limits, std::string::npos);
+    ASSERT_NE(wave, std::string::npos);
+    qdx.replace(wave, 9, "  3.8515 ");
+    qdx.replace(limits, 35, "   30.0   30.0   30.0    0.0 14000.0");
+    lkrn_test::write_file("large.qdx", qdx);
+    EXPECT_EQ(run_main({"large.qdx"}).status, 0);
+    const std::string listing = lkrn_test::read_file("large.ind");
+    EXPECT_NE(listing.find(" DIRECT PARAMETERS : A=26.5000 B=23.0000 C=18.7500 BETA=107.500 "
+                           "VOLUME=10899.2\n"),
+              std::string::npos);
+    EXPECT_NE(listing.find(" REDUCED CELL : A=18.7500 B=23.0000 C=26.5000 BETA=107.500 "
+                           "VOLUME=10899.2\n"),
+              std::string::npos);
+    EXPECT_EQ(listing.find("=*"), std::string::npos);
+}
+
+// The limits' frame keeps its columns and each limit its figures: a volume limit of 10^5
+// A**3 and a length of 1000 A were asterisks in F8.2 and F6.2; limits those fields hold are
+// written as gfortran writes them there.
+TEST(TrinacRun, LimitsKeepTheirFigures) {
+    struct Case {
+        const char *limits;
+        const char *length, *vmin, *vmax;
+    };
+    const Case cases[] = {
+        {"   25.0   25.0   25.0    0.0 2500.0", " 25.00", "    0.00", " 2500.00"},
+        {"  999.0  999.0  999.0  100.0 99999.0", "999.00", "  100.00", "99999.00"},
+        {" 1500.0 1500.0 1500.0 100000.0 150000.0", "1500.0", "100000.0", "150000.0"},
+        // past one decimal an exponent, as gfortran's ES6.0 writes it
+        {" 150000.0 150000.0 150000.0    0.0 2500.0", "2.E+05", "    0.00", " 2500.00"},
+    };
+    for (const Case &c : cases) {
+        lkrn_test::Scratch_Dir dir;
+        std::string qdx = lkrn_test::read_file(data("density.qdx"));
+        const std::size_t line3 = qdx.find("   25.0   25.0   25.0    0.0 2500.0");
+        ASSERT_NE(line3, std::string::npos);
+        qdx.replace(line3, 35, c.limits);
+        lkrn_test::write_file("limits.qdx", qdx);
+        EXPECT_EQ(run_main({"limits.qdx"}).status, 0) << c.limits;
+        const std::string listing = lkrn_test::read_file("limits.ind");
+        const std::string a = std::string("  |   A MAXIMUM =") + c.length + " A    |    ";
+        EXPECT_NE(listing.find(a + "|    VOLUME MINIMUM =" + c.vmin + " A**3     |\n"),
+                  std::string::npos)
+            << c.limits;
+        EXPECT_NE(listing.find("  |   B MAXIMUM =" + std::string(c.length) + " A    |    " +
+                               "|    VOLUME MAXIMUM =" + c.vmax + " A**3     |\n"),
+                  std::string::npos)
+            << c.limits;
+    }
+}
+
 // A listing with a head, three blocks and a closing part, and its marks.
 TEST(TrinacOrdered, BlocksByDecreasingMerit) {
     lkrn_test::Scratch_Dir dir;
