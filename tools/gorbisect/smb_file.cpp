@@ -40,6 +40,11 @@ std::string padded(std::string_view s, std::size_t n) {
     return r;
 }
 
+// A label or name in its four columns, the fifth character orbisect reads kept when there is one.
+std::string label_field(std::string_view s) {
+    return padded(s, std::max<std::size_t>(4, std::min(s.size(), Smb_Label_Length)));
+}
+
 std::string prefix_of(std::string_view label) {
     return std::string(label.substr(0, std::min(label.find('_'), label.size())));
 }
@@ -70,7 +75,8 @@ void add_atom(Smb_Input &in, std::string_view label, const std::array<float, 3> 
         dropped = true;
         return;
     }
-    in.atoms[static_cast<std::size_t>(in.natoms)] = {std::string(label.substr(0, 4)), x};
+    in.atoms[static_cast<std::size_t>(in.natoms)] = {std::string(label.substr(0, Smb_Label_Length)),
+                                                     x};
     ++in.natoms;
 }
 
@@ -95,7 +101,7 @@ std::vector<std::string> Smb_Lines(const Smb_Input &in) {
     if (in.sublattice == 0) {
         for (int i = 0; i < n; ++i) {
             const Smb_Atom &a = in.atoms[static_cast<std::size_t>(i)];
-            const std::string l = padded(a.label, 4);
+            const std::string l = label_field(a.label);
             out.push_back("ATOM " + l + " " + l + xyz(a.x));
         }
         return out;
@@ -107,9 +113,9 @@ std::vector<std::string> Smb_Lines(const Smb_Input &in) {
     };
     std::vector<Group> groups;
     if (n > 0)
-        groups.push_back({padded(prefix_of(in.atoms[0].label), 4), 0, 0});
+        groups.push_back({label_field(prefix_of(in.atoms[0].label)), 0, 0});
     for (int i = 0; i < n; ++i) {
-        const std::string p = padded(prefix_of(in.atoms[static_cast<std::size_t>(i)].label), 4);
+        const std::string p = label_field(prefix_of(in.atoms[static_cast<std::size_t>(i)].label));
         if (p == groups.back().name)
             ++groups.back().count;
         else
@@ -252,7 +258,7 @@ void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Me
         } else if (key == "SUBL") {
             in.sublattice = 1;
             take_word(line);
-            const std::string name = take_word(line).substr(0, 4);
+            const std::string name = take_word(line).substr(0, Smb_Label_Length);
             std::array<float, 10> v{};
             std::array<int, 10> iv{};
             int count = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,9 +13,12 @@
 namespace lkrn_gorbisect {
 
 inline constexpr int Max_Smb_Atoms = 10;
+// orbisect takes five characters of an atom's label and of a sublattice's name: a shorter
+// label would merge sites it tells apart.
+inline constexpr std::size_t Smb_Label_Length = 5;
 
 struct Smb_Atom {
-    std::string label; // at most 4 characters
+    std::string label; // at most Smb_Label_Length characters
     std::array<float, 3> x{};
 };
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/crystal/atoms.h"
 #include "library/crystal/crystal_metrics.h"
@@ -52,6 +53,11 @@ struct Powdraw_State {
     bool save_reflections = false;
     int N1 = 0, N2 = 0, N3 = 0;
     float distortion = 0.0f;
+    // What no field shows, written back on save as the .lkf file gave it: the U_IJ, B_IJ or
+    // BETA line that followed the atom of each row (empty: none), and every line of other
+    // keys (comments, other programs' instructions).
+    std::vector<std::string> atom_tensor;
+    std::vector<std::string> kept_lines;
     char separator = '/';
     int state = 0; // 0 success, 1 error reported, -1 end the program
 };

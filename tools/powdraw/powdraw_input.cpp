@@ -167,6 +167,48 @@ bool keyword_values(Powdraw_State &s, const lkrn_structure_files::File_List_Type
     return true;
 }
 
+// A tensor line of the atom line before it, as the structure reader takes one.
+bool is_tensor_line(std::string_view up) {
+    return up.starts_with("U_IJ") || up.starts_with("B_IJ") || up.starts_with("BETA");
+}
+
+// The lines of the file the form does not show: each atom's tensor line by the atom's row,
+// and every line of a key that is neither the program's nor the structure's.
+void lines_not_shown(Powdraw_State &s, const lkrn_structure_files::File_List_Type &list) {
+    static constexpr std::array<std::string_view, 17> written{
+        "TITLE",   "CELL",    "SPGR",   "SPACEG",  "GEN",     "SYMM",
+        "HALL",    "JOBTYPE", "LAMBDA", "UVWX",    "PATTERN", "BACKGD",
+        "SIZE_LG", "REFLIST", "SUPCEL", "RANDOMB", "POWFILE"};
+    s.atom_tensor.clear();
+    s.kept_lines.clear();
+    bool after_atom = false;
+    for (const std::string &stored : list.line) {
+        std::string line = left_adjusted(stored);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        const std::string up = lkrn_string_utilities::u_case(line);
+        const bool tensor = after_atom && is_tensor_line(up);
+        after_atom = false;
+        if (line.empty())
+            continue;
+        if (tensor) {
+            s.atom_tensor.back() = line;
+            continue;
+        }
+        if (up.starts_with("ATOM")) {
+            s.atom_tensor.emplace_back();
+            after_atom = true;
+            continue;
+        }
+        const std::string key = up.substr(0, up.find(' '));
+        // A tensor line that follows no atom belongs to none: written elsewhere it would
+        // become another atom's.
+        if (is_tensor_line(up) || std::find(written.begin(), written.end(), key) != written.end())
+            continue;
+        s.kept_lines.push_back(line);
+    }
+}
+
 std::string base_name(std::string_view path, char sep) {
     const auto p = path.rfind(sep);
     return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
@@ -180,6 +222,8 @@ void Set_Powder_Defaults(Powdraw_State &s) {
     s.output_file.clear();
     s.work_dir.clear();
     s.cond = Powder_Conditions{};
+    s.atom_tensor.clear();
+    s.kept_lines.clear();
     s.cond.title = "Default Powder Pattern (neutrons)";
     s.cond.Smax = lkrn_math_general::sind_sp(75.0f) / 1.56f;
 }
@@ -252,6 +296,12 @@ void Read_Powder_LKF() {
     // A refused file leaves no structure of its own behind.
     if (kind == "lkf" && !keyword_values(s, list, name))
         return;
+    if (kind == "lkf") {
+        lines_not_shown(s, list);
+    } else {
+        s.atom_tensor.clear();
+        s.kept_lines.clear();
+    }
     s.cell = cell;
     s.spg = spg;
     s.spg_text = spg.HM_Symbol;
@@ -312,6 +362,8 @@ bool Write_Powder_LKF_File(std::string_view file) {
              (s.save_atoms ? "    Y" : "    N"));
         line("RandomB " + write_fmt("(f12.3)", {s.distortion}));
     }
+    for (const std::string &l : s.kept_lines)
+        line(l);
     for (int i = 0; i < s.atoms.Natoms; ++i) {
         const auto &a = s.atoms.Atom[i];
         std::string label = a.Label.substr(0, std::min<std::size_t>(a.Label.size(), 8));
@@ -320,6 +372,9 @@ bool Write_Powder_LKF_File(std::string_view file) {
              std::string(4 - std::min<std::size_t>(left_adjusted(a.Chem_Symbol).size(), 4), ' ') +
              left_adjusted(a.Chem_Symbol).substr(0, 4) + kept({a.X[0], a.X[1], a.X[2]}, "f14.4") +
              kept({a.Biso, a.Occ}, "f12.4"));
+        if (const auto row = static_cast<std::size_t>(i);
+            row < s.atom_tensor.size() && !s.atom_tensor[row].empty())
+            line(s.atom_tensor[row]);
     }
     if (const int ios = lkrn_runtime::replace_file_text(std::string(file), text); ios != 0) {
         fail("Error writing the file " + std::string(file) + ": " +

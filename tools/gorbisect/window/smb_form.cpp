@@ -205,7 +205,7 @@ void Check_Smb_Fields() {
         w::WGridGetCellString(F_Atoms_Grid, 1, i, label);
         read_ok();
         a.label = std::string(
-            trim(std::string_view(label).substr(0, std::min<std::size_t>(4, label.size()))));
+            trim(std::string_view(label).substr(0, std::min(Smb_Label_Length, label.size()))));
         for (int j = 0; j < 3; ++j) {
             w::WGridGetCellReal(F_Atoms_Grid, j + 2, i, a.x[static_cast<std::size_t>(j)]);
             read_ok();

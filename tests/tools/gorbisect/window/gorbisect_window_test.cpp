@@ -406,6 +406,19 @@ TEST_F(Irreps_Test, AHandWrittenJobOpensWholeAndRunsAsWritten) {
                   {0.5f, 0.5f, 0.5f},
                   1,
                   ""},
+             // orbisect tells sites apart by five characters of their labels and names.
+             Case{"atom labels of five characters",
+                  "TITLE ortho\nSPGR P n m a\nKVEC 0 0 0 GM\nBASIR\n"
+                  "ATOM Mn12a Mn 0.1 0.25 0.9\nATOM Mn12b Mn 0.3 0.25 0.4\n",
+                  {0, 0, 0},
+                  2,
+                  ""},
+             Case{"a sublattice name of five characters",
+                  "TITLE ortho\nSPGR P n m a\nKVEC 0 0 0 GM\nBASIR\n"
+                  "SUBL Mn12a 2\nAt   0.1 0.25 0.9\nAt   0.9 0.75 0.1\n",
+                  {0, 0, 0},
+                  2,
+                  ""},
              Case{"a coordinate that is no number",
                   "TITLE ortho\nSPGR P n m a\nKVEC 0 0 0 GM\nBASIR\n"
                   "ATOM Mn1 Mn 0.1 0.25 0.9\nATOM Mn2 Mn 1/2 0.25 0.9\n",

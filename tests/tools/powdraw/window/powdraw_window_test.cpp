@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "library/runtime/process.h"
+#include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/support/gui_kit_test.h"
 #include "tests/support/printed_pages.h"
@@ -810,3 +811,98 @@ TEST_F(PowdrawWindow, SupercellImagesKeepTheOccupancyOfTheirSite) {
 }
 
 } // namespace
+
+namespace {
+
+// Each atom of a structure file as the library reads it: label and displacement kind, and
+// its tensor (as betas, in the file's cell).
+struct Read_Atom {
+    std::string what;
+    std::array<float, 6> u{};
+};
+std::vector<Read_Atom> atoms_read(const std::string &file) {
+    lkrn_atoms::Cell_Type cell;
+    lkrn_atoms::Space_Group_Type spg;
+    lkrn_atoms::Atom_List_Type atoms;
+    lkrn_structure_files::Read_Structure_File(file, cell, spg, atoms, "LKF");
+    EXPECT_FALSE(lkrn_structure_files::ERR_Form) << lkrn_structure_files::ERR_Form_Mess;
+    std::vector<Read_Atom> v;
+    for (int i = 0; i < atoms.Natoms; ++i) {
+        const auto &a = atoms.Atom[i];
+        Read_Atom r{a.Label + " " + a.Thermal_Kind + " " + a.U_Kind, {}};
+        if (a.Thermal_Kind == "aniso")
+            std::copy(a.U.begin(), a.U.begin() + 6, r.u.begin());
+        v.push_back(r);
+    }
+    return v;
+}
+
+void expect_same_atoms(const std::vector<Read_Atom> &got, const std::vector<Read_Atom> &want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].what, want[i].what);
+        // The cell goes through its field and comes back to a unit of the seventh figure.
+        for (std::size_t k = 0; k < 6; ++k)
+            EXPECT_NEAR(got[i].u[k], want[i].u[k], 1e-6f * std::abs(want[i].u[k]) + 1e-9f)
+                << want[i].what << " " << k;
+    }
+}
+
+} // namespace
+
+// A file written by hand or by another program, opened and saved or closed: what the form
+// shows is written from the form, every other line as the file held it, and each atom's
+// tensor line right after that atom's line.
+TEST_F(PowdrawWindow, SaveAndCloseKeepTheLinesTheFormDoesNotShow) {
+    const std::string text = "Title  Mixed displacements\n"
+                             "! cell of the sample at 300 K\n"
+                             "Cell   5.4300  7.2100  6.0200  90.00 103.50  90.00\n"
+                             "Spgr   P 21/c\n"
+                             "Lambda 1.54056\n"
+                             "Atom  Ti1  Ti   0.10000  0.20000  0.30000  0.00000  1.00000\n"
+                             "U_ij   0.0110  0.0120  0.0130  0.0010  0.0020  0.0030\n"
+                             "Atom  O1   O    0.40000  0.10000  0.20000  0.60000  1.00000\n"
+                             "Atom  O2   O    0.25000  0.35000  0.45000  0.00000  1.00000\n"
+                             "Beta   0.00100 0.00200 0.00300 0.00010 0.00020 0.00030\n"
+                             "Atom  Ba1  Ba   0.50000  0.00000  0.50000  0.00000  1.00000\n"
+                             "B_ij   0.8000  0.9000  1.0000  0.0500  0.0600  0.0700\n"
+                             "BVPARM Ti+4 O-2 1.815 0.37\n"
+                             "DISTANCE 3.2\n";
+    const std::vector<std::string> kept{"! cell of the sample at 300 K",
+                                        "BVPARM Ti+4 O-2 1.815 0.37", "DISTANCE 3.2"};
+    for (const int cmd : {pw::Cmd_Save, pw::Cmd_Close}) {
+        SCOPED_TRACE(cmd == pw::Cmd_Save ? "Save" : "Close");
+        { std::ofstream("hand.lkf") << text; }
+        const std::vector<Read_Atom> before = atoms_read("hand.lkf");
+        ASSERT_EQ(before.size(), 4u);
+        answer_path((fs::current_path() / "hand.lkf").string());
+        command(pw::Cmd_Open);
+        ASSERT_EQ(lkrn_powdraw::State.state, 0);
+        command(cmd);
+        ASSERT_EQ(lkrn_powdraw::State.state, 0);
+        expect_same_atoms(atoms_read("hand.lkf"), before);
+        // A second Open and Save keeps each line once.
+        answer_path((fs::current_path() / "hand.lkf").string());
+        command(pw::Cmd_Open);
+        command(pw::Cmd_Save);
+        expect_same_atoms(atoms_read("hand.lkf"), before);
+        std::vector<std::string> lines;
+        std::istringstream saved(read_file("hand.lkf"));
+        for (std::string l; std::getline(saved, l);)
+            lines.push_back(l);
+        for (const std::string &l : kept)
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), l), 1) << l;
+        // Each tensor line right after its atom's line, as written.
+        for (const auto &[atom_line, tensor] :
+             {std::pair{"Atom Ti1", "U_ij   0.0110  0.0120  0.0130  0.0010  0.0020  0.0030"},
+              std::pair{"Atom O2", "Beta   0.00100 0.00200 0.00300 0.00010 0.00020 0.00030"},
+              std::pair{"Atom Ba1", "B_ij   0.8000  0.9000  1.0000  0.0500  0.0600  0.0700"}}) {
+            const std::string atom = atom_line;
+            const auto at = std::find_if(lines.begin(), lines.end(),
+                                         [&](const std::string &l) { return l.starts_with(atom); });
+            ASSERT_NE(at, lines.end()) << atom;
+            ASSERT_NE(at + 1, lines.end()) << atom;
+            EXPECT_EQ(*(at + 1), tensor);
+        }
+    }
+}
