@@ -490,6 +490,7 @@ private:
     void note_best(int c, float chi2);
     bool back_to_best(int c, float chi2);
     void weigh_last_step(int c);
+    float sums_at_point(int c, int sums_cycle);
     bool guard_values_stand(std::string_view closing, bool vanishing_only,
                             const Model_Values *where = nullptr);
     void say_singular_after_step(int c);
@@ -1292,6 +1293,37 @@ void Cycles::note_best(int c, float chi2) {
     best_dof_ = dof_;
 }
 
+// The sums of the point the values stand at, formed anew in cycle c and counted as those of
+// cycle sums_cycle: its Chi2 goes to the run's, the kept part (the fit's, with the
+// single-crystal data) is returned.
+float Cycles::sums_at_point(int c, int sums_cycle) {
+    // What a cycle prepares once from the values (moment components, mode and modulation
+    // tables, propagation vectors) still holds those of the point left, as at a cycle's start.
+    for (auto &row : t::Phase_Preparation_Marks)
+        row.fill(0);
+    lkrn_propagation_vectors::Refresh_All_Propagation_Vectors();
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
+    // The peak windows follow the widths of the pass before, here those of the point left:
+    // a first pass forms the point's own, so that its sums are those a run started from the
+    // file written back would find. Integrated intensities, in either layout, and Laue
+    // patterns form theirs as the cycle does.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::fill(w.VX.data(), w.VX.data() + n, 0.0);
+        for (std::size_t j = 0; j < n; ++j)
+            std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0);
+        if (t::Cry == 0)
+            profiles(c);
+        lkrn_integrated_cycle::Integrated_Passes(P_);
+        lkrn_laue_run::Laue_Cycle(P_);
+    }
+    const float powder_chi2 = t::Cry == 0 ? form_chi2(sums_cycle, 0) : 0.0f;
+    const float single_crystal_chi2 =
+        lkrn_integrated_cycle::Integrated_Chi2(sums_cycle, true) + lkrn_laue_run::Laue_Chi2();
+    g::Global_Chi2 = powder_chi2 + single_crystal_chi2;
+    return (t::Cry == 0 ? fit_chi2_ : 0.0f) + single_crystal_chi2;
+}
+
 // The last cycle stands at a point worse than the best one met (a step still being halved
 // back): the best point is taken back and its sums formed again, so that the listings and
 // the control file written back are those of it. True when it was.
@@ -1302,31 +1334,7 @@ bool Cycles::back_to_best(int c, float chi2) {
         return false;
     best_.give_back();
     forget_guards_from(best_cycle_);
-    // What a cycle prepares once from the values (moment components, mode and modulation
-    // tables, propagation vectors) still holds those of the point left, as at a cycle's start.
-    for (auto &row : t::Phase_Preparation_Marks)
-        row.fill(0);
-    lkrn_propagation_vectors::Refresh_All_Propagation_Vectors();
-    auto &w = lkrn_work_arrays::Work_Arrays;
-    const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
-    // The peak windows follow the widths of the pass before, here those of the point left:
-    // a first pass forms the best point's own, so that its sums are those a run started
-    // from the file written back would find. Integrated intensities, in either layout, and
-    // Laue patterns form theirs as the cycle does.
-    for (int pass = 0; pass < 2; ++pass) {
-        std::fill(w.VX.data(), w.VX.data() + n, 0.0);
-        for (std::size_t j = 0; j < n; ++j)
-            std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0);
-        if (t::Cry == 0)
-            profiles(c);
-        lkrn_integrated_cycle::Integrated_Passes(P_);
-        lkrn_laue_run::Laue_Cycle(P_);
-    }
-    const float powder_chi2 = t::Cry == 0 ? form_chi2(c, 0) : 0.0f;
-    const float single_crystal_chi2 =
-        lkrn_integrated_cycle::Integrated_Chi2(c, true) + lkrn_laue_run::Laue_Chi2();
-    g::Global_Chi2 = powder_chi2 + single_crystal_chi2;
-    kept_chi2_ = (t::Cry == 0 ? fit_chi2_ : 0.0f) + single_crystal_chi2;
+    kept_chi2_ = sums_at_point(c, c);
     const std::string line =
         rt::write_fmt("(a,i4,a,g12.5,a,i4,a,g12.5,a,i4,a)",
                       {" => Chi2 of cycle", c, ": ", now, " above that of cycle", best_cycle_, ": ",
@@ -1358,26 +1366,8 @@ void Cycles::weigh_last_step(int c) {
     // The sums of the weighing are no cycle's: only those of the point kept report the
     // correlation factor of the last cycle.
     auto passes = [&](int sums_cycle) {
-        for (auto &row : t::Phase_Preparation_Marks)
-            row.fill(0);
-        lkrn_propagation_vectors::Refresh_All_Propagation_Vectors();
         lkrn_intensity_corrections::First_Absorption_Fault = {};
-        // As at the best point taken back: a first pass forms the windows of the point's
-        // own widths.
-        for (int pass = 0; pass < 2; ++pass) {
-            std::fill(w.VX.data(), w.VX.data() + n, 0.0);
-            for (std::size_t j = 0; j < n; ++j)
-                std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0);
-            if (t::Cry == 0)
-                profiles(c);
-            lkrn_integrated_cycle::Integrated_Passes(P_);
-            lkrn_laue_run::Laue_Cycle(P_);
-        }
-        const float powder_chi2 = t::Cry == 0 ? form_chi2(sums_cycle, 0) : 0.0f;
-        const float single_crystal_chi2 =
-            lkrn_integrated_cycle::Integrated_Chi2(sums_cycle, true) + lkrn_laue_run::Laue_Chi2();
-        g::Global_Chi2 = powder_chi2 + single_crystal_chi2;
-        return (t::Cry == 0 ? fit_chi2_ : 0.0f) + single_crystal_chi2;
+        return sums_at_point(c, sums_cycle);
     };
     // What the weighing overwrites, kept whole: taken once, at the end of a run.
     std::vector<std::function<void()>> put_back;
