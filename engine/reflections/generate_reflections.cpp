@@ -281,7 +281,9 @@ Range scattering_range(int pattern, int phase) {
                 float eta;
                 lkrn_peak_functions::Tch_Fwhm_Eta(H, HL, H, eta);
             }
-            return H;
+            // A width beyond the numbers (a W of 1E30 either way) gives no margin: the check
+            // of the start names the parameter, where a margin of no number left no reflection.
+            return std::isfinite(H) ? H : 1e-10f;
         };
         const bool matching = std::abs(t::Phase_Header(phase).Jbt) == 2;
         float M =
