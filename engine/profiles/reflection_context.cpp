@@ -158,11 +158,12 @@ bool cw_angles(const Reflection_Context &c, Cw_Angles &a) {
     a.sin2 = c.Q * a.lambda * a.lambda / 4.0f;
     // No reflection is generated beyond theta 89.5 degrees, where the width and the Lorentz
     // factor grow without bound. A peak the shifts carry there, or past 180 degrees, adds
-    // nothing to any point until they bring it back: a width below 0 (no width is) tells the
-    // ordering and the point routines so (its values of the cycle before spread one flat peak of a FWHM of
-    // hundreds of degrees over the whole pattern, or stayed in it past 180).
+    // nothing to any point until they bring it back: a width below 0 (no width is) tells
+    // the ordering and the point routines so. Its values of the cycle before spread one
+    // flat peak hundreds of degrees wide over the whole pattern, or stayed past 180. A
+    // metric of no number goes on as it did, for the cycles to stop on.
     static const float sin2_max = std::sin(Theta_Max) * std::sin(Theta_Max);
-    if (!(a.sin2 <= sin2_max)) {
+    if (a.sin2 > sin2_max) {
         wa::Reflection_Arrays.REFS(c.kk, 0, c.qq) = -1.0f;
         return false;
     }
