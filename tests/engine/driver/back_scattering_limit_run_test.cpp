@@ -15,6 +15,8 @@
 
 namespace fs = std::filesystem;
 
+namespace back_scattering_limit {
+
 namespace {
 
 const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
@@ -90,3 +92,5 @@ TEST(Back_Scattering_Limit_Run, ARunReportsTheAgreementOfTheModelItWritesBack) {
         EXPECT_NEAR(reported.bragg_points, computed.bragg_points, 2);
     }
 }
+
+} // namespace back_scattering_limit

@@ -16,6 +16,8 @@
 
 namespace fs = std::filesystem;
 
+namespace generation_margin {
+
 namespace {
 
 const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
@@ -94,3 +96,5 @@ TEST(Generation_Margin_Run, AFwhmSquaredBelowZeroAtTheEndGivesTheMarginByItsMagn
         }
     }
 }
+
+} // namespace generation_margin
