@@ -928,7 +928,13 @@ bool Cycles::chi2_rose(int c, float chi2) {
     // halved back, and the convergence test stops the run on it.
     const bool stop_asked =
         t::Dum == 2 && lkrn_phase_setup_tables::Shift_Convergence && std::isfinite(chi2);
-    if (!has_step_ || !step_control() || stop_asked || !(now > chi2_start_ * (1.0f + 1.0e-3f))) {
+    // Widths held below 0 (a term fixed there) leave a strong rise that no smaller step
+    // mends: the run ends on it, naming them.
+    const bool widths_held =
+        std::any_of(held_cycle_.begin(), held_cycle_.end(), [](int h) { return h != 0; });
+    const bool strong_held = std::isfinite(chi2) && widths_held && strong_divergence(chi2);
+    if (!has_step_ || !step_control() || stop_asked || strong_held ||
+        !(now > chi2_start_ * (1.0f + 1.0e-3f))) {
         chi2_start_ = chi2;
         start_dof_ = dof_;
         halvings_ = 0;
