@@ -487,6 +487,7 @@ private:
     void keep_step();
     void weigh_applied_step();
     int noise_mover() const;
+    bool strong_divergence(float fit_chi2) const;
     void note_best(int c, float chi2);
     bool back_to_best(int c, float chi2);
     void weigh_last_step(int c);
@@ -854,6 +855,10 @@ float Cycles::form_chi2(int c, int code) {
     return chi2;
 }
 
+bool Cycles::strong_divergence(float fit_chi2) const {
+    return fit_chi2 > 5000.0f * chi2_first_;
+}
+
 // chi2 the Chi2 reported, fit_chi2 that of the weights the normal equations took.
 bool Cycles::diverged(int c, float chi2, float fit_chi2) {
     if (c == 1) {
@@ -863,7 +868,7 @@ bool Cycles::diverged(int c, float chi2, float fit_chi2) {
         return false;
     }
     chi2 = fit_chi2;
-    if (!(chi2 > 5000.0f * chi2_first_))
+    if (!strong_divergence(chi2))
         return false;
     // The advice to fix some parameters names none: the one that moved most says where to look.
     if (has_step_)
@@ -928,7 +933,13 @@ bool Cycles::chi2_rose(int c, float chi2) {
     // halved back, and the convergence test stops the run on it.
     const bool stop_asked =
         t::Dum == 2 && lkrn_phase_setup_tables::Shift_Convergence && std::isfinite(chi2);
-    if (!has_step_ || !step_control() || stop_asked || !(now > chi2_start_ * (1.0f + 1.0e-3f))) {
+    // Widths held below 0 (a term fixed there) leave a strong rise that no smaller step
+    // mends: the run ends on it, naming them.
+    const bool widths_held =
+        std::any_of(held_cycle_.begin(), held_cycle_.end(), [](int h) { return h != 0; });
+    const bool strong_held = std::isfinite(chi2) && widths_held && strong_divergence(chi2);
+    if (!has_step_ || !step_control() || stop_asked || strong_held ||
+        !(now > chi2_start_ * (1.0f + 1.0e-3f))) {
         chi2_start_ = chi2;
         start_dof_ = dof_;
         halvings_ = 0;
@@ -937,6 +948,9 @@ bool Cycles::chi2_rose(int c, float chi2) {
     // Halving takes the shifts back only as far as the guards that acted on
     // them let it: the refinement goes on from where it stands.
     if (halvings_ == Max_Halvings && std::isfinite(chi2)) {
+        // Still a strong divergence: the run ends on it, and does not go on.
+        if (strong_divergence(chi2))
+            return false;
         const std::string line = rt::write_fmt(
             "(a,i4,a,i2,a)", {" => Chi2 still above its start at cycle", c, " after", Max_Halvings,
                               " halvings: the refinement goes on from here"});
@@ -1785,12 +1799,12 @@ void Cycles::run_cycles() {
         // took (under Iwg 2 and 3 not those of the reported one): against another its
         // sigmas would come out too large, and every shift small beside them.
         const float fit_chi2 = fit_powder + integrated_chi2 + laue_chi2;
-        // A rise is met by halving the last shifts back; a Chi2 that is no
-        // longer a number too, before the test of a strong divergence could
-        // print it.
+        // A rise is met by halving the last shifts back, however far Chi2 rose: a step
+        // from a poor start that throws Chi2 5000 times above the first cycle's is one a
+        // smaller step may take downhill. The divergence is strong when the halvings are
+        // spent, or not the run's to make; a Chi2 that is no longer a number is halved
+        // back too, before the test could print it.
         const bool finite = std::isfinite(fit_chi2);
-        if (finite && diverged(c, chi2, fit_chi2))
-            return;
         // The last cycle's shifts are never weighed: they start from the best point met.
         const bool at_best = c == ncy && P_ > 0 && finite && back_to_best(c, fit_chi2);
         // From here, the Chi2 of the point the cycle stands at.
@@ -1798,7 +1812,7 @@ void Cycles::run_cycles() {
         const bool retracting = P_ > 0 && !at_best && chi2_rose(c, point_chi2);
         if (abnormal_ != 0)
             return;
-        if (!finite && !retracting && diverged(c, g::Global_Chi2, point_chi2))
+        if (!retracting && !at_best && diverged(c, finite ? chi2 : g::Global_Chi2, point_chi2))
             return;
         if (!retracting)
             note_best(c, point_chi2);

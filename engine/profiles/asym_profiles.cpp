@@ -220,6 +220,9 @@ void Calc_Yi_Asym(int i, int m, float x) {
         const std::size_t kk = p.kk, s = p.s;
         const int ph = p.ph;
         const float H = p.H, x0 = p.x0, delta = p.delta;
+        // A width below 0: a peak carried beyond the angles of the generation.
+        if (H < 0.0f)
+            continue;
         const auto &hd = et::Phase_Header(ph);
         const bool no_size_model =
             hd.Size_Model == 0 && hd.Str < 2 && !lkrn_size_broadening::Quadratic_Size_Form(ph);

@@ -146,6 +146,9 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
         if (r.phase != ph)
             continue;
         const float H = ra.REFS(kk, 0, qq);
+        // A width below 0: a peak carried beyond the angles of the generation, in no point.
+        if (H < 0.0f)
+            continue;
         const float x0 = ra.REFS(kk, 1, qq);
         float Ll = wdt * H, Lr = wdt * H;
         cp.FWHM = H;

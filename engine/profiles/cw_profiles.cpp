@@ -1009,6 +1009,9 @@ void Calc_Yi_CW(int i, int q, float x) {
         const std::size_t kk0 = static_cast<std::size_t>(k - 1);
         const int irefs = ra.IREFS(kk0, qq);
         const float tt0 = ra.REFS(kk0, 1, qq), H0 = ra.REFS(kk0, 0, qq);
+        // A width below 0: a peak carried beyond the angles of the generation.
+        if (H0 < 0.0f)
+            continue;
         Peak_Place &place = caches.peak_places[s];
         if (passed != 0 && place.passed == passed && place.passed_k == k &&
             (place.gone || x <= place.before))

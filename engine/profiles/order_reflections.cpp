@@ -175,6 +175,9 @@ void Order_Reflections(int pattern, int npts) {
         const int ph_c = std::clamp(ph, 1, t::Max_Phases);
         const int npr = lkrn_reflection_tables::phase_in_pattern(ph_c, pattern).Npr;
         const float H = r.REFS(n, 0, q);
+        // A width below 0: a peak carried beyond the angles of the generation reaches no point.
+        if (t::Uni(pattern) == 0 && H < 0.0f)
+            continue;
         float left = wdt * H;
         float right = npr == 11 ? wdt * r.HALFL(n, q) : left;
         float x = r.REFS(n, 1, q);

@@ -483,6 +483,9 @@ void Calc_Yi_PV(int i, int m, float x) {
         const int ph = p.ph;
         const int code = et::Phase_Pattern(ph, m).Npr;
         const float tt = p.tt, H = p.H, delta = p.delta;
+        // A width below 0: a peak carried beyond the angles of the generation.
+        if (H < 0.0f)
+            continue;
         ps::Shape_Values &sv = ps::shape_of(m, ph);
         sv.SHAPE_PAR = code == 7 ? ra.GAM(kk, qq)
                                  : phase_table.value(ph, Phase_Slot::Eta, m) +

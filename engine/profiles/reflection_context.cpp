@@ -28,6 +28,9 @@ namespace {
 namespace et = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
 
+// The largest theta of a generated reflection (89.5 degrees in radians).
+constexpr float Theta_Max = 1.5620697f;
+
 std::vector<Quantity_Map *> &quantity_maps() {
     static std::vector<Quantity_Map *> maps;
     return maps;
@@ -153,8 +156,17 @@ bool cw_angles(const Reflection_Context &c, Cw_Angles &a) {
     auto &w = wa::Work_Arrays;
     a.lambda = et::Lambda(c.q)[c.component == 2 ? 1 : 0];
     a.sin2 = c.Q * a.lambda * a.lambda / 4.0f;
-    if (a.sin2 > 1.0f)
+    // No reflection is generated beyond theta 89.5 degrees, where the width and the Lorentz
+    // factor grow without bound. A peak the shifts carry there, or past 180 degrees, adds
+    // nothing to any point until they bring it back: a width below 0 (no width is) tells
+    // the ordering and the point routines so. Its values of the cycle before spread one
+    // flat peak hundreds of degrees wide over the whole pattern, or stayed past 180. A
+    // metric of no number goes on as it did, for the cycles to stop on.
+    static const float sin2_max = std::sin(Theta_Max) * std::sin(Theta_Max);
+    if (a.sin2 > sin2_max) {
+        wa::Reflection_Arrays.REFS(c.kk, 0, c.qq) = -1.0f;
         return false;
+    }
     a.cos2 = 1.0f - a.sin2;
     a.tant = std::sqrt(a.sin2 / a.cos2);
     a.cost = std::sqrt(a.cos2);

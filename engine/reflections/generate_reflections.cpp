@@ -267,18 +267,23 @@ Range scattering_range(int pattern, int phase) {
     default: {
         const float lambda = t::Lambda(pattern)[0], lambda2 = t::Lambda(pattern)[1];
         auto slot = [&](int s) { return t::Phase_Param_Table.value(phase, s, pattern); };
-        // The FWHM at the angle th.
+        // The FWHM at the angle th. A start whose FWHM^2 is below 0 there gives the margin by
+        // its magnitude, as a reflection list read from a file does: a width of 1E-10 left no
+        // room beyond the last point, and the peaks whose tails the refined widths bring into
+        // the data were missing for the whole run.
         auto width_at = [&](float th) {
             const float tt = std::tan(th / 2.0f * Deg), cc = std::cos(th / 2.0f * Deg);
-            const float H2 = (slot(Phase_Slot::U) * tt + slot(Phase_Slot::V)) * tt +
-                             slot(Phase_Slot::W) + slot(Phase_Slot::GSize) / (cc * cc);
+            const float H2 = std::fabs((slot(Phase_Slot::U) * tt + slot(Phase_Slot::V)) * tt +
+                                       slot(Phase_Slot::W) + slot(Phase_Slot::GSize) / (cc * cc));
             float H = H2 >= 1e-20f ? std::sqrt(H2) : 1e-10f;
             if (pp.Npr == 7) {
                 const float HL = slot(Phase_Slot::X) * tt + slot(Phase_Slot::Y) / cc;
                 float eta;
                 lkrn_peak_functions::Tch_Fwhm_Eta(H, HL, H, eta);
             }
-            return H;
+            // A width beyond the numbers (a W of 1E30 either way) gives no margin: the check
+            // of the start names the parameter, where a margin of no number left no reflection.
+            return std::isfinite(H) ? H : 1e-10f;
         };
         const bool matching = std::abs(t::Phase_Header(phase).Jbt) == 2;
         float M =

@@ -141,12 +141,12 @@ TEST(Best_Point_Run, TheBestPointOfAMagneticRunIsSummedWithItsOwnMoments) {
          Lamno3,
          {{"0.50000  3.00000  0.00000  0.00000", "0.50000  0.50000  0.00000  0.00000"},
           {" 30  0.10", "  2  0.10"}}},
-        {"LaMnO3, Pn'ma' as a magnetic space-group block, moment from 10 muB, 3 cycles",
+        {"LaMnO3, Pn'ma' as a magnetic space-group block, moment from 15 muB, 5 cycles",
          "lamno3n_shubnikov",
          Magnetic / "lamno3n_shubnikov.pcr",
          Lamno3,
-         {{Moment_At_3, "          10.00000" + Moment_At_3.substr(18)},
-          {" 30  0.10", "  3  0.10"}}},
+         {{Moment_At_3, "          15.00000" + Moment_At_3.substr(18)},
+          {" 30  0.10", "  5  0.10"}}},
     };
     lkrn_test::Scratch_Dir dir;
     for (const Magnetic_Start &s : starts) {

@@ -62,16 +62,20 @@ Microabs_Run microabs_run(const lkrn_test::Scratch_Dir &dir, const std::string &
 // A divergence that follows a cycle where the guard took back the largest shift (of Cp,
 // against its sigma) named Cp as having moved from a value to the same value, or, from the
 // start of the model, a width whose shift a guard had put back: the name goes to the
-// parameter whose value changed most against its sigma once the guards had acted.
+// parameter whose value changed most against its sigma once the guards had acted. From the
+// refined model the strong rise of cycle 11 is now halved back, and the run ends later on
+// the singular matrix that the guards' values leave, naming them.
 TEST(Microabsorption_Start_Run, ADivergenceNamesAParameterThatMoved) {
     struct Case {
         const char *name;
         bool converged_first;
         const char *cp, *tau;
+        const char *ends; // nullptr: a divergence naming the mover
     };
     const std::vector<Case> cases = {
-        {"X-ray, from the refined model, Cp 0.3 Tau 0.3", true, "  0.3000", "  0.3000"},
-        {"X-ray, from the starting model, Cp 50", false, " 50.0000", "  0.1000"},
+        {"X-ray, from the refined model, Cp 0.3 Tau 0.3", true, "  0.3000", "  0.3000",
+         " => The matrix is singular with values put by a guard in place of the fit's"},
+        {"X-ray, from the starting model, Cp 50", false, " 50.0000", "  0.1000", nullptr},
     };
     const std::regex said(" => The refinement diverged at cycle +[0-9]+: (\\S+) moved from "
                           "(\\S+) to (\\S+)\n");
@@ -80,10 +84,17 @@ TEST(Microabsorption_Start_Run, ADivergenceNamesAParameterThatMoved) {
         lkrn_test::Scratch_Dir dir;
         const Microabs_Run run = microabs_run(dir, "pbso4x", c.converged_first, c.cp, c.tau);
         EXPECT_EQ(run.r.status, 1) << run.r.out;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(run.r.out, m, said)) << run.r.out;
-        EXPECT_NE(m[2].str(), m[3].str()) << m[0].str();
-        EXPECT_NE(run.r.out.find(" => The control file is left as it was"), std::string::npos);
+        if (c.ends != nullptr) {
+            EXPECT_NE(run.r.out.find(c.ends), std::string::npos) << run.r.out;
+        } else {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(run.r.out, m, said)) << run.r.out;
+            EXPECT_NE(m[2].str(), m[3].str()) << m[0].str();
+        }
+        // The singular matrix's line says it of itself.
+        EXPECT_NE(run.r.out.find(c.ends != nullptr ? "the control file is left as it was"
+                                                   : " => The control file is left as it was"),
+                  std::string::npos);
         EXPECT_EQ(run.pcr_after, run.pcr_before);
         for (const char *bad : {"NaN", "nan", "Infinity"})
             EXPECT_EQ(run.r.out.find(bad), std::string::npos) << bad;

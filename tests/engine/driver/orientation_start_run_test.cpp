@@ -136,7 +136,9 @@ TEST(Orientation_Start_Run, StartsNearTheMinimumEndThereAndRestart) {
 // intensity leaves the cell length along the axis to shifts the data do not fix: it is
 // driven to nothing (a cell whose written values span no volume, which no run reads back)
 // or past it (a 1/d^2 below 0). Either way the run ends with status 1, says so, naming the
-// cell term, and the control file stays as it was.
+// parameter the shifts threw farthest (the neutron steps, halved back from their rise of
+// Chi2, leave the positions 10^8 to 10^9 away and the matrix singular; the X-ray one the
+// cell term), and the control file stays as it was.
 TEST(Orientation_Start_Run, AnOrientationThatEmptiesTheCellStopsAndKeepsTheFile) {
     struct Case {
         const char *name, *example;
@@ -147,13 +149,13 @@ TEST(Orientation_Start_Run, AnOrientationThatEmptiesTheCellStopsAndKeepsTheFile)
         {"neutron PbSO4, c driven to 0",
          "pbso4n",
          orientation(Job_N, 1, "10000.000", 32),
-         {" => Phase 1, pattern 1: the refined cell spans no volume:",
-          "   0.00000   90.000   90.000   90.000, driven there by Cell_C_ph1_pat1\n"
+         {" => The matrix became singular after the shifts of cycle 1: Z_O2_ph1 moved most",
           " => The control file is left as it was"}},
         {"neutron LaMnO3, past 0",
          "lamno3n",
          orientation(Job_Lamno3, 1, "10000.000", 31, Pref_Lamno3),
-         {" => The refinement diverged at cycle", " => The control file is left as it was"}},
+         {" => The matrix became singular after the shifts of cycle 1: Z_O4_ph1 moved most",
+          " => The control file is left as it was"}},
         {"X-ray PbSO4, past 0",
          "pbso4x",
          orientation(Job_X, 1, "10000.000", 32, Pref_X),
@@ -211,29 +213,36 @@ TEST(Orientation_Start_Run, ConvergenceIsNotReachedWhileCorrelatedShiftsStillLow
 }
 
 // An orientation of the wrong sign that the first step overshoots raises Chi2 more than
-// 5000 times: the run ends on the strong divergence as before, with status 1 and the control
-// file as it was, and now also names the parameter that moved most against its sigma, with
-// where it moved from and to, for each data kind.
+// 5000 times. The step is halved back as any rise is: the neutron runs then converge (they
+// ended on the strong divergence at cycle 2); the time-of-flight one, still that far up after
+// three halvings, ends on it with status 1 and the control file as it was, naming the
+// parameter that moved most against its sigma, with where it moved from and to.
 TEST(Orientation_Start_Run, AStrongDivergenceNamesTheParameterThatMoved) {
     struct Case {
         const char *name, *example;
         Edits edits;
-        const char *said;
+        const char *said; // nullptr: the run recovers
     };
     const std::vector<Case> cases = {
-        {"neutron PbSO4, exponential -2", "pbso4n", orientation(Job_N, 0, "-2.00000", 32),
-         " => The refinement diverged at cycle 2: Or1_ph1_pat1 moved from -2.00000 to"},
+        {"neutron PbSO4, exponential -2", "pbso4n", orientation(Job_N, 0, "-2.00000", 32), nullptr},
         {"neutron LaMnO3, exponential -5", "lamno3n",
-         orientation(Job_Lamno3, 0, "-5.00000", 31, Pref_Lamno3),
-         " => The refinement diverged at cycle 2: Or1_ph1_pat1 moved from -5.00000 to"},
+         orientation(Job_Lamno3, 0, "-5.00000", 31, Pref_Lamno3), nullptr},
         {"time of flight, March-Dollase 10", "lab6tof",
          orientation(Job_Tof, 1, "10.000000", 11, Pref_Tof),
-         " => The refinement diverged at cycle 3: Cell_A_ph1_pat1 moved from"},
+         " => The refinement diverged at cycle 6: Cell_A_ph1_pat1 moved from"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
         const Orientation_Run run = orientation_run_edited(dir, c.example, c.edits);
+        EXPECT_NE(run.r.out.find(" => Chi2 rose at cycle"), std::string::npos) << run.r.out;
+        if (c.said == nullptr) {
+            EXPECT_EQ(run.r.status, 0) << run.r.out;
+            EXPECT_NE(run.r.out.find("Convergence reached"), std::string::npos) << run.r.out;
+            EXPECT_EQ(run.r.out.find("Strong DIVERGENCE"), std::string::npos);
+            orientation_expect_finite(run);
+            continue;
+        }
         EXPECT_EQ(run.r.status, 1) << run.r.out;
         const std::size_t named = run.r.out.find(c.said);
         EXPECT_NE(named, std::string::npos) << run.r.out;

@@ -305,15 +305,19 @@ TEST_F(Refinement_Cycles, DumTwoStopsWhenChiSquareDoesNotFall) {
                                               "STOP STOP because of divergence|1"}));
 }
 
+// A Chi2 5001 times the first is a rise like any other: its shifts are halved back three
+// times, and standing there still the run ends on the strong divergence.
 TEST_F(Refinement_Cycles, StrongDivergenceEndsAbnormally) {
+    t::NCY = 8;
     scripted_wrs = {18.0f, 18.0f * 5001.0f};
     extra_equations = [](int) {
         wa::Work_Arrays.RJAC(0, 0) = 1.0f;
         wa::Work_Arrays.VX(0) = 100.0f;
     };
     EXPECT_EQ(run(2), 1);
-    EXPECT_EQ(results_calls(), (std::vector<std::string>{"results 1 0"}));
-    EXPECT_NE(listing().find(" ==> Strong DIVERGENCE!!, at cycle no.:  2\n"
+    EXPECT_EQ(results_calls(), (std::vector<std::string>{"results 1 0", "results 2 0",
+                                                         "results 3 0", "results 4 0"}));
+    EXPECT_NE(listing().find(" ==> Strong DIVERGENCE!!, at cycle no.:  5\n"
                              "  -> Please, fix some parameters in order to determine the origin "
                              "of divergence\n"
                              "  -> Check wrong box constraints, 0-initial values, etc\n"
@@ -322,7 +326,7 @@ TEST_F(Refinement_Cycles, StrongDivergenceEndsAbnormally) {
     const std::vector<std::string> tail(ct::Messages.end() - 5, ct::Messages.end());
     EXPECT_EQ(tail,
               (std::vector<std::string>{
-                  "==> Strong DIVERGENCE!!, at cycle no.:|2",
+                  "==> Strong DIVERGENCE!!, at cycle no.:|5",
                   "==> Please, fix some parameters in order to determine the origin of divergence",
                   "==> Check wrong box constraints, 0-initial values, etc",
                   "STOP Unrecoverable divergence!!|0",
