@@ -1000,8 +1000,13 @@ std::string write_values_kept(std::span<const float> values, std::string_view ed
         const auto e = field.find_last_not_of(' ');
         return b == std::string::npos ? std::string() : field.substr(b, e - b + 1);
     };
-    const auto back = [&](const std::string &number, float v) {
-        return reads_back_as(number, v) || (file_reader != nullptr && file_reader(number) == v);
+    // The file's own reader decides where it has one: a number the C library reads as v but
+    // that reader does not would move by a float step at each save. Such a reader may miss
+    // the nearest float by a few steps, so the decimals next to v's are tried too. A value no
+    // text of that reader gives back takes the C library's digits: it then reads back within
+    // a few float steps, and as itself from the next save on.
+    const auto by_file = [&](const std::string &number, float v) {
+        return file_reader(number) == v;
     };
     // Right-aligned in the field, and always after a blank: a number that fills its field
     // would run into the one before it, and the file's readers take numbers by blanks.
@@ -1011,35 +1016,47 @@ std::string write_values_kept(std::span<const float> values, std::string_view ed
                            ' ') +
                number;
     };
-    std::string out;
-    for (const float v : values) {
-        std::string field;
-        bool kept = false;
+    // The field of v whose number `back` reads as v; empty when none does.
+    const auto kept_field = [&](float v, const auto &back) {
         // Nine significant digits give any float back. An F number is edited in a field wide
         // enough for any float, so that one of many figures before the point is never stars.
-        for (int d = digits; d <= digits + 9 && !kept; ++d) {
+        for (int d = digits; d <= digits + 9; ++d) {
             const int w = d == digits ? width : std::max(width, d + 8);
             const std::string written = write_fmt(
                 "(" + std::string(1, kind) + int_text(g ? w : 60 + d) + "." + int_text(d) + ")",
                 {v});
             const std::string number = trimmed(written);
-            if (number.find('*') == std::string::npos && back(number, v)) {
+            if (number.find('*') == std::string::npos && back(number, v))
                 // G keeps its layout, the blanks after a fixed-form number included.
-                field =
-                    !g ? placed(number, width) : (written.front() == ' ' ? written : " " + written);
-                kept = true;
-            }
+                return !g ? placed(number, width)
+                          : (written.front() == ' ' ? written : " " + written);
+            if (g || file_reader == nullptr || !std::isfinite(v))
+                continue;
+            const double unit = std::pow(10.0, -d);
+            for (int k = 1; k <= 24; ++k)
+                for (const int sign : {-1, 1}) {
+                    const std::string near =
+                        trimmed(write_fmt("(f" + int_text(60 + d) + "." + int_text(d) + ")",
+                                          {static_cast<double>(v) + sign * k * unit}));
+                    if (near.find('*') == std::string::npos && back(near, v))
+                        return placed(near, width);
+                }
         }
         // A value too small for the F field's decimals to reach (1E-30 in an F12.4 field) is
         // written in exponent form rather than cut.
-        if (!kept && std::isfinite(v)) {
+        if (std::isfinite(v)) {
             const std::string number = trimmed(write_fmt("(es16.8)", {v}));
-            if (back(number, v)) {
-                field = placed(number, width);
-                kept = true;
-            }
+            if (back(number, v))
+                return placed(number, width);
         }
-        if (!kept)
+        return std::string();
+    };
+    std::string out;
+    for (const float v : values) {
+        std::string field = file_reader != nullptr ? kept_field(v, by_file) : std::string();
+        if (field.empty())
+            field = kept_field(v, reads_back_as);
+        if (field.empty())
             field = write_fmt("(" + std::string(edit) + ")", {v});
         out += field;
     }
