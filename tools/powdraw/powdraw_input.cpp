@@ -160,6 +160,7 @@ bool keyword_values(Powdraw_State &s, const lkrn_structure_files::File_List_Type
             c.Gs = v[1];
         } else if (key == "POWFILE") {
             s.output_file = left_adjusted(columns(as_stored, 8, 1000)).substr(0, 80);
+            s.output_named = !s.output_file.empty();
             if (s.output_file.empty())
                 s.output_file = left_adjusted(s.code) + "_powdraw.dat";
         }
@@ -220,6 +221,7 @@ void Set_Powder_Defaults(Powdraw_State &s) {
     s.input_file.clear();
     s.code.clear();
     s.output_file.clear();
+    s.output_named = false;
     s.work_dir.clear();
     s.cond = Powder_Conditions{};
     s.atom_tensor.clear();
@@ -377,6 +379,9 @@ bool Write_Powder_LKF_File(std::string_view file) {
              (s.save_atoms ? "    Y" : "    N"));
         line("RandomB " + write_fmt("(f12.3)", {s.distortion}));
     }
+    // Before the atoms: the reader takes no keyword after the first one.
+    if (s.output_named && !left_adjusted(s.output_file).empty())
+        line("POWfile " + left_adjusted(s.output_file));
     for (const std::string &l : s.kept_lines)
         line(l);
     for (int i = 0; i < s.atoms.Natoms; ++i) {

@@ -908,15 +908,17 @@ TEST_F(PowdrawWindow, SaveAndCloseKeepTheLinesTheFormDoesNotShow) {
 }
 
 // Open, Save As, Open the saved file and Save As again, on files of several structures and
-// kinds (the shipped example, the test jobs, CIFs, hand files with refined cells): the saved
-// file reads as the file opened, it reads the same saved again, a third save is the second
-// byte for byte (a cell of 5.43 crept to 5.430001 a float step a save), and typing one
-// field moves only that field's line.
+// kinds (the shipped example, the test jobs, CIFs, hand files with refined cells, one with its
+// own pattern name): the saved file reads as the file opened, it reads the same saved again,
+// a third save is the second byte for byte (a cell of 5.43 crept to 5.430001 a float step a
+// save), and typing one field moves only that field's line. A pattern name of the file or
+// typed is saved; one the file's name gives follows the file.
 TEST_F(PowdrawWindow, ASavedJobSavedAgainIsTheSameFile) {
     const std::string hand = "Title  Hand cell of silicon\n"
                              "Cell   5.43 5.43 5.43 90 90 90\n"
                              "Spgr   F d -3 m\n"
                              "Lambda 1.54056\n"
+                             "POWfile mine.dat\n"
                              "Atom Si Si 0.125 0.125 0.125 0.4 1\n";
     const std::string triclinic = "Title  Low symmetry, refined metric\n"
                                   "Cell   5.535441 7.673812 9.123457 81.37 77.912 63.05\n"
@@ -996,11 +998,22 @@ TEST_F(PowdrawWindow, ASavedJobSavedAgainIsTheSameFile) {
             EXPECT_EQ(lb, la.starts_with("Lambda") ? "Lambda      0.70930" : la);
         EXPECT_FALSE(std::getline(a, la) || std::getline(b, lb));
     }
-    // The hand file: its cell in the layout's four decimals.
+    // The hand file: its cell in the layout's four decimals, its pattern name kept.
     open("hand.lkf");
     save_as("once.lkf");
     const std::string once = read_file("once.lkf");
     EXPECT_NE(once.find("\nCell     5.4300    5.4300    5.4300     90.00     90.00     90.00\n"),
               std::string::npos)
         << once;
+    EXPECT_NE(once.find("\nPOWfile mine.dat\n"), std::string::npos) << once;
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "mine.dat"}));
+    open("triclinic.lkf");
+    w::WDialogPutString(pw::F_Output, "low");
+    changed(pw::F_Output);
+    command(pw::Cmd_Save);
+    open("triclinic.lkf");
+    EXPECT_EQ(lkrn_powdraw::State.output_file, "low.dat");
+    open("twice.lkf");
+    EXPECT_EQ(read_file("twice.lkf").find("POWfile"), std::string::npos);
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "twice_powdraw.dat"}));
 }
