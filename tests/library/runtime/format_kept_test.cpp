@@ -180,6 +180,10 @@ TEST(Values_Kept, ANumberOfAFileWithItsOwnReaderReadsBackThroughThatReader) {
         const float back = digit_by_digit(number);
         EXPECT_EQ(rt::write_values_kept({&back, 1}, "f12.4", digit_by_digit), field);
     }
+    // A value typed in the layout's decimals is written as typed, whichever reader reads it.
+    for (const auto &[typed, text] : {std::pair{0.9f, "  0.90000"}, std::pair{0.1f, "  0.10000"},
+                                      std::pair{5.43f, "  5.43000"}})
+        EXPECT_EQ(rt::write_values_kept({&typed, 1}, "f9.5", digit_by_digit), text);
     // Without a reader of its own, the C library's digits.
     const float v = 5.43f;
     EXPECT_EQ(rt::write_values_kept({&v, 1}, "f12.4"), "      5.4300");
