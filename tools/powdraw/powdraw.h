@@ -41,8 +41,7 @@ struct Powdraw_State {
     std::string input_file;
     std::string code;
     std::string output_file;
-    // The output data file was named by the file's POWfile line or typed other than the name
-    // the code gives: a save keeps it as a POWfile line, where the code's name follows the file.
+    // The output data file was named by the file's POWfile line: a save keeps the line.
     bool output_named = false;
     std::string work_dir;
     Powder_Conditions cond;

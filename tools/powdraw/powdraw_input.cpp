@@ -379,9 +379,12 @@ bool Write_Powder_LKF_File(std::string_view file) {
              (s.save_atoms ? "    Y" : "    N"));
         line("RandomB " + write_fmt("(f12.3)", {s.distortion}));
     }
-    // Before the atoms: the reader takes no keyword after the first one.
-    if (s.output_named && !left_adjusted(s.output_file).empty())
-        line("POWfile " + left_adjusted(s.output_file));
+    // The pattern's name when the file gave one or it is not the one the saved file's name
+    // gives, so that the saved file opened again names the pattern as the job did. Before the
+    // atoms: the reader takes no keyword after the first one.
+    if (const std::string out = left_adjusted(s.output_file);
+        !out.empty() && (s.output_named || out != output_data_name("", s.code)))
+        line("POWfile " + out);
     for (const std::string &l : s.kept_lines)
         line(l);
     for (int i = 0; i < s.atoms.Natoms; ++i) {

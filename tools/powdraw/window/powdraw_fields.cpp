@@ -160,10 +160,7 @@ void Check_Powder_Fields() {
         w::IOsDirChange(trimmed(s.work_dir));
     std::string out;
     w::WDialogGetString(F_Output, out);
-    const std::string before = s.output_file;
     s.output_file = lkrn_powdraw::output_data_name(out, s.code);
-    s.output_named = s.output_file != lkrn_powdraw::output_data_name("", s.code) ||
-                     (s.output_named && s.output_file == before);
     if (s.supercell) {
         w::WDialogGetCheckBox(F_Save_Atoms, on);
         s.save_atoms = on != 0;

@@ -911,8 +911,8 @@ TEST_F(PowdrawWindow, SaveAndCloseKeepTheLinesTheFormDoesNotShow) {
 // kinds (the shipped example, the test jobs, CIFs, hand files with refined cells, one with its
 // own pattern name): the saved file reads as the file opened, it reads the same saved again,
 // a third save is the second byte for byte (a cell of 5.43 crept to 5.430001 a float step a
-// save), and typing one field moves only that field's line. A pattern name of the file or
-// typed is saved; one the file's name gives follows the file.
+// save), and typing one field moves only that field's line. The saved file names the pattern as
+// the job did.
 TEST_F(PowdrawWindow, ASavedJobSavedAgainIsTheSameFile) {
     const std::string hand = "Title  Hand cell of silicon\n"
                              "Cell   5.43 5.43 5.43 90 90 90\n"
@@ -968,7 +968,9 @@ TEST_F(PowdrawWindow, ASavedJobSavedAgainIsTheSameFile) {
             same(a.atoms.Atom[i].Biso, b.atoms.Atom[i].Biso);
             same(a.atoms.Atom[i].Occ, b.atoms.Atom[i].Occ);
         }
-        EXPECT_EQ(a.output_file, b.output_file);
+        // The pattern each job writes.
+        EXPECT_EQ(lkrn_powdraw::output_data_name(a.output_file, a.code),
+                  lkrn_powdraw::output_data_name(b.output_file, b.code));
     };
     for (const fs::path &file : files) {
         SCOPED_TRACE(file.string());
@@ -986,6 +988,9 @@ TEST_F(PowdrawWindow, ASavedJobSavedAgainIsTheSameFile) {
         same_structure(lkrn_powdraw::State, again, true);
         save_as("thrice.lkf");
         const std::string twice = read_file("twice.lkf");
+        EXPECT_EQ(read_file("thrice.lkf"), twice);
+        // Saved again under the name of Save As, unchanged.
+        command(pw::Cmd_Save);
         EXPECT_EQ(read_file("thrice.lkf"), twice);
         // One field typed: its line alone moves.
         open("twice.lkf");
@@ -1013,7 +1018,15 @@ TEST_F(PowdrawWindow, ASavedJobSavedAgainIsTheSameFile) {
     command(pw::Cmd_Save);
     open("triclinic.lkf");
     EXPECT_EQ(lkrn_powdraw::State.output_file, "low.dat");
-    open("twice.lkf");
-    EXPECT_EQ(read_file("twice.lkf").find("POWfile"), std::string::npos);
-    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "twice_powdraw.dat"}));
+    // The name the file's own name gives is not written, and follows the file; Save As keeps
+    // the job's pattern name, in the file too.
+    { std::ofstream("plain.lkf") << triclinic; }
+    open("plain.lkf");
+    command(pw::Cmd_Save);
+    EXPECT_EQ(read_file("plain.lkf").find("POWfile"), std::string::npos);
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "plain_powdraw.dat"}));
+    save_as("moved.lkf");
+    EXPECT_NE(read_file("moved.lkf").find("\nPOWfile plain_powdraw.dat\n"), std::string::npos);
+    open("moved.lkf");
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "plain_powdraw.dat"}));
 }
