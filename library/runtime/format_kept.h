@@ -17,8 +17,8 @@ namespace lkrn_runtime {
 // decimals reach in exponent form), so that a saved value reads back as the value held. Every
 // number stands after a blank, however many figures it has before its point: the files'
 // readers take numbers by blanks. A file read back by a reader of its own (`file_reader`,
-// which need not round as the C library does) keeps the layout also where that reader gives
-// the value back from it.
+// which need not round as the C library does) gets the digits that reader gives back as the
+// value, whatever the C library would read from them.
 std::string write_values_kept(std::span<const float> values, std::string_view edit,
                               float (*file_reader)(const std::string &) = nullptr);
 

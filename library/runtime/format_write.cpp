@@ -1000,8 +1000,15 @@ std::string write_values_kept(std::span<const float> values, std::string_view ed
         const auto e = field.find_last_not_of(' ');
         return b == std::string::npos ? std::string() : field.substr(b, e - b + 1);
     };
-    const auto back = [&](const std::string &number, float v) {
-        return reads_back_as(number, v) || (file_reader != nullptr && file_reader(number) == v);
+    // In the layout's own decimals a number that gives v back to the C library or to the
+    // file's own reader is kept: a value typed so stays as typed. Beyond them, where the file
+    // has a reader of its own, that reader decides first: a number the C library reads as v
+    // but that reader does not moved by a float step at each save. Such a reader may miss the
+    // nearest float by a few steps, so the decimals next to v's are tried too. Failing those,
+    // the C library's digits: that reader then takes them within a few float steps, and gives
+    // that value back from the next save on.
+    const auto by_file = [&](const std::string &number, float v) {
+        return file_reader != nullptr && file_reader(number) == v;
     };
     // Right-aligned in the field, and always after a blank: a number that fills its field
     // would run into the one before it, and the file's readers take numbers by blanks.
@@ -1011,35 +1018,56 @@ std::string write_values_kept(std::span<const float> values, std::string_view ed
                            ' ') +
                number;
     };
-    std::string out;
-    for (const float v : values) {
-        std::string field;
-        bool kept = false;
+    const auto fits = [](const std::string &number) {
+        return !number.empty() && number.find('*') == std::string::npos;
+    };
+    // The field of v with d decimals when `back` reads it as v (or, with `near`, a number
+    // next to v's in those decimals that the file's reader reads as v); empty when none.
+    const auto with_decimals = [&](float v, int d, const auto &back, bool near) -> std::string {
         // Nine significant digits give any float back. An F number is edited in a field wide
         // enough for any float, so that one of many figures before the point is never stars.
-        for (int d = digits; d <= digits + 9 && !kept; ++d) {
-            const int w = d == digits ? width : std::max(width, d + 8);
-            const std::string written = write_fmt(
-                "(" + std::string(1, kind) + int_text(g ? w : 60 + d) + "." + int_text(d) + ")",
-                {v});
-            const std::string number = trimmed(written);
-            if (number.find('*') == std::string::npos && back(number, v)) {
-                // G keeps its layout, the blanks after a fixed-form number included.
-                field =
-                    !g ? placed(number, width) : (written.front() == ' ' ? written : " " + written);
-                kept = true;
+        const int w = d == digits ? width : std::max(width, d + 8);
+        const std::string written = write_fmt(
+            "(" + std::string(1, kind) + int_text(g ? w : 60 + d) + "." + int_text(d) + ")", {v});
+        const std::string number = trimmed(written);
+        if (fits(number) && back(number, v))
+            // G keeps its layout, the blanks after a fixed-form number included.
+            return !g ? placed(number, width) : (written.front() == ' ' ? written : " " + written);
+        if (!near || g || !std::isfinite(v))
+            return {};
+        const double unit = std::pow(10.0, -d);
+        for (int k = 1; k <= 24; ++k)
+            for (const int sign : {-1, 1}) {
+                const std::string next =
+                    trimmed(write_fmt("(f" + int_text(60 + d) + "." + int_text(d) + ")",
+                                      {static_cast<double>(v) + sign * k * unit}));
+                if (fits(next) && by_file(next, v))
+                    return placed(next, width);
             }
-        }
+        return {};
+    };
+    const auto either = [&](const std::string &number, float v) {
+        return by_file(number, v) || reads_back_as(number, v);
+    };
+    const auto kept_field = [&](float v) {
+        std::string field = with_decimals(v, digits, either, false);
+        for (int d = digits; field.empty() && file_reader != nullptr && d <= digits + 9; ++d)
+            field = with_decimals(v, d, by_file, true);
+        for (int d = digits + 1; field.empty() && d <= digits + 9; ++d)
+            field = with_decimals(v, d, reads_back_as, false);
         // A value too small for the F field's decimals to reach (1E-30 in an F12.4 field) is
         // written in exponent form rather than cut.
-        if (!kept && std::isfinite(v)) {
+        if (field.empty() && std::isfinite(v)) {
             const std::string number = trimmed(write_fmt("(es16.8)", {v}));
-            if (back(number, v)) {
+            if (either(number, v))
                 field = placed(number, width);
-                kept = true;
-            }
         }
-        if (!kept)
+        return field;
+    };
+    std::string out;
+    for (const float v : values) {
+        std::string field = kept_field(v);
+        if (field.empty())
             field = write_fmt("(" + std::string(edit) + ")", {v});
         out += field;
     }

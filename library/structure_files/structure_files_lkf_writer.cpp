@@ -1,6 +1,7 @@
 #include "library/structure_files/structure_files.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "library/foundation/string_util.h"
@@ -47,12 +48,25 @@ std::string value_field(float value, float sigma, std::size_t width) {
     return fit(t, width);
 }
 
+namespace {
+// The reader takes the terms digit by digit, which may miss the C library's nearest float:
+// digits checked against the C library alone moved a term by a float step at each save.
+float read_back(const std::string &number) {
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    int count = 0;
+    su::getnum(number, v, iv, count);
+    return v[0];
+}
+} // namespace
+
 // An anisotropic term without a deviation keeps the digits that give it back: five decimals
 // left the betas of a 20 A cell (about 5e-4) two figures, their U a few per cent off.
 std::string term_field(float value, float sigma) {
     if (std::abs(sigma) >= 1.0E-7f || !std::isfinite(value))
         return value_field(value, sigma, Atom_Field);
-    std::string t(lkrn_text::trim(lkrn_runtime::write_values_kept({&value, 1}, "f16.5")));
+    std::string t(
+        lkrn_text::trim(lkrn_runtime::write_values_kept({&value, 1}, "f16.5", read_back)));
     if (t.empty() || t[0] != '-')
         t.insert(t.begin(), ' ');
     return t.size() >= Atom_Field ? t + " " : fit(t, Atom_Field);
@@ -109,7 +123,10 @@ void Lkf_Writer::atoms(std::span<const Atom_Type> list, const Cell_Type *cell, b
         l += value_field(a.Biso, a.Biso_Std, Atom_Field);
         l += value_field(a.Occ, a.Occ_Std, Atom_Field);
         l += write_fmt("(2f8.2)", {a.Moment, a.Charge});
-        l += "   # " + fit(a.Info, 40);
+        // The reader takes all that follows the "#": an info it read begins with the blank
+        // written after it, which is not written twice (each save added one, and the cut to
+        // 40 characters then lost the info's end).
+        l += a.Info.starts_with(' ') ? "   #" + fit(a.Info, 41) : "   # " + fit(a.Info, 40);
         put(l);
         if (a.Thermal_Kind != "aniso")
             continue;

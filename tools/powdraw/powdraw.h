@@ -41,6 +41,8 @@ struct Powdraw_State {
     std::string input_file;
     std::string code;
     std::string output_file;
+    // The output data file was named by the file's POWfile line: a save keeps the line.
+    bool output_named = false;
     std::string work_dir;
     Powder_Conditions cond;
     Cell_Type cell;

@@ -160,6 +160,7 @@ bool keyword_values(Powdraw_State &s, const lkrn_structure_files::File_List_Type
             c.Gs = v[1];
         } else if (key == "POWFILE") {
             s.output_file = left_adjusted(columns(as_stored, 8, 1000)).substr(0, 80);
+            s.output_named = !s.output_file.empty();
             if (s.output_file.empty())
                 s.output_file = left_adjusted(s.code) + "_powdraw.dat";
         }
@@ -220,6 +221,7 @@ void Set_Powder_Defaults(Powdraw_State &s) {
     s.input_file.clear();
     s.code.clear();
     s.output_file.clear();
+    s.output_named = false;
     s.work_dir.clear();
     s.cond = Powder_Conditions{};
     s.atom_tensor.clear();
@@ -316,6 +318,21 @@ namespace {
 std::string kept(std::initializer_list<float> v, std::string_view edit) {
     return lkrn_runtime::write_values_kept(std::span<const float>(v.begin(), v.size()), edit);
 }
+
+// The structure reader takes the cell and the atoms digit by digit, which may miss the C
+// library's nearest float: their numbers are checked against that reader, or each save would
+// move them by a step of the float (5.535441 saved as 5.5354404, read back as 5.5354414).
+float structure_read_back(const std::string &number) {
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    int count = 0;
+    lkrn_string_utilities::getnum(number, v, iv, count);
+    return v[0];
+}
+std::string structure_kept(std::initializer_list<float> v, std::string_view edit) {
+    return lkrn_runtime::write_values_kept(std::span<const float>(v.begin(), v.size()), edit,
+                                           structure_read_back);
+}
 } // namespace
 
 bool Write_Powder_LKF_File(std::string_view file) {
@@ -330,8 +347,8 @@ bool Write_Powder_LKF_File(std::string_view file) {
         text += '\n';
     };
     line("Title  " + left_adjusted(c.title));
-    line("Cell " + kept({s.cell.cell[0], s.cell.cell[1], s.cell.cell[2]}, "f10.4") +
-         kept({s.cell.ang[0], s.cell.ang[1], s.cell.ang[2]}, "f10.2"));
+    line("Cell " + structure_kept({s.cell.cell[0], s.cell.cell[1], s.cell.cell[2]}, "f10.4") +
+         structure_kept({s.cell.ang[0], s.cell.ang[1], s.cell.ang[2]}, "f10.2"));
     // The symbol only when it builds the group's operators again; else the operators, so
     // that a group read from a CIF's operators is read back as it was.
     const std::optional<lkrn_crystallographic_symmetry::Group_Text> group =
@@ -362,6 +379,12 @@ bool Write_Powder_LKF_File(std::string_view file) {
              (s.save_atoms ? "    Y" : "    N"));
         line("RandomB " + write_fmt("(f12.3)", {s.distortion}));
     }
+    // The pattern's name when the file gave one or it is not the one the saved file's name
+    // gives, so that the saved file opened again names the pattern as the job did. Before the
+    // atoms: the reader takes no keyword after the first one.
+    if (const std::string out = left_adjusted(s.output_file);
+        !out.empty() && (s.output_named || out != output_data_name("", s.code)))
+        line("POWfile " + out);
     for (const std::string &l : s.kept_lines)
         line(l);
     for (int i = 0; i < s.atoms.Natoms; ++i) {
@@ -370,8 +393,9 @@ bool Write_Powder_LKF_File(std::string_view file) {
         label.resize(8, ' ');
         line("Atom " + label +
              std::string(4 - std::min<std::size_t>(left_adjusted(a.Chem_Symbol).size(), 4), ' ') +
-             left_adjusted(a.Chem_Symbol).substr(0, 4) + kept({a.X[0], a.X[1], a.X[2]}, "f14.4") +
-             kept({a.Biso, a.Occ}, "f12.4"));
+             left_adjusted(a.Chem_Symbol).substr(0, 4) +
+             structure_kept({a.X[0], a.X[1], a.X[2]}, "f14.4") +
+             structure_kept({a.Biso, a.Occ}, "f12.4"));
         if (const auto row = static_cast<std::size_t>(i);
             row < s.atom_tensor.size() && !s.atom_tensor[row].empty())
             line(s.atom_tensor[row]);

@@ -1,6 +1,7 @@
 // Values a user's file keeps: the same digits whatever locale the C library of the program
 // runs in (a windowed program takes the user's, a decimal comma's included).
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -138,6 +139,54 @@ TEST(Values_Kept, AWideNumberKeepsTheFieldsDecimalsAfterOneBlank) {
     EXPECT_EQ(rt::write_values_kept(std::vector<float>{12345.678f, 1.0f}, "f10.4"),
               " 12345.6777    1.0000");
     EXPECT_EQ(rt::write_values_kept(std::vector<float>{-1234567.0f}, "f12.4"), " -1234567.0000");
+}
+
+// A reader of a file's own that sums its digits one by one in single precision, each times
+// a power of ten, as a hand-written number reader does: it misses the nearest float by a few
+// steps for many texts.
+float digit_by_digit(const std::string &text) {
+    std::size_t i = 0;
+    float sign = 1.0f;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        sign = text[i++] == '-' ? -1.0f : 1.0f;
+    const std::size_t point = text.find('.', i);
+    int power = static_cast<int>((point == std::string::npos ? text.size() : point) - i) - 1;
+    float v = 0.0f;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '.')
+            continue;
+        if (text[i] < '0' || text[i] > '9')
+            return std::nanf("");
+        float p = 1.0f;
+        for (int k = 0; k < (power < 0 ? -power : power); ++k)
+            p *= 10.0f;
+        v += static_cast<float>(text[i] - '0') * (power < 0 ? 1.0f / p : p);
+        --power;
+    }
+    return sign * v;
+}
+
+// Values that reader gave from texts of a file: each is written so that the reader gives it
+// back (the C library's digits of 5.4300003 read as 5.430001 there, and so crept a step a
+// save), and saved again it is the same text.
+TEST(Values_Kept, ANumberOfAFileWithItsOwnReaderReadsBackThroughThatReader) {
+    for (const char *text : {"5.43", "5.535441", "0.48775", "-0.0053", "0.45716012", "0.29687768",
+                             "8.46468", "103.5", "1.23457", "0.333333", "12345.678"}) {
+        SCOPED_TRACE(text);
+        const float v = digit_by_digit(text);
+        const std::string field = rt::write_values_kept({&v, 1}, "f12.4", digit_by_digit);
+        const std::string number = field.substr(field.find_first_not_of(' '));
+        EXPECT_EQ(digit_by_digit(number), v) << number;
+        const float back = digit_by_digit(number);
+        EXPECT_EQ(rt::write_values_kept({&back, 1}, "f12.4", digit_by_digit), field);
+    }
+    // A value typed in the layout's decimals is written as typed, whichever reader reads it.
+    for (const auto &[typed, text] : {std::pair{0.9f, "  0.90000"}, std::pair{0.1f, "  0.10000"},
+                                      std::pair{5.43f, "  5.43000"}})
+        EXPECT_EQ(rt::write_values_kept({&typed, 1}, "f9.5", digit_by_digit), text);
+    // Without a reader of its own, the C library's digits.
+    const float v = 5.43f;
+    EXPECT_EQ(rt::write_values_kept({&v, 1}, "f12.4"), "      5.4300");
 }
 
 } // namespace

@@ -213,6 +213,14 @@ TEST(LkfWriter, RoundTripOfRealStructures) {
         const Structure out = read_back(lines);
         ASSERT_FALSE(sf::ERR_Form) << name << ": " << sf::ERR_Form_Mess;
         expect_same(in, out, name);
+        // Written again from what it reads, and once more: the same lines, tensor terms and
+        // notes included (each pass moved a term a float step and added a blank to a note).
+        const auto again =
+            written([&](int u) { sf::Write_LKF(u, out.cell, out.spg, out.atoms, name); });
+        const Structure back = read_back(again);
+        EXPECT_EQ(written([&](int u) { sf::Write_LKF(u, back.cell, back.spg, back.atoms, name); }),
+                  again)
+            << name;
     }
 }
 

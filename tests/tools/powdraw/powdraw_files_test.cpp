@@ -44,8 +44,10 @@ TEST_F(PowdrawTest, TemplateWritesItsLinesAndSavesBack) {
               s.end());
     for (const std::string &l : s)
         EXPECT_FALSE(l.starts_with("SupCel") || l.starts_with("RandomB") ||
-                     l.starts_with("Reflist") || l.starts_with("POWfile"))
+                     l.starts_with("Reflist"))
             << l;
+    // The pattern name the file gave is saved with it.
+    EXPECT_EQ(std::count(s.begin(), s.end(), "POWfile SrTiO3_Template_powdraw.dat"), 1);
     State.supercell = true;
     State.N1 = 2;
     State.N2 = 3;

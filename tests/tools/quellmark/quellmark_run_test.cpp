@@ -1306,4 +1306,69 @@ TEST(QuellmarkProgram, ReflectionListKeepsEachNumberApart) {
     }
 }
 
+// A solution run again as the next job: the atoms the job does not move come out as they
+// went in, line for line, on structures of other groups and tensor kinds (each run added a
+// blank to an atom's "#" note, whose end the 40-character cut then lost, and moved a tensor
+// term a float step a run).
+TEST(QuellmarkProgram, ASolutionRunAgainKeepsTheAtomsItHolds) {
+    struct Case {
+        const char *what, *structure;
+    };
+    const Case cases[] = {
+        {"rutile, a U_ij tensor",
+         "Title  rutile\nCell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+         "Atom Ti Ti+4 0.0 0.0 0.0 0.4 1.0 # Ti site, neutrons 1991\n"
+         "U_ij 0.00579 0.00579 0.0041 -0.00029687768 0 0\n"
+         "Atom O O-2 0.30478 0.30478 0.0 0.4\n"},
+        {"triclinic, betas",
+         "Title  low\nCell 5.535441 7.673812 9.123457 81.37 77.912 63.05\nSpgr P -1\n"
+         "Atom Ti Ti+4 0.1 0.2 0.3 0.5 1.0 #note\n"
+         "Beta 0.00123 0.00234 0.00345 0.00011 0.00022 0.00033\n"
+         "Atom O O-2 0.30478 0.30478 0.0 0.4\n"},
+    };
+    const std::string job = "OPTI bond-valence 1\n"
+                            "VARY XYZ O 0.2 0.4 0.01\n"
+                            "SIM_ANN\n"
+                            "TEMPARM 1.0 0.9 5\n"
+                            "ALGOR_T 0 1 10 5 0.1\n"
+                            "SEEDVAL 123\n";
+    // The lines of the atom Ti and of its tensor.
+    const auto held = [](const std::string &file) {
+        std::vector<std::string> lines;
+        bool next = false;
+        for (const std::string &l : lkrn_test::lines_of(read_file(file))) {
+            std::istringstream words(l);
+            std::string key, label;
+            words >> key >> label;
+            const bool ti = key == "Atom" && label == "Ti";
+            if (next || ti)
+                lines.push_back(l);
+            next = ti;
+        }
+        return lines;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("a.lkf", std::string(c.structure) + job);
+        ASSERT_EQ(quellmark({"a"}).status, 0);
+        lkrn_test::write_file("b.lkf", read_file("a_sol.lkf") + job);
+        ASSERT_EQ(quellmark({"b"}).status, 0);
+        lkrn_test::write_file("c.lkf", read_file("b_sol.lkf") + job);
+        ASSERT_EQ(quellmark({"c"}).status, 0);
+        const std::vector<std::string> first = held("a_sol.lkf");
+        ASSERT_EQ(first.size(), 2u) << read_file("a_sol.lkf");
+        EXPECT_EQ(held("b_sol.lkf"), first);
+        EXPECT_EQ(held("c_sol.lkf"), first);
+        // The note as the job gave it.
+        const std::string note(lkrn_text::trim(
+            std::string_view(c.structure)
+                .substr(std::string_view(c.structure).find('#') + 1,
+                        std::string_view(c.structure)
+                                .find('\n', std::string_view(c.structure).find('#')) -
+                            std::string_view(c.structure).find('#') - 1)));
+        EXPECT_NE(first[0].find("# " + note), std::string::npos) << first[0];
+    }
+}
+
 } // namespace

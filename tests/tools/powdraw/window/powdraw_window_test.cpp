@@ -906,3 +906,127 @@ TEST_F(PowdrawWindow, SaveAndCloseKeepTheLinesTheFormDoesNotShow) {
         }
     }
 }
+
+// Open, Save As, Open the saved file and Save As again, on files of several structures and
+// kinds (the shipped example, the test jobs, CIFs, hand files with refined cells, one with its
+// own pattern name): the saved file reads as the file opened, it reads the same saved again,
+// a third save is the second byte for byte (a cell of 5.43 crept to 5.430001 a float step a
+// save), and typing one field moves only that field's line. The saved file names the pattern as
+// the job did.
+TEST_F(PowdrawWindow, ASavedJobSavedAgainIsTheSameFile) {
+    const std::string hand = "Title  Hand cell of silicon\n"
+                             "Cell   5.43 5.43 5.43 90 90 90\n"
+                             "Spgr   F d -3 m\n"
+                             "Lambda 1.54056\n"
+                             "POWfile mine.dat\n"
+                             "Atom Si Si 0.125 0.125 0.125 0.4 1\n";
+    const std::string triclinic = "Title  Low symmetry, refined metric\n"
+                                  "Cell   5.535441 7.673812 9.123457 81.37 77.912 63.05\n"
+                                  "Spgr   P -1\n"
+                                  "Atom C1 C 0.48775 0.29687768 -0.00784 0.2968777 0.5\n"
+                                  "Atom N1 N 0.333333 0.666667 0.912345 1.23457 1\n";
+    { std::ofstream("hand.txt") << hand; }
+    { std::ofstream("triclinic.txt") << triclinic; }
+    const fs::path data(LATKERN_TEST_DATA);
+    const std::vector<fs::path> files{fs::path(lkrn_test_paths::examples_dir()) / "pbso4sa" /
+                                          "pbso4sa.lkf",
+                                      data / "powdraw" / "pbso4_neutron.lkf",
+                                      data / "powdraw" / "rutile_xray_area.lkf",
+                                      data / "powdraw" / "LaCaMnO3.cif",
+                                      data / "ks_studio" / "rutile_AMCSD_0019092.cif",
+                                      "hand.txt",
+                                      "triclinic.txt"};
+    const auto open = [&](const std::string &name) {
+        answer_path((fs::current_path() / name).string());
+        command(pw::Cmd_Open);
+        ASSERT_EQ(lkrn_powdraw::State.state, 0) << name;
+    };
+    const auto save_as = [&](const std::string &name) {
+        answer_path((fs::current_path() / name).string());
+        command(pw::Cmd_Save_As);
+        ASSERT_EQ(lkrn_powdraw::State.state, 0) << name;
+    };
+    // Cell and atoms as a job holds them; `exact` false allows the few float steps by which
+    // a value computed from a CIF (a Biso of its Uiso) is first rounded into the file.
+    const auto same_structure = [](const lkrn_powdraw::Powdraw_State &a,
+                                   const lkrn_powdraw::Powdraw_State &b, bool exact) {
+        const auto same = [exact](float x, float y) {
+            if (exact)
+                EXPECT_EQ(x, y);
+            else
+                EXPECT_FLOAT_EQ(x, y);
+        };
+        for (int k = 0; k < 3; ++k) {
+            same(a.cell.cell[k], b.cell.cell[k]);
+            same(a.cell.ang[k], b.cell.ang[k]);
+        }
+        ASSERT_EQ(a.atoms.Natoms, b.atoms.Natoms);
+        for (int i = 0; i < a.atoms.Natoms; ++i) {
+            SCOPED_TRACE(a.atoms.Atom[i].Label);
+            for (int k = 0; k < 3; ++k)
+                same(a.atoms.Atom[i].X[k], b.atoms.Atom[i].X[k]);
+            same(a.atoms.Atom[i].Biso, b.atoms.Atom[i].Biso);
+            same(a.atoms.Atom[i].Occ, b.atoms.Atom[i].Occ);
+        }
+        // The pattern each job writes.
+        EXPECT_EQ(lkrn_powdraw::output_data_name(a.output_file, a.code),
+                  lkrn_powdraw::output_data_name(b.output_file, b.code));
+    };
+    for (const fs::path &file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string name =
+            file.extension() == ".txt" ? file.stem().string() + ".lkf" : file.filename().string();
+        fs::copy_file(file, name, fs::copy_options::overwrite_existing);
+        open(name);
+        const lkrn_powdraw::Powdraw_State first = lkrn_powdraw::State;
+        save_as("once.lkf");
+        open("once.lkf");
+        const lkrn_powdraw::Powdraw_State again = lkrn_powdraw::State;
+        same_structure(again, first, file.extension() != ".cif");
+        save_as("twice.lkf");
+        open("twice.lkf");
+        same_structure(lkrn_powdraw::State, again, true);
+        save_as("thrice.lkf");
+        const std::string twice = read_file("twice.lkf");
+        EXPECT_EQ(read_file("thrice.lkf"), twice);
+        // Saved again under the name of Save As, unchanged.
+        command(pw::Cmd_Save);
+        EXPECT_EQ(read_file("thrice.lkf"), twice);
+        // One field typed: its line alone moves.
+        open("twice.lkf");
+        w::WDialogPutString(pw::F_Lambda, "0.7093");
+        changed(pw::F_Lambda);
+        save_as("typed.lkf");
+        std::istringstream a(twice), b(read_file("typed.lkf"));
+        std::string la, lb;
+        while (std::getline(a, la) && std::getline(b, lb))
+            EXPECT_EQ(lb, la.starts_with("Lambda") ? "Lambda      0.70930" : la);
+        EXPECT_FALSE(std::getline(a, la) || std::getline(b, lb));
+    }
+    // The hand file: its cell in the layout's four decimals, its pattern name kept.
+    open("hand.lkf");
+    save_as("once.lkf");
+    const std::string once = read_file("once.lkf");
+    EXPECT_NE(once.find("\nCell     5.4300    5.4300    5.4300     90.00     90.00     90.00\n"),
+              std::string::npos)
+        << once;
+    EXPECT_NE(once.find("\nPOWfile mine.dat\n"), std::string::npos) << once;
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "mine.dat"}));
+    open("triclinic.lkf");
+    w::WDialogPutString(pw::F_Output, "low");
+    changed(pw::F_Output);
+    command(pw::Cmd_Save);
+    open("triclinic.lkf");
+    EXPECT_EQ(lkrn_powdraw::State.output_file, "low.dat");
+    // The name the file's own name gives is not written, and follows the file; Save As keeps
+    // the job's pattern name, in the file too.
+    { std::ofstream("plain.lkf") << triclinic; }
+    open("plain.lkf");
+    command(pw::Cmd_Save);
+    EXPECT_EQ(read_file("plain.lkf").find("POWfile"), std::string::npos);
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "plain_powdraw.dat"}));
+    save_as("moved.lkf");
+    EXPECT_NE(read_file("moved.lkf").find("\nPOWfile plain_powdraw.dat\n"), std::string::npos);
+    open("moved.lkf");
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "plain_powdraw.dat"}));
+}
