@@ -32,6 +32,8 @@ constexpr int Unit = 1;
 // The file's lines and the next one to read.
 std::vector<std::string> cif_lines;
 std::size_t cursor = 0;
+// Whether the read of the block met its profile loop.
+bool profile_read = false;
 
 bool next_line(std::string &line) {
     if (cursor >= cif_lines.size())
@@ -96,6 +98,11 @@ std::vector<std::string> loop_header() {
     std::vector<std::string> tags;
     while (cursor < cif_lines.size()) {
         const std::string t(trim_left(cif_lines[cursor]));
+        // A comment or a blank line among the names is none of them.
+        if (starts(t, "#") || trim(t).empty()) {
+            ++cursor;
+            continue;
+        }
         if (!starts(t, "_"))
             break;
         tags.push_back(first_word(t));
@@ -109,6 +116,22 @@ std::vector<std::string> loop_header() {
 // (reflections plotted as profile points, a second block's profile as reflections).
 bool next_item(std::string_view line) {
     return starts(line, "_") || starts(line, "loop_") || starts(line, "data_");
+}
+
+// The header of the loop that names the tag just read, the cursor left on the loop's first row;
+// false, the cursor where it was, when the tag is no name of the header above it. An earlier
+// loop's rows would end before the tag, and the scan would meet it again, for ever.
+bool header_of_tag(std::vector<std::string> &tags) {
+    const std::size_t at = cursor;
+    tags.clear();
+    if (back_to_loop()) {
+        tags = loop_header();
+        if (cursor >= at)
+            return true;
+    }
+    tags.clear();
+    cursor = at;
+    return false;
 }
 
 // 1-based column of the first tag that begins one of the heads, 0 when none.
@@ -129,15 +152,12 @@ void set_tof(bool tof) {
 }
 
 void read_profile_loop() {
+    // A profile tag outside a loop names no profile.
+    std::vector<std::string> tags;
+    if (!header_of_tag(tags))
+        return;
     if (cp::multi_pattern_profile)
         ++cif_block_index;
-    // A profile tag outside a loop has no rows: read from the top of the file instead, the
-    // rows would lead back to it for ever.
-    const std::size_t at = cursor;
-    const bool in_loop = back_to_loop();
-    if (!in_loop)
-        cursor = at;
-    const std::vector<std::string> tags = in_loop ? loop_header() : std::vector<std::string>{};
     const int c2t = column(tags, {"_pd_proc_2theta_corrected"}),
               ctof = column(tags, {"_pd_meas_time_of_flight"});
     const int cd = column(tags, {"_pd_proc_d_spacing"});
@@ -148,13 +168,13 @@ void read_profile_loop() {
     // The kind of x is that of the loop's x column: taken from the last x name met, a loop
     // with a d column after its 2theta was read as time of flight (its ticks hidden), and one
     // whose x came after the calculated column kept the kind of the file read before.
-    if (in_loop && cx != 0)
+    if (cx != 0)
         set_tof(cx != c2t);
     const int cc = column(tags, {"_pd_calc_intensity_total"});
     const int co = column(tags, {"_pd_proc_intensity_total", "_pd_meas_intensity_total"});
     const std::size_t ncol = tags.size();
     // Without an abscissa every point would be plotted at x = 0.
-    if (in_loop && cx == 0) {
+    if (cx == 0) {
         cp::message_text = "No 2theta, time-of-flight or d-spacing column in the profile loop of "
                            "the CIF file.";
         cp::message_answer =
@@ -165,7 +185,7 @@ void read_profile_loop() {
     // The rows of the block, first counted so that the store can take them all.
     std::vector<std::vector<std::string>> rows;
     std::string line;
-    while (in_loop && next_line(line)) {
+    while (next_line(line)) {
         if (next_item(line)) {
             --cursor; // the scan reads it
             break;
@@ -205,13 +225,15 @@ void read_profile_loop() {
     }
     for (int c = 1; c <= 3; ++c)
         cp::nombre_de_points(c) = n;
+    profile_read = true;
     cp::nombre_de_points(4) = 0;
 }
 
 // false when the read ends without its reflections (no wavelength).
 bool read_reflection_loop() {
-    back_to_loop();
-    const std::vector<std::string> tags = loop_header();
+    // A reflection tag outside a loop gives no reflection.
+    std::vector<std::string> tags;
+    const bool in_loop = header_of_tag(tags);
     const int ch = column(tags, {"_refln_index_h"}), ck = column(tags, {"_refln_index_k"}),
               cl = column(tags, {"_refln_index_l"}), cd = column(tags, {"_refln_d_spacing"}),
               cph = column(tags, {"_pd_refln_phase_id"}),
@@ -220,7 +242,7 @@ bool read_reflection_loop() {
               cpc = column(tags, {"_refln_phase_calc"});
     std::vector<std::vector<std::string>> rows;
     std::string line;
-    while (next_line(line)) {
+    while (in_loop && next_line(line)) {
         if (trim(line).empty() || next_item(line)) {
             --cursor;
             break;
@@ -353,6 +375,7 @@ void lecture_fichier_cif_profile_nb_pattern() {
 
 void lecture_fichier_cif_profile() {
     bool block_id = false;
+    profile_read = false;
     std::string line;
     while (next_line(line)) {
         if (trim(line).empty())
@@ -391,6 +414,11 @@ void lecture_fichier_cif_profile() {
         cp::success_flag = 0;
         return;
     }
+    // A block's curves are its own: one without a profile loop showed the points of the file
+    // read before.
+    if (!profile_read)
+        for (int c = 1; c <= std::min(3, cp::nombre_de_points.size()); ++c)
+            cp::nombre_de_points(c) = 0;
     cp::success_flag = 1;
     if (cp::nombre_de_points(1) >= 1) {
         cp::x_min_user = cp::X(1, 1);

@@ -264,9 +264,9 @@ std::string i4(const std::string &index) {
 // line with format 105, against gemmi's reading of each: every point at its x (the refinement's
 // time-of-flight file, whose only x column is d, stood at x = 0), the kind of x of the loop's x
 // column (a d column after 2theta made a constant-wavelength pattern time of flight and hid its
-// ticks), every column after a data name of another dictionary (read as zero), a reflection
-// loop right after the profile rows (read as points) and one without indices (dropped without a
-// word), each reflection a tick at its d.
+// ticks), every column after a data name of another dictionary (read as zero), a comment or a
+// blank line, a reflection loop right after the profile rows (read as points) and one without
+// indices (dropped without a word), each reflection a tick at its d.
 TEST_F(Command_Line, PowderCifsOfSeveralWritersAsGemmiReadsThem) {
     if (!lkrn_test::references_installed("gemmi", root))
         GTEST_SKIP() << "python3-gemmi is not installed";
@@ -293,8 +293,9 @@ TEST_F(Command_Line, PowderCifsOfSeveralWritersAsGemmiReadsThem) {
     const std::string head = "data_X\n_pd_block_id  X\n_diffrn_radiation_wavelength  1.5406\n";
     std::ofstream(root / "foreign.cif")
         << head
-        << "loop_\n_pd_proc_2theta_corrected\n_local_point_flag\n_pd_proc_intensity_total\n"
-           "_pd_calc_intensity_total\n20.00 1 1500(40) 1490.5\n20.02 0 1620(41) 1633.0\n"
+        << "loop_\n_pd_proc_2theta_corrected\n_local_point_flag\n# the net counts\n"
+           "_pd_proc_intensity_total\n_pd_calc_intensity_total\n20.00 1 1500(40) 1490.5\n"
+           "# a comment among the rows\n20.02 0 1620(41) 1633.0\n"
            "20.04 1 1580(40) 1571.25\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
            "_refln_d_spacing\n1 1 1 4.4000\n2 0 0 4.3950\n";
     std::ofstream(root / "with_d.cif")
@@ -308,6 +309,10 @@ TEST_F(Command_Line, PowderCifsOfSeveralWritersAsGemmiReadsThem) {
            "_pd_meas_time_of_flight\n_pd_proc_d_spacing\n51.5 50 10000.0 2.0010\n"
            "60.0 61 10004.0 2.0018\n58.25 58 10008.0 2.0026\n\nloop_\n_refln_index_h\n"
            "_refln_index_k\n_refln_index_l\n_refln_d_spacing\n-1 1 3 2.0018\n";
+    std::ofstream(root / "spaced.cif")
+        << head
+        << "loop_\n_pd_proc_2theta_corrected\n\n_pd_proc_intensity_total\n"
+           "_pd_calc_intensity_total\n\n5.00 7 6.5\n5.01 9 8.75\n5.02 8 8.0\n";
     std::ofstream(root / "unindexed.cif")
         << head
         << "loop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n"
@@ -318,6 +323,7 @@ TEST_F(Command_Line, PowderCifsOfSeveralWritersAsGemmiReadsThem) {
                               root / "foreign.cif",
                               root / "with_d.cif",
                               root / "calc_first.cif",
+                              root / "spaced.cif",
                               root / "unindexed.cif"};
     // One file's checks; an ASSERT ends its own only.
     const auto check = [&](const fs::path &file) {
