@@ -608,9 +608,17 @@ std::vector<std::string> Shelx_Instruction_Lines(Lines lines, int n) {
     // The title and the REM lines are text, no instruction: a title or a remark holding the
     // word "cell" was taken for the CELL line and the file refused.
     for (std::string &l : code) {
-        const std::string key = lkrn_text::upper(trim_left(l).substr(0, 4));
-        if (key == "TITL" || key.starts_with("REM"))
+        const std::size_t at = l.size() - trim_left(l).size();
+        const std::string key = lkrn_text::upper(std::string_view(l).substr(at, 4));
+        if (key == "TITL" || key.starts_with("REM")) {
             l.clear();
+            continue;
+        }
+        // An instruction is its first four characters, its data may follow them without a
+        // blank (CELL0.71073 ..., LATT-1), as cctbx reads them: the name and the first number
+        // were read as one word, and the file refused for "No CELL line".
+        if (key.size() == 4 && l.size() > at + 4 && l[at + 4] != ' ' && is_instruction(key))
+            l.insert(at + 4, 1, ' ');
     }
     return code;
 }

@@ -32,6 +32,8 @@ constexpr int Unit = 1;
 // The file's lines and the next one to read.
 std::vector<std::string> cif_lines;
 std::size_t cursor = 0;
+// Whether the read of the block met its profile loop.
+bool profile_read = false;
 
 bool next_line(std::string &line) {
     if (cursor >= cif_lines.size())
@@ -89,17 +91,47 @@ bool back_to_loop() {
     return false;
 }
 
-// The column tags of a loop header, the cursor left on its first row.
-std::vector<std::string> loop_header(std::string_view prefix) {
+// The column tags of a loop header, the cursor left on its first row. Every data name after
+// "loop_" is a column, whatever its dictionary: a name of another one among the profile's columns
+// ended the header there, and the columns after it read as zero or were refused.
+std::vector<std::string> loop_header() {
     std::vector<std::string> tags;
     while (cursor < cif_lines.size()) {
         const std::string t(trim_left(cif_lines[cursor]));
-        if (!starts(t, prefix))
+        // A comment or a blank line among the names is none of them.
+        if (starts(t, "#") || trim(t).empty()) {
+            ++cursor;
+            continue;
+        }
+        if (!starts(t, "_"))
             break;
         tags.push_back(first_word(t));
         ++cursor;
     }
     return tags;
+}
+
+// A line that starts the next item of the file ends a loop's rows: a data name, "loop_" or
+// "data_". Without a blank line before it the next loop's rows were taken for the loop's own
+// (reflections plotted as profile points, a second block's profile as reflections).
+bool next_item(std::string_view line) {
+    return starts(line, "_") || starts(line, "loop_") || starts(line, "data_");
+}
+
+// The header of the loop that names the tag just read, the cursor left on the loop's first row;
+// false, the cursor where it was, when the tag is no name of the header above it. An earlier
+// loop's rows would end before the tag, and the scan would meet it again, for ever.
+bool header_of_tag(std::vector<std::string> &tags) {
+    const std::size_t at = cursor;
+    tags.clear();
+    if (back_to_loop()) {
+        tags = loop_header();
+        if (cursor >= at)
+            return true;
+    }
+    tags.clear();
+    cursor = at;
+    return false;
 }
 
 // 1-based column of the first tag that begins one of the heads, 0 when none.
@@ -120,23 +152,29 @@ void set_tof(bool tof) {
 }
 
 void read_profile_loop() {
+    // A profile tag outside a loop names no profile.
+    std::vector<std::string> tags;
+    if (!header_of_tag(tags))
+        return;
     if (cp::multi_pattern_profile)
         ++cif_block_index;
-    // A profile tag outside a loop has no rows: read from the top of the file instead, the
-    // rows would lead back to it for ever.
-    const std::size_t at = cursor;
-    const bool in_loop = back_to_loop();
-    if (!in_loop)
-        cursor = at;
-    const std::vector<std::string> tags =
-        in_loop ? loop_header("_pd_") : std::vector<std::string>{};
-    const int cx = column(tags, {"_pd_proc_2theta_corrected", "_pd_meas_time_of_flight"});
+    const int c2t = column(tags, {"_pd_proc_2theta_corrected"}),
+              ctof = column(tags, {"_pd_meas_time_of_flight"});
     const int cd = column(tags, {"_pd_proc_d_spacing"});
+    // The points stand at their 2theta or time of flight; a loop with neither, as the
+    // refinement writes a time-of-flight profile, at its d-spacings (they all stood at x = 0).
+    const int first_x = c2t && (!ctof || c2t < ctof) ? c2t : ctof;
+    const int cx = first_x ? first_x : cd;
+    // The kind of x is that of the loop's x column: taken from the last x name met, a loop
+    // with a d column after its 2theta was read as time of flight (its ticks hidden), and one
+    // whose x came after the calculated column kept the kind of the file read before.
+    if (cx != 0)
+        set_tof(cx != c2t);
     const int cc = column(tags, {"_pd_calc_intensity_total"});
     const int co = column(tags, {"_pd_proc_intensity_total", "_pd_meas_intensity_total"});
     const std::size_t ncol = tags.size();
     // Without an abscissa every point would be plotted at x = 0.
-    if (in_loop && cx == 0 && cd == 0) {
+    if (cx == 0) {
         cp::message_text = "No 2theta, time-of-flight or d-spacing column in the profile loop of "
                            "the CIF file.";
         cp::message_answer =
@@ -147,9 +185,11 @@ void read_profile_loop() {
     // The rows of the block, first counted so that the store can take them all.
     std::vector<std::vector<std::string>> rows;
     std::string line;
-    while (in_loop && next_line(line)) {
-        if (starts(line, "_pd_proc_number_of_points") || starts(line, "_pd_meas_number_of_points"))
+    while (next_line(line)) {
+        if (next_item(line)) {
+            --cursor; // the scan reads it
             break;
+        }
         if (trim(line).empty()) {
             if (!rows.empty())
                 break;
@@ -185,13 +225,15 @@ void read_profile_loop() {
     }
     for (int c = 1; c <= 3; ++c)
         cp::nombre_de_points(c) = n;
+    profile_read = true;
     cp::nombre_de_points(4) = 0;
 }
 
 // false when the read ends without its reflections (no wavelength).
 bool read_reflection_loop() {
-    back_to_loop();
-    const std::vector<std::string> tags = loop_header("_");
+    // A reflection tag outside a loop gives no reflection.
+    std::vector<std::string> tags;
+    const bool in_loop = header_of_tag(tags);
     const int ch = column(tags, {"_refln_index_h"}), ck = column(tags, {"_refln_index_k"}),
               cl = column(tags, {"_refln_index_l"}), cd = column(tags, {"_refln_d_spacing"}),
               cph = column(tags, {"_pd_refln_phase_id"}),
@@ -200,9 +242,11 @@ bool read_reflection_loop() {
               cpc = column(tags, {"_refln_phase_calc"});
     std::vector<std::vector<std::string>> rows;
     std::string line;
-    while (next_line(line)) {
-        if (trim(line).empty() || starts(line, "_reflns_number_total"))
+    while (in_loop && next_line(line)) {
+        if (trim(line).empty() || next_item(line)) {
+            --cursor;
             break;
+        }
         std::vector<std::string> v = values_of(line);
         if (v.size() >= tags.size())
             rows.push_back(std::move(v));
@@ -216,6 +260,9 @@ bool read_reflection_loop() {
         cp::success_flag = 0;
         return false;
     }
+    // The indices only label a tick, which stands at its d: a list without them gives ticks
+    // without labels (its reflections were dropped without a word).
+    const bool indexed = ch && ck && cl;
     int r = 0, largest_row = 0;
     float sin_theta = 0;
     for (const auto &v : rows) {
@@ -225,7 +272,7 @@ bool read_reflection_loop() {
         const bool fractional = at(ch).find('.') != std::string::npos;
         float hf = 0, kf = 0, lf = 0, d = 0, meas = 0, calc = 0, phase = 0;
         int row = 1;
-        if (!number(at(ch), hf) || !number(at(ck), kf) || !number(at(cl), lf) ||
+        if ((indexed && (!number(at(ch), hf) || !number(at(ck), kf) || !number(at(cl), lf))) ||
             (cd && !number(at(cd), d)) || (cph && !integer(at(cph), row)) ||
             (cm && !number(at(cm), meas)) || (cc && !number(at(cc), calc)) ||
             (cpc && !number(at(cpc), phase)))
@@ -239,7 +286,8 @@ bool read_reflection_loop() {
         }
         ++r;
         cp::reflexion_record &h = cp::H_ref(r);
-        h.hkl_label = fractional
+        h.hkl_label = !indexed ? std::string()
+                      : fractional
                           ? "(" + rt::write_fmt("(3f7.2)", {hf, kf, lf}) + ")"
                           : "(" +
                                 rt::write_fmt("(3i4)", {static_cast<int>(hf), static_cast<int>(kf),
@@ -327,6 +375,7 @@ void lecture_fichier_cif_profile_nb_pattern() {
 
 void lecture_fichier_cif_profile() {
     bool block_id = false;
+    profile_read = false;
     std::string line;
     while (next_line(line)) {
         if (trim(line).empty())
@@ -365,6 +414,11 @@ void lecture_fichier_cif_profile() {
         cp::success_flag = 0;
         return;
     }
+    // A block's curves are its own: one without a profile loop showed the points of the file
+    // read before.
+    if (!profile_read)
+        for (int c = 1; c <= std::min(3, cp::nombre_de_points.size()); ++c)
+            cp::nombre_de_points(c) = 0;
     cp::success_flag = 1;
     if (cp::nombre_de_points(1) >= 1) {
         cp::x_min_user = cp::X(1, 1);

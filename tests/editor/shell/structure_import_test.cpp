@@ -342,9 +342,10 @@ TEST_F(Structure_Import_Test, CutCifIsRefusedWithItsLine) {
                            "middle of a row (a file cut short?): O3 O 0.08120"});
 }
 
-// Remarks after "!", tabs between the numbers, and a title or REM lines that name
-// instructions: the import reads each file as the same file written plainly (a tabbed CELL
-// line gave no cell, a title holding "cell" was read for the CELL line).
+// Remarks after "!", tabs between the numbers, a title or REM lines that name instructions,
+// and the data of each instruction right after its four letters: the import reads each file as
+// the same file written plainly (a tabbed CELL line gave no cell, a title holding "cell" was
+// read for the CELL line, CELL0.71073 ... gave no cell and LATT1 no centre).
 TEST_F(Structure_Import_Test, ShelxRemarksTabsAndTitlesReadAsThePlainFile) {
     struct Read {
         std::array<float, 6> cell;
@@ -373,7 +374,8 @@ TEST_F(Structure_Import_Test, ShelxRemarksTabsAndTitlesReadAsThePlainFile) {
     EXPECT_NEAR(plain.cell[4], 104.5f, 1e-3f);
     EXPECT_EQ(plain.group, "P 1 21/c 1");
     ASSERT_GE(plain.atoms.size(), 3u);
-    for (const char *file : {"p21c_remarks.ins", "p21c_tabs.ins", "p21c_words.ins"}) {
+    for (const char *file :
+         {"p21c_remarks.ins", "p21c_tabs.ins", "p21c_words.ins", "p21c_glued.ins"}) {
         SCOPED_TRACE(file);
         const Read r = import(file);
         // The import over the last one's model asks first, and goes on.

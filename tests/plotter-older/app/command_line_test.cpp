@@ -2,15 +2,21 @@
 // small files, the pattern selected and the message shown; the window closed by the test.
 #include "plotter-older/app/command_line.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "plotter-older/result-files/cvl_prf_cif.h"
+#include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -211,6 +217,162 @@ TEST_F(Command_Line, CommandFilesAndTheSettingsDefaultFormat) {
     const auto b = boxes(from);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0], "Error reading X and Y data");
+}
+
+// gemmi's reading of a powder CIF (scripts/fixtures/powder_cif_lists.py): the kind of x, the
+// points and reflections, the first and last of each.
+struct Cif_Lists {
+    double wavelength = 0;
+    std::string kind;
+    int points = 0, reflections = 0;
+    std::vector<std::vector<double>> point;           // x d obs calc
+    std::vector<std::vector<std::string>> reflection; // h k l d
+};
+
+Cif_Lists gemmi_lists(const fs::path &file) {
+    const auto r =
+        lkrn_test::run_fixture_script("powder_cif_lists.py", {file.string()}, file.parent_path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    Cif_Lists c;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string k;
+        w >> k;
+        if (k == "wavelength")
+            w >> c.wavelength;
+        else if (k == "kind")
+            w >> c.kind;
+        else if (k == "points")
+            w >> c.points;
+        else if (k == "reflections")
+            w >> c.reflections;
+        else if (k == "point")
+            c.point.emplace_back(std::istream_iterator<double>(w), std::istream_iterator<double>());
+        else if (k == "reflection")
+            c.reflection.emplace_back(std::istream_iterator<std::string>(w),
+                                      std::istream_iterator<std::string>());
+    }
+    return c;
+}
+
+std::string i4(const std::string &index) {
+    return std::string(index.size() < 4 ? 4 - index.size() : 0, ' ') + index;
+}
+
+// Powder CIFs of the refinement and in the layouts of other writers, opened from the command
+// line with format 105, against gemmi's reading of each: every point at its x (the refinement's
+// time-of-flight file, whose only x column is d, stood at x = 0), the kind of x of the loop's x
+// column (a d column after 2theta made a constant-wavelength pattern time of flight and hid its
+// ticks), every column after a data name of another dictionary (read as zero), a comment or a
+// blank line, a reflection loop right after the profile rows (read as points) and one without
+// indices (dropped without a word), each reflection a tick at its d.
+TEST_F(Command_Line, PowderCifsOfSeveralWritersAsGemmiReadsThem) {
+    if (!lkrn_test::references_installed("gemmi", root))
+        GTEST_SKIP() << "python3-gemmi is not installed";
+    // The refinement's own, constant wavelength and time of flight (Rpa -1).
+    for (const char *example : {"pbso4n", "lab6tof"}) {
+        const fs::path run = root / example;
+        fs::create_directories(run);
+        for (const auto &e :
+             fs::directory_iterator(fs::path(lkrn_test_paths::examples_dir()) / example))
+            fs::copy_file(e.path(), run / e.path().filename());
+        const fs::path pcr = run / (std::string(example) + ".pcr");
+        std::ifstream in(pcr);
+        std::string text, line;
+        bool next = false;
+        while (std::getline(in, line)) {
+            text += (next ? std::string("   0   1   0  -1   0   0") : line) + "\n";
+            next = line.rfind("!Mat Pcr NLI Rpa", 0) == 0;
+        }
+        in.close();
+        std::ofstream(pcr) << text;
+        const auto k = lkrn_test::run_process(KSTR_PATH, {example}, run);
+        ASSERT_EQ(k.status, 0) << k.out;
+    }
+    const std::string head = "data_X\n_pd_block_id  X\n_diffrn_radiation_wavelength  1.5406\n";
+    std::ofstream(root / "foreign.cif")
+        << head
+        << "loop_\n_pd_proc_2theta_corrected\n_local_point_flag\n# the net counts\n"
+           "_pd_proc_intensity_total\n_pd_calc_intensity_total\n20.00 1 1500(40) 1490.5\n"
+           "# a comment among the rows\n20.02 0 1620(41) 1633.0\n"
+           "20.04 1 1580(40) 1571.25\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
+           "_refln_d_spacing\n1 1 1 4.4000\n2 0 0 4.3950\n";
+    std::ofstream(root / "with_d.cif")
+        << head
+        << "loop_\n_pd_proc_2theta_corrected\n_pd_proc_d_spacing\n_pd_proc_intensity_total\n"
+           "_pd_calc_intensity_total\n30.00 2.97636 100 101.5\n30.05 2.97148 98 99.0\n"
+           "30.10 2.96662 97 97.25\n\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
+           "_refln_d_spacing\n2 1 0 2.97148\n";
+    std::ofstream(root / "calc_first.cif")
+        << "data_T\n_pd_block_id  T\nloop_\n_pd_calc_intensity_total\n_pd_meas_intensity_total\n"
+           "_pd_meas_time_of_flight\n_pd_proc_d_spacing\n51.5 50 10000.0 2.0010\n"
+           "60.0 61 10004.0 2.0018\n58.25 58 10008.0 2.0026\n\nloop_\n_refln_index_h\n"
+           "_refln_index_k\n_refln_index_l\n_refln_d_spacing\n-1 1 3 2.0018\n";
+    std::ofstream(root / "spaced.cif")
+        << head
+        << "loop_\n_pd_proc_2theta_corrected\n\n_pd_proc_intensity_total\n"
+           "_pd_calc_intensity_total\n\n5.00 7 6.5\n5.01 9 8.75\n5.02 8 8.0\n";
+    std::ofstream(root / "unindexed.cif")
+        << head
+        << "loop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n"
+           "_pd_calc_intensity_total\n40.0 10 11\n40.1 12 12\n\nloop_\n_refln_d_spacing\n"
+           "_refln_F_squared_calc\n2.2500 310.5\n2.2480 12.0\n2.2460 77.0\n";
+    const fs::path files[] = {root / "pbso4n" / "PBSO4_prof.cif",
+                              root / "lab6tof" / "PG3_17541_prof.cif",
+                              root / "foreign.cif",
+                              root / "with_d.cif",
+                              root / "calc_first.cif",
+                              root / "spaced.cif",
+                              root / "unindexed.cif"};
+    // One file's checks; an ASSERT ends its own only.
+    const auto check = [&](const fs::path &file) {
+        const Cif_Lists ref = gemmi_lists(file);
+        ASSERT_EQ(ref.point.size(), 2u);
+        ASSERT_EQ(ref.reflection.size(), ref.reflections > 0 ? 2u : 0u);
+        curvista_defaults::init_param();
+        cp::command_line_mode = cp::command_file_mode = cp::buffer_file_mode = false;
+        cp::NPAT = cp::nb_data_files = 0;
+        const std::size_t from = asked().size();
+        later([] {
+            if (rw::window_exists(app::main_window))
+                rw::destroy_window(app::main_window);
+        });
+        app::ligne_commande({file.string(), "105"});
+        EXPECT_TRUE(boxes(from).empty()) << boxes(from).front();
+        const bool tof = ref.kind != "2theta";
+        EXPECT_EQ(cp::data_tof, tof);
+        EXPECT_EQ(cp::data_2theta, !tof);
+        ASSERT_EQ(cp::nombre_de_points(1), ref.points);
+        for (int e : {0, 1}) {
+            const int i = e == 0 ? 1 : ref.points;
+            const auto &p = ref.point[static_cast<std::size_t>(e)];
+            EXPECT_FLOAT_EQ(cp::X(i, 1), static_cast<float>(p[0])) << i;
+            EXPECT_FLOAT_EQ(cp::Y(i, 1), static_cast<float>(p[2])) << i;
+            EXPECT_FLOAT_EQ(cp::Y(i, 2), static_cast<float>(p[3])) << i;
+        }
+        // Time of flight: the reflections wait for the x axis in d.
+        EXPECT_EQ(tof ? curvista_result_files::cif_hidden_reflections : cp::nombre_de_points(4),
+                  ref.reflections);
+        EXPECT_EQ(cp::NPAT, !tof && ref.reflections > 0 ? 4 : 3);
+        for (int e = 0; e < (ref.reflections > 0 ? 2 : 0); ++e) {
+            const int k = e == 0 ? 1 : ref.reflections;
+            const auto &r = ref.reflection[static_cast<std::size_t>(e)];
+            EXPECT_EQ(cp::H_ref(k).hkl_label,
+                      r[0] == "-" ? "" : "(" + i4(r[0]) + i4(r[1]) + i4(r[2]) + ")");
+            const double d = std::stod(r[3]);
+            if (tof)
+                EXPECT_FLOAT_EQ(cp::X(k, 4), static_cast<float>(d)) << k;
+            else
+                EXPECT_NEAR(cp::X(k, 4),
+                            2.0 * std::asin(ref.wavelength / (2.0 * d)) * 57.29577951308232, 2e-4)
+                    << k;
+        }
+    };
+    for (const fs::path &file : files) {
+        SCOPED_TRACE(file.filename().string());
+        check(file);
+    }
 }
 
 } // namespace

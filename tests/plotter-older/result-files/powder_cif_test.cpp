@@ -101,6 +101,15 @@ TEST_F(Powder_Cif, RefusalsAndBlocks) {
     cp::NPAT = cp::nb_data_files = 0;
     read(file("g.cif", std::string(Header) + "\n_pd_calc_intensity_total 5\n"), 105);
     EXPECT_EQ(cp::nombre_de_points(1), 0);
+    // The same tag after a profile loop that does not name it: the loop's rows once (they were
+    // read again and again, the scan meeting the tag after them each time).
+    cp::NPAT = cp::nb_data_files = 0;
+    ASSERT_EQ(read(file("h.cif", std::string(Header) + Profile_2theta +
+                                     "10.0 1 1\n10.1 5 2\n\n_pd_calc_intensity_total 5\n"),
+                   105),
+              1)
+        << last_box();
+    EXPECT_EQ(cp::nombre_de_points(1), 2);
 
     // One point is refused.
     cp::NPAT = cp::nb_data_files = 0;

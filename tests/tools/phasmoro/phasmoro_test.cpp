@@ -402,12 +402,13 @@ TEST_F(Phasmoro_Test, ShelxDisplacementCodesAsCctbxReadsThem) {
 // SHELX files as editors and other programs lay them out: remarks after "!" on instruction and
 // atom lines (after CELL, ZERR, SFAC, FVAR and the atoms, after a closing "=", holding an "="
 // that continues nothing), tabs between the words (a CELL line with tabs read as no cell, the
-// file refused), and a title and REM lines holding the names of instructions (a title with the
-// word "cell" was taken for the CELL line, the file refused). Each gives the atoms cctbx reads
-// from it, as the plain file does.
+// file refused), a title and REM lines holding the names of instructions (a title with the
+// word "cell" was taken for the CELL line, the file refused), and the data of each instruction
+// right after its four letters (CELL0.71073 ..., refused for "No CELL line"). Each gives the
+// atoms cctbx reads from it, as the plain file does.
 TEST_F(Phasmoro_Test, ShelxRemarksTabsAndTitlesAsCctbxReadsThem) {
     const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
-    for (const std::string layout : {"remarks", "tabs", "words"}) {
+    for (const std::string layout : {"remarks", "tabs", "words", "glued"}) {
         SCOPED_TRACE(layout);
         const std::vector<std::string> files = {
             "thpp_" + layout + ".ins", "sucrose_p1_" + layout + ".res", "p21c_" + layout + ".ins"};
