@@ -12,6 +12,7 @@
 #include "library/geometry/grid_files.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_bond_valence {
 
@@ -171,8 +172,9 @@ void write_values(int u, const std::vector<float> &map) {
 void write_volume(int u, float Delta, float Volume, const Cell_Type &Cell) {
     put(u, "");
     put(u, write_fmt("(a,f10.4,a)", {"Value of delta for volumen calculation:", Delta, " eV"}));
-    put(u, write_fmt("(a,f10.4,a)", {"Available volume for ion mobility in the unit cell:", Volume,
-                                     " angstroms^3"}));
+    // Past 1e5 A3 the volume gives up decimals in its ten columns, never the number.
+    put(u, "Available volume for ion mobility in the unit cell:" +
+               lkrn_runtime::kept_f(Volume, 10, 4, true) + " angstroms^3");
     put(u, write_fmt("(a,f10.4,a)", {"Volume  fraction for ion mobility in the unit cell:",
                                      100.0f * Volume / Cell.CellVol, "%"}));
 }

@@ -21,6 +21,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_quevalt {
 
@@ -544,6 +545,13 @@ void set_tables(const Quevalt_Settings &S, const BV_Atom_List_Type &B) {
         fail_both("    Setting Table: ", bv::ERR_BVS_Mess);
 }
 
+// The volume in its ten columns with a blank before it: a cell past 1e5 A3 (a large or scaled
+// cell, a wide delta) gives up decimals, never the number.
+std::string available_volume(float V) {
+    return " => Available volume for ion mobility in the unit cell:" + rt::kept_f(V, 10, 4, true) +
+           " angstroms^3";
+}
+
 // Map or sums; false when the map routine failed, so that no file is announced.
 bool map_or_sums(const Quevalt_Settings &S, const Structure &X, const BV_Atom_List_Type &B) {
     const int L = Unit_Listing;
@@ -564,9 +572,7 @@ bool map_or_sums(const Quevalt_Settings &S, const Structure &X, const BV_Atom_Li
                              S.delta, &V);
             put(L, rt::write_fmt("(a,f10.4,a)", {" => Delta (Output for valence +/- delta):",
                                                  S.delta, " valence units"}));
-            put(L, rt::write_fmt("(a,f10.4,a)",
-                                 {" => Available volume for ion mobility in the unit cell:", V,
-                                  " angstroms^3"}));
+            put(L, available_volume(V));
             put(L, rt::write_fmt("(a,f10.2,a)",
                                  {" => Volume  fraction for ion mobility in the unit cell:",
                                   100.0f * V / X.cell.CellVol, " %"}));
@@ -588,9 +594,7 @@ bool map_or_sums(const Quevalt_Settings &S, const Structure &X, const BV_Atom_Li
             put(L,
                 rt::write_fmt("(a,f10.4,a)",
                               {" => Value of Delta (for volume calculation) :", S.delta, " eV"}));
-            put(L, rt::write_fmt("(a,f10.4,a)",
-                                 {" => Available volume for ion mobility in the unit cell:", V,
-                                  " angstroms^3"}));
+            put(L, available_volume(V));
             put(L, rt::write_fmt("(a,f10.2,a)",
                                  {" => Volume  fraction for ion mobility in the unit cell:",
                                   100.0f * V / X.cell.CellVol, " %"}));

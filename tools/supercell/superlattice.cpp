@@ -7,6 +7,7 @@
 #include "library/foundation/math_gen.h"
 #include "library/runtime/format.h"
 #include "library/runtime/random_source.h"
+#include "library/runtime/widened_field.h"
 
 namespace supercell_var {
 
@@ -123,12 +124,15 @@ void ordering(Supercell_Run &run, bool by_r) {
                     : "   N    Cell indices       R_factor   No.of Reflections   F.O.M.");
     for (int p = 0; p < run.Nsol; ++p) {
         const Solution &s = run.solutions[index[p] - 1];
-        rt::OutList items{p + 1, " (", s.ia, s.ib, s.ic, " )    ", s.R_factor, s.NRef, 1.0f / s.Q};
+        // The figure of merit keeps a blank after the count of reflections: a near-exact match
+        // (1.7e9 for one reflection) would run into it or print as asterisks.
+        const std::string merit = rt::kept_f(1.0f / s.Q, 14, 3, true);
+        rt::OutList items{p + 1, " (", s.ia, s.ib, s.ic, " )    ", s.R_factor, s.NRef, merit};
         if (trials)
             for (float v : s.cell)
                 items.add(v);
-        out(run, rt::write_fmt(trials ? "(i4,a,3i5,a,f8.4,5x,i10,f14.3,6f10.4)"
-                                      : "(i4,a,3i5,a,f8.4,5x,i10,f14.3)",
+        out(run, rt::write_fmt(trials ? "(i4,a,3i5,a,f8.4,5x,i10,a,6f10.4)"
+                                      : "(i4,a,3i5,a,f8.4,5x,i10,a)",
                                items));
     }
 }
@@ -277,9 +281,10 @@ void superlattice(Supercell_Run &run) {
                     }
                     if (s.Q < run.best_q.value) {
                         keep_best(run, run.best_q, count, s.Q);
-                        both(run, rt::write_fmt("(a,i5,a,3i3,a,f14.4)",
-                                                {" => SOLUTION No:", count, " (", ia, ib, ic,
-                                                 " )  F.O.M.:", 1.0f / s.Q}));
+                        both(run,
+                             rt::write_fmt("(a,i5,a,3i3,a,a)",
+                                           {" => SOLUTION No:", count, " (", ia, ib, ic,
+                                            " )  F.O.M.:", rt::kept_f(1.0f / s.Q, 14, 4, true)}));
                     }
                 }
     }

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace lkrn_trinac {
 
@@ -556,7 +557,9 @@ void Check_Domain_Volume(Trinac_Run &run, const std::array<float, 6> &lo,
                 for (float f : Fs)
                     L = std::min(L, corner(Al, Bl, Cl, d, e, f));
     }
-    L = std::max(L, 1e-7f);
+    // The floor only keeps 1/L finite: a larger one (1e-7) would cap the largest volume of
+    // every domain at 1/sqrt(1e-7) = 3162 A**3 and leave each shell above it without a cell.
+    L = std::max(L, std::numeric_limits<float>::min());
     if (1 / U <= T.volume_sq[0] && T.volume_sq[1] <= 1 / L &&
         std::sqrt(1 / U) <= 1.02f * std::sqrt(T.volume_sq[2]))
         T.volume_verdict = 0;

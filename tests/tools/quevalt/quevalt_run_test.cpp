@@ -589,6 +589,59 @@ TEST(QuevaltMaps, EnergyLandscapeAndItsFiles) {
         << r.console;
 }
 
+// The number after a label of the listing or the map file, read as its reader takes it.
+double value_after(const std::string &line, std::size_t at) {
+    return std::stod(line.substr(at));
+}
+
+TEST(QuevaltMaps, AvailableVolumeOfLargeCellsKeepsItsColumns) {
+    lkrn_test::Scratch_Dir dir;
+    // The cell volume by hand (a^3; sqrt(3)/2 a^2 c): the printed volume must be the printed
+    // fraction of it, in both maps, and the fixed ten columns must keep a blank before it.
+    struct Case {
+        std::string fixture, cell, scaled, map;
+        double volume;
+        bool sum_map;
+    };
+    const std::vector<Case> cases = {
+        {"zirconia.lkf", "5.090000 5.090000 5.090000", "5.090000 5.090000 5.090000",
+         "MAP 20 20 20 AG+1 4.0 0.1", 131.872229, true},
+        {"zirconia.lkf", "5.090000 5.090000 5.090000", "50.90000 50.90000 50.90000",
+         "MAP 20 20 20 AG+1 4.0 9.0", 131872.229, true},
+        {"zirconia.lkf", "5.090000 5.090000 5.090000", "25.45000 25.45000 25.45000",
+         "MAP 10 10 10 AG+1 4.0 9.0", 16484.0286, true},
+        {"hematite.lkf", "5.035600 5.035600 13.748900", "5.035600 5.035600 13.748900",
+         "BVEL 10 10 20 LI+1 8.0 1.5", 301.926145, false},
+        {"hematite.lkf", "5.035600 5.035600 13.748900", "50.35600 50.35600 137.48900",
+         "BVEL 10 10 20 LI+1 8.0 1.5", 301926.145, false},
+    };
+    for (const Case &c : cases) {
+        std::string text = read_file(data(c.fixture));
+        text.replace(text.find(c.cell), c.cell.size(), c.scaled);
+        lkrn_test::write_file("big.lkf", text + c.map + "\n");
+        const Outcome r = run({"big"});
+        ASSERT_FALSE(r.stopped) << r.console;
+        const auto v = block(read_file("big.bvs"), " => Available volume", 2);
+        ASSERT_EQ(v.size(), 2u) << c.scaled;
+        const std::string head = " => Available volume for ion mobility in the unit cell:";
+        ASSERT_EQ(v[0].substr(0, head.size()), head);
+        const std::string field = v[0].substr(head.size(), 10);
+        EXPECT_EQ(v[0].substr(head.size() + 10), " angstroms^3") << v[0];
+        EXPECT_EQ(field[0], ' ') << v[0];
+        EXPECT_EQ(field.find('*'), std::string::npos) << v[0];
+        const double volume = value_after(field, 0);
+        const double fraction = value_after(v[1], head.size());
+        EXPECT_NEAR(volume, fraction / 100.0 * c.volume, 0.00006 * c.volume) << v[0] << v[1];
+        if (c.volume < 1e4) // a usual cell keeps all four decimals
+            EXPECT_EQ(field.substr(field.size() - 5, 1), ".") << v[0];
+        if (c.sum_map) {
+            const auto m = block(read_file("big.map"), "Available volume", 1);
+            ASSERT_EQ(m.size(), 1u);
+            EXPECT_EQ(m[0], v[0].substr(4)) << c.scaled;
+        }
+    }
+}
+
 TEST(QuevaltMaps, BothMapLinesMakeTheSumMap) {
     lkrn_test::Scratch_Dir dir;
     structure("zirconia.lkf", "zr", "BVEL 10 10 10 AG+1 6.0 1.0\nMAP 10 10 10 AG+1 4.0 0.1\n");

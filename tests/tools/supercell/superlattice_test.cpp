@@ -166,6 +166,50 @@ TEST_F(Supercell_Test, LargeMeritFitsItsField) {
     EXPECT_NEAR(std::stod(row.substr(row.size() - 14)), fom, fom * 0.06) << row;
 }
 
+// Near-exact matches whose figure of merit outgrows the fixed forms: one reflection of a
+// small cell off by one float step has 1.7e9. Each listed figure keeps a blank before it (so
+// the count of reflections stays apart), prints no asterisks, and agrees with the exponent
+// form of the best-solution line; the count is the hand count of reflections up to d*max.
+TEST_F(Supercell_Test, MeritOfNearExactMatchesStaysApartInEveryLine) {
+    struct Case {
+        std::string basic, obs;
+        int nref; // (100) of 2a alone; (100), (010), (001), (011) ... of 8 x 5 x 6 up to 0.2
+    };
+    const std::vector<Case> cases = {{"2 3 3", "0.24999999", 1},
+                                     {"2 3 3", "0.2500001", 1},
+                                     {"4 5 6", "0.12500001", 1},
+                                     {"4 5 5", "0.12500002", 1},
+                                     {"4 5 6", "0.1250004\n0.2", 4}};
+    for (const Case &c : cases) {
+        const int nobs = c.obs.find('\n') == std::string::npos ? 1 : 2;
+        const std::string sat =
+            write("m.sat", "near\n" + std::to_string(nobs) + " 0.001 5 2 3 0\n" + c.basic +
+                               " 90 90 90 1.5406\n" + c.obs + "\n2 1 1\n");
+        ASSERT_EQ(run({sat}), 0) << c.obs;
+        const auto l = lines(read(dir / "m.sup"));
+        const std::string best = " => Best solution for  F.O.M (Preferred criterion) = ";
+        const auto b = std::find_if(l.begin(), l.end(),
+                                    [&](const std::string &x) { return x.rfind(best, 0) == 0; });
+        ASSERT_NE(b, l.end()) << c.obs;
+        const double fom = std::stod(b->substr(best.size()));
+        const std::string head = " => SOLUTION No:    1 (  2  1  1 )  F.O.M.:";
+        const auto sol = std::find_if(l.begin(), l.end(), [&](const std::string &x) {
+            return x.rfind(head, 0) == 0 && x.size() == head.size() + 14;
+        });
+        ASSERT_NE(sol, l.end()) << c.obs;
+        const auto it = std::find(l.begin(), l.end(), " => ORDERING by F.O.M.");
+        ASSERT_NE(it, l.end());
+        const std::string row = *(it + 5);
+        ASSERT_EQ(row.size(), 64u) << row;
+        for (const std::string &field : {sol->substr(head.size()), row.substr(50)}) {
+            EXPECT_EQ(field.find('*'), std::string::npos) << c.obs << ": " << field;
+            EXPECT_EQ(field[0], ' ') << c.obs << ": " << field;
+            EXPECT_NEAR(std::stod(field), fom, 0.051 * fom) << c.obs << ": " << field;
+        }
+        EXPECT_EQ(std::stoi(row.substr(40, 10)), c.nref) << row;
+    }
+}
+
 TEST_F(Supercell_Test, NoCandidateEndsAfterWait) {
     const std::string sat =
         write("n.sat", "none\n1 0.001 5 2 3 0\n4 5 6 90 90 90 1.5406\n0.1111\n1 1 1\n");

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/format.h"
 #include "tests/functional/process.h"
 #include "tests/support/number_table.h"
 #include "tests/tools/trinac06/trinac_test_util.h"
@@ -320,6 +321,40 @@ TEST(TrinacSystems, TriclinicWindowHoldsTheTrueVolume) {
     EXPECT_EQ(s[0].label, "Tricl.");
     EXPECT_NEAR(s[0].volume, volume, 0.1);
     expect_same_lattice(reduced_cell(listing, true), reference, 0.003, 0.3);
+}
+
+// The triclinic lines taken at k times the wavelength are those of the cell k times as large,
+// with the same indices: with limits that admit it, the search finds it at k^3 times the
+// volume, its reduced cell k times the Niggli cell of cctbx. The bound of the domain volume
+// test kept every domain below 3162 A**3 (1/sqrt of its floor on the determinant), so no
+// cell past it was found.
+TEST(TrinacSystems, TriclinicCellsOfEveryScaleAreFound) {
+    lkrn_test::Scratch_Dir dir;
+    const auto niggli = table("lattices.txt")[1];
+    const double volume = table("lattices.txt")[2][6];
+    for (const double k : {2.0, 3.0, 4.0}) {
+        std::ifstream in(data("triclinic.qdx"));
+        std::string text, l;
+        for (int i = 1; std::getline(in, l); ++i) {
+            if (i == 3)
+                l = "   75.0   75.0   75.0    0.0 67500.0   90.0  125.0";
+            if (i == 4)
+                l = lkrn_runtime::write_fmt("(f8.4,a)",
+                                            {float(1.5406 * k), "    0.0    0.0    0.0"});
+            text += l + "\n";
+        }
+        lkrn_test::write_file("k.qdx", text);
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {"k.qdx"}, dir.path());
+        ASSERT_EQ(r.status, 0) << k;
+        const auto s = solutions("k.ucp");
+        ASSERT_GE(s.size(), 1u) << "no cell at " << k << " times the wavelength";
+        EXPECT_EQ(s[0].label, "Tricl.");
+        EXPECT_NEAR(s[0].volume, k * k * k * volume, 5e-4 * k * k * k * volume) << k;
+        std::vector<double> scaled = niggli;
+        for (int i = 0; i < 3; ++i)
+            scaled[i] *= k;
+        expect_same_lattice(reduced_cell(lkrn_test::read_file("k.ind"), true), scaled, 0.003, 0.3);
+    }
 }
 
 TEST(TrinacSystems, TriclinicVolumeTest) {
