@@ -73,7 +73,8 @@ void in_loop_guards(const Slots &sl, int s, float shift, int npr, bool tof, int 
         fire(sl, s, 0.0001f,
              s == Phase_Slot::SL_Asym
                  ? " WARNING, parameter S_L < 0, fixed to 0.0001: Multiplier divided by 2"
-                 : " WARNING, parameter D_L < 0, fixed to 0.0001: Multiplier divided by 2", -1);
+                 : " WARNING, parameter D_L < 0, fixed to 0.0001: Multiplier divided by 2",
+             -1);
     if (npr == 7 || npr == 4) {
         if (s == 15 && v < 0.0f) {
             fire(sl, s, 0.0001f,
@@ -82,7 +83,8 @@ void in_loop_guards(const Slots &sl, int s, float shift, int npr, bool tof, int 
         } else if (s == 33 && v < 0.0f) {
             fire(sl, s, 0.00001f,
                  " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by "
-                 "2", -1);
+                 "2",
+                 -1);
             rs::Phase_Slot_Sigma[ix(s)] = 1.0f;
         } else if (s == 16 && v < 0.0f) {
             fire(sl, s, 0.0001f,
@@ -103,7 +105,8 @@ void in_loop_guards(const Slots &sl, int s, float shift, int npr, bool tof, int 
     const bool crossed = v < 0.0f && v - shift >= 0.0f;
     if (res == 0 && s == 47 && crossed) {
         fire(sl, s, v - shift,
-             " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2", 0);
+             " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2",
+             0);
         rs::Phase_Slot_Sigma[ix(s)] = 0.0f;
     }
     if (res == 0 && s == 4 && crossed) {
@@ -170,7 +173,8 @@ void post_guards(const Slots &sl, int phase, int irf, bool tof, int iabscor, int
         if (sl.value(Phase_Slot::Or2) > 1.0f)
             fire(sl, Phase_Slot::Or2, 1.0f,
                  " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by "
-                 "2", +1);
+                 "2",
+                 +1);
         if (nor == 1 && sl.value(Phase_Slot::Or1) < 0.0f)
             fire(sl, Phase_Slot::Or1, 1.0f,
                  " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2", 0);

@@ -91,8 +91,8 @@ void Note_Guard(const float &value, std::string_view text, bool vanishing, int t
         return;
     }
     rs::Guard_Acts.push_back({table, static_cast<std::size_t>(&value - base), value,
-                              lkrn_run_globals::Cycle_Number, std::string(text), vanishing,
-                              toward, limit});
+                              lkrn_run_globals::Cycle_Number, std::string(text), vanishing, toward,
+                              limit});
 }
 
 void Start_Cycle_Call() {

@@ -117,8 +117,9 @@ TEST(KstrEdges, AControlFileAGuardWroteBackRunsAgain) {
         " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2";
     // The multiplier starts at 0.02: the guard fires until the parameter is held at its limit,
     // twice, and the second halving meets the floor.
-    const Edit x_code{"      0.000      0.000     91.000    101.000",
-                      "      0.000      0.000     91.000    100.020      0.000      0.000      0.000"};
+    const Edit x_code{
+        "      0.000      0.000     91.000    101.000",
+        "      0.000      0.000     91.000    100.020      0.000      0.000      0.000"};
     const std::vector<Case> cases{
         {"X of a Rietveld fit", {x_code}, x_warning.c_str(), 3},
         {"Y of a Rietveld fit, X fixed",
@@ -159,8 +160,8 @@ TEST(KstrEdges, AControlFileAGuardWroteBackRunsAgain) {
 double last_chi2(const std::string &out) {
     double chi2 = -1.0;
     for (const std::string &l : lines_of(out))
-        if (const std::size_t at = l.find("Chi2:"); l.rfind(" => R-Factors:", 0) == 0 &&
-                                                    at != std::string::npos)
+        if (const std::size_t at = l.find("Chi2:");
+            l.rfind(" => R-Factors:", 0) == 0 && at != std::string::npos)
             chi2 = std::stod(l.substr(at + 5));
     return chi2;
 }
@@ -183,8 +184,9 @@ TEST(KstrEdges, AParameterPulledPastItsGuardsLimitLeavesTheOthersTheirMinimum) {
     const Edit x_at_limit{
         "   0.004000  -0.002000   0.002000   0.000000   0.060000",
         "   0.004000  -0.002000   0.002000   0.000100   0.060000   0.000000   0.000000    0"};
-    const Edit no_widths{"      0.000      0.000     91.000    101.000",
-                         "      0.000      0.000     91.000      0.000      0.000      0.000      0.000"};
+    const Edit no_widths{
+        "      0.000      0.000     91.000    101.000",
+        "      0.000      0.000     91.000      0.000      0.000      0.000      0.000"};
     const Edit profile_matching{"   2   0   0   0   0   0   0       203.7650",
                                 "   2   0   0   2   0   0   0       203.7650   0   0"};
     const std::vector<Case> cases{
