@@ -1116,7 +1116,8 @@ void Cycles::mark_at_bound() {
         // The latest act on a value decides; one the fit has moved off holds nothing.
         if (std::any_of(acts.rbegin(), a, [&](const auto &later) { return same(later, *a); }))
             continue;
-        if (std::none_of(a + 1, acts.rend(), [&](const auto &earlier) { return same(earlier, *a); }))
+        if (std::none_of(a + 1, acts.rend(),
+                         [&](const auto &earlier) { return same(earlier, *a); }))
             continue;
         const bool phase = a->table == 0;
         const auto &values = phase ? t::Phase_Param_Table.values : t::Pattern_Globals.values;
@@ -1845,8 +1846,10 @@ void Cycles::run_cycles() {
         // spent, or not the run's to make; a Chi2 that is no longer a number is halved
         // back too, before the test could print it.
         const bool finite = std::isfinite(fit_chi2);
-        // The last cycle's shifts are never weighed: they start from the best point met.
-        const bool at_best = c == ncy && P_ > 0 && finite && back_to_best(c, fit_chi2);
+        // The last cycle's shifts are never weighed: they start from the best point met. A
+        // cycle the user made the last is one too: its model is the one written back.
+        const bool last = c == ncy || g::Last_Cycle_Asked;
+        const bool at_best = last && P_ > 0 && finite && back_to_best(c, fit_chi2);
         // From here, the Chi2 of the point the cycle stands at.
         const float point_chi2 = at_best ? kept_chi2_ : fit_chi2;
         const bool retracting = P_ > 0 && !at_best && chi2_rose(c, point_chi2);
@@ -1924,9 +1927,14 @@ void Cycles::run_cycles() {
         if (ls2 == 5)
             write_viewer_files(r_);
         if (g::Last_Cycle_Asked) {
-            g::Cycle_Number = t::NCY + 1;
             fe::Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);
             fe::Write_Message(" The program proceeds with final calculations");
+            // Its step is weighed as that of a run whose cycles ran out: an overshoot is
+            // not written back as the result.
+            weigh_last_step(c);
+            if (abnormal_ != 0)
+                return;
+            g::Cycle_Number = t::NCY + 1;
             break;
         }
         bool done;
