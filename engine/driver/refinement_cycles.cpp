@@ -1907,7 +1907,8 @@ void Cycles::run_cycles() {
             if (P_ > 0 && t::Cry == 0)
                 lkrn_width_shift_limit::Limit_Width_Shifts(
                     P_, std::span<double>(prev.data(), n),
-                    std::span<const double>(solution.data(), n));
+                    std::span<const double>(solution.data(), n),
+                    std::span<const double>(to_limit_.data(), n));
             if (P_ > 0)
                 keep_step();
             // Taken back to the best point for want of cycles: no shift it took before.

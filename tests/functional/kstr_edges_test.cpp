@@ -225,6 +225,36 @@ TEST(KstrEdges, AParameterPulledPastItsGuardsLimitLeavesTheOthersTheirMinimum) {
         EXPECT_NEAR(last_chi2(refined.out), last_chi2(fixed.out), 0.1) << refined.out;
         EXPECT_NEAR(last_rwp(refined.out), last_rwp(fixed.out), 0.1) << refined.out;
     }
+    // The shipped neutron PbSO4 with X refined from 0 as well: the shifts that follow the cut
+    // Gaussian widths took X below 0 again, and the run ended its thirty cycles at Chi2 108.
+    SCOPED_TRACE("X of the neutron PbSO4 example, beside cut Gaussian widths");
+    lkrn_test::Scratch_Dir dir;
+    const fs::path refined_dir = dir.path() / "refined", fixed_dir = dir.path() / "fixed";
+    const std::string widths = "   0.196316  -0.421658   0.361319   0.000000   0.000000";
+    for (const fs::path &d : {refined_dir, fixed_dir}) {
+        fs::create_directories(d);
+        copy_folder(Edge_Examples / "pbso4n", d);
+    }
+    ASSERT_TRUE(
+        edit_all(refined_dir / "pbso4n.pcr",
+                 {{"    251.000    261.000    271.000      0.000    281.000",
+                   "    251.000    261.000    271.000    321.000    281.000      0.000      0.000"},
+                  {"      31    !Number of refined parameters",
+                   "      32    !Number of refined parameters"}}));
+    ASSERT_TRUE(
+        edit_all(fixed_dir / "pbso4n.pcr",
+                 {{widths, "   0.196316  -0.421658   0.361319   0.000100   0.000000   0.000000   "
+                           "0.000000    0"}}));
+    const auto refined = run_process(KSTR_PATH, {"pbso4n"}, refined_dir);
+    const auto fixed = run_process(KSTR_PATH, {"pbso4n"}, fixed_dir);
+    ASSERT_EQ(fixed.status, 0) << fixed.out;
+    ASSERT_TRUE(edge_has(fixed.out, "Convergence reached")) << fixed.out;
+    ASSERT_EQ(refined.status, 0) << refined.out;
+    EXPECT_TRUE(edge_has(refined.out, "Convergence reached")) << refined.out;
+    EXPECT_TRUE(edge_has(refined.out, " ==> Held at the limit of its guard this cycle"))
+        << refined.out;
+    EXPECT_NEAR(last_chi2(refined.out), last_chi2(fixed.out), 0.1) << refined.out;
+    EXPECT_NEAR(last_rwp(refined.out), last_rwp(fixed.out), 0.1) << refined.out;
 }
 
 // A Lorentzian width at zero has a slope like any other: the shipped TOF example, refined,
