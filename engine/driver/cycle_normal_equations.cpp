@@ -82,6 +82,20 @@ void report_held(const std::vector<int> &held) {
     lkrn_front_end::Write_Message(line);
 }
 
+// The parameters held at the limit of their guard, by name.
+void report_at_bound(const std::vector<int> &bound) {
+    if (bound.empty())
+        return;
+    const auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
+    std::string line = " ==> Held at the limit of its guard this cycle (no shift):";
+    for (int i : bound) {
+        line += ' ';
+        line += lkrn_text::trim(names(static_cast<std::size_t>(i)));
+    }
+    lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
+    lkrn_front_end::Write_Message(line);
+}
+
 // The accumulated system, kept for a second solution; sized once for the largest.
 lkrn_dense_matrix::Dense_Matrix<double> saved_matrix;
 std::vector<double> saved_rhs;
@@ -110,7 +124,8 @@ bool In_Dependent_Set(int n) {
 }
 
 bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous_shift,
-                            std::span<double> solution, std::span<const double> data_diagonal) {
+                            std::span<double> solution, std::span<const double> data_diagonal,
+                            std::span<const double> to_limit) {
     auto &w = lkrn_work_arrays::Work_Arrays;
     auto &a = w.RJAC;
     const std::size_t n = static_cast<std::size_t>(n_params);
@@ -182,9 +197,34 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
             solve_holding(held);
         }
     }
+    // A parameter whose shift would take it past its guard's limit again takes none: the
+    // others, solved as if it moved, would take a step the run never makes, and from a start
+    // where the data pull a width below 0 the cycles stalled above the minimum at the limit.
+    std::vector<int> bound;
+    if (to_limit.size() >= n) {
+        for (bool more = true; more;) {
+            more = false;
+            for (std::size_t k = 0; k < n; ++k)
+                if (to_limit[k] != 0.0 && vx[k] / to_limit[k] > 1.0 &&
+                    std::find(held.begin(), held.end(), static_cast<int>(k)) == held.end() &&
+                    std::find(bound.begin(), bound.end(), static_cast<int>(k)) == bound.end()) {
+                    bound.push_back(static_cast<int>(k));
+                    more = true;
+                }
+            if (!more)
+                break;
+            std::vector<int> all = held;
+            all.insert(all.end(), bound.begin(), bound.end());
+            for (std::size_t j = 0; j < n; ++j)
+                std::copy(&saved_matrix(0, j), &saved_matrix(0, j) + n, &a(0, j));
+            std::copy(saved_rhs.begin(), saved_rhs.end(), vx);
+            solve_holding(all);
+        }
+    }
     report_dependent(by_pivots);
     mark_members(by_pivots);
     report_held(held);
+    report_at_bound(bound);
     inv::Record_Held(held);
     inv::Record_Nearly_Dependent(inv::nearly_dependent_pairs(a, n_params, data_diagonal));
     lkrn_run_globals::Condition_Value = cond;

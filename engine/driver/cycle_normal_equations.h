@@ -25,9 +25,13 @@ bool In_Dependent_Set(int n);
 
 // data_diagonal, when it holds n_params values, is the diagonal of the matrix before the
 // restraints were added: the sets are judged on the data's own scale, so that a restraint
-// whose weight dwarfs the data is not taken for a dependence it removes.
+// whose weight dwarfs the data is not taken for a dependence it removes. to_limit, when it
+// holds n_params values, gives for each parameter that stands where a guard put it the shift
+// that takes it to the guard's limit (0 for none): one whose shift goes past it is held for
+// the cycle, and the others are solved for the step the run can take.
 bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous_shift,
                             std::span<double> solution = {},
-                            std::span<const double> data_diagonal = {});
+                            std::span<const double> data_diagonal = {},
+                            std::span<const double> to_limit = {});
 
 } // namespace lkrn_cycle_normal_equations

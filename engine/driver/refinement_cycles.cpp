@@ -458,6 +458,9 @@ private:
     std::vector<double> diagonal_;
     // Its diagonal from the data alone, before the restraints of the cycle are added.
     std::vector<double> data_diagonal_;
+    // Per parameter, the shift that takes it to the limit of the guard that put it where it
+    // stands (see mark_at_bound).
+    std::vector<double> to_limit_;
     // The point the last step started from, and the best point met, with its cycle and
     // Chi2 (none before the first cycle).
     Model_Values start_, best_;
@@ -480,6 +483,7 @@ private:
     void say_diverged(int c);
     std::string moved_text(float v) const;
     void say_held_widths();
+    void mark_at_bound();
     void say_exponent_fault();
     void run_cycles();
     bool shape_fault(int c);
@@ -1097,6 +1101,42 @@ bool Cycles::absorption_fault(int c) {
 // floor): a singular matrix or a divergence met after it comes from those peaks and the
 // shifts solved with them, whichever parameter it names, and the width terms, as they
 // stand, are where to look.
+// The parameters whose value stands where a guard put it by its limit, the guard having acted
+// on it before, with the shift of the parameter (the value's over its multiplier) that takes
+// the value to the limit; one at the limit itself takes the least shift past it. A guard that
+// acts once may have met the overshoot of a step from far off; acting again, from by the
+// limit, it says the data pull the parameter past it.
+void Cycles::mark_at_bound() {
+    std::fill(to_limit_.begin(), to_limit_.end(), 0.0);
+    const auto &acts = lkrn_results_state::Guard_Acts;
+    auto same = [](const lkrn_results_state::Guard_Act &x, const lkrn_results_state::Guard_Act &y) {
+        return x.table == y.table && x.index == y.index;
+    };
+    for (auto a = acts.rbegin(); a != acts.rend(); ++a) {
+        // The latest act on a value decides; one the fit has moved off holds nothing.
+        if (std::any_of(acts.rbegin(), a, [&](const auto &later) { return same(later, *a); }))
+            continue;
+        if (std::none_of(a + 1, acts.rend(),
+                         [&](const auto &earlier) { return same(earlier, *a); }))
+            continue;
+        const bool phase = a->table == 0;
+        const auto &values = phase ? t::Phase_Param_Table.values : t::Pattern_Globals.values;
+        const auto &codes = phase ? t::Phase_Param_Table.codes : t::Pattern_Globals.codes;
+        const auto &numbers = phase ? t::Phase_Param_Numbers : t::Pattern_Param_Numbers;
+        if (a->index >= values.size() || a->index >= numbers.size() || a->index >= codes.size())
+            continue;
+        const int n = numbers[a->index];
+        if (n <= 0 || static_cast<std::size_t>(n) > to_limit_.size())
+            continue;
+        double &shift = to_limit_[static_cast<std::size_t>(n - 1)];
+        if (shift != 0.0 || a->vanishing || a->toward == 0 || values[a->index] != a->value ||
+            codes[a->index] == 0.0f)
+            continue;
+        const double room = std::max(static_cast<double>(std::fabs(a->value - a->limit)), 1.0e-30);
+        shift = a->toward * room / static_cast<double>(codes[a->index]);
+    }
+}
+
 void Cycles::say_held_widths() {
     auto g = [](float v) { return std::string(lkrn_text::trim(rt::write_fmt("(g12.5)", {v}))); };
     for (std::size_t i = 0; i < held_.size(); ++i) {
@@ -1726,6 +1766,7 @@ void Cycles::run_cycles() {
     best_.take();
     covariance_.reserve(prev.size() * prev.size());
     diagonal_.assign(prev.size(), 0.0);
+    to_limit_.assign(prev.size(), 0.0);
     cstate::Negative_Fwhm_Seen = false;
     held_.clear();
     held_cycle_.clear();
@@ -1805,8 +1846,10 @@ void Cycles::run_cycles() {
         // spent, or not the run's to make; a Chi2 that is no longer a number is halved
         // back too, before the test could print it.
         const bool finite = std::isfinite(fit_chi2);
-        // The last cycle's shifts are never weighed: they start from the best point met.
-        const bool at_best = c == ncy && P_ > 0 && finite && back_to_best(c, fit_chi2);
+        // The last cycle's shifts are never weighed: they start from the best point met. A
+        // cycle the user made the last is one too: its model is the one written back.
+        const bool last = c == ncy || g::Last_Cycle_Asked;
+        const bool at_best = last && P_ > 0 && finite && back_to_best(c, fit_chi2);
         // From here, the Chi2 of the point the cycle stands at.
         const float point_chi2 = at_best ? kept_chi2_ : fit_chi2;
         const bool retracting = P_ > 0 && !at_best && chi2_rose(c, point_chi2);
@@ -1841,9 +1884,11 @@ void Cycles::run_cycles() {
                 diagonal_[i] = w.RJAC(i, i);
             normal_.assign(w.VX.data(), w.VX.data() + n);
             step_chi2_ = 0.0;
+            mark_at_bound();
             if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
                               P_, point_chi2, std::span<double>(prev.data(), n),
-                              std::span<double>(solution.data(), n), data_diagonal_)) {
+                              std::span<double>(solution.data(), n), data_diagonal_,
+                              std::span<const double>(to_limit_.data(), n))) {
                 // A value a guard put in place of the fit's (a scale at 1.E-10) may be what
                 // took the derivatives of others away; so may peaks held without a width.
                 say_held_widths();
@@ -1862,7 +1907,8 @@ void Cycles::run_cycles() {
             if (P_ > 0 && t::Cry == 0)
                 lkrn_width_shift_limit::Limit_Width_Shifts(
                     P_, std::span<double>(prev.data(), n),
-                    std::span<const double>(solution.data(), n));
+                    std::span<const double>(solution.data(), n),
+                    std::span<const double>(to_limit_.data(), n));
             if (P_ > 0)
                 keep_step();
             // Taken back to the best point for want of cycles: no shift it took before.
@@ -1882,9 +1928,14 @@ void Cycles::run_cycles() {
         if (ls2 == 5)
             write_viewer_files(r_);
         if (g::Last_Cycle_Asked) {
-            g::Cycle_Number = t::NCY + 1;
             fe::Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);
             fe::Write_Message(" The program proceeds with final calculations");
+            // Its step is weighed as that of a run whose cycles ran out: an overshoot is
+            // not written back as the result.
+            weigh_last_step(c);
+            if (abnormal_ != 0)
+                return;
+            g::Cycle_Number = t::NCY + 1;
             break;
         }
         bool done;

@@ -588,7 +588,7 @@ void limit_tof_phase(int ph, int q, int n_params, std::span<double> previous_shi
 } // namespace
 
 void Limit_Width_Shifts(int n_params, std::span<double> previous_shift,
-                        std::span<const double> solution) {
+                        std::span<const double> solution, std::span<const double> to_limit) {
     if (n_params <= 0)
         return;
     cut_params().clear();
@@ -606,7 +606,43 @@ void Limit_Width_Shifts(int n_params, std::span<double> previous_shift,
                     limit_phase(ph, q, n_params, previous_shift);
             }
     }
-    follow_cut_widths(n_params, previous_shift, solution);
+    const std::size_t n = static_cast<std::size_t>(n_params);
+    if (cut_params().empty() || to_limit.size() < n) {
+        follow_cut_widths(n_params, previous_shift, solution);
+        return;
+    }
+    // The other shifts follow the cut widths; one that the following takes past its guard's
+    // limit is held at no shift with them, and the rest follow again from where they were.
+    auto &vx = lkrn_work_arrays::Work_Arrays.VX;
+    const std::vector<double> shifts(vx.data(), vx.data() + n);
+    const std::vector<double> reference(previous_shift.begin(), previous_shift.end());
+    std::vector<std::size_t> held;
+    for (;;) {
+        follow_cut_widths(n_params, previous_shift, solution);
+        const std::size_t before = held.size();
+        for (std::size_t k = 0; k < n; ++k)
+            if (to_limit[k] != 0.0 && !is_cut(k) && vx(k) / to_limit[k] > 1.0)
+                held.push_back(k);
+        if (held.size() == before)
+            break;
+        std::copy(shifts.begin(), shifts.end(), vx.data());
+        std::copy(reference.begin(), reference.end(), previous_shift.begin());
+        for (std::size_t k : held) {
+            vx(k) = 0.0;
+            previous_shift[k] = 0.0;
+            if (!is_cut(k))
+                cut_params().push_back(k);
+        }
+    }
+    if (held.empty())
+        return;
+    std::string line = " ==> Held at the limit of its guard this cycle (no shift):";
+    for (std::size_t k : held) {
+        line += ' ';
+        line += lkrn_text::trim(lkrn_work_arrays::Work_Arrays.NAMPAR(k));
+    }
+    rt::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
+    lkrn_front_end::Write_Message(line);
 }
 
 } // namespace lkrn_width_shift_limit

@@ -26,8 +26,11 @@ namespace lkrn_width_shift_limit {
 // Each halved parameter gets one line on the console and in the listing,
 // naming the position that set the count of halvings; a shortened one, naming
 // the first binding position. The damping reference in previous_shift follows
-// a shift it changed.
+// a shift it changed. to_limit, when it holds n_params values, gives for each parameter that
+// stands where a guard put it the shift that takes it to the guard's limit (0 for none): one
+// that the followed step takes past it is held with the cut widths (no shift), the others
+// following both, and named as the solution names those it holds.
 void Limit_Width_Shifts(int n_params, std::span<double> previous_shift,
-                        std::span<const double> solution);
+                        std::span<const double> solution, std::span<const double> to_limit = {});
 
 } // namespace lkrn_width_shift_limit

@@ -61,6 +61,10 @@ struct Guard_Act {
     int cycle = 0;
     std::string text;
     bool vanishing = false;
+    // The side of the guard's limit that the fit went past: -1 below, +1 above; 0 when the
+    // guard put the value back where it was, which stands at no limit. The limit it tests.
+    int toward = 0;
+    float limit = 0.0f;
 };
 inline std::vector<Guard_Act> Guard_Acts;
 

@@ -51,10 +51,12 @@ void listing_line(const std::string &text) {
 
 // A guard that fired: the new value, the multiplier halved, the console and
 // listing texts.
-void fire(const Slots &sl, int s, float v, const std::string &text) {
+// toward: the side of the guard's limit the fit went past (-1 below 0, +1 above 1); 0 for a
+// value put back where it was, which stands at no limit.
+void fire(const Slots &sl, int s, float v, const std::string &text, int toward) {
     sl.value(s) = v;
     sl.mult(s) = shu::Halved_Multiplier(sl.mult(s));
-    shu::Note_Guard(sl.value(s), text);
+    shu::Note_Guard(sl.value(s), text, false, toward, toward > 0 ? 1.0f : 0.0f);
     lkrn_front_end::Write_Message(text);
     listing_line(text);
 }
@@ -71,20 +73,22 @@ void in_loop_guards(const Slots &sl, int s, float shift, int npr, bool tof, int 
         fire(sl, s, 0.0001f,
              s == Phase_Slot::SL_Asym
                  ? " WARNING, parameter S_L < 0, fixed to 0.0001: Multiplier divided by 2"
-                 : " WARNING, parameter D_L < 0, fixed to 0.0001: Multiplier divided by 2");
+                 : " WARNING, parameter D_L < 0, fixed to 0.0001: Multiplier divided by 2",
+             -1);
     if (npr == 7 || npr == 4) {
         if (s == 15 && v < 0.0f) {
             fire(sl, s, 0.0001f,
-                 " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
+                 " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2", -1);
             rs::Phase_Slot_Sigma[ix(s)] = 1.0f;
         } else if (s == 33 && v < 0.0f) {
             fire(sl, s, 0.00001f,
                  " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by "
-                 "2");
+                 "2",
+                 -1);
             rs::Phase_Slot_Sigma[ix(s)] = 1.0f;
         } else if (s == 16 && v < 0.0f) {
             fire(sl, s, 0.0001f,
-                 " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
+                 " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2", -1);
             rs::Phase_Slot_Sigma[ix(s)] = 1.0f;
         }
     }
@@ -92,7 +96,7 @@ void in_loop_guards(const Slots &sl, int s, float shift, int npr, bool tof, int 
         return;
     if (iabscor == 4 && s == 41 && v < 0.0f) {
         fire(sl, s, 0.0001f,
-             " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
+             " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2", -1);
         rs::Phase_Slot_Sigma[ix(s)] = 1.0f;
     }
     // Gam-1 and Sig-1 are put back only when this shift took them below 0: a user's start
@@ -101,12 +105,13 @@ void in_loop_guards(const Slots &sl, int s, float shift, int npr, bool tof, int 
     const bool crossed = v < 0.0f && v - shift >= 0.0f;
     if (res == 0 && s == 47 && crossed) {
         fire(sl, s, v - shift,
-             " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
+             " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2",
+             0);
         rs::Phase_Slot_Sigma[ix(s)] = 0.0f;
     }
     if (res == 0 && s == 4 && crossed) {
         fire(sl, s, v - shift,
-             " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
+             " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2", 0);
         rs::Phase_Slot_Sigma[ix(s)] = 0.0f;
     }
 }
@@ -144,7 +149,8 @@ void post_guards(const Slots &sl, int phase, int irf, bool tof, int iabscor, int
             sl.value(Phase_Slot::Eta) = 0.0001f;
             sl.mult(Phase_Slot::Eta) = shu::Halved_Multiplier(sl.mult(Phase_Slot::Eta));
             shu::Note_Guard(sl.value(Phase_Slot::Eta),
-                            " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
+                            " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2",
+                            false, -1);
             lkrn_front_end::Write_Message_Value(" WARNING, Negative Extinction for phase:", phase,
                                                 0.0f, 1);
             lkrn_front_end::Write_Message(" Program is fixing Extinction to 0.0001 and dividing "
@@ -155,21 +161,23 @@ void post_guards(const Slots &sl, int phase, int irf, bool tof, int iabscor, int
             sl.value(Phase_Slot::Shp1) = 0.0001f;
             sl.mult(Phase_Slot::Shp1) = shu::Halved_Multiplier(sl.mult(Phase_Slot::Shp1));
             shu::Note_Guard(sl.value(Phase_Slot::Shp1),
-                            " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
+                            " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2",
+                            false, -1);
             lkrn_front_end::Write_Message(
                 " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
             listing_line(" WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
         }
         if (sl.value(Phase_Slot::Or2) < 0.0f)
             fire(sl, Phase_Slot::Or2, 0.0f,
-                 " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
+                 " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2", -1);
         if (sl.value(Phase_Slot::Or2) > 1.0f)
             fire(sl, Phase_Slot::Or2, 1.0f,
                  " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by "
-                 "2");
+                 "2",
+                 +1);
         if (nor == 1 && sl.value(Phase_Slot::Or1) < 0.0f)
             fire(sl, Phase_Slot::Or1, 1.0f,
-                 " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
+                 " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2", 0);
     }
 }
 

@@ -73,7 +73,8 @@ float Halved_Multiplier(float m) {
     return std::copysign(Smallest_Written_Multiplier, m);
 }
 
-void Note_Guard(const float &value, std::string_view text, bool vanishing) {
+void Note_Guard(const float &value, std::string_view text, bool vanishing, int toward,
+                float limit) {
     namespace t = lkrn_engine_tables;
     auto in = [&](const std::vector<float> &v) {
         const std::less<const float *> below;
@@ -90,7 +91,8 @@ void Note_Guard(const float &value, std::string_view text, bool vanishing) {
         return;
     }
     rs::Guard_Acts.push_back({table, static_cast<std::size_t>(&value - base), value,
-                              lkrn_run_globals::Cycle_Number, std::string(text), vanishing});
+                              lkrn_run_globals::Cycle_Number, std::string(text), vanishing, toward,
+                              limit});
 }
 
 void Start_Cycle_Call() {

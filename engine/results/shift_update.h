@@ -39,8 +39,11 @@ void Apply_Shift_Limited(float &value, float shift, float multiplier, int n, int
 inline constexpr float Smallest_Written_Multiplier = 0.01f;
 float Halved_Multiplier(float m);
 // Records that a guard has just set value (a phase slot or a pattern global) in place of the
-// fit's, with the guard's listing line; vanishing when the value takes the contribution away.
-void Note_Guard(const float &value, std::string_view text, bool vanishing = false);
+// fit's, with the guard's listing line; vanishing when the value takes the contribution away;
+// toward the side of the guard's limit that the fit went past (-1 below, +1 above, 0 for a
+// value put back where it was), limit the value the guard tests against.
+void Note_Guard(const float &value, std::string_view text, bool vanishing = false, int toward = 0,
+                float limit = 0.0f);
 
 // Lists the count entries of JPOUT on the listing and, with full, the summary.
 void Report_Fixed_At_Limits(bool full, int count, int npar);

@@ -115,18 +115,24 @@ TEST(KstrEdges, AControlFileAGuardWroteBackRunsAgain) {
     };
     const std::string x_warning =
         " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2";
+    // The multiplier starts at 0.02: the guard fires until the parameter is held at its limit,
+    // twice, and the second halving meets the floor.
+    const Edit x_code{
+        "      0.000      0.000     91.000    101.000",
+        "      0.000      0.000     91.000    100.020      0.000      0.000      0.000"};
     const std::vector<Case> cases{
-        {"X of a Rietveld fit", {}, x_warning.c_str(), 3},
+        {"X of a Rietveld fit", {x_code}, x_warning.c_str(), 3},
         {"Y of a Rietveld fit, X fixed",
          {{"   0.004000  -0.002000   0.002000   0.000000   0.060000",
            "   0.004000  -0.002000   0.002000   0.080000   0.000000   0.000000   0.000000    0"},
           {"      0.000      0.000     91.000    101.000",
-           "      0.000      0.000     91.000      0.000    101.000      0.000      0.000"}},
+           "      0.000      0.000     91.000      0.000    100.020      0.000      0.000"}},
          " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2",
          4},
         {"X of profile matching",
          {{"   2   0   0   0   0   0   0       203.7650",
-           "   2   0   0   2   0   0   0       203.7650   0   0"}},
+           "   2   0   0   2   0   0   0       203.7650   0   0"},
+          x_code},
          x_warning.c_str(),
          3},
     };
@@ -136,8 +142,8 @@ TEST(KstrEdges, AControlFileAGuardWroteBackRunsAgain) {
         lab6_job(dir.path(), c.edits);
         const auto first = run_process(KSTR_PATH, {"lab6"}, dir.path());
         ASSERT_EQ(first.status, 0) << first.out;
-        // Enough halvings to take a multiplier of 1 below what two decimals show.
-        EXPECT_GE(count_of(first.out, c.warning), 10) << first.out;
+        // Enough halvings to take the multiplier below what two decimals show.
+        EXPECT_GE(count_of(first.out, c.warning), 2) << first.out;
         const std::string code_line = line_after(dir.path() / "lab6.pcr", Lab6_Widths, 2);
         const auto written = numbers(code_line);
         ASSERT_GT(written.size(), static_cast<std::size_t>(c.column)) << code_line;
@@ -148,6 +154,107 @@ TEST(KstrEdges, AControlFileAGuardWroteBackRunsAgain) {
         EXPECT_EQ(again.status, 0) << again.out;
         EXPECT_FALSE(edge_has(again.out, "Singular matrix")) << again.out;
     }
+}
+
+// Chi2 of the last " => R-Factors:" line of a console text.
+double last_chi2(const std::string &out) {
+    double chi2 = -1.0;
+    for (const std::string &l : lines_of(out))
+        if (const std::size_t at = l.find("Chi2:");
+            l.rfind(" => R-Factors:", 0) == 0 && at != std::string::npos)
+            chi2 = std::stod(l.substr(at + 5));
+    return chi2;
+}
+
+// Rule: a parameter whose guard has put it back at its limit before, and whose shift would
+// take it past the limit again, is held there for the cycle, and the other shifts are solved
+// without it. Solved as if it moved, they took a step the run never made: the laboratory
+// LaB6 job with X refined from 0 stalled at Chi2 18.2 after its forty cycles, unconverged,
+// where the same job with X fixed at the guard's 0.0001 converges at 16.7. Each refined run
+// converges to the minimum of the run with the parameter fixed at the limit.
+TEST(KstrEdges, AParameterPulledPastItsGuardsLimitLeavesTheOthersTheirMinimum) {
+    struct Case {
+        const char *name;
+        std::vector<Edit> refined, fixed; // the guarded parameter refined, and fixed at 0.0001
+    };
+    const Edit fewer{"      11    !Number of refined parameters",
+                     "      10    !Number of refined parameters"};
+    const Edit cell{"  111.00000  111.00000  111.00000",
+                    "  101.00000  101.00000  101.00000    0.00000    0.00000    0.00000"};
+    const Edit x_at_limit{
+        "   0.004000  -0.002000   0.002000   0.000000   0.060000",
+        "   0.004000  -0.002000   0.002000   0.000100   0.060000   0.000000   0.000000    0"};
+    const Edit no_widths{
+        "      0.000      0.000     91.000    101.000",
+        "      0.000      0.000     91.000      0.000      0.000      0.000      0.000"};
+    const Edit profile_matching{"   2   0   0   0   0   0   0       203.7650",
+                                "   2   0   0   2   0   0   0       203.7650   0   0"};
+    const std::vector<Case> cases{
+        {"X of a Rietveld fit", {}, {x_at_limit, no_widths, cell, fewer}},
+        {"Y of a Rietveld fit, X fixed",
+         {{"   0.004000  -0.002000   0.002000   0.000000   0.060000",
+           "   0.004000  -0.002000   0.002000   0.080000   0.000000   0.000000   0.000000    0"},
+          {"      0.000      0.000     91.000    101.000",
+           "      0.000      0.000     91.000      0.000    101.000      0.000      0.000"}},
+         {{"   0.004000  -0.002000   0.002000   0.000000   0.060000",
+           "   0.004000  -0.002000   0.002000   0.080000   0.000100   0.000000   0.000000    0"},
+          no_widths,
+          cell,
+          fewer}},
+        {"X of profile matching",
+         {profile_matching},
+         {profile_matching, x_at_limit, no_widths, cell, fewer}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path refined_dir = dir.path() / "refined", fixed_dir = dir.path() / "fixed";
+        fs::create_directories(refined_dir);
+        fs::create_directories(fixed_dir);
+        lab6_job(refined_dir, c.refined);
+        lab6_job(fixed_dir, c.fixed);
+        const auto refined = run_process(KSTR_PATH, {"lab6"}, refined_dir);
+        const auto fixed = run_process(KSTR_PATH, {"lab6"}, fixed_dir);
+        ASSERT_EQ(fixed.status, 0) << fixed.out;
+        ASSERT_TRUE(edge_has(fixed.out, "Convergence reached")) << fixed.out;
+        ASSERT_EQ(refined.status, 0) << refined.out;
+        EXPECT_TRUE(edge_has(refined.out, "Convergence reached")) << refined.out;
+        EXPECT_TRUE(edge_has(refined.out, " ==> Held at the limit of its guard this cycle"))
+            << refined.out;
+        // The figures as printed, to their last digit.
+        EXPECT_NEAR(last_chi2(refined.out), last_chi2(fixed.out), 0.1) << refined.out;
+        EXPECT_NEAR(last_rwp(refined.out), last_rwp(fixed.out), 0.1) << refined.out;
+    }
+    // The shipped neutron PbSO4 with X refined from 0 as well: the shifts that follow the cut
+    // Gaussian widths took X below 0 again, and the run ended its thirty cycles at Chi2 108.
+    SCOPED_TRACE("X of the neutron PbSO4 example, beside cut Gaussian widths");
+    lkrn_test::Scratch_Dir dir;
+    const fs::path refined_dir = dir.path() / "refined", fixed_dir = dir.path() / "fixed";
+    const std::string widths = "   0.196316  -0.421658   0.361319   0.000000   0.000000";
+    for (const fs::path &d : {refined_dir, fixed_dir}) {
+        fs::create_directories(d);
+        copy_folder(Edge_Examples / "pbso4n", d);
+    }
+    ASSERT_TRUE(
+        edit_all(refined_dir / "pbso4n.pcr",
+                 {{"    251.000    261.000    271.000      0.000    281.000",
+                   "    251.000    261.000    271.000    321.000    281.000      0.000      0.000"},
+                  {"      31    !Number of refined parameters",
+                   "      32    !Number of refined parameters"}}));
+    ASSERT_TRUE(
+        edit_all(fixed_dir / "pbso4n.pcr",
+                 {{widths, "   0.196316  -0.421658   0.361319   0.000100   0.000000   0.000000   "
+                           "0.000000    0"}}));
+    const auto refined = run_process(KSTR_PATH, {"pbso4n"}, refined_dir);
+    const auto fixed = run_process(KSTR_PATH, {"pbso4n"}, fixed_dir);
+    ASSERT_EQ(fixed.status, 0) << fixed.out;
+    ASSERT_TRUE(edge_has(fixed.out, "Convergence reached")) << fixed.out;
+    ASSERT_EQ(refined.status, 0) << refined.out;
+    EXPECT_TRUE(edge_has(refined.out, "Convergence reached")) << refined.out;
+    EXPECT_TRUE(edge_has(refined.out, " ==> Held at the limit of its guard this cycle"))
+        << refined.out;
+    EXPECT_NEAR(last_chi2(refined.out), last_chi2(fixed.out), 0.1) << refined.out;
+    EXPECT_NEAR(last_rwp(refined.out), last_rwp(fixed.out), 0.1) << refined.out;
 }
 
 // A Lorentzian width at zero has a slope like any other: the shipped TOF example, refined,

@@ -332,9 +332,11 @@ TEST(Convergence_Run, ASingleCrystalRiseOfChi2IsHalvedBackInEitherLayout) {
         }
 }
 
-// A profile matching that stalls (Chi2 standing still while a guard puts X back
-// every cycle) uses up its cycles and says so; it is never called converged.
-TEST(Convergence_Run, StalledProfileMatchingIsNotCalledConverged) {
+// A profile matching whose X the data pull below 0 stalled while its guard put X back every
+// cycle (Chi2 6.37 after 30 cycles, never converged): X is now held at the guard's limit and
+// the run converges where it does with X fixed at 0.0001 (Chi2 5.72, Rwp 8.42), in a cycle
+// in which no guard put a value back.
+TEST(Convergence_Run, ProfileMatchingWhoseGuardHoldsXConvergesAtTheLimit) {
     lkrn_test::Scratch_Dir dir;
     fs::copy_file(Patterns / "NIST660CBI.gsas", dir.path() / "NIST660CBI.gsas");
     {
@@ -343,11 +345,13 @@ TEST(Convergence_Run, StalledProfileMatchingIsNotCalledConverged) {
     }
     const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"lab6"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.find("Convergence reached"), std::string::npos);
-    const std::string not_reached = " => Convergence not reached after 30 cycles";
-    for (const char *f : {"lab6.out", "lab6.sum"})
-        EXPECT_NE(convergence_text_of(dir.path() / f).find(not_reached), std::string::npos) << f;
-    EXPECT_NE(r.out.find(not_reached), std::string::npos);
+    const std::size_t converged = r.out.find("Convergence reached at this CYCLE");
+    ASSERT_NE(converged, std::string::npos) << r.out;
+    const std::size_t cycle = r.out.rfind(">>> CYCLE:", converged);
+    ASSERT_NE(cycle, std::string::npos);
+    EXPECT_EQ(r.out.substr(cycle, converged - cycle).find("fixed to 0.0001"), std::string::npos);
+    const std::string line = r.out.substr(r.out.rfind(" => R-Factors:"));
+    EXPECT_EQ(line.substr(0, 56), " => R-Factors:   5.88      8.42     Chi2:  5.72     DW-S");
 }
 
 namespace {
