@@ -653,6 +653,10 @@ TEST(Kstr_Sequential, DataCodeInAFolderWithAPoint) {
         {"yy.cwn", "yy1.cwn", "yy2.cwn"},
         {"../data.1/yy.cwn", "../data.1/yy1.cwn", "../data.1/yy2.cwn"},
         {"run.1/yy", "run.1/yy1.dat", "run.1/yy2.dat"},
+        // An extension past six characters: whole when the files have it, its first six
+        // when they have those.
+        {"yy.300K.cwn", "yy1.300K.cwn", "yy2.300K.cwn"},
+        {"yy.cwnabc", "yy1.cwnab", "yy2.cwnab"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
