@@ -35,7 +35,6 @@ namespace w = lkrn_winteracter;
 namespace seqd = lkrn_sequential::detail;
 using lkrn_gui_roles::Write_Message;
 
-constexpr std::size_t Extension_Length = 6;
 constexpr const char *Build_Version = "Version 1.00 - Dec2026";
 constexpr const char *Program_Name = "Kestrand (Version 1.00 - Dec2026)";
 
@@ -86,7 +85,8 @@ void split_data_code(std::string_view code, std::string &root, std::string &exte
         return;
     }
     root = std::string(code.substr(0, dot));
-    extension = std::string(code.substr(dot, Extension_Length));
+    // Whole: the files decide whether its first six characters are meant (series_width).
+    extension = std::string(code.substr(dot));
 }
 
 // A copy through write-then-replace: a full disk leaves the earlier file whole. The copy that
@@ -327,7 +327,7 @@ void Sequential_Options_Dialog(std::string &control_code, std::string &data_code
     w::WDialogUnload(Options_Dialog);
     control_code = trimmed(control_code);
     data_code = trimmed(data_code);
-    extension = trimmed(extension).substr(0, std::min(trimmed(extension).size(), Extension_Length));
+    extension = trimmed(extension);
 }
 
 namespace {
@@ -389,11 +389,11 @@ void Run_Sequential_Gui(std::string_view text_in) {
     Int_Format(nmin, format, digits);
     g::Run_File_Names[1] = rt::write_fmt(format, {trimmed(s.root), nmin});
     if (s.extension.empty() || s.extension[0] != '.')
-        s.extension = lkrn_text::fit("." + s.extension, Extension_Length);
+        s.extension = "." + s.extension;
     s.extension = trimmed(s.extension);
-    g::Data_File_Extension[0] = s.extension;
     const std::optional<int> width =
-        seqd::padded_width(trimmed(s.root), s.extension, nmin, g::Sequential_Multi_Pattern);
+        seqd::series_width(trimmed(s.root), s.extension, nmin, g::Sequential_Multi_Pattern);
+    g::Data_File_Extension[0] = s.extension;
     if (!width) {
         Write_Message("  Command line: " + copy);
         Write_Message("  Initial file name: " + trimmed(g::Run_File_Names[1]) + s.extension);

@@ -7,7 +7,6 @@
 #include "engine/control_file/pcr_records.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
-#include "engine/model/pcr_labels.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "library/runtime/file_names.h"
@@ -67,28 +66,34 @@ void split_name(const std::string &text, std::string &name, std::string &ext) {
         ext = whole;
 }
 
-// The text after the last '_' as a number, advanced by one with its digits.
-void advance_series_name(std::string &name) {
-    const auto us = name.rfind('_');
-    if (us == std::string::npos || us + 1 >= name.size())
-        return;
-    int n = 0;
-    if (rt::read_list(std::string_view(name).substr(us + 1), {n}) != 0)
-        return;
-    std::string format;
-    int digits = 0;
-    lkrn_pcr_labels::Integer_Format(n + 1, format, &digits);
-    // A zero-padded number keeps its width, as the instrument numbered the files: scan_009
-    // is followed by scan_010, not scan_10.
-    const std::string_view tail = lkrn_text::trim(std::string_view(name).substr(us + 1));
+// The next file of a numbered series: the digits after the last '_' of the file's own name,
+// up to its extension, one up. Only the file's own name counts: a '_' of a folder (data_2/) is
+// no number of the series, and the points of a name (NaCl_2.5K_001.dat) put that number past
+// the point that begins the extension as the file was read. A zero-padded number keeps its
+// width, as the instrument numbered the files: scan_009 is followed by scan_010, not scan_10.
+// A name without such a number stays.
+std::string advanced_series_file(const std::string &file) {
+    const std::size_t slash = file.find_last_of("/\\");
+    const std::size_t own = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t point = rt::last_extension_point(file);
+    const std::size_t end = point == std::string::npos ? file.size() : point;
+    const std::size_t us = end > own ? file.rfind('_', end - 1) : std::string::npos;
+    if (us == std::string::npos || us < own)
+        return file;
+    const std::string_view tail = std::string_view(file).substr(us + 1, end - us - 1);
     const bool all_digits =
+        !tail.empty() && tail.size() <= 9 &&
         std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (all_digits && n + 1 > 0 && tail.size() > static_cast<std::size_t>(digits) &&
-        tail.size() <= 9) {
-        const std::string w = rt::int_text(static_cast<long long>(tail.size()));
-        format = "(a,i" + w + "." + w + ")";
-    }
-    name = rt::write_fmt(format, {name.substr(0, us + 1), n + 1});
+    if (!all_digits)
+        return file;
+    int n = 0;
+    if (rt::read_list(tail, {n}) != 0)
+        return file;
+    // Zero-padded to the width it had; a number that outgrows it takes its own digits.
+    const std::string next = rt::int_text(static_cast<long long>(n) + 1);
+    return file.substr(0, us + 1) +
+           std::string(tail.size() - std::min(tail.size(), next.size()), '0') + next +
+           file.substr(end);
 }
 
 bool read_spr_name(int p) {
@@ -257,12 +262,13 @@ void Write_Pcr_Files(int unit) {
         for (int p = 1; p <= n; ++p) {
             // The run keeps its own names: the files written after the control
             // file (the series summary, the kept copies) are named after them.
-            std::string name = g::Run_File_Names[static_cast<std::size_t>(p)];
-            if (g::Sequential_Mode != 0 && g::Sequential_Multi_Pattern)
-                advance_series_name(name);
-            lkrn_pcr_records::Write_Text(
-                unit, std::string(lkrn_text::trim(name)) +
-                          std::string(lkrn_text::trim(g::Data_File_Extension[idx(p)])));
+            const std::string file =
+                std::string(lkrn_text::trim(g::Run_File_Names[static_cast<std::size_t>(p)])) +
+                std::string(lkrn_text::trim(g::Data_File_Extension[idx(p)]));
+            lkrn_pcr_records::Write_Text(unit,
+                                         g::Sequential_Mode != 0 && g::Sequential_Multi_Pattern
+                                             ? advanced_series_file(file)
+                                             : file);
         }
     }
     lkrn_pcr_records::Write_Text(unit, "!");

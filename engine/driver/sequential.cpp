@@ -305,7 +305,8 @@ void split_data_code(std::string_view code, std::string &root, std::string &exte
         return;
     }
     root = std::string(code.substr(0, dot));
-    extension = std::string(code.substr(dot, Extension_Length));
+    // Whole: the files decide whether its first six characters are meant (series_width).
+    extension = std::string(code.substr(dot));
 }
 
 std::optional<Series> parse_series(std::string_view text_in) {
@@ -371,6 +372,18 @@ std::optional<int> padded_width(std::string_view root, std::string_view extensio
         if (rt::file_exists(numbered_name(root, nmin, w) + ext))
             return w;
     return std::nullopt;
+}
+
+std::optional<int> series_width(std::string_view root, std::string &extension, int nmin,
+                                bool multi_pattern) {
+    const std::optional<int> width = padded_width(root, extension, nmin, multi_pattern);
+    if (width || extension.size() <= Extension_Length)
+        return width;
+    const std::string cut = extension.substr(0, Extension_Length);
+    const std::optional<int> cut_width = padded_width(root, cut, nmin, multi_pattern);
+    if (cut_width)
+        extension = cut;
+    return cut_width;
 }
 
 std::string report_line(std::string_view data_file, float chi2) {
@@ -502,7 +515,6 @@ int Sequential_Refinement(std::string_view text_in) {
         s = ask_series();
     }
     g::Run_File_Names[0] = s.code;
-    g::Data_File_Extension[0] = s.extension;
     g::Sequential_File_Counter = s.counter;
     g::Save_Calc_Files = s.save[detail::Save_Calc];
     if (s.temperature) {
@@ -517,8 +529,9 @@ int Sequential_Refinement(std::string_view text_in) {
     screen(" ");
     screen("");
 
-    const std::optional<int> width = detail::padded_width(
+    const std::optional<int> width = detail::series_width(
         s.root, s.extension, std::min(s.first, s.last), g::Sequential_Multi_Pattern);
+    g::Data_File_Extension[0] = s.extension;
     if (!width) {
         screen(" => Abnormal end... Illegal format of names of data files! ");
         screen(" => Press <Enter> to close this session ....");

@@ -34,7 +34,7 @@ enum Save_Flag { Save_Prf, Save_Hkl, Save_Mic, Save_Dis, Save_Calc };
 struct Series {
     std::string code;      // the starting control file without extension
     std::string root;      // data-file name without number and extension
-    std::string extension; // with its point, at most 6 characters
+    std::string extension; // with its point, as given until the name rule settles it
     int first = 0, last = 0;
     std::array<bool, 5> save{};
     bool final_prompt = true;
@@ -52,6 +52,11 @@ void split_data_code(std::string_view code, std::string &root, std::string &exte
 // Width of the zero-padded numbers of the series, 0 for plain numbers, found
 // from the files of the smallest number; std::nullopt when no name fits.
 std::optional<int> padded_width(std::string_view root, std::string_view extension, int nmin,
+                                bool multi_pattern);
+// The name rule of the series: its width as padded_width finds it with the extension as
+// given, else, for an extension past six characters, with its first six (the name such a
+// field always opened), which then becomes the series' extension.
+std::optional<int> series_width(std::string_view root, std::string &extension, int nmin,
                                 bool multi_pattern);
 // root + m: zero-padded to width when width > 0; a number with more digits
 // than the width keeps all of them.

@@ -484,6 +484,42 @@ TEST(Kstr_Sequential, MultiPatternSeriesFollowsZeroPaddedNames) {
                                               "NEW_REFINEMENT       n_002.CWN"}));
 }
 
+// The number a multi-pattern series advances is the last one of each file's own name: a name
+// with a point before its number (a temperature, 1.5K) is followed by its next file, not by
+// the file of another temperature, and a folder with a '_' in its name is kept.
+TEST(Kstr_Sequential, MultiPatternSeriesAdvancesTheNumberOfTheFilesOwnName) {
+    Own_Dir dir("multi_points");
+    const fs::path d = dir.path();
+    const fs::path ex = Sequential_Examples / "pbso4nx";
+    std::string pcr = lkrn_test::read_file(ex / "pbso4nx.pcr");
+    for (const auto &[from, to] :
+         {std::pair<std::string, std::string>{"\nPBSO4.CWN\n", "\nT_1.5K_001.CWN\n"},
+          {"\nPBSO4.XRA\n", "\nd_2/x.XRA\n"}}) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    }
+    lkrn_test::write_file(d / "abc.pcr", pcr);
+    write_scaled_pattern(ex / "PBSO4.CWN", d / "T_1.5K_001.CWN", 1.0);
+    write_scaled_pattern(ex / "PBSO4.CWN", d / "T_1.5K_002.CWN", 1.1);
+    // Another temperature's file, which the series must not take.
+    write_scaled_pattern(ex / "PBSO4.CWN", d / "T_2.5K_001.CWN", 1.5);
+    fs::create_directories(d / "d_2");
+    fs::copy_file(ex / "PBSO4.XRA", d / "d_2" / "x.XRA");
+
+    const auto r = run_process(
+        KSTR_PATH, {"seq", "abc", "n", "1", "2", "n", "n", "n", "n", "n", "n", "multi_pattern"}, d);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string back = lkrn_test::read_file(d / "abc.pcr");
+    EXPECT_NE(back.find("\nT_1.5K_003.CWN\nd_2/x.XRA\n"), std::string::npos) << back;
+    std::vector<std::string> read;
+    for (const std::string &l : lines_of(lkrn_test::read_file(d / "abc.seq")))
+        if (l.rfind("NEW_REFINEMENT", 0) == 0)
+            read.push_back(l);
+    EXPECT_EQ(read, (std::vector<std::string>{"NEW_REFINEMENT       T_1.5K_001.CWN",
+                                              "NEW_REFINEMENT       T_1.5K_002.CWN"}));
+}
+
 // The temperature of each file from the series' temperature file goes to its block of the
 // series summary; a file it gives no temperature for, or a temperature file that cannot be
 // opened, is told in the log by the data file's name, since the run's listing is deleted.
@@ -653,6 +689,10 @@ TEST(Kstr_Sequential, DataCodeInAFolderWithAPoint) {
         {"yy.cwn", "yy1.cwn", "yy2.cwn"},
         {"../data.1/yy.cwn", "../data.1/yy1.cwn", "../data.1/yy2.cwn"},
         {"run.1/yy", "run.1/yy1.dat", "run.1/yy2.dat"},
+        // An extension past six characters: whole when the files have it, its first six
+        // when they have those.
+        {"yy.300K.cwn", "yy1.300K.cwn", "yy2.300K.cwn"},
+        {"yy.cwnabc", "yy1.cwnab", "yy2.cwnab"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);

@@ -76,6 +76,7 @@ TEST_F(Sequential_Gui, SeriesNamesAndOrder) {
     fs::create_directories(dir / "d.1");
     files("d.1/run", 1, 2, 0, ".xye");
     files("d.1/abc", 1, 2, 0, ".dat");
+    files("pat", 1, 2, 0, ".gsas_c");
     const std::vector<Case> cases{
         {"ctl abc 1 12",
          {"abc01.dat", "abc02.dat", "abc03.dat", "abc04.dat", "abc05.dat", "abc06.dat", "abc07.dat",
@@ -86,6 +87,8 @@ TEST_F(Sequential_Gui, SeriesNamesAndOrder) {
         // The point of a folder is no extension.
         {"ctl d.1/run.xye 1 2", {"d.1/run1.xye", "d.1/run2.xye"}},
         {"ctl d.1/abc 1 2", {"d.1/abc1.dat", "d.1/abc2.dat"}},
+        // An extension past six characters that the files have is kept whole.
+        {"ctl pat.gsas_c 1 2", {"pat1.gsas_c", "pat2.gsas_c"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

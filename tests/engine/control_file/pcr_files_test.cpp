@@ -240,6 +240,37 @@ TEST_F(Pcr_Files, SeriesNamesKeepTheirZeroPadding) {
     }
 }
 
+// The number of the series is the last one of the file's own name: a name with points in it
+// and a folder with a '_' in it are followed by the next file of their own series.
+TEST_F(Pcr_Files, SeriesNumberIsTheLastOfTheFilesOwnName) {
+    struct Case {
+        const char *read, *written;
+    };
+    const Case cases[][2] = {{{"yy_1", "yy_2"}, {"yy_2.5K_001", "yy_2.5K_002"}},
+                             {{"d_2/yy", "d_2/yy"}, {"d_3/z_7", "d_3/z_8"}},
+                             {{"T_1.5_K_09", "T_1.5_K_10"}, {"d_2/yy_2", "d_2/yy_3"}}};
+    std::filesystem::create_directories("d_2");
+    std::filesystem::create_directories("d_3");
+    for (const auto &pair : cases) {
+        for (const Case &c : pair)
+            write_file(std::string(c.read) + ".dat", "");
+        g::Sequential_Mode = 0;
+        g::Sequential_Multi_Pattern = false;
+        rt::close_unit(1);
+        ASSERT_EQ(
+            read(two_patterns(0) + pair[0].read + ".dat\n" + pair[1].read + ".dat\n" + Flags_Two),
+            100)
+            << pair[0].read;
+        g::Sequential_Mode = 1;
+        g::Sequential_Multi_Pattern = true;
+        const std::string text = written();
+        EXPECT_EQ(text.substr(0, text.find("\n!\n")),
+                  std::string("!File names of data(patterns) files\n") + pair[0].written +
+                      ".dat\n" + pair[1].written + ".dat")
+            << pair[0].read << " " << pair[1].read;
+    }
+}
+
 TEST_F(Pcr_Files, SequentialRunsOverrideTheFlags) {
     lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
     g::Sequential_Mode = 1;

@@ -53,7 +53,9 @@ TEST(Sequential_Command_Line, FieldsOfTheSeries) {
         {"abc yy 1 3 nnnnn n 100", "yy", ".dat", 1, 3, {}, false, 100, ""},
         {"abc yy 1 3 yyyyy -temp t.dat", "yy", ".dat", 1, 3, {1, 1, 1, 1, 1}, true, 0, "t.dat"},
         {"abc a.b.dat 5 2", "a", ".b.dat", 5, 2, {}, true, 0, ""},
-        {"abc yy.xrdml1 5 2", "yy", ".xrdml", 5, 2, {}, true, 0, ""},
+        // Whole, past six characters too: the files settle it (series_width).
+        {"abc yy.xrdml1 5 2", "yy", ".xrdml1", 5, 2, {}, true, 0, ""},
+        {"abc yy.300K.xye 1 2", "yy", ".300K.xye", 1, 2, {}, true, 0, ""},
         // The points of folders stay in the root.
         {"abc ../yy.xy 1 2", "../yy", ".xy", 1, 2, {}, true, 0, ""},
         {"abc run.1/yy 1 2", "run.1/yy", ".dat", 1, 2, {}, true, 0, ""},
@@ -114,6 +116,35 @@ TEST(Sequential_Names, WidthFoundFromTheFilesOfTheSmallestNumber) {
             lkrn_test::write_file(f, "");
         EXPECT_EQ(sq::detail::padded_width("yy", ".dat", c.nmin, c.multi), c.width);
         EXPECT_EQ(sq::detail::numbered_name("yy", c.m, c.width.value_or(0)), c.name);
+    }
+}
+
+// An extension past six characters is kept whole when the series' first file has it; only
+// when none has it and its first six name the files are those meant.
+TEST(Sequential_Names, ExtensionPastSixCharactersKeptWhenTheFilesHaveIt) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string given;
+        std::optional<int> width;
+        std::string extension; // after the name rule
+    };
+    const std::vector<Case> cases{
+        {{"yy1.300K.xye", "yy1.300K."}, ".300K.xye", 0, ".300K.xye"},
+        {{"yy001.300K.xye"}, ".300K.xye", 3, ".300K.xye"},
+        {{"yy1.xrdml"}, ".xrdml1", 0, ".xrdml"},
+        {{"yy01.xrdml"}, ".xrdml1", 2, ".xrdml"},
+        {{"yy1.xrdml1", "yy1.xrdml"}, ".xrdml1", 0, ".xrdml1"},
+        {{"yy1.dat"}, ".300K.xye", std::nullopt, ".300K.xye"},
+        {{"yy1.dat"}, ".dat", 0, ".dat"},
+    };
+    for (const Case &c : cases) {
+        lkrn_test::Scratch_Dir dir;
+        SCOPED_TRACE(c.files.front() + " " + c.given);
+        for (const std::string &f : c.files)
+            lkrn_test::write_file(f, "");
+        std::string extension = c.given;
+        EXPECT_EQ(sq::detail::series_width("yy", extension, 1, false), c.width);
+        EXPECT_EQ(extension, c.extension);
     }
 }
 
