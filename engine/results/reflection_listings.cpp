@@ -16,6 +16,7 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/peak_shape.h"
@@ -558,6 +559,33 @@ void write_grouped(int phase, int pattern, const std::vector<Grouped_Reflection>
         entries.push_back({e.k, e.obs, e.sigma});
     lkrn_grouped_reflections::Write_Grouped_Reflections(entries, phase, pattern);
 }
+// The intensities that the next run reads (profile matching) and the saved list keep
+// the figures of a pattern counted far below 1000 (normalised data, absolute units): the
+// three decimals that give counts of thousands their figures get one more for each power
+// of ten that brings the pattern's largest count up to 1000, and the lower bounds, one
+// unit of the last decimal, come down with them.
+struct Record_Figures {
+    int decimals = 3;
+    float unit = 0.001f;
+};
+Record_Figures record_figures(int pattern) {
+    const auto &pa = wa::Point_Arrays;
+    const size_t q = ix(pattern);
+    const int n = std::min(lkrn_run_dimensions::Run_Dimensions.NPTS[q],
+                           pa.Y.allocated() ? static_cast<int>(pa.Y.extent(0)) : 0);
+    float ymax = 0.0f;
+    for (int i = 0; i < n; ++i)
+        ymax = std::max(ymax, pa.Y(static_cast<size_t>(i), q));
+    Record_Figures f;
+    // A float keeps no figures past its ninth: no more decimals than those of the
+    // smallest floats.
+    for (float m = ymax; m > 0.0f && m < 1000.0f && f.decimals < 45; m *= 10.0f) {
+        ++f.decimals;
+        f.unit *= 0.1f;
+    }
+    return f;
+}
+
 } // namespace
 
 void Reflection_Listing(int pattern, int phase) {
@@ -571,6 +599,7 @@ void Reflection_Listing(int pattern, int phase) {
     const bool grouped = matching && (std::abs(hd.Jvi) == 11 || std::abs(hd.Jvi) == 12);
     const Variant variant = variant_of(pp.Npr, nvk, jbt, t::Uni[q] == 1);
     const float S = phase_table.value(phase, Phase_Slot::Scale, pattern);
+    const Record_Figures figures = matching ? record_figures(pattern) : Record_Figures{};
 
     file_headers(pattern, phase);
     Grouped_List.clear();
@@ -642,18 +671,23 @@ void Reflection_Listing(int pattern, int phase) {
             }
             // The next run reads this file by blanks (Irf 2): an index of -100 ran into the one
             // before it.
-            const float i2 = std::max(shown.I2, 0.001f), s2 = std::max(shown.sigma2, 0.002f);
+            const int d = figures.decimals;
+            const float i2 = std::max(shown.I2, figures.unit);
+            const float s2 = std::max(shown.sigma2, 2.0f * figures.unit);
             std::string rec = rt::spaced_i(4, c.h) + rt::spaced_i(4, c.k) + rt::spaced_i(4, c.l);
             if (nvk != 0)
                 rec += rt::spaced_i(4, c.ivk);
-            rec += rt::spaced_i(5, c.mult) + rt::spaced_f(15, 3, i2) + rt::spaced_f(15, 3, s2) +
+            rec += rt::spaced_i(5, c.mult) + rt::spaced_f(15, d, i2) + rt::spaced_f(15, d, s2) +
                    " " + rt::spaced_f(12, 4, r.x) + " " + rt::spaced_f(12, 4, r.H);
             rt::write_unit(Phase_Hkl_Unit, "(a)", {rec});
             const auto &range = lkrn_end_of_run_tables::Sav_Range[q];
             const bool whole = range[0] == 0.0f && range[1] == 0.0f;
+            // Summed counts past 10^10 would be asterisks in the 14 columns.
             if (t::Rpa == 2 && (whole || (range[0] <= r.x && r.x <= range[1])))
-                rt::write_unit(Sav_Unit, "(4i4,f14.3,f12.4,f12.6)",
-                               {c.h, c.k, c.l, c.mult, std::max(shown.Iobs, 0.001f), r.x, r.d});
+                rt::write_unit(Sav_Unit, "(4i4,a,f12.4,f12.6)",
+                               {c.h, c.k, c.l, c.mult,
+                                rt::kept_f(std::max(shown.Iobs, figures.unit), 14, d, true), r.x,
+                                r.d});
         }
         // The listing filter.
         if (ioc == 0 || (c.code == 2 && ioc < 2))
