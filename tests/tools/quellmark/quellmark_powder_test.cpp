@@ -218,6 +218,49 @@ TEST(QuellmarkPowder, PowderRunWithProfileThroughTheProgram) {
         << q.out;
 }
 
+// The same run on counts times 10^-6 (normalised data), 1 and 10^7: the profile file's Yobs
+// column keeps the two points' ratio, 5/9, to its last decimal, and four figures of the
+// larger (a pattern below 1 written as it stands kept one).
+TEST(QuellmarkPowder, ProfileFileOfScaledCountsKeepsTheirFigures) {
+    for (const double factor : {1.0e-6, 1.0, 1.0e7}) {
+        SCOPED_TRACE(factor);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("obs.int", "title\nformat\n 1.5406 0 0\n" + rutile_lines);
+        char points[256];
+        std::snprintf(points, sizeof points,
+                      "1 1 1 1 %.6E %.6E 0.0 10.0 27.4\n%s2 2 2 3 %.6E %.6E 0.0 10.0 36.1\n%s",
+                      500.0 * factor, 25.0 * factor * factor, contributions({1.0f}).c_str(),
+                      900.0 * factor, 30.0 * factor * factor, contributions({0.5f, 0.7f}).c_str());
+        lkrn_test::write_file("run.spr",
+                              std::string("! Npoi  Neff x-unit\n 2 7 0\n! h\n! h\n") + points);
+        lkrn_test::write_file("abc.lkf",
+                              read_file(std::string(LATKERN_TEST_DATA) + "/quevalt/rutile.lkf") +
+                                  "OPTI fofc-powder 1 powder_profile 1\nHKL-OBS obs.int\n"
+                                  "MIN-DSPACING 2.0\nPROFILE-OBS run\nVARY XYZ O 0.28 0.32 0.01\n"
+                                  "SIM_ANN\nTEMPARM 1.0 0.9 5\nALGOR_T 0 1 10 5 0.1\nSEEDVAL 7\n");
+        const auto p = run_quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const auto prf = lkrn_test::lines_of(read_file("abc.prf"));
+        ASSERT_GE(prf.size(), 6u);
+        std::vector<std::string> yobs;
+        for (std::size_t i = 4; i < 6; ++i) {
+            const std::size_t from = prf[i].find('\t') + 1;
+            yobs.push_back(prf[i].substr(from, prf[i].find('\t', from) - from));
+        }
+        const std::size_t point = yobs[1].find('.');
+        ASSERT_NE(point, std::string::npos) << yobs[1];
+        const std::size_t decimals = yobs[1].size() - point - 1;
+        const double a = std::stod(yobs[0]), b = std::stod(yobs[1]);
+        std::string digits;
+        for (const char c : yobs[1])
+            if (c >= '0' && c <= '9' && (c != '0' || !digits.empty()))
+                digits += c;
+        EXPECT_GE(digits.size(), 4u) << yobs[1];
+        EXPECT_NEAR(a, b * 5.0 / 9.0, std::pow(10.0, -static_cast<double>(decimals)))
+            << yobs[0] << " " << yobs[1];
+    }
+}
+
 // The profile file named without its extension in a folder whose name holds a point: ".spr" is
 // added to the file's own name, and the run reads it.
 TEST(QuellmarkPowder, ProfileNamedInAFolderWithAPoint) {
