@@ -16,9 +16,9 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
-#include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/output/prf_detail.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/reflections/grouped_reflections.h"
 #include "engine/results/micro_analysis.h"
@@ -560,29 +560,18 @@ void write_grouped(int phase, int pattern, const std::vector<Grouped_Reflection>
     lkrn_grouped_reflections::Write_Grouped_Reflections(entries, phase, pattern);
 }
 // The intensities that the next run reads (profile matching) and the saved list keep
-// the figures of a pattern counted far below 1000 (normalised data, absolute units): the
-// three decimals that give counts of thousands their figures get one more for each power
-// of ten that brings the pattern's largest count up to 1000, and the lower bounds, one
-// unit of the last decimal, come down with them.
+// the figures of normalised counts: their three decimals grow as the pattern's counts
+// fall below 1000, and the lower bounds, one unit of the last decimal, come down.
 struct Record_Figures {
     int decimals = 3;
     float unit = 0.001f;
 };
 Record_Figures record_figures(int pattern) {
-    const auto &pa = wa::Point_Arrays;
-    const size_t q = ix(pattern);
-    const int n = std::min(lkrn_run_dimensions::Run_Dimensions.NPTS[q],
-                           pa.Y.allocated() ? static_cast<int>(pa.Y.extent(0)) : 0);
-    float ymax = 0.0f;
-    for (int i = 0; i < n; ++i)
-        ymax = std::max(ymax, pa.Y(static_cast<size_t>(i), q));
     Record_Figures f;
-    // A float keeps no figures past its ninth: no more decimals than those of the
-    // smallest floats.
-    for (float m = ymax; m > 0.0f && m < 1000.0f && f.decimals < 45; m *= 10.0f) {
-        ++f.decimals;
+    const int n = lkrn_prf_detail::count_decimals(t::Ymax_Observed[ix(pattern)]);
+    f.decimals += n;
+    for (int i = 0; i < n; ++i)
         f.unit *= 0.1f;
-    }
     return f;
 }
 

@@ -41,33 +41,40 @@ struct Kind {
     double x0, step;
 };
 
-// The example's points times factor as pattern.xye, with deviations of counting statistics
-// (or the file's) times the same factor.
-void write_scaled_pattern(const Kind &k, double factor) {
+struct Points {
+    std::vector<double> x, y, s;
+};
+
+// The example's points times factor, with deviations of counting statistics (or the
+// file's) times the same factor.
+Points scaled_points(const Kind &k, double factor) {
     std::istringstream in(text_of(Examples / k.code / k.data));
-    std::ofstream xye("pattern.xye");
-    xye.precision(9);
+    Points p;
+    auto point = [&](double x, double y, double s) {
+        p.x.push_back(x);
+        p.y.push_back(y * factor);
+        p.s.push_back(s * factor);
+    };
     std::string line;
     if (k.layout == Layout::Xye) {
         while (std::getline(in, line)) {
             std::istringstream w(line);
             double x, y, s;
             if (line.rfind('#', 0) != 0 && w >> x >> y >> s)
-                xye << x << " " << y * factor << " " << s * factor << "\n";
+                point(x, y, s);
         }
-        return;
+        return p;
     }
     std::getline(in, line);
     std::getline(in, line);
-    int i = 0;
-    auto point = [&](double c, double counters) {
-        xye << k.x0 + k.step * i++ << " " << c * factor << " "
-            << std::sqrt(std::max(c, 1.0) / counters) * factor << "\n";
+    auto count = [&](double c, double counters) {
+        point(k.x0 + k.step * static_cast<double>(p.x.size()), c,
+              std::sqrt(std::max(c, 1.0) / counters));
     };
     if (k.layout == Layout::Counts) {
         for (long c; in >> c;)
-            point(static_cast<double>(c), 1.0);
-        return;
+            count(static_cast<double>(c), 1.0);
+        return p;
     }
     // Ten fields of eight columns: the number of counters in two, the count in six.
     while (std::getline(in, line))
@@ -78,8 +85,26 @@ void write_scaled_pattern(const Kind &k, double factor) {
             const std::string n = f.substr(0, 2);
             const double counters =
                 n.find_first_not_of(' ') == std::string::npos ? 1.0 : std::stod(n);
-            point(std::stod(f.substr(2)), std::max(counters, 1.0));
+            count(std::stod(f.substr(2)), std::max(counters, 1.0));
         }
+    return p;
+}
+
+// As x y sigma lines (pattern.xye), or as the free format of a constant step: the range,
+// then the counts (pattern.dat).
+std::string write_pattern(const Points &p, bool constant_step) {
+    std::ofstream out(constant_step ? "pattern.dat" : "pattern.xye");
+    out.precision(9);
+    if (constant_step) {
+        out << p.x.front() << " " << p.x[1] - p.x[0] << " " << p.x.back() << "  scaled\n";
+        for (std::size_t i = 0; i < p.y.size(); ++i)
+            out << p.y[i] << ((i + 1) % 10 == 0 ? "\n" : " ");
+        out << "\n";
+        return "pattern.dat";
+    }
+    for (std::size_t i = 0; i < p.x.size(); ++i)
+        out << p.x[i] << " " << p.y[i] << " " << p.s[i] << "\n";
+    return "pattern.xye";
 }
 
 // The line after the one starting with head.
@@ -99,24 +124,34 @@ void scale_first_value(std::string &line, double factor) {
     line.replace(from, to - from, v);
 }
 
-// The example as a profile-matching phase on pattern.xye, Rpa 2 (the saved list), the
-// control file written back.
-void write_control_file(const Kind &k, double factor) {
+std::vector<std::string> lines_of(const std::string &file) {
     std::vector<std::string> lines;
-    {
-        std::istringstream in(text_of(Examples / k.code / (std::string(k.code) + ".pcr")));
-        for (std::string l; std::getline(in, l);)
-            lines.push_back(l);
-    }
-    line_after(lines, "!File names") = "pattern.xye";
-    line_after(lines, "!Mat Pcr") = "   0   1   0   2   0   0";
-    line_after(lines, "!Ipr Ppl") = "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1";
-    line_after(lines, "!Nat Dis").replace(12, 4, "   2");
-    scale_first_value(line_after(lines, "!  Scale"), factor);
-    scale_first_value(line_after(lines, "!   Background coefficients"), factor);
-    std::ofstream out(std::string(k.code) + ".pcr");
+    std::istringstream in(text_of(file));
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+void write_lines(const std::string &file, const std::vector<std::string> &lines) {
+    std::ofstream out(file);
     for (const auto &l : lines)
         out << l << "\n";
+}
+
+// The example on the data file, with the scale and the background times factor; "!Ipr"
+// and "!Mat Pcr" as given, the phase profile-matched where matching is set.
+void write_control_file(const Kind &k, double factor, const std::string &data,
+                        const std::string &ipr, const std::string &mat, bool matching) {
+    const std::string code = k.code;
+    std::vector<std::string> lines = lines_of((Examples / code / (code + ".pcr")).string());
+    line_after(lines, "!File names") = data;
+    line_after(lines, "!Mat Pcr") = mat;
+    line_after(lines, "!Ipr Ppl") = ipr;
+    if (matching)
+        line_after(lines, "!Nat Dis").replace(12, 4, "   2");
+    scale_first_value(line_after(lines, "!  Scale"), factor);
+    scale_first_value(line_after(lines, "!   Background coefficients"), factor);
+    write_lines(code + ".pcr", lines);
 }
 
 // The Iobs of the saved list's records, in their order.
@@ -138,18 +173,20 @@ std::vector<double> saved_intensities(const std::string &file) {
     return v;
 }
 
+const Kind Kinds[] = {{"pbso4x", "PBSO4.XRA", Layout::Counts, 10.0, 0.025},
+                      {"pbso4n", "PBSO4.CWN", Layout::Counter_Counts, 10.0, 0.05},
+                      {"lab6tof", "PG3_17541.xye", Layout::Xye, 0.0, 0.0}};
+
 TEST(Scaled_Counts_Run, IntensitiesForTheNextRunKeepTheirFigures) {
-    const Kind kinds[] = {{"pbso4x", "PBSO4.XRA", Layout::Counts, 10.0, 0.025},
-                          {"pbso4n", "PBSO4.CWN", Layout::Counter_Counts, 10.0, 0.05},
-                          {"lab6tof", "PG3_17541.xye", Layout::Xye, 0.0, 0.0}};
-    for (const Kind &k : kinds) {
+    for (const Kind &k : Kinds) {
         std::vector<double> unscaled;
         float unscaled_next = 0.0f;
         for (const double factor : {1.0, 1.0e-6, 1.0e7}) {
             SCOPED_TRACE(std::string(k.code) + " times " + std::to_string(factor));
             lkrn_test::Scratch_Dir dir;
-            write_scaled_pattern(k, factor);
-            write_control_file(k, factor);
+            write_control_file(k, factor, write_pattern(scaled_points(k, factor), false),
+                               "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1",
+                               "   0   1   0   2   0   0", true);
             const std::string code = k.code;
             ASSERT_EQ(lkrn_test::run_refinement(code), 0);
             const float first = lkrn_test::final_rwp(code + ".out");
@@ -174,19 +211,10 @@ TEST(Scaled_Counts_Run, IntensitiesForTheNextRunKeepTheirFigures) {
             // The next run starts from the intensities the first wrote, and computes.
             if (fs::exists(code + ".new"))
                 fs::copy_file(code + ".new", code + ".pcr", fs::copy_options::overwrite_existing);
-            std::vector<std::string> lines;
-            {
-                std::istringstream in(text_of(code + ".pcr"));
-                for (std::string l; std::getline(in, l);)
-                    lines.push_back(l);
-            }
+            std::vector<std::string> lines = lines_of(code + ".pcr");
             ASSERT_EQ(line_after(lines, "!Irf Npr").rfind("   2 ", 0), 0u);
             line_after(lines, "!NCY") = "  0  0.10  1.00  1.00  1.00  1.00";
-            {
-                std::ofstream out(code + ".pcr");
-                for (const auto &l : lines)
-                    out << l << "\n";
-            }
+            write_lines(code + ".pcr", lines);
             ASSERT_EQ(lkrn_test::run_refinement(code), 0);
             const float next = lkrn_test::final_rwp(code + ".out");
             lkrn_work_arrays::Deallocate_Work_Arrays();
@@ -201,6 +229,76 @@ TEST(Scaled_Counts_Run, IntensitiesForTheNextRunKeepTheirFigures) {
             }
         }
     }
+}
+
+// The numbers of a phase contribution file as the plotters take them (after the range of
+// a constant step, or the second of each x y line), each with half a unit of its last
+// decimal.
+struct Written {
+    double value, half_unit;
+};
+std::vector<Written> contribution_counts(const std::string &file, bool constant_step) {
+    std::vector<Written> v;
+    std::istringstream in(text_of(file));
+    std::string line, x, y;
+    std::getline(in, line);
+    while (constant_step ? static_cast<bool>(in >> y) : static_cast<bool>(in >> x >> y)) {
+        const std::size_t point = y.find('.');
+        const double d = point == std::string::npos ? 0.0 : double(y.size() - point - 1);
+        v.push_back({std::stod(y), 0.5 * std::pow(10.0, -d)});
+    }
+    EXPECT_TRUE(in.eof()) << file;
+    return v;
+}
+
+// The calculation (no cycle) of the examples' starts with Ipr 3, on a constant step and on
+// x y sigma lines: each contribution of the scaled counts, read as written, is the unscaled
+// one times the factor to the figures both files give (and 3 10^-4 of the sums in floats), and the
+// largest has four figures or more (as whole counts, those times 10^-6 were all 0, those times 10^7
+// stopped at 2.1 10^9).
+TEST(Scaled_Counts_Run, PhaseContributionsKeepTheirFigures) {
+    for (const Kind &k : Kinds)
+        for (const bool constant_step : {true, false}) {
+            if (constant_step && k.layout == Layout::Xye)
+                continue;
+            std::vector<Written> unscaled;
+            for (const double factor : {1.0, 1.0e-6, 1.0e7}) {
+                SCOPED_TRACE(std::string(k.code) + (constant_step ? " constant step" : " x y") +
+                             " times " + std::to_string(factor));
+                lkrn_test::Scratch_Dir dir;
+                const std::string data = write_pattern(scaled_points(k, factor), constant_step);
+                write_control_file(
+                    k, factor, data,
+                    constant_step ? "   3   0   1   0   0   0   1   0   0   0   0  !-> Patt#: 1"
+                                  : "   3   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1",
+                    "   0   0   0   0   0   0", false);
+                std::vector<std::string> lines = lines_of(std::string(k.code) + ".pcr");
+                line_after(lines, "!NCY") = "  0  0.10  1.00  1.00  1.00  1.00";
+                write_lines(std::string(k.code) + ".pcr", lines);
+                ASSERT_EQ(lkrn_test::run_refinement(k.code), 0);
+                lkrn_work_arrays::Deallocate_Work_Arrays();
+                const std::vector<Written> v =
+                    contribution_counts(std::string(k.code) + "1.sub", constant_step);
+                ASSERT_GT(v.size(), 1000u);
+                double largest = 0.0, its_unit = 1.0;
+                for (const Written &w : v)
+                    if (std::fabs(w.value) > largest) {
+                        largest = std::fabs(w.value);
+                        its_unit = 2.0 * w.half_unit;
+                    }
+                EXPECT_GE(largest / its_unit, 1.0e3);
+                if (factor == 1.0) {
+                    unscaled = v;
+                    continue;
+                }
+                ASSERT_EQ(v.size(), unscaled.size());
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    ASSERT_NEAR(v[i].value / factor, unscaled[i].value,
+                                v[i].half_unit / factor + unscaled[i].half_unit +
+                                    3.0e-4 * std::fabs(unscaled[i].value))
+                        << "point " << i + 1;
+            }
+        }
 }
 
 } // namespace scaled_counts_run
