@@ -342,12 +342,19 @@ void write_vectors(int unit, int ph, const char *fmt);
 // asterisks, and the next run's list ended there) widen both fields alike.
 void write_integrated_block(int p, int ph) {
     const int nvk = t::Phase_Header[ix(ph)].Nvk;
+    // The four decimals grow as the largest F^2 falls below 1000 (a fixed scale of 1 on
+    // normalised counts), so that the single-crystal run reads the figures back.
+    float largest = 0.0f;
+    for (const Integrated_Record &e : Integrated_Records)
+        if (std::fabs(e.F2) < std::numeric_limits<float>::max())
+            largest = std::max(largest, std::fabs(e.F2));
+    const std::string d = rt::int_text(4 + lkrn_prf_detail::count_decimals(largest));
     std::size_t w = 14;
     for (const Integrated_Record &e : Integrated_Records)
         for (const float v : {e.F2, e.sigma})
             if (std::fabs(v) < std::numeric_limits<float>::max())
-                w = std::max(w, rt::write_fmt("(f0.4)", {v}).size() + 1);
-    const std::string f = "2f" + rt::int_text(static_cast<long long>(w)) + ".4";
+                w = std::max(w, rt::write_fmt("(f0." + d + ")", {v}).size() + 1);
+    const std::string f = "2f" + rt::int_text(static_cast<long long>(w)) + "." + d;
     const float lambda = t::Lambda[ix(p)][0];
     if (nvk != 0) {
         rt::write_unit(Hkl_Unit, "(a)", {"(4i4," + f + ",i4,3f8.0)"});

@@ -301,4 +301,62 @@ TEST(Scaled_Counts_Run, PhaseContributionsKeepTheirFigures) {
         }
 }
 
+// The integrated-intensity file (Hkl 4) of a profile matching under the shipped scale of 1,
+// its counts times 10^-6 (normalised data): F^2 of 10^-3 and less. Read as the single-crystal
+// run reads it (its declared format takes the numbers by blanks), the typical reflection's F^2
+// is the unscaled run's times 10^-6, and the single-crystal run reads every record.
+TEST(Scaled_Counts_Run, IntegratedIntensitiesOfSmallF2ReadAgain) {
+    const Kind &k = Kinds[0];
+    std::vector<double> unscaled;
+    for (const double factor : {1.0, 1.0e-6}) {
+        SCOPED_TRACE(factor);
+        lkrn_test::Scratch_Dir dir;
+        write_control_file(k, 1.0, write_pattern(scaled_points(k, factor), false),
+                           "   0   0   1   0   0   0   1  10   4   0   0  !-> Patt#: 1",
+                           "   0   0   0   0   0   0", true);
+        std::vector<std::string> lines = lines_of("pbso4x.pcr");
+        scale_first_value(line_after(lines, "!   Background coefficients"), factor);
+        write_lines("pbso4x.pcr", lines);
+        ASSERT_EQ(lkrn_test::run_refinement("pbso4x"), 0);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        std::vector<double> f2;
+        {
+            std::istringstream in(text_of("pbso4x.hkl"));
+            std::string line;
+            for (int i = 0; i < 4; ++i)
+                std::getline(in, line);
+            for (int h, kk, l, c; in >> h >> kk >> l;) {
+                double f, s;
+                ASSERT_TRUE(in >> f >> s >> c);
+                f2.push_back(f);
+            }
+        }
+        ASSERT_GT(f2.size(), 300u);
+        if (factor == 1.0) {
+            unscaled = f2;
+        } else {
+            ASSERT_EQ(f2.size(), unscaled.size());
+            std::vector<double> off;
+            for (std::size_t i = 0; i < f2.size(); ++i)
+                off.push_back(std::fabs(f2[i] / factor - unscaled[i]) / std::max(unscaled[i], 1.0));
+            std::nth_element(off.begin(), off.begin() + off.size() / 2, off.end());
+            EXPECT_LT(off[off.size() / 2], 0.05);
+        }
+        fs::copy_file("pbso4x.hkl", "PbSO4_sim.int");
+        // Its scale starts near the fit's (5.9 unscaled).
+        std::string sx = text_of(fs::path(LATKERN_TEST_DATA) / "single_crystal" / "pbso4_sx.pcr");
+        char scale[32];
+        std::snprintf(scale, sizeof scale, "%8.1E    0.0000   0.0000", 5.9 * factor);
+        sx.replace(sx.find("   1.0000   0.0000   0.0000"), 27, scale);
+        std::ofstream("pbso4_sx.pcr") << sx;
+        ASSERT_EQ(lkrn_test::run_refinement("pbso4_sx"), 0);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        const std::string listing = text_of("pbso4_sx.out");
+        const std::size_t at = listing.find("Total Number of reflections:");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(std::stoi(listing.substr(at + 28, 12)), static_cast<int>(f2.size()));
+        EXPECT_EQ(listing.find("cannot be read"), std::string::npos);
+    }
+}
+
 } // namespace scaled_counts_run
