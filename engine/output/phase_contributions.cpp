@@ -17,7 +17,6 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/output/phase_profile.h"
-#include "engine/output/prf_detail.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -114,7 +113,7 @@ void Write_Phase_Contributions(int p, int ph, bool alt) {
     // 4. The body. Counts of a pattern normalised far below 1000 keep their figures in
     // decimals (as whole counts they were all 0 or 1); the plotters read both forms.
     const int uni = t::Uni[c];
-    const int extra = lkrn_prf_detail::count_decimals(t::Ymax_Observed[c]);
+    const int extra = rt::count_decimals(t::Ymax_Observed[c]);
     if (constant_step) {
         std::vector<int> counts(v.size());
         for (size_t k = 0; k < v.size(); ++k)

@@ -63,14 +63,6 @@ Intensity_Scale intensity_scale(float ymax) {
     return r;
 }
 
-int count_decimals(float ymax) {
-    int n = 0;
-    // A float holds no figures below the smallest normal ones.
-    for (float m = ymax; std::isfinite(m) && m > 0.0f && m < 1000.0f && n < 42; m *= 10.0f)
-        ++n;
-    return n;
-}
-
 int intensity_decimals(float M) {
     if (M < 100.0f)
         return 4;

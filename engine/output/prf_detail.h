@@ -22,12 +22,6 @@ struct Intensity_Scale {
 };
 Intensity_Scale intensity_scale(float ymax);
 
-// The decimals that a file read again (a next run's intensities, the plotters' counts)
-// adds to its layout's for a pattern whose largest count is ymax: one for each power of
-// ten that brings ymax up to 1000, so that normalised counts keep the figures that
-// counts of thousands have; 0 from 1000 up, for no count or a maximum not finite.
-int count_decimals(float ymax);
-
 // Decimals of the intensity fields for the scaled maximum: 4 below 100, 3
 // below 1000, 2 below 10000, 1 below 100000, otherwise 0.
 int intensity_decimals(float M);

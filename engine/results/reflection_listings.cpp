@@ -18,7 +18,6 @@
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "engine/output/prf_detail.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/reflections/grouped_reflections.h"
 #include "engine/results/micro_analysis.h"
@@ -348,7 +347,7 @@ void write_integrated_block(int p, int ph) {
     for (const Integrated_Record &e : Integrated_Records)
         if (std::fabs(e.F2) < std::numeric_limits<float>::max())
             largest = std::max(largest, std::fabs(e.F2));
-    const std::string d = rt::int_text(4 + lkrn_prf_detail::count_decimals(largest));
+    const std::string d = rt::int_text(4 + rt::count_decimals(largest));
     std::size_t w = 14;
     for (const Integrated_Record &e : Integrated_Records)
         for (const float v : {e.F2, e.sigma})
@@ -571,14 +570,15 @@ void write_grouped(int phase, int pattern, const std::vector<Grouped_Reflection>
 // fall below 1000, and the lower bounds, one unit of the last decimal, come down.
 struct Record_Figures {
     int decimals = 3;
-    float unit = 0.001f;
+    float unit = 0.001f, scale = 1.0f;
 };
 Record_Figures record_figures(int pattern) {
     Record_Figures f;
-    const int n = lkrn_prf_detail::count_decimals(t::Ymax_Observed[ix(pattern)]);
+    const int n = rt::count_decimals(t::Ymax_Observed[ix(pattern)]);
     f.decimals += n;
     for (int i = 0; i < n; ++i)
-        f.unit *= 0.1f;
+        f.scale *= 0.1f;
+    f.unit *= f.scale;
     return f;
 }
 
@@ -646,8 +646,10 @@ void Reflection_Listing(int pattern, int phase) {
         if (c.code == 1 && matching) {
             if (grouped) {
                 const float lsc = r.L * S * r.C;
-                const float sig = std::max(lsc != 0.0f ? r.sigma_I / lsc : 0.0f, 2.0e-4f);
-                const float f2q = std::max(r.F2 / r.q, 1.0e-4f);
+                // The bounds of the grouped files come down with the counts' decimals.
+                const float lo = 1.0e-4f * figures.scale;
+                const float sig = std::max(lsc != 0.0f ? r.sigma_I / lsc : 0.0f, 2.0f * lo);
+                const float f2q = std::max(r.F2 / r.q, lo);
                 Grouped_Reflection gr;
                 gr.k = k;
                 if (pp.Jtyp == -1) {
@@ -660,8 +662,8 @@ void Reflection_Listing(int pattern, int phase) {
                     gr.obs = f2q * static_cast<float>(c.mult);
                     gr.sigma = sig * static_cast<float>(c.mult);
                 } else {
-                    gr.obs = std::max(r.K / r.q, 1.0e-4f);
-                    gr.sigma = std::max(r.sigma_I, 2.0e-4f);
+                    gr.obs = std::max(r.K / r.q, lo);
+                    gr.sigma = std::max(r.sigma_I, 2.0f * lo);
                 }
                 Grouped_List.push_back(gr);
             }

@@ -448,3 +448,82 @@ TEST(QuellmarkPowder, ClusterFilesOfKstrReadLineForLine) {
         EXPECT_NE(opt.out.find(said), std::string::npos) << opt.out;
     }
 }
+
+// The same profile matching of PbSO4's X-ray counts times 10^-6 (normalised data) and as
+// they are, on x y sigma lines: the cluster file keeps each group's observation and sigma,
+// whose typical ratio is the unscaled file's (the bounds of 1e-4, and a sigma of 1 for an
+// observation below 0.001, made them all bounds), and the optimiser takes as many
+// observations from either file.
+TEST(QuellmarkPowder, ClusterFilesOfScaledCountsKeepTheirFigures) {
+    std::vector<double> ratios_unscaled;
+    std::string observations;
+    for (const double factor : {1.0, 1.0e-6}) {
+        SCOPED_TRACE(factor);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path example = fs::path(lkrn_test_paths::examples_dir()) / "pbso4x";
+        {
+            std::istringstream in(read_file((example / "PBSO4.XRA").string()));
+            std::string line;
+            std::getline(in, line);
+            std::getline(in, line);
+            std::ofstream xye("pattern.xye");
+            xye.precision(9);
+            int i = 0;
+            for (long c; in >> c; ++i)
+                xye << 10.0 + 0.025 * i << " " << static_cast<double>(c) * factor << " "
+                    << std::sqrt(static_cast<double>(std::max(c, 1L))) * factor << "\n";
+        }
+        std::istringstream pcr(read_file((example / "pbso4x.pcr").string()));
+        std::string text, after, previous;
+        for (std::string line; std::getline(pcr, line);) {
+            if (after == "!Nat")
+                line = "   5   0   0   2   0   0   0       1213.0400   0   1\n"
+                       "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n  11   0   0   0   0   0      0";
+            else if (after == "!NCY")
+                line = "  2  0.10  1.00  1.00  1.00  1.00";
+            else if (after == "!Fil")
+                line = "pattern.xye";
+            else if (after == "!Ipr")
+                line = "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1";
+            else if (previous.rfind("!   Background", 0) == 0) {
+                char b[32];
+                std::snprintf(b, sizeof b, "%12.4E", 150.0 * factor);
+                line.replace(0, 12, b);
+            }
+            after = line.substr(0, 4);
+            previous = line;
+            text += line + "\n";
+        }
+        lkrn_test::write_file("match.pcr", text);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"match"}, fs::current_path(), "\n");
+        ASSERT_EQ(run.status, 0) << run.out;
+        const Cluster_File file = parse_cluster_file("match1_cltr.int");
+        ASSERT_GT(file.rows.size(), 100u);
+        std::vector<double> ratios;
+        for (const auto &r : file.rows)
+            if (r[3] > 0.0)
+                ratios.push_back(r[4] / r[3]);
+        ASSERT_GT(ratios.size(), 50u);
+        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+        const double median = ratios[ratios.size() / 2];
+        if (factor == 1.0)
+            ratios_unscaled = {median};
+        else
+            EXPECT_NEAR(median, ratios_unscaled[0], 0.2 * ratios_unscaled[0]);
+
+        lkrn_test::write_file(
+            "opt.lkf", read_file(std::string(LATKERN_TEST_DATA) + "/quellmark/pbso4_start.lkf") +
+                           "OPTI fofc-powder 1\nHKL-OBS match1_cltr.int\nMIN-DSPACING 0.5\n"
+                           "VARY XYZ O3 0.0 0.2 0.01\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                           "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 7\n");
+        const auto opt = run_quellmark({"opt"});
+        ASSERT_EQ(opt.status, 0) << opt.out;
+        const std::size_t at = opt.out.find(" => Number of Observations to consider:");
+        ASSERT_NE(at, std::string::npos) << opt.out;
+        const std::string said = opt.out.substr(at, opt.out.find('\n', at) - at);
+        if (factor == 1.0)
+            observations = said;
+        else
+            EXPECT_EQ(said, observations);
+    }
+}
