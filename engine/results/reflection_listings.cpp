@@ -341,13 +341,13 @@ void write_vectors(int unit, int ph, const char *fmt);
 // asterisks, and the next run's list ended there) widen both fields alike.
 void write_integrated_block(int p, int ph) {
     const int nvk = t::Phase_Header[ix(ph)].Nvk;
-    // The four decimals grow as the largest F^2 falls below 1000 (a fixed scale of 1 on
+    // The four decimals grow as the largest F^2 falls below 1 (a fixed scale of 1 on
     // normalised counts), so that the single-crystal run reads the figures back.
     float largest = 0.0f;
     for (const Integrated_Record &e : Integrated_Records)
         if (std::fabs(e.F2) < std::numeric_limits<float>::max())
             largest = std::max(largest, std::fabs(e.F2));
-    const std::string d = rt::int_text(4 + rt::count_decimals(largest));
+    const std::string d = rt::int_text(4 + rt::count_decimals(largest, 1.0f));
     std::size_t w = 14;
     for (const Integrated_Record &e : Integrated_Records)
         for (const float v : {e.F2, e.sigma})

@@ -75,13 +75,13 @@ inline std::string kept_f(float v, int w, int d, bool apart) {
 }
 
 // The decimals that a file read again (a next run's intensities, the plotters' counts)
-// adds to its layout's for counts whose largest is ymax: one for each power of ten that
-// brings ymax up to 1000, so that normalised counts keep the figures that counts of
-// thousands have; 0 from 1000 up, for no count or a maximum that is not finite.
-inline int count_decimals(float ymax) {
+// adds to its layout's for values whose largest is v: one for each power of ten that brings
+// v up to reach (1000 for counts: normalised counts keep the figures that counts of
+// thousands have); 0 from reach up, for no value or a largest that is not finite.
+inline int count_decimals(float v, float reach = 1000.0f) {
     int n = 0;
     // A float holds no figures below the smallest normal ones.
-    for (float m = ymax; std::isfinite(m) && m > 0.0f && m < 1000.0f && n < 42; m *= 10.0f)
+    for (float m = v; std::isfinite(m) && m > 0.0f && m < reach && n < 42; m *= 10.0f)
         ++n;
     return n;
 }
