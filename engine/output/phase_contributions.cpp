@@ -110,15 +110,20 @@ void Write_Phase_Contributions(int p, int ph, bool alt) {
         v[ix(k)] = b + contribution[ix(k)];
     }
 
-    // 4. The body.
+    // 4. The body. Counts of a pattern normalised far below 1000 keep their figures in
+    // decimals (as whole counts they were all 0 or 1); the plotters read both forms.
     const int uni = t::Uni[c];
+    const int extra = rt::count_decimals(t::Ymax_Observed[c]);
     if (constant_step) {
         std::vector<int> counts(v.size());
         for (size_t k = 0; k < v.size(); ++k)
             counts[k] = nearest(v[k]);
         std::string row;
         for (size_t k = 0; k < counts.size(); ++k) {
-            row += rt::spaced_i(8, counts[k]);
+            // Past the range of whole numbers (summed frames of 10^10) a count keeps its
+            // value as a real.
+            const bool whole = extra == 0 && std::fabs(v[k]) < 2.0E9f;
+            row += whole ? rt::spaced_i(8, counts[k]) : rt::spaced_f(8, extra, v[k]);
             if ((k + 1) % 10 == 0 || k + 1 == counts.size()) {
                 rt::write_unit(Sub_Unit, "(a)", {row});
                 row.clear();
@@ -135,7 +140,7 @@ void Write_Phase_Contributions(int p, int ph, bool alt) {
                                                     : lkrn_math_general::cosd_sp(x / 2.0f);
                 xs = x - (Z + glb2 * ct + glb3 * lkrn_math_general::sind_sp(x / 2.0f));
             }
-            rt::write_unit(Sub_Unit, "(f14.6,f14.4)", {xs, v[ix(k)]});
+            rt::write_unit(Sub_Unit, "(f14.6,a)", {xs, rt::spaced_f(14, 4 + extra, v[ix(k)])});
         }
     }
     const std::string file = rt::unit_file(Sub_Unit).value_or("");

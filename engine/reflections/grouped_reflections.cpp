@@ -21,6 +21,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_grouped_reflections {
 
@@ -156,10 +157,15 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
     const int n = static_cast<int>(list.size());
 
     // The record format of the data lines, for every Jvi; the .int file of Jvi 11 declares
-    // it in its second line, where its fields may widen (below).
+    // it in its second line, where its fields may widen (below). Counts normalised far below
+    // 1000 get more decimals than five, and the bounds below which a sigma is taken as one
+    // count (as one unit of the last of them) come down with them.
+    const int more = rt::count_decimals(t::Ymax_Observed[q]);
+    const std::string decimals = rt::int_text(5 + more);
+    const float unit = std::pow(10.0f, static_cast<float>(-more));
     auto format_of = [&](int w) {
         return lkrn_text::fit(std::string(nvk > 0 ? "(4i4" : "(3i4") + ",2f" + rt::int_text(w) +
-                                  ".5,i4," + (pp.Jtyp == -1 ? "4f14.4)" : "3f14.4)"),
+                                  "." + decimals + ",i4," + (pp.Jtyp == -1 ? "4f14.4)" : "3f14.4)"),
                               40);
     };
     std::string format = format_of(16);
@@ -285,7 +291,7 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
             for (const float v :
                  {fobs[static_cast<std::size_t>(e)], sigm[static_cast<std::size_t>(e)]})
                 if (std::fabs(v) < std::numeric_limits<float>::max())
-                    w = std::max(w, rt::write_fmt("(f0.5)", {v}).size() + 1);
+                    w = std::max(w, rt::write_fmt("(f0." + decimals + ")", {v}).size() + 1);
         format = format_of(static_cast<int>(w));
         write_int_header(phase, pattern, format);
     }
@@ -306,8 +312,8 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
                                 ra.REFS(r, 1, q), ra.REFS(r, 3, q), ra.REFS(r, 0, q)});
             return;
         }
-        if (fobs[i] >= 0.0f && fobs[i] < 0.001f && sigm[i] < 0.001f)
-            sigm[i] = 1.0f;
+        if (fobs[i] >= 0.0f && fobs[i] < 0.001f * unit && sigm[i] < 0.001f * unit)
+            sigm[i] = unit;
         if (nvk > 0)
             rt::write_unit(Unit, format,
                            {u.h, u.k, u.l, ra.IHKL(r, q), fobs[i], sigm[i], ra.MLT(r, q),

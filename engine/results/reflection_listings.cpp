@@ -341,12 +341,19 @@ void write_vectors(int unit, int ph, const char *fmt);
 // asterisks, and the next run's list ended there) widen both fields alike.
 void write_integrated_block(int p, int ph) {
     const int nvk = t::Phase_Header[ix(ph)].Nvk;
+    // The four decimals grow as the largest F^2 falls below 1 (a fixed scale of 1 on
+    // normalised counts), so that the single-crystal run reads the figures back.
+    float largest = 0.0f;
+    for (const Integrated_Record &e : Integrated_Records)
+        if (std::fabs(e.F2) < std::numeric_limits<float>::max())
+            largest = std::max(largest, std::fabs(e.F2));
+    const std::string d = rt::int_text(4 + rt::count_decimals(largest, 1.0f));
     std::size_t w = 14;
     for (const Integrated_Record &e : Integrated_Records)
         for (const float v : {e.F2, e.sigma})
             if (std::fabs(v) < std::numeric_limits<float>::max())
-                w = std::max(w, rt::write_fmt("(f0.4)", {v}).size() + 1);
-    const std::string f = "2f" + rt::int_text(static_cast<long long>(w)) + ".4";
+                w = std::max(w, rt::write_fmt("(f0." + d + ")", {v}).size() + 1);
+    const std::string f = "2f" + rt::int_text(static_cast<long long>(w)) + "." + d;
     const float lambda = t::Lambda[ix(p)][0];
     if (nvk != 0) {
         rt::write_unit(Hkl_Unit, "(a)", {"(4i4," + f + ",i4,3f8.0)"});
@@ -558,6 +565,23 @@ void write_grouped(int phase, int pattern, const std::vector<Grouped_Reflection>
         entries.push_back({e.k, e.obs, e.sigma});
     lkrn_grouped_reflections::Write_Grouped_Reflections(entries, phase, pattern);
 }
+// The intensities that the next run reads (profile matching) and the saved list keep
+// the figures of normalised counts: their three decimals grow as the pattern's counts
+// fall below 1000, and the lower bounds, one unit of the last decimal, come down.
+struct Record_Figures {
+    int decimals = 3;
+    float unit = 0.001f, scale = 1.0f;
+};
+Record_Figures record_figures(int pattern) {
+    Record_Figures f;
+    const int n = rt::count_decimals(t::Ymax_Observed[ix(pattern)]);
+    f.decimals += n;
+    for (int i = 0; i < n; ++i)
+        f.scale *= 0.1f;
+    f.unit *= f.scale;
+    return f;
+}
+
 } // namespace
 
 void Reflection_Listing(int pattern, int phase) {
@@ -571,6 +595,7 @@ void Reflection_Listing(int pattern, int phase) {
     const bool grouped = matching && (std::abs(hd.Jvi) == 11 || std::abs(hd.Jvi) == 12);
     const Variant variant = variant_of(pp.Npr, nvk, jbt, t::Uni[q] == 1);
     const float S = phase_table.value(phase, Phase_Slot::Scale, pattern);
+    const Record_Figures figures = matching ? record_figures(pattern) : Record_Figures{};
 
     file_headers(pattern, phase);
     Grouped_List.clear();
@@ -621,8 +646,10 @@ void Reflection_Listing(int pattern, int phase) {
         if (c.code == 1 && matching) {
             if (grouped) {
                 const float lsc = r.L * S * r.C;
-                const float sig = std::max(lsc != 0.0f ? r.sigma_I / lsc : 0.0f, 2.0e-4f);
-                const float f2q = std::max(r.F2 / r.q, 1.0e-4f);
+                // The bounds of the grouped files come down with the counts' decimals.
+                const float lo = 1.0e-4f * figures.scale;
+                const float sig = std::max(lsc != 0.0f ? r.sigma_I / lsc : 0.0f, 2.0f * lo);
+                const float f2q = std::max(r.F2 / r.q, lo);
                 Grouped_Reflection gr;
                 gr.k = k;
                 if (pp.Jtyp == -1) {
@@ -635,25 +662,30 @@ void Reflection_Listing(int pattern, int phase) {
                     gr.obs = f2q * static_cast<float>(c.mult);
                     gr.sigma = sig * static_cast<float>(c.mult);
                 } else {
-                    gr.obs = std::max(r.K / r.q, 1.0e-4f);
-                    gr.sigma = std::max(r.sigma_I, 2.0e-4f);
+                    gr.obs = std::max(r.K / r.q, lo);
+                    gr.sigma = std::max(r.sigma_I, 2.0f * lo);
                 }
                 Grouped_List.push_back(gr);
             }
             // The next run reads this file by blanks (Irf 2): an index of -100 ran into the one
             // before it.
-            const float i2 = std::max(shown.I2, 0.001f), s2 = std::max(shown.sigma2, 0.002f);
+            const int d = figures.decimals;
+            const float i2 = std::max(shown.I2, figures.unit);
+            const float s2 = std::max(shown.sigma2, 2.0f * figures.unit);
             std::string rec = rt::spaced_i(4, c.h) + rt::spaced_i(4, c.k) + rt::spaced_i(4, c.l);
             if (nvk != 0)
                 rec += rt::spaced_i(4, c.ivk);
-            rec += rt::spaced_i(5, c.mult) + rt::spaced_f(15, 3, i2) + rt::spaced_f(15, 3, s2) +
+            rec += rt::spaced_i(5, c.mult) + rt::spaced_f(15, d, i2) + rt::spaced_f(15, d, s2) +
                    " " + rt::spaced_f(12, 4, r.x) + " " + rt::spaced_f(12, 4, r.H);
             rt::write_unit(Phase_Hkl_Unit, "(a)", {rec});
             const auto &range = lkrn_end_of_run_tables::Sav_Range[q];
             const bool whole = range[0] == 0.0f && range[1] == 0.0f;
+            // Summed counts past 10^10 would be asterisks in the 14 columns.
             if (t::Rpa == 2 && (whole || (range[0] <= r.x && r.x <= range[1])))
-                rt::write_unit(Sav_Unit, "(4i4,f14.3,f12.4,f12.6)",
-                               {c.h, c.k, c.l, c.mult, std::max(shown.Iobs, 0.001f), r.x, r.d});
+                rt::write_unit(Sav_Unit, "(4i4,a,f12.4,f12.6)",
+                               {c.h, c.k, c.l, c.mult,
+                                rt::kept_f(std::max(shown.Iobs, figures.unit), 14, d, true), r.x,
+                                r.d});
         }
         // The listing filter.
         if (ioc == 0 || (c.code == 2 && ioc < 2))

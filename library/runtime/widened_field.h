@@ -74,4 +74,16 @@ inline std::string kept_f(float v, int w, int d, bool apart) {
     return s[0] == ' ' || w < 8 ? s : write_fmt(e + int_text(w - 8) + ")", {v});
 }
 
+// The decimals that a file read again (a next run's intensities, the plotters' counts)
+// adds to its layout's for values whose largest is v: one for each power of ten that brings
+// v up to reach (1000 for counts: normalised counts keep the figures that counts of
+// thousands have); 0 from reach up, for no value or a largest that is not finite.
+inline int count_decimals(float v, float reach = 1000.0f) {
+    int n = 0;
+    // A float holds no figures below the smallest normal ones.
+    for (float m = v; std::isfinite(m) && m > 0.0f && m < reach && n < 42; m *= 10.0f)
+        ++n;
+    return n;
+}
+
 } // namespace lkrn_runtime

@@ -140,6 +140,14 @@ void Write_Optimiser_Prf(std::string_view code) {
             sc *= 0.1f;
             ymax *= 0.1f;
         }
+    // A maximum below 1 (normalised counts) would leave the four decimals a figure or none
+    // of each value: it is scaled up by powers of 10 until it reaches 1, as kstr's profile
+    // files are. The bound keeps the scale finite near the smallest floats.
+    const float unscaled = ymax;
+    while (ymax > 0.0f && ymax < 1.0f && sc < 1.0e30f) {
+        sc *= 10.0f;
+        ymax = sc * unscaled;
+    }
     const char *point_format = ymax < 100.0f      ? "(f12.4,4(a,f8.4))"
                                : ymax < 1000.0f   ? "(f12.4,4(a,f8.3))"
                                : ymax < 10000.0f  ? "(f12.4,4(a,f8.2))"

@@ -218,6 +218,49 @@ TEST(QuellmarkPowder, PowderRunWithProfileThroughTheProgram) {
         << q.out;
 }
 
+// The same run on counts times 10^-6 (normalised data), 1 and 10^7: the profile file's Yobs
+// column keeps the two points' ratio, 5/9, to its last decimal, and four figures of the
+// larger (a pattern below 1 written as it stands kept one).
+TEST(QuellmarkPowder, ProfileFileOfScaledCountsKeepsTheirFigures) {
+    for (const double factor : {1.0e-6, 1.0, 1.0e7}) {
+        SCOPED_TRACE(factor);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("obs.int", "title\nformat\n 1.5406 0 0\n" + rutile_lines);
+        char points[256];
+        std::snprintf(points, sizeof points,
+                      "1 1 1 1 %.6E %.6E 0.0 10.0 27.4\n%s2 2 2 3 %.6E %.6E 0.0 10.0 36.1\n%s",
+                      500.0 * factor, 25.0 * factor * factor, contributions({1.0f}).c_str(),
+                      900.0 * factor, 30.0 * factor * factor, contributions({0.5f, 0.7f}).c_str());
+        lkrn_test::write_file("run.spr",
+                              std::string("! Npoi  Neff x-unit\n 2 7 0\n! h\n! h\n") + points);
+        lkrn_test::write_file("abc.lkf",
+                              read_file(std::string(LATKERN_TEST_DATA) + "/quevalt/rutile.lkf") +
+                                  "OPTI fofc-powder 1 powder_profile 1\nHKL-OBS obs.int\n"
+                                  "MIN-DSPACING 2.0\nPROFILE-OBS run\nVARY XYZ O 0.28 0.32 0.01\n"
+                                  "SIM_ANN\nTEMPARM 1.0 0.9 5\nALGOR_T 0 1 10 5 0.1\nSEEDVAL 7\n");
+        const auto p = run_quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const auto prf = lkrn_test::lines_of(read_file("abc.prf"));
+        ASSERT_GE(prf.size(), 6u);
+        std::vector<std::string> yobs;
+        for (std::size_t i = 4; i < 6; ++i) {
+            const std::size_t from = prf[i].find('\t') + 1;
+            yobs.push_back(prf[i].substr(from, prf[i].find('\t', from) - from));
+        }
+        const std::size_t point = yobs[1].find('.');
+        ASSERT_NE(point, std::string::npos) << yobs[1];
+        const std::size_t decimals = yobs[1].size() - point - 1;
+        const double a = std::stod(yobs[0]), b = std::stod(yobs[1]);
+        std::string digits;
+        for (const char c : yobs[1])
+            if (c >= '0' && c <= '9' && (c != '0' || !digits.empty()))
+                digits += c;
+        EXPECT_GE(digits.size(), 4u) << yobs[1];
+        EXPECT_NEAR(a, b * 5.0 / 9.0, std::pow(10.0, -static_cast<double>(decimals)))
+            << yobs[0] << " " << yobs[1];
+    }
+}
+
 // The profile file named without its extension in a folder whose name holds a point: ".spr" is
 // added to the file's own name, and the run reads it.
 TEST(QuellmarkPowder, ProfileNamedInAFolderWithAPoint) {
@@ -403,5 +446,84 @@ TEST(QuellmarkPowder, ClusterFilesOfKstrReadLineForLine) {
         char said[64];
         std::snprintf(said, sizeof said, " => Number of Observations to consider: %5d", groups);
         EXPECT_NE(opt.out.find(said), std::string::npos) << opt.out;
+    }
+}
+
+// The same profile matching of PbSO4's X-ray counts times 10^-6 (normalised data) and as
+// they are, on x y sigma lines: the cluster file keeps each group's observation and sigma,
+// whose typical ratio is the unscaled file's (the bounds of 1e-4, and a sigma of 1 for an
+// observation below 0.001, made them all bounds), and the optimiser takes as many
+// observations from either file.
+TEST(QuellmarkPowder, ClusterFilesOfScaledCountsKeepTheirFigures) {
+    std::vector<double> ratios_unscaled;
+    std::string observations;
+    for (const double factor : {1.0, 1.0e-6}) {
+        SCOPED_TRACE(factor);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path example = fs::path(lkrn_test_paths::examples_dir()) / "pbso4x";
+        {
+            std::istringstream in(read_file((example / "PBSO4.XRA").string()));
+            std::string line;
+            std::getline(in, line);
+            std::getline(in, line);
+            std::ofstream xye("pattern.xye");
+            xye.precision(9);
+            int i = 0;
+            for (long c; in >> c; ++i)
+                xye << 10.0 + 0.025 * i << " " << static_cast<double>(c) * factor << " "
+                    << std::sqrt(static_cast<double>(std::max(c, 1L))) * factor << "\n";
+        }
+        std::istringstream pcr(read_file((example / "pbso4x.pcr").string()));
+        std::string text, after, previous;
+        for (std::string line; std::getline(pcr, line);) {
+            if (after == "!Nat")
+                line = "   5   0   0   2   0   0   0       1213.0400   0   1\n"
+                       "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n  11   0   0   0   0   0      0";
+            else if (after == "!NCY")
+                line = "  2  0.10  1.00  1.00  1.00  1.00";
+            else if (after == "!Fil")
+                line = "pattern.xye";
+            else if (after == "!Ipr")
+                line = "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1";
+            else if (previous.rfind("!   Background", 0) == 0) {
+                char b[32];
+                std::snprintf(b, sizeof b, "%12.4E", 150.0 * factor);
+                line.replace(0, 12, b);
+            }
+            after = line.substr(0, 4);
+            previous = line;
+            text += line + "\n";
+        }
+        lkrn_test::write_file("match.pcr", text);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"match"}, fs::current_path(), "\n");
+        ASSERT_EQ(run.status, 0) << run.out;
+        const Cluster_File file = parse_cluster_file("match1_cltr.int");
+        ASSERT_GT(file.rows.size(), 100u);
+        std::vector<double> ratios;
+        for (const auto &r : file.rows)
+            if (r[3] > 0.0)
+                ratios.push_back(r[4] / r[3]);
+        ASSERT_GT(ratios.size(), 50u);
+        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+        const double median = ratios[ratios.size() / 2];
+        if (factor == 1.0)
+            ratios_unscaled = {median};
+        else
+            EXPECT_NEAR(median, ratios_unscaled[0], 0.2 * ratios_unscaled[0]);
+
+        lkrn_test::write_file(
+            "opt.lkf", read_file(std::string(LATKERN_TEST_DATA) + "/quellmark/pbso4_start.lkf") +
+                           "OPTI fofc-powder 1\nHKL-OBS match1_cltr.int\nMIN-DSPACING 0.5\n"
+                           "VARY XYZ O3 0.0 0.2 0.01\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                           "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 7\n");
+        const auto opt = run_quellmark({"opt"});
+        ASSERT_EQ(opt.status, 0) << opt.out;
+        const std::size_t at = opt.out.find(" => Number of Observations to consider:");
+        ASSERT_NE(at, std::string::npos) << opt.out;
+        const std::string said = opt.out.substr(at, opt.out.find('\n', at) - at);
+        if (factor == 1.0)
+            observations = said;
+        else
+            EXPECT_EQ(said, observations);
     }
 }
