@@ -1436,6 +1436,9 @@ struct Result_Cache {
         std::size_t in_row = 0;
         std::uint64_t list_gen = 0, f_list_gen = 0, f_gen = 0, w_list_gen = 0;
         bool whole = false;
+        // The pass's job, every field set at each pass (a fresh one cost a clear of the
+        // whole record a pass).
+        detail::Row_Job job;
     } rows;
 
     void reset() { *this = Result_Cache{}; }
@@ -1508,12 +1511,45 @@ void disarm_kept_sums() {
 }
 
 // The words of n atoms (per_atom each) from the table into kept, the bits that differed or'd
-// into each atom's diff.
+// into each atom's diff, four atoms a vector (this unit's optimisation widens no loop of
+// unknown count).
 template <std::size_t Per_Atom>
 [[gnu::always_inline]] inline void take_words_of(std::uint32_t *__restrict kept,
                                                  const char *__restrict from,
                                                  std::uint32_t *__restrict diff, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
+    typedef std::uint32_t vu __attribute__((vector_size(16)));
+    constexpr std::size_t L = sizeof(vu) / sizeof(std::uint32_t);
+    std::size_t i = 0;
+    for (; i + L <= n; i += L) {
+        vu d;
+        std::memcpy(&d, diff + i, sizeof d);
+        if constexpr (Per_Atom == 1) {
+            vu v, k;
+            std::memcpy(&v, from + 4 * i, sizeof v);
+            std::memcpy(&k, kept + i, sizeof k);
+            d |= k ^ v;
+            std::memcpy(kept + i, &v, sizeof v);
+        } else {
+            static_assert(Per_Atom == 2);
+            vu v0, v1, k0, k1;
+            std::memcpy(&v0, from + 8 * i, sizeof v0);
+            std::memcpy(&v1, from + 8 * i + sizeof v0, sizeof v1);
+            std::memcpy(&k0, kept + 2 * i, sizeof k0);
+            std::memcpy(&k1, kept + 2 * i + L, sizeof k1);
+            const vu d0 = k0 ^ v0, d1 = k1 ^ v1;
+            // An atom's two words lie side by side; the two compilers spell the shuffle apart.
+#if defined(__clang__)
+            d |= __builtin_shufflevector(d0, d1, 0, 2, 4, 6) |
+                 __builtin_shufflevector(d0, d1, 1, 3, 5, 7);
+#else
+            d |= __builtin_shuffle(d0, d1, vu{0, 2, 4, 6}) | __builtin_shuffle(d0, d1, vu{1, 3, 5, 7});
+#endif
+            std::memcpy(kept + 2 * i, &v0, sizeof v0);
+            std::memcpy(kept + 2 * i + L, &v1, sizeof v1);
+        }
+        std::memcpy(diff + i, &d, sizeof d);
+    }
+    for (; i < n; ++i) {
         std::uint32_t d = 0;
         for (std::size_t w = 0; w < Per_Atom; ++w) {
             std::uint32_t v;
@@ -1594,6 +1630,18 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
     c.calls = c.served = 0;
 }
 
+// The rows' sums of the reflections seen into their entries under the state's epoch: out of
+// line, where the pass's registers leave the loop its own.
+[[gnu::noinline]] void put_row_sums(Result_Entry *__restrict entries, const int *__restrict seen,
+                                    const detail::Row_Sums *__restrict sums, std::size_t nref,
+                                    std::uint64_t epoch) {
+    for (std::size_t r = 0; r < nref; ++r) {
+        Result_Entry &e = entries[static_cast<std::size_t>(seen[r] - 1)];
+        e.U = {sums[r].A, sums[r].Bp, sums[r].Ap, sums[r].B};
+        e.epoch = epoch;
+    }
+}
+
 // The sums of every reflection seen under the state just kept, from rows of
 // phases along each index (fast_rows.h): one complex product a term and axis
 // in double precision in place of a sine and a cosine in float, where the
@@ -1661,7 +1709,7 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
         row_entries += static_cast<std::size_t>(hi[a] - lo[a] + 1) * np;
     if (row_entries * 2 * sizeof(double) > Max_Row_Bytes)
         return false;
-    detail::Row_Job job;
+    detail::Row_Job &job = w.job;
     job.nref = static_cast<int>(nref);
     job.nat = k.nat;
     job.natpad = static_cast<int>(natpad);
@@ -1691,48 +1739,62 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
                 R[ii][static_cast<std::size_t>(j)] = ops[n].Rot(i, j);
             tr[ii] = static_cast<double>(ops[n].Tr[ii]);
         }
-        for (std::size_t j = 0; j < natpad; ++j) {
-            const std::size_t at = n * natpad + j;
-            if (j >= nat) {
-                x[0][at] = x[1][at] = x[2][at] = 0.0;
-                continue;
+        // Four atoms a vector, each lane as the scalar tail forms it.
+        typedef double vd4 __attribute__((vector_size(32)));
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double r0 = R[i][0], r1 = R[i][1], r2 = R[i][2], ti = tr[i];
+            double *xi = x[i] + n * natpad;
+            std::size_t j = 0;
+            for (; j + 4 <= nat; j += 4) {
+                vf a, b, c;
+                std::memcpy(&a, px + j, sizeof a);
+                std::memcpy(&b, py + j, sizeof b);
+                std::memcpy(&c, pz + j, sizeof c);
+                const vd4 v = ((r0 * __builtin_convertvector(a, vd4) +
+                                r1 * __builtin_convertvector(b, vd4)) +
+                               r2 * __builtin_convertvector(c, vd4)) +
+                              ti;
+                std::memcpy(xi + j, &v, sizeof v);
             }
-            const std::array<double, 3> r{px[j], py[j], pz[j]};
-            for (std::size_t i = 0; i < 3; ++i)
-                x[i][at] = ((R[i][0] * r[0] + R[i][1] * r[1]) + R[i][2] * r[2]) + tr[i];
+            for (; j < nat; ++j)
+                xi[j] = ((r0 * static_cast<double>(px[j]) + r1 * static_cast<double>(py[j])) +
+                         r2 * static_cast<double>(pz[j])) +
+                        ti;
+            for (; j < natpad; ++j)
+                xi[j] = 0.0;
         }
     }
     for (std::size_t a = 0; a < 3; ++a)
         job.x[a] = x[a];
-    // Per atom: occupancy, f'' and its group of one B; the factors by reflection.
+    // Per atom: occupancy, f'' and its group of one B (tried first: the group of the atom
+    // before, the B values of the groups being distinct); the factors by reflection.
     double *occ = grown(w.occ, natpad), *fpp = grown(w.fpp, natpad), *b = grown(w.b, natpad);
     int *group = grown(w.group, natpad);
-    const float *pb = slot_ptr(k.iat0, 4), *pocc = slot_ptr(k.iat0, 5);
-    const auto &species = t::Species_Index[k.ps];
-    int ngroups = 0;
-    for (std::size_t j = 0; j < natpad; ++j) {
-        if (j >= nat) {
-            occ[j] = fpp[j] = 0.0;
-            group[j] = 0;
-            continue;
-        }
-        const int code = species[static_cast<std::size_t>(k.iat0) + j][0];
-        occ[j] = pocc[j];
-        fpp[j] = p.fpp[static_cast<std::size_t>(code)];
-        const double bj = pb[j];
-        int g = 0;
-        while (g < ngroups && std::memcmp(&b[g], &bj, sizeof bj) != 0)
-            ++g;
-        if (g == ngroups)
-            b[ngroups++] = bj;
-        group[j] = g;
-    }
     int *codes = grown(w.codes, nat);
+    const float *pb = slot_ptr(k.iat0, 4), *pocc = slot_ptr(k.iat0, 5);
+    const auto *species = t::Species_Index[k.ps].data() + k.iat0;
+    const float *memo_fpp = p.fpp.data();
     bool same_codes = w.f_list_gen == c.list_gen && w.f_gen == p.gen;
+    int ngroups = 0, g = 0;
     for (std::size_t j = 0; j < nat; ++j) {
-        const int code = species[static_cast<std::size_t>(k.iat0) + j][0];
+        const int code = species[j][0];
         same_codes = same_codes && codes[j] == code;
         codes[j] = code;
+        occ[j] = pocc[j];
+        fpp[j] = memo_fpp[static_cast<std::size_t>(code)];
+        const double bj = pb[j];
+        if (ngroups == 0 || std::memcmp(&b[g], &bj, sizeof bj) != 0) {
+            g = 0;
+            while (g < ngroups && std::memcmp(&b[g], &bj, sizeof bj) != 0)
+                ++g;
+            if (g == ngroups)
+                b[ngroups++] = bj;
+        }
+        group[j] = g;
+    }
+    for (std::size_t j = nat; j < natpad; ++j) {
+        occ[j] = fpp[j] = 0.0;
+        group[j] = 0;
     }
     float *f = grown(w.f, nref * nat);
     if (!same_codes) {
@@ -1753,8 +1815,7 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
     job.ngroups = ngroups;
     job.b = b;
     job.weight = grown(w.weight, nref * ng);
-    if (ngroups > 1)
-        job.atom_weight = grown(w.atom_weight, nref * natpad);
+    job.atom_weight = ngroups > 1 ? grown(w.atom_weight, nref * natpad) : nullptr;
     job.weights_known = w.w_list_gen == c.list_gen && w.kept_b.size() == ng &&
                         w.kept_group.size() == natpad &&
                         std::memcmp(w.kept_b.data(), b, ng * sizeof(double)) == 0 &&
@@ -1791,11 +1852,7 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
     job.xy_im = grown_aligned(w.xy_im, np);
     detail::Row_Sums *sums = grown(w.sums, nref);
     detail::wide_row_sums(job, sums);
-    for (std::size_t r = 0; r < nref; ++r) {
-        Result_Entry &e = c.entries[static_cast<std::size_t>(c.seen[r] - 1)];
-        e.U = {sums[r].A, sums[r].Bp, sums[r].Ap, sums[r].B};
-        e.epoch = c.epoch;
-    }
+    put_row_sums(c.entries.data(), c.seen.data(), sums, nref, c.epoch);
     // The atoms' kept terms were not formed: the lanes' pass, where it serves
     // next, forms them all.
     c.terms_hold = false;
