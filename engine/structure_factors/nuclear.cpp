@@ -812,10 +812,13 @@ struct Intensity {
     return I;
 }
 
+// Whether the phases are wanted, for the Fourier files.
+[[gnu::always_inline]] inline bool phase_angle_wanted(std::size_t ps) {
+    return t::Fou[ps] != 0 || t::Rpa == -1;
+}
+
 // The phase of A + iB in [0, 2 pi), for the Fourier files.
-[[gnu::always_inline]] inline void store_phase_angle(const Nuclear_Call &k, float A, float B) {
-    if (t::Fou[k.ps] == 0 && t::Rpa != -1)
-        return;
+[[gnu::always_inline]] inline void put_phase_angle(int iref, std::size_t ps, float A, float B) {
     const float m = A * A + B * B;
     float v = m >= 1.0E-5f ? B / std::sqrt(m) : 0.0f;
     v = std::clamp(v, -1.0f, 1.0f);
@@ -823,7 +826,12 @@ struct Intensity {
     float angle = A >= 0.0f ? alpha : 3.14159265f - alpha;
     if (angle < 0.0f)
         angle += 2.0f * 3.14159265f;
-    lkrn_work_arrays::Reflection_Arrays.PHASEN(static_cast<std::size_t>(k.iref - 1), k.ps) = angle;
+    lkrn_work_arrays::Reflection_Arrays.PHASEN(static_cast<std::size_t>(iref - 1), ps) = angle;
+}
+
+[[gnu::always_inline]] inline void store_phase_angle(const Nuclear_Call &k, float A, float B) {
+    if (phase_angle_wanted(k.ps))
+        put_phase_angle(k.iref, k.ps, A, B);
 }
 
 void special_atom_derivatives(const Nuclear_Scratch &w, const Special_Scratch &sw,
@@ -2244,16 +2252,27 @@ namespace {
         return nullptr;
     // Only entries seen carry an epoch (the state's are 1 and up).
     const Result_Entry &e = c->entries[ri];
-    if (e.epoch != c->epoch || e.ss != float_bits(ss) || e.hr[0] != float_bits(hr[0]) ||
-        e.hr[1] != float_bits(hr[1]) || e.hr[2] != float_bits(hr[2]))
+    // The first two indices' bits as one word.
+    std::uint64_t hk, kept_hk;
+    std::memcpy(&hk, hr.data(), sizeof hk);
+    std::memcpy(&kept_hk, e.hr.data(), sizeof kept_hk);
+    if (e.epoch != c->epoch || e.ss != float_bits(ss) || kept_hk != hk ||
+        e.hr[2] != float_bits(hr[2]))
         return nullptr;
     return &e;
 }
 
+// The phase of a served call, out of line: the calls that store none keep no registers
+// across it.
+[[gnu::noinline]] void phase_angle_of_served(int iref, std::size_t ps, float A, float B) {
+    put_phase_angle(iref, ps, A, B);
+}
+
 // F2 and the reflection's arrays from its armed entry, as kept_result writes them. Apart from
 // the tests, so that these take only the registers the call came with.
-[[gnu::noinline]] void serve_armed(const Result_Entry &e, Result_Cache &c, int ipat, int iref,
-                                   int iph, float &F2) {
+// Its first three arguments lie where Sf_Nuclear's came.
+[[gnu::noinline]] void serve_armed(int ipat, int iref, int iph, const Result_Entry &e,
+                                   Result_Cache &c, float &F2) {
     ++results_trusted;
     ++c.calls;
     ++c.served;
@@ -2263,7 +2282,8 @@ namespace {
         ipat, iref,       iph,  c.nsym, c.nat, c.iat0, static_cast<std::size_t>(ipat - 1),
         0.0f, c.acentric, false};
     const Intensity I = store_structure_factor(k, kept_sums(e), F2);
-    store_phase_angle(k, I.A, I.B);
+    if (phase_angle_wanted(k.ps))
+        phase_angle_of_served(iref, k.ps, I.A, I.B);
 }
 
 // After a call of the kept kind: its phase's kept sums are armed for the calls after it in the
@@ -2325,7 +2345,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
                 const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
     Result_Cache *c;
     if (const Result_Entry *e = armed_entry(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, c))
-        serve_armed(*e, *c, ipat, iref, iph, F2);
+        serve_armed(ipat, iref, iph, *e, *c, F2);
     else
         sf_nuclear_kinds(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F2);
 }
