@@ -1550,7 +1550,8 @@ template <std::size_t Per_Atom>
             d |= __builtin_shufflevector(d0, d1, 0, 2, 4, 6) |
                  __builtin_shufflevector(d0, d1, 1, 3, 5, 7);
 #else
-            d |= __builtin_shuffle(d0, d1, vu{0, 2, 4, 6}) | __builtin_shuffle(d0, d1, vu{1, 3, 5, 7});
+            d |= __builtin_shuffle(d0, d1, vu{0, 2, 4, 6}) |
+                 __builtin_shuffle(d0, d1, vu{1, 3, 5, 7});
 #endif
             std::memcpy(kept + 2 * i, &v0, sizeof v0);
             std::memcpy(kept + 2 * i + L, &v1, sizeof v1);
@@ -1754,13 +1755,13 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
             double *xi = x[i] + n * natpad;
             std::size_t j = 0;
             for (; j + 4 <= nat; j += 4) {
-                vf a, b, c;
-                std::memcpy(&a, px + j, sizeof a);
-                std::memcpy(&b, py + j, sizeof b);
-                std::memcpy(&c, pz + j, sizeof c);
-                const vd4 v = ((r0 * __builtin_convertvector(a, vd4) +
-                                r1 * __builtin_convertvector(b, vd4)) +
-                               r2 * __builtin_convertvector(c, vd4)) +
+                vf ax, ay, az;
+                std::memcpy(&ax, px + j, sizeof ax);
+                std::memcpy(&ay, py + j, sizeof ay);
+                std::memcpy(&az, pz + j, sizeof az);
+                const vd4 v = ((r0 * __builtin_convertvector(ax, vd4) +
+                                r1 * __builtin_convertvector(ay, vd4)) +
+                               r2 * __builtin_convertvector(az, vd4)) +
                               ti;
                 std::memcpy(xi + j, &v, sizeof v);
             }
