@@ -2253,12 +2253,8 @@ namespace {
         return nullptr;
     // Only entries seen carry an epoch (the state's are 1 and up).
     const Result_Entry &e = c->entries[ri];
-    // The first two indices' bits as one word.
-    std::uint64_t hk, kept_hk;
-    std::memcpy(&hk, hr.data(), sizeof hk);
-    std::memcpy(&kept_hk, e.hr.data(), sizeof kept_hk);
-    if (e.epoch != c->epoch || e.ss != float_bits(ss) || kept_hk != hk ||
-        e.hr[2] != float_bits(hr[2]))
+    if (e.epoch != c->epoch || e.ss != float_bits(ss) || e.hr[0] != float_bits(hr[0]) ||
+        e.hr[1] != float_bits(hr[1]) || e.hr[2] != float_bits(hr[2]))
         return nullptr;
     return &e;
 }
