@@ -57,48 +57,17 @@ typedef double vd __attribute__((vector_size(32)));
     return r;
 }
 
-// s = sin(2 pi u), c = cos(2 pi u): u reduced to [-1/8, 1/8] turn around the
-// nearest quarter turn j, then the Taylor series to t^17 and t^18, whose
-// first omitted terms are below 1e-19 at pi/4; the quadrant through
-// cos(j pi/2) = 1 - |j| and sin(j pi/2) = j (2 - |j|), exact.
-[[gnu::always_inline]] inline void vsincos(vd u, vd &s, vd &c) {
-    const vd r = u - vround(u);
-    const vd j = vround(r * 4.0);
-    const vd t = (r - j * 0.25) * 6.283185307179586;
-    const vd t2 = t * t;
-    const vd sp =
-        t +
-        t * t2 *
-            (-1.0 / 6 +
-             t2 * (1.0 / 120 +
-                   t2 * (-1.0 / 5040 +
-                         t2 * (1.0 / 362880 + t2 * (-1.0 / 39916800 +
-                                                    t2 * (1.0 / 6227020800 +
-                                                          t2 * (-1.0 / 1307674368000 +
-                                                                t2 * (1.0 / 355687428096000))))))));
-    const vd cp =
-        1.0 +
-        t2 * (-0.5 +
-              t2 * (1.0 / 24 +
-                    t2 * (-1.0 / 720 +
-                          t2 * (1.0 / 40320 + t2 * (-1.0 / 3628800 +
-                                                    t2 * (1.0 / 479001600 +
-                                                          t2 * (-1.0 / 87178291200 +
-                                                                t2 * (1.0 / 20922789888000))))))));
-    const vd aj = vabs(j);
-    const vd cq = 1.0 - aj, sq = j * (2.0 - aj);
-    s = sp * cq + cp * sq;
-    c = cp * cq - sp * sq;
-}
-
 // A sine-cosine pair to form: s, c = sin, cos(2 pi u).
 struct Sincos_Ask {
     vd u;
     vd *s, *c;
 };
 
-// N pairs of vsincos side by side, each by the same operations in the same order: one
-// pair is a chain of some twenty products and sums, which alone leaves the units idle.
+// N pairs side by side, s = sin(2 pi u), c = cos(2 pi u) of each: u reduced to [-1/8, 1/8]
+// turn around the nearest quarter turn j, then the Taylor series to t^17 and t^18, whose
+// first omitted terms are below 1e-19 at pi/4; the quadrant through cos(j pi/2) = 1 - |j|
+// and sin(j pi/2) = j (2 - |j|), exact. Each pair takes the same operations in the same
+// order: one is a chain of some twenty products and sums, which alone leaves the units idle.
 template <int N> [[gnu::always_inline]] inline void vsincos_n(const Sincos_Ask *ask) {
     vd t[N], t2[N], j[N], sp[N], cp[N];
 #pragma GCC unroll 4
@@ -146,6 +115,12 @@ template <int N> [[gnu::always_inline]] inline void vsincos_n(const Sincos_Ask *
         *ask[q].s = sp[q] * cq + cp[q] * sq;
         *ask[q].c = cp[q] * cq - sp[q] * sq;
     }
+}
+
+// One pair: s = sin(2 pi u), c = cos(2 pi u).
+[[gnu::always_inline]] inline void vsincos(vd u, vd &s, vd &c) {
+    const Sincos_Ask ask{u, &s, &c};
+    vsincos_n<1>(&ask);
 }
 
 // exp(x): x = n ln 2 + r with |r| <= ln 2 / 2 (ln 2 in two parts, n times

@@ -812,10 +812,13 @@ struct Intensity {
     return I;
 }
 
+// Whether the phases are wanted, for the Fourier files.
+[[gnu::always_inline]] inline bool phase_angle_wanted(std::size_t ps) {
+    return t::Fou[ps] != 0 || t::Rpa == -1;
+}
+
 // The phase of A + iB in [0, 2 pi), for the Fourier files.
-[[gnu::always_inline]] inline void store_phase_angle(const Nuclear_Call &k, float A, float B) {
-    if (t::Fou[k.ps] == 0 && t::Rpa != -1)
-        return;
+[[gnu::always_inline]] inline void put_phase_angle(int iref, std::size_t ps, float A, float B) {
     const float m = A * A + B * B;
     float v = m >= 1.0E-5f ? B / std::sqrt(m) : 0.0f;
     v = std::clamp(v, -1.0f, 1.0f);
@@ -823,7 +826,12 @@ struct Intensity {
     float angle = A >= 0.0f ? alpha : 3.14159265f - alpha;
     if (angle < 0.0f)
         angle += 2.0f * 3.14159265f;
-    lkrn_work_arrays::Reflection_Arrays.PHASEN(static_cast<std::size_t>(k.iref - 1), k.ps) = angle;
+    lkrn_work_arrays::Reflection_Arrays.PHASEN(static_cast<std::size_t>(iref - 1), ps) = angle;
+}
+
+[[gnu::always_inline]] inline void store_phase_angle(const Nuclear_Call &k, float A, float B) {
+    if (phase_angle_wanted(k.ps))
+        put_phase_angle(k.iref, k.ps, A, B);
 }
 
 void special_atom_derivatives(const Nuclear_Scratch &w, const Special_Scratch &sw,
@@ -1436,6 +1444,9 @@ struct Result_Cache {
         std::size_t in_row = 0;
         std::uint64_t list_gen = 0, f_list_gen = 0, f_gen = 0, w_list_gen = 0;
         bool whole = false;
+        // The pass's job, every field set at each pass (a fresh one cost a clear of the
+        // whole record a pass).
+        detail::Row_Job job;
     } rows;
 
     void reset() { *this = Result_Cache{}; }
@@ -1508,12 +1519,46 @@ void disarm_kept_sums() {
 }
 
 // The words of n atoms (per_atom each) from the table into kept, the bits that differed or'd
-// into each atom's diff.
+// into each atom's diff, four atoms a vector (this unit's optimisation widens no loop of
+// unknown count).
 template <std::size_t Per_Atom>
 [[gnu::always_inline]] inline void take_words_of(std::uint32_t *__restrict kept,
                                                  const char *__restrict from,
                                                  std::uint32_t *__restrict diff, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
+    typedef std::uint32_t vu __attribute__((vector_size(16)));
+    constexpr std::size_t L = sizeof(vu) / sizeof(std::uint32_t);
+    std::size_t i = 0;
+    for (; i + L <= n; i += L) {
+        vu d;
+        std::memcpy(&d, diff + i, sizeof d);
+        if constexpr (Per_Atom == 1) {
+            vu v, k;
+            std::memcpy(&v, from + 4 * i, sizeof v);
+            std::memcpy(&k, kept + i, sizeof k);
+            d |= k ^ v;
+            std::memcpy(kept + i, &v, sizeof v);
+        } else {
+            static_assert(Per_Atom == 2);
+            vu v0, v1, k0, k1;
+            std::memcpy(&v0, from + 8 * i, sizeof v0);
+            std::memcpy(&v1, from + 8 * i + sizeof v0, sizeof v1);
+            std::memcpy(&k0, kept + 2 * i, sizeof k0);
+            std::memcpy(&k1, kept + 2 * i + L, sizeof k1);
+            const vu d0 = k0 ^ v0, d1 = k1 ^ v1;
+            // An atom's two words lie side by side; the two compilers spell the shuffle apart.
+#if defined(__clang__)
+            d |= __builtin_shufflevector(d0, d1, 0, 2, 4, 6) |
+                 __builtin_shufflevector(d0, d1, 1, 3, 5, 7);
+#else
+            d |= __builtin_shuffle(d0, d1, vu{0, 2, 4, 6}) |
+                 __builtin_shuffle(d0, d1, vu{1, 3, 5, 7});
+#endif
+            std::memcpy(kept + 2 * i, &v0, sizeof v0);
+            std::memcpy(kept + 2 * i + L, &v1, sizeof v1);
+        }
+        std::memcpy(diff + i, &d, sizeof d);
+    }
+    for (; i < n; ++i) {
         std::uint32_t d = 0;
         for (std::size_t w = 0; w < Per_Atom; ++w) {
             std::uint32_t v;
@@ -1594,6 +1639,18 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
     c.calls = c.served = 0;
 }
 
+// The rows' sums of the reflections seen into their entries under the state's epoch: out of
+// line, where the pass's registers leave the loop its own.
+[[gnu::noinline]] void put_row_sums(Result_Entry *__restrict entries, const int *__restrict seen,
+                                    const detail::Row_Sums *__restrict sums, std::size_t nref,
+                                    std::uint64_t epoch) {
+    for (std::size_t r = 0; r < nref; ++r) {
+        Result_Entry &e = entries[static_cast<std::size_t>(seen[r] - 1)];
+        e.U = {sums[r].A, sums[r].Bp, sums[r].Ap, sums[r].B};
+        e.epoch = epoch;
+    }
+}
+
 // The sums of every reflection seen under the state just kept, from rows of
 // phases along each index (fast_rows.h): one complex product a term and axis
 // in double precision in place of a sine and a cosine in float, where the
@@ -1661,7 +1718,7 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
         row_entries += static_cast<std::size_t>(hi[a] - lo[a] + 1) * np;
     if (row_entries * 2 * sizeof(double) > Max_Row_Bytes)
         return false;
-    detail::Row_Job job;
+    detail::Row_Job &job = w.job;
     job.nref = static_cast<int>(nref);
     job.nat = k.nat;
     job.natpad = static_cast<int>(natpad);
@@ -1691,48 +1748,62 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
                 R[ii][static_cast<std::size_t>(j)] = ops[n].Rot(i, j);
             tr[ii] = static_cast<double>(ops[n].Tr[ii]);
         }
-        for (std::size_t j = 0; j < natpad; ++j) {
-            const std::size_t at = n * natpad + j;
-            if (j >= nat) {
-                x[0][at] = x[1][at] = x[2][at] = 0.0;
-                continue;
+        // Four atoms a vector, each lane as the scalar tail forms it.
+        typedef double vd4 __attribute__((vector_size(32)));
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double r0 = R[i][0], r1 = R[i][1], r2 = R[i][2], ti = tr[i];
+            double *xi = x[i] + n * natpad;
+            std::size_t j = 0;
+            for (; j + 4 <= nat; j += 4) {
+                vf ax, ay, az;
+                std::memcpy(&ax, px + j, sizeof ax);
+                std::memcpy(&ay, py + j, sizeof ay);
+                std::memcpy(&az, pz + j, sizeof az);
+                const vd4 v = ((r0 * __builtin_convertvector(ax, vd4) +
+                                r1 * __builtin_convertvector(ay, vd4)) +
+                               r2 * __builtin_convertvector(az, vd4)) +
+                              ti;
+                std::memcpy(xi + j, &v, sizeof v);
             }
-            const std::array<double, 3> r{px[j], py[j], pz[j]};
-            for (std::size_t i = 0; i < 3; ++i)
-                x[i][at] = ((R[i][0] * r[0] + R[i][1] * r[1]) + R[i][2] * r[2]) + tr[i];
+            for (; j < nat; ++j)
+                xi[j] = ((r0 * static_cast<double>(px[j]) + r1 * static_cast<double>(py[j])) +
+                         r2 * static_cast<double>(pz[j])) +
+                        ti;
+            for (; j < natpad; ++j)
+                xi[j] = 0.0;
         }
     }
     for (std::size_t a = 0; a < 3; ++a)
         job.x[a] = x[a];
-    // Per atom: occupancy, f'' and its group of one B; the factors by reflection.
+    // Per atom: occupancy, f'' and its group of one B (tried first: the group of the atom
+    // before, the B values of the groups being distinct); the factors by reflection.
     double *occ = grown(w.occ, natpad), *fpp = grown(w.fpp, natpad), *b = grown(w.b, natpad);
     int *group = grown(w.group, natpad);
-    const float *pb = slot_ptr(k.iat0, 4), *pocc = slot_ptr(k.iat0, 5);
-    const auto &species = t::Species_Index[k.ps];
-    int ngroups = 0;
-    for (std::size_t j = 0; j < natpad; ++j) {
-        if (j >= nat) {
-            occ[j] = fpp[j] = 0.0;
-            group[j] = 0;
-            continue;
-        }
-        const int code = species[static_cast<std::size_t>(k.iat0) + j][0];
-        occ[j] = pocc[j];
-        fpp[j] = p.fpp[static_cast<std::size_t>(code)];
-        const double bj = pb[j];
-        int g = 0;
-        while (g < ngroups && std::memcmp(&b[g], &bj, sizeof bj) != 0)
-            ++g;
-        if (g == ngroups)
-            b[ngroups++] = bj;
-        group[j] = g;
-    }
     int *codes = grown(w.codes, nat);
+    const float *pb = slot_ptr(k.iat0, 4), *pocc = slot_ptr(k.iat0, 5);
+    const auto *species = t::Species_Index[k.ps].data() + k.iat0;
+    const float *memo_fpp = p.fpp.data();
     bool same_codes = w.f_list_gen == c.list_gen && w.f_gen == p.gen;
+    int ngroups = 0, g = 0;
     for (std::size_t j = 0; j < nat; ++j) {
-        const int code = species[static_cast<std::size_t>(k.iat0) + j][0];
+        const int code = species[j][0];
         same_codes = same_codes && codes[j] == code;
         codes[j] = code;
+        occ[j] = pocc[j];
+        fpp[j] = memo_fpp[static_cast<std::size_t>(code)];
+        const double bj = pb[j];
+        if (ngroups == 0 || std::memcmp(&b[g], &bj, sizeof bj) != 0) {
+            g = 0;
+            while (g < ngroups && std::memcmp(&b[g], &bj, sizeof bj) != 0)
+                ++g;
+            if (g == ngroups)
+                b[ngroups++] = bj;
+        }
+        group[j] = g;
+    }
+    for (std::size_t j = nat; j < natpad; ++j) {
+        occ[j] = fpp[j] = 0.0;
+        group[j] = 0;
     }
     float *f = grown(w.f, nref * nat);
     if (!same_codes) {
@@ -1753,8 +1824,7 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
     job.ngroups = ngroups;
     job.b = b;
     job.weight = grown(w.weight, nref * ng);
-    if (ngroups > 1)
-        job.atom_weight = grown(w.atom_weight, nref * natpad);
+    job.atom_weight = ngroups > 1 ? grown(w.atom_weight, nref * natpad) : nullptr;
     job.weights_known = w.w_list_gen == c.list_gen && w.kept_b.size() == ng &&
                         w.kept_group.size() == natpad &&
                         std::memcmp(w.kept_b.data(), b, ng * sizeof(double)) == 0 &&
@@ -1791,11 +1861,7 @@ bool result_rows(Result_Cache &c, const Nuclear_Call &k) {
     job.xy_im = grown_aligned(w.xy_im, np);
     detail::Row_Sums *sums = grown(w.sums, nref);
     detail::wide_row_sums(job, sums);
-    for (std::size_t r = 0; r < nref; ++r) {
-        Result_Entry &e = c.entries[static_cast<std::size_t>(c.seen[r] - 1)];
-        e.U = {sums[r].A, sums[r].Bp, sums[r].Ap, sums[r].B};
-        e.epoch = c.epoch;
-    }
+    put_row_sums(c.entries.data(), c.seen.data(), sums, nref, c.epoch);
     // The atoms' kept terms were not formed: the lanes' pass, where it serves
     // next, forms them all.
     c.terms_hold = false;
@@ -2193,10 +2259,17 @@ namespace {
     return &e;
 }
 
+// The phase of a served call, out of line: the calls that store none keep no registers
+// across it.
+[[gnu::noinline]] void phase_angle_of_served(int iref, std::size_t ps, float A, float B) {
+    put_phase_angle(iref, ps, A, B);
+}
+
 // F2 and the reflection's arrays from its armed entry, as kept_result writes them. Apart from
 // the tests, so that these take only the registers the call came with.
-[[gnu::noinline]] void serve_armed(const Result_Entry &e, Result_Cache &c, int ipat, int iref,
-                                   int iph, float &F2) {
+// Its first three arguments lie where Sf_Nuclear's came.
+[[gnu::noinline]] void serve_armed(int ipat, int iref, int iph, const Result_Entry &e,
+                                   Result_Cache &c, float &F2) {
     ++results_trusted;
     ++c.calls;
     ++c.served;
@@ -2206,7 +2279,8 @@ namespace {
         ipat, iref,       iph,  c.nsym, c.nat, c.iat0, static_cast<std::size_t>(ipat - 1),
         0.0f, c.acentric, false};
     const Intensity I = store_structure_factor(k, kept_sums(e), F2);
-    store_phase_angle(k, I.A, I.B);
+    if (phase_angle_wanted(k.ps))
+        phase_angle_of_served(iref, k.ps, I.A, I.B);
 }
 
 // After a call of the kept kind: its phase's kept sums are armed for the calls after it in the
@@ -2268,7 +2342,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
                 const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
     Result_Cache *c;
     if (const Result_Entry *e = armed_entry(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, c))
-        serve_armed(*e, *c, ipat, iref, iph, F2);
+        serve_armed(ipat, iref, iph, *e, *c, F2);
     else
         sf_nuclear_kinds(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F2);
 }
