@@ -311,7 +311,7 @@ endfunction()
 # parameterised suite is named by the suite's name generator (tests/support/param_names.h),
 # never by its printed parameter, whose bytes may hold addresses that change at every build.
 function(latkern_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS;SLOW" ${ARGN})
+  cmake_parse_arguments(ARG "" "PARTS" "LIBS;SLOW" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT srcs)
     return()
@@ -347,11 +347,21 @@ function(latkern_tests name)
   # (gtest prints the seed, GTEST_RANDOM_SEED chooses one): nothing a test leaves behind may
   # change another's result, as when a window runs the engine again and again.
   # A folder of its own, so that it may run beside the single tests.
+  # An executable whose whole run is the longest of the step runs in PARTS parts side by side,
+  # each shuffled, in one test (tests/support/run-parts).
   file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
-  add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
+  if(ARG_PARTS)
+    add_test(NAME ${name}.shuffled
+      COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-parts ${ARG_PARTS} $<TARGET_FILE:${name}>
+              --gtest_shuffle
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
+    set_tests_properties(${name}.shuffled PROPERTIES PROCESSORS ${ARG_PARTS})
+  else()
+    add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
+  endif()
   set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled;slow")
-  if(ARG_SLOW)
+  if(ARG_SLOW OR ARG_PARTS)
     set_tests_properties(${name}.shuffled PROPERTIES COST 100)
   endif()
 endfunction()

@@ -31,7 +31,7 @@ endif()
 # match their suppression: the window tests hold the library loaded.
 find_library(LATKERN_XEXT NAMES libXext.so.6 Xext)
 function(latkern_gui_tests name)
-  cmake_parse_arguments(ARG "NO_LEAK_TRACER" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LEAK_TRACER" "PARTS" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT srcs)
     return()
@@ -68,15 +68,23 @@ function(latkern_gui_tests name)
   # Without shared-memory images: on a loaded machine the segments the server hands over as
   # file descriptors now and then failed and broke the connection in the middle of a test;
   # plain requests draw the same pixels.
-  set_target_properties(${name} PROPERTIES AUTOMOC ON
-    CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;QT_XCB_NO_MITSHM=1;${leaks};${LATKERN_WITH_XVFB};1280x1024x24")
+  set(emulator env QT_QPA_PLATFORM=xcb QT_XCB_NO_MITSHM=1 ${leaks} ${LATKERN_WITH_XVFB} 1280x1024x24)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON CROSSCOMPILING_EMULATOR "${emulator}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS gui TIMEOUT 120)
   # Whole and shuffled in one process, as latkern_tests does, under a server of its own (the
   # target's emulator): nothing one window leaves behind may change the next one's result.
+  # With PARTS, in that many parts side by side (tests/support/run-parts), each shuffled under
+  # a server of its own: one executable's whole run is the longest of the step.
+  if(ARG_PARTS)
+    set(whole ${PROJECT_SOURCE_DIR}/tests/support/run-parts ${ARG_PARTS} ${emulator}
+        $<TARGET_FILE:${name}>)
+  else()
+    set(whole ${name})
+  endif()
   file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
-  add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle
+  add_test(NAME ${name}.shuffled COMMAND ${whole} --gtest_shuffle
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
   set_tests_properties(${name}.shuffled PROPERTIES LABELS "gui;shuffled;slow" TIMEOUT 600)
   # Whole again under a user's decimal-comma locale (the C library's and Qt's): every number
@@ -84,9 +92,15 @@ function(latkern_gui_tests name)
   if(TARGET latkern_comma_locale)
     add_dependencies(${name} latkern_comma_locale)
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/comma_locale)
-    add_test(NAME ${name}.comma_locale COMMAND ${name} --gtest_shuffle
+    add_test(NAME ${name}.comma_locale COMMAND ${whole} --gtest_shuffle
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/comma_locale)
     set_tests_properties(${name}.comma_locale PROPERTIES LABELS "gui;shuffled;slow" TIMEOUT 600
       ENVIRONMENT "LOCPATH=${LATKERN_COMMA_LOCALES};LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8")
+  endif()
+  if(ARG_PARTS)
+    set_tests_properties(${name}.shuffled PROPERTIES PROCESSORS ${ARG_PARTS} COST 100)
+    if(TARGET latkern_comma_locale)
+      set_tests_properties(${name}.comma_locale PROPERTIES PROCESSORS ${ARG_PARTS} COST 100)
+    endif()
   endif()
 endfunction()

@@ -23,6 +23,8 @@
 #include <fstream>
 #include <thread>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/gui_kit_test.h"
@@ -221,6 +223,51 @@ TEST_F(Seam, RealFileDialogsBelongToTheWindow) {
     const kit::Kit_Answer a = kit::kit_ask(r);
     EXPECT_TRUE(a.cancelled);
     EXPECT_EQ(parent, &main);
+}
+
+// The user's Qt settings file as it stands: absent, or its size, time and text.
+std::string users_qt_settings() {
+    const passwd *user = ::getpwuid(::getuid());
+    if (!user || !user->pw_dir)
+        return "no user";
+    const std::string file = std::string(user->pw_dir) + "/.config/QtProject.conf";
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return "absent";
+    std::ifstream in(file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + "\n" + text;
+}
+
+// A real file dialog keeps its history in the test's home, never in the user's: the tests
+// leave the user's files alone.
+TEST_F(Seam, ARealFileDialogLeavesTheUsersSettingsAlone) {
+    const passwd *user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_NE(std::filesystem::path(qgetenv("HOME").toStdString()),
+              std::filesystem::path(user->pw_dir));
+    const std::string before = users_qt_settings();
+    kit::unscript_kit();
+    QMainWindow main;
+    main.show();
+    for (const kit::Ask_Kind kind : {kit::Ask_Kind::Open_File, kit::Ask_Kind::Save_File}) {
+        bool shown = false;
+        QTimer::singleShot(100, [&] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = true;
+                d->reject();
+            }
+        });
+        kit::Kit_Request r;
+        r.kind = kind;
+        r.title = "Choose";
+        r.initial = std::filesystem::current_path().string();
+        r.filter = "Job files|*.dat|";
+        EXPECT_TRUE(kit::kit_ask(r).cancelled);
+        EXPECT_TRUE(shown);
+    }
+    EXPECT_EQ(users_qt_settings(), before);
 }
 
 // Children of this process that have ended and were not reaped (state Z in /proc).

@@ -1,7 +1,10 @@
 // The main of every test program. Each test gets a new scratch folder as the temporary folder
 // (TMPDIR, and TEST_TMPDIR for testing::TempDir()): tests run at once, by ctest or from two
-// clones, never share a file there. The folders are removed when the program ends, so that
-// what a test keeps pointing at from an earlier one (a folder made once for a whole program)
+// clones, never share a file there. Each also gets a scratch home folder (HOME, with the XDG
+// folders below it): what a test or a program it starts keeps in the user's home (Qt's file
+// dialog history in ~/.config/QtProject.conf, the suite folder ~/.kss) is the test's own, and
+// the user's files are neither read nor changed. The folders are removed when the program ends, so
+// that what a test keeps pointing at from an earlier one (a folder made once for a whole program)
 // stays there meanwhile. Their names are short and of one length: many tests see the path in
 // texts of a fixed width. A run in which no test matches the filter fails, so that a misspelt
 // test name cannot pass. Standard input is the null device, see main.
@@ -34,16 +37,12 @@ public:
     }
 
     void OnTestStart(const testing::TestInfo &) override {
-        std::string pattern = (base_ / "lkXXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::perror(("cannot make a scratch folder " + pattern).c_str());
-            std::exit(2);
-        }
+        const std::string temporary = make_folder();
         // Others may pass through it (a test runs a program as an unprivileged user in a
         // folder of its own below it) but not list it.
-        ::chmod(pattern.c_str(), 0711);
-        made_.push_back(pattern);
-        use_as_temporary_folder(pattern);
+        ::chmod(temporary.c_str(), 0711);
+        use_as_temporary_folder(temporary);
+        use_as_home(make_folder());
     }
     void OnTestEnd(const testing::TestInfo &) override { use_as_temporary_folder(base_); }
 
@@ -56,6 +55,23 @@ public:
     }
 
 private:
+    std::string make_folder() {
+        std::string pattern = (base_ / "lkXXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::perror(("cannot make a scratch folder " + pattern).c_str());
+            std::exit(2);
+        }
+        made_.push_back(pattern);
+        return pattern;
+    }
+    // Between tests HOME stays the last test's, which the program removes only as it ends:
+    // the Qt settings path, fixed at its first use, points there.
+    static void use_as_home(const fs::path &dir) {
+        ::setenv("HOME", dir.c_str(), 1);
+        for (const char *name :
+             {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            ::unsetenv(name);
+    }
     static void use_as_temporary_folder(const fs::path &dir) {
         ::setenv("TMPDIR", dir.c_str(), 1);
         ::setenv("TEST_TMPDIR", dir.c_str(), 1);

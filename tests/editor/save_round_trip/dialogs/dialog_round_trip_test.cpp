@@ -768,6 +768,20 @@ lkrn_test::Pcr_Snapshot with_typed(lkrn_test::Pcr_Snapshot s, const Typed &typed
     return s;
 }
 
+// What a file gives without a dialog: the model read, the model and the text saved from it.
+struct Without_Dialog {
+    lkrn_test::Pcr_Snapshot read, saved;
+    std::string saved_text;
+};
+
+// The same for every dialog of a file: made by the first case of the file that a process runs
+// (it saves the file and opens what it saved, the longest of a case) and only read after it.
+// The key is all a case reads: the file's path, the folders beside it and its text.
+std::map<std::string, Without_Dialog> &without_dialog() {
+    static std::map<std::string, Without_Dialog> made;
+    return made;
+}
+
 // OK leaves the model as it was but for what was typed, to the last digit the file holds;
 // the file saved then is the file the editor saves without the dialog, but for what was typed.
 TEST_P(Dialog_Round_Trip, SavedFileGivesWhatTheDialogWasGivenAndNothingElseChanged) {
@@ -777,13 +791,32 @@ TEST_P(Dialog_Round_Trip, SavedFileGivesWhatTheDialogWasGivenAndNothingElseChang
     const std::string code = fs::path(GetParam().pcr).stem().string();
     const fs::path file = dir / (code + ".pcr");
     const std::string text = lkrn_test_support::read_text(file);
-    const lkrn_test::Pcr_Snapshot read = full_snapshot();
-    save_and_reopen();
-    const lkrn_test::Pcr_Snapshot saved = full_snapshot();
-    const std::string saved_text = lkrn_test_support::read_text(file);
-    lkrn_test_support::write_text(file, text);
-    ASSERT_TRUE(command(v::Cmd_Reload));
-    expect_exactly_same(read, full_snapshot());
+    std::string key = GetParam().pcr;
+    for (const char *b : GetParam().beside)
+        key += std::string("\n") + b;
+    key += "\n\n" + text;
+    const auto known = without_dialog().find(key);
+    if (known != without_dialog().end()) {
+        SCOPED_TRACE("the file opened as the first case of it opened it");
+        expect_exactly_same(known->second.read, full_snapshot());
+    } else {
+        Without_Dialog plain;
+        plain.read = full_snapshot();
+        save_and_reopen();
+        plain.saved = full_snapshot();
+        plain.saved_text = lkrn_test_support::read_text(file);
+        lkrn_test_support::write_text(file, text);
+        ASSERT_TRUE(command(v::Cmd_Reload));
+        expect_exactly_same(plain.read, full_snapshot());
+        if (HasFailure())
+            return;
+        without_dialog().emplace(key, std::move(plain));
+    }
+    ASSERT_FALSE(HasFailure());
+    const Without_Dialog &plain = without_dialog().at(key);
+    const lkrn_test::Pcr_Snapshot &read = plain.read;
+    const lkrn_test::Pcr_Snapshot &saved = plain.saved;
+    const std::string &saved_text = plain.saved_text;
     if (c.parent == 0) {
         accept_later(true, {});
     } else {
