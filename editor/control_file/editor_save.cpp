@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
-#include <limits>
 #include <map>
 #include <set>
 #include <string_view>
@@ -157,30 +156,9 @@ struct Aut_During {
     bool held;
 };
 
-// A number as the structure-file reader takes it: values imported from a CIF or SHELX file
-// keep the digits the file gave.
-float structure_reader(const std::string &number) {
-    const bool held_error = su::ERR_String;
-    const std::string held_message = su::ERR_String_Mess;
-    std::array<float, 1> v{};
-    std::array<int, 1> iv{};
-    int n = 0;
-    su::getnum(number, v, iv, n);
-    const bool read = n == 1 && !su::ERR_String;
-    su::ERR_String = held_error;
-    su::ERR_String_Mess = held_message;
-    return read ? v[0] : std::numeric_limits<float>::quiet_NaN();
-}
-
 struct Editor_Write {
-    Editor_Write() {
-        lkrn_pcr_records::Editor_Save = true;
-        lkrn_pcr_records::Editor_Import_Reader = structure_reader;
-    }
-    ~Editor_Write() {
-        lkrn_pcr_records::Editor_Save = false;
-        lkrn_pcr_records::Editor_Import_Reader = nullptr;
-    }
+    Editor_Write() { lkrn_pcr_records::Editor_Save = true; }
+    ~Editor_Write() { lkrn_pcr_records::Editor_Save = false; }
     Editor_Write(const Editor_Write &) = delete;
     Editor_Write &operator=(const Editor_Write &) = delete;
 };

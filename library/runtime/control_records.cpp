@@ -251,15 +251,6 @@ bool reads_back(std::string_view field, const rt::Out &item) {
     return rt::read_list(field, {r}) == 0 && r == real_of(item);
 }
 
-// A single-precision field that the import reader gives back as the value held.
-bool imported_as(std::string_view field, const rt::Out &item) {
-    const auto *f = std::get_if<float>(&item.value());
-    if (f == nullptr || Editor_Import_Reader == nullptr)
-        return false;
-    const std::string number(lkrn_text::trim(field));
-    return !number.empty() && Editor_Import_Reader(number) == *f;
-}
-
 std::string descriptor(const std::string &name, int w, int d) {
     std::string s = name + rt::int_text(w);
     if (d >= 0)
@@ -366,13 +357,13 @@ std::optional<std::string> field_descriptor(const Token &t, const std::string &m
     // codeword back, as the editor writes it.
     const bool codeword_field = codeword || (t.letter == 'F' && d <= 2);
     if (real && (Editor_Save || codeword_field) && t.letter != 'I' && d >= 0 &&
-        !reads_back(text, item) && (codeword_field || !imported_as(text, item))) {
+        !reads_back(text, item)) {
         const int digits = std::holds_alternative<float>(item.value()) ? 9 : 17;
         for (int extra = 1; extra <= digits; ++extra) {
             const auto e = edit(modes, descriptor(name, w + extra, d + extra), item);
             if (!e || !fits(*e, item))
                 break;
-            if (reads_back(*e, item) || (!codeword_field && imported_as(*e, item))) {
+            if (reads_back(*e, item)) {
                 w += extra;
                 d += extra;
                 break;
@@ -424,33 +415,10 @@ std::string field_name(int n) {
     return "field " + rt::int_text(n);
 }
 
-// The decimal of `figures` significant figures nearest v that the import reader gives back
-// as v; nullopt when it does not.
-std::optional<double> imported_decimal(float v, int figures) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
-                                 std::chars_format::scientific, figures - 1);
-    double d = 0.0;
-    if (r.ec != std::errc() || std::from_chars(buf, r.ptr, d).ec != std::errc())
-        return std::nullopt;
-    // Read as a file gives it, in fixed form: d.ddddE+xx is another path of the reader.
-    const char *e = std::find(static_cast<const char *>(buf), static_cast<const char *>(r.ptr), 'e');
-    int exponent = 0;
-    if (e == r.ptr || std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exponent).ec != std::errc())
-        return std::nullopt;
-    char fixed[96];
-    const auto x = std::to_chars(fixed, fixed + sizeof fixed, d, std::chars_format::fixed,
-                                 std::max(0, figures - 1 - exponent));
-    if (x.ec != std::errc() || Editor_Import_Reader(std::string(fixed, x.ptr)) != v)
-        return std::nullopt;
-    return d;
-}
-
 // A single-precision value as the decimal it was read from: its shortest decimal that reads
-// back as the same value (with Editor_Save, to the import reader too: a cell edge of 9.87654
-// that it took as 9.8765392 is that number, not 9.876539), when that has the seven figures or
-// fewer of a value typed within single precision; nullopt for another item (most refined
-// values, one typed past that precision).
+// back as the same value, when that has the seven figures or fewer of a value typed within
+// single precision; nullopt for another item (most refined values, one typed past that
+// precision).
 std::optional<double> as_read(const rt::Out &item) {
     const auto *f = std::get_if<float>(&item.value());
     if (!f || !std::isfinite(*f))
@@ -465,10 +433,6 @@ std::optional<double> as_read(const rt::Out &item) {
     const char *figures_end = std::find(first, static_cast<const char *>(r.ptr), 'e');
     const auto figures =
         std::count_if(first, figures_end, [](char c) { return c >= '0' && c <= '9'; });
-    if (Editor_Save && Editor_Import_Reader != nullptr)
-        for (int n = 1; n < std::min<int>(static_cast<int>(figures), 8); ++n)
-            if (const auto imported = imported_decimal(*f, n))
-                return imported;
     if (figures > 7)
         return std::nullopt;
     return d;

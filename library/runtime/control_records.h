@@ -30,13 +30,6 @@ inline constexpr std::size_t Record_Length = 512;
 // as held: the write-back sets it to 2, having just written the reflection file that Irf 2 reads.
 inline bool Editor_Save = false;
 
-// With Editor_Save, the reader of the files the editor imports values from (the structure-file
-// reader, which takes a number digit by digit and may miss the C library's nearest float by a
-// step): a value it gives back from the layout's decimals is written in them, as the imported
-// file had it (4.916, not 4.9160004), and the control file's reader then takes the number the
-// file gave. Null: the control file's reader alone decides.
-inline float (*Editor_Import_Reader)(const std::string &) = nullptr;
-
 // The first record refused since Clear_Refusal: the value as written and where it stood.
 struct Refusal {
     bool refused = false;
