@@ -290,8 +290,8 @@ float value_as_given(float v) {
     const std::string held_message = su::ERR_String_Mess;
     float given = v;
     for (int d = 0; d <= 12; ++d) {
-        const std::string number(
-            lkrn_text::trim(lkrn_runtime::write_fmt("(f40." + lkrn_runtime::int_text(d) + ")", {v})));
+        const std::string number(lkrn_text::trim(
+            lkrn_runtime::write_fmt("(f40." + lkrn_runtime::int_text(d) + ")", {v})));
         const std::size_t lead = number.find_first_of("123456789");
         if (lead == std::string::npos)
             continue;

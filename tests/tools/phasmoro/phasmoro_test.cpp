@@ -2216,9 +2216,8 @@ TEST_F(Phasmoro_Test, CifNumbersReachTheControlFileAsWritten) {
         SCOPED_TRACE(name);
         if (name != "Triclinic")
             copy(name + ".cif", name + ".cif");
-        const auto ref = lkrn_test::run_process("/usr/bin/python3",
-                                                {script.string(), name + ".cif"},
-                                                fs::current_path());
+        const auto ref = lkrn_test::run_process(
+            "/usr/bin/python3", {script.string(), name + ".cif"}, fs::current_path());
         ASSERT_EQ(ref.status, 0) << ref.out;
         const auto file = as_written(ref.out);
         ASSERT_EQ(phasmoro({name + ".cif"}).status, 0);
