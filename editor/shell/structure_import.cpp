@@ -103,7 +103,10 @@ void set_title(const std::string &title) {
 }
 
 void set_cell(const std::array<float, 6> &cell, cm::Cell_Type &celda) {
-    t::Phase_Cell(1, 1) = cell;
+    // The cell the control file gets as the file gave it; the metrics (and betas) are the
+    // reader's.
+    for (std::size_t k = 0; k < 6; ++k)
+        t::Phase_Cell(1, 1)[k] = sf::value_as_given(cell[k]);
     cm::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, celda);
 }
 
@@ -161,7 +164,8 @@ void put_atom(int i, const sf::Atom_Type &a, const std::string &typ) {
     t::Atom(i) = cut(a.Label, 6);
     t::Typ(i) = typ;
     for (int k = 0; k < 3; ++k)
-        t::Atom_Param_Table.value(i, Slot_X + k) = a.X[static_cast<std::size_t>(k)];
+        t::Atom_Param_Table.value(i, Slot_X + k) =
+            sf::value_as_given(a.X[static_cast<std::size_t>(k)]);
 }
 
 void put_betas(int i, const sf::Atom_Type &a, const cm::Cell_Type &celda) {
@@ -447,7 +451,8 @@ void Import_Text_File(const std::string &file) {
         t::Typ(i) = cut(symbol, 2);
         t::N_t(i) = 0;
         for (int c = 0; c < 3; ++c)
-            t::Atom_Param_Table.value(i, Slot_X + c) = v[static_cast<std::size_t>(c)];
+            t::Atom_Param_Table.value(i, Slot_X + c) =
+                sf::value_as_given(v[static_cast<std::size_t>(c)]);
         t::Atom_Param_Table.value(i, Slot_Biso) = k >= 4 ? v[3] : 1.0f;
         // An atom given without its occupancy fills its site: m/M, as the structure-file
         // readers and the CIF import give it; 1.0 would count a special site M/m times over.

@@ -272,6 +272,11 @@ void Read_Structure_File(std::string_view filename, Cell_Type &cell, Space_Group
                          Atom_List_Type &atoms, std::optional<std::string_view> mode = std::nullopt,
                          std::optional<int> phase = std::nullopt, Job_Info_Type *info = nullptr,
                          File_List_Type *list = nullptr, std::optional<char> frame = std::nullopt);
+// The value of the number a structure file gave for v: the readers take numbers digit by digit,
+// which may miss the nearest float by a step (4.916 held as 4.9160004), so that a writer of the
+// value shows figures the file never had. The nearest float of the shortest decimal of seven
+// figures or fewer that the readers take as v; v itself where none is.
+float value_as_given(float v);
 void Read_Structure_File_Mol(std::string_view filename, Molecular_Crystal_Type &crystal,
                              std::optional<std::string_view> mode = std::nullopt,
                              std::optional<int> phase = std::nullopt, Job_Info_Type *info = nullptr,

@@ -1,6 +1,10 @@
 #include "library/structure_files/structure_files.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
@@ -277,6 +281,39 @@ void Locate_Structure_Blocks(std::string_view filename, int &n, std::span<std::s
         Locate_Pcr_Phases(filename, n, names, ranges);
     else
         detail::set_error("Extension for this file not valid!");
+}
+
+float value_as_given(float v) {
+    if (!std::isfinite(v) || v == 0.0f)
+        return v;
+    const bool held_error = su::ERR_String;
+    const std::string held_message = su::ERR_String_Mess;
+    float given = v;
+    for (int d = 0; d <= 12; ++d) {
+        const std::string number(lkrn_text::trim(
+            lkrn_runtime::write_fmt("(f40." + lkrn_runtime::int_text(d) + ")", {v})));
+        const std::size_t lead = number.find_first_of("123456789");
+        if (lead == std::string::npos)
+            continue;
+        const auto figures =
+            std::count_if(number.begin() + static_cast<std::ptrdiff_t>(lead), number.end(),
+                          [](char c) { return c >= '0' && c <= '9'; });
+        if (figures > 7)
+            break;
+        std::array<float, 1> read{};
+        std::array<int, 1> iv{};
+        int n = 0;
+        su::getnum(number, read, iv, n);
+        float nearest = 0.0f;
+        if (n == 1 && !su::ERR_String && read[0] == v &&
+            lkrn_runtime::read_list(number, {nearest}) == 0) {
+            given = nearest;
+            break;
+        }
+    }
+    su::ERR_String = held_error;
+    su::ERR_String_Mess = held_message;
+    return given;
 }
 
 } // namespace lkrn_structure_files

@@ -105,7 +105,8 @@ void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell
     t::Atom(i) = cut(a.Label, 6);
     t::Typ(i) = atom_type(a);
     for (int k = 0; k < 3; ++k)
-        t::Atom_Param_Table.value(i, Atom_Slot::X + k) = a.X[static_cast<std::size_t>(k)];
+        t::Atom_Param_Table.value(i, Atom_Slot::X + k) =
+            sf::value_as_given(a.X[static_cast<std::size_t>(k)]);
     t::Atom_Param_Table.value(i, Atom_Slot::Occ) = a.Occ;
     if (a.Thermal_Kind.substr(0, 5) == "aniso") {
         t::N_t(i) = 2;
@@ -458,8 +459,10 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
     head.Nat = atoms.Natoms;
     for (int i = 1; i <= atoms.Natoms; ++i)
         store_atom(first + i, atoms.Atom[static_cast<std::size_t>(i - 1)], cell);
-    t::Phase_Cell(phase, 1) = {cell.cell[0], cell.cell[1], cell.cell[2],
-                               cell.ang[0],  cell.ang[1],  cell.ang[2]};
+    // The cell and the positions as the file gave them; the betas come from the cell held.
+    t::Phase_Cell(phase, 1) = {sf::value_as_given(cell.cell[0]), sf::value_as_given(cell.cell[1]),
+                               sf::value_as_given(cell.cell[2]), sf::value_as_given(cell.ang[0]),
+                               sf::value_as_given(cell.ang[1]),  sf::value_as_given(cell.ang[2])};
     // The reset gives only phase 1 a working profile; a later phase with zero widths and no
     // resolution file would make the refinement program refuse the file.
     if (phase > 1)

@@ -801,3 +801,72 @@ TEST_F(Structure_Import_Test, LkfGroupOfSymmLinesIsKept) {
         EXPECT_NEAR(atom_value(2, 5), c.occ, 1e-6);
     }
 }
+
+// The cell and positions a CIF gives are held, saved and read again as the numbers it has
+// (quartz's 4.916 and 0.4135, not the structure reader's 4.9160004 and 0.41349998, which the
+// saved file showed to the last figure): trigonal, hexagonal, cubic and orthorhombic files
+// against gemmi's reading of their text (scripts/fixtures/cif_values_as_written_gemmi.py).
+TEST_F(Structure_Import_Test, CifNumbersAreHeldAndSavedAsWritten) {
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import gemmi"}, dir).status != 0)
+        GTEST_SKIP() << "python3-gemmi is not installed (scripts/fixtures/install-references)";
+    const fs::path script = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" / "fixtures" /
+                            "cif_values_as_written_gemmi.py";
+    const fs::path cifs = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif";
+    for (const std::string name :
+         {"quartz_AMCSD_0000789", "corundum_AMCSD_0009325", "LaMnO3", "NAC_TOF_GSASII_refined"}) {
+        SCOPED_TRACE(name);
+        fs::copy_file(cifs / (name + ".cif"), dir / (name + ".cif"),
+                      fs::copy_options::overwrite_existing);
+        const auto ref = lkrn_test::run_process(python, {script.string(), name + ".cif"}, dir);
+        ASSERT_EQ(ref.status, 0) << ref.out;
+        std::vector<std::string> cell;
+        std::map<std::string, std::array<std::string, 3>> sites;
+        std::istringstream in(ref.out);
+        for (std::string kind; in >> kind;) {
+            if (kind == "cell") {
+                cell.resize(6);
+                for (std::string &c : cell)
+                    in >> c;
+            } else {
+                std::string label;
+                in >> label;
+                for (std::string &x : sites[label])
+                    in >> x;
+            }
+        }
+        ASSERT_EQ(cell.size(), 6u);
+        const auto held = [&] {
+            for (std::size_t k = 0; k < 6; ++k)
+                EXPECT_EQ(t::Phase_Cell(1, 1)[k], std::strtof(cell[k].c_str(), nullptr)) << k;
+            ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(sites.size()));
+            for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+                const auto it = sites.find(std::string(lkrn_text::trim(t::Atom(i))));
+                ASSERT_NE(it, sites.end()) << t::Atom(i);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(atom_value(i, 1 + k),
+                              std::strtof(it->second[static_cast<std::size_t>(k)].c_str(), nullptr))
+                        << t::Atom(i) << " " << k;
+            }
+        };
+        start();
+        files.push_back((dir / (name + ".cif")).string());
+        press_later(213, 1);
+        command(v::Cmd_Cif);
+        EXPECT_TRUE(boxes().empty());
+        held();
+        save_and_reopen(name);
+        held();
+        // The saved cell line shows the file's numbers in its six decimals.
+        const std::string pcr = read_text(dir / (name + ".pcr"));
+        const std::size_t at = pcr.find("#Cell Info\n");
+        ASSERT_NE(at, std::string::npos);
+        std::istringstream line(pcr.substr(at + 11, pcr.find('\n', at + 11) - at - 11));
+        for (std::size_t k = 0; k < 6; ++k) {
+            std::string w;
+            line >> w;
+            EXPECT_EQ(std::strtod(w.c_str(), nullptr), std::strtod(cell[k].c_str(), nullptr)) << w;
+        }
+    }
+}

@@ -2141,3 +2141,114 @@ TEST_F(Phasmoro_Test, CifSymbolFormsGiveTheirGroup) {
         EXPECT_EQ(operator_set(g), reference.at(c.text)) << t::Phase_Symmetry(1).Spg_Symbol;
     }
 }
+
+namespace {
+
+// The numbers of one kind of line ("cell" or "atom <label>") of the gemmi reading.
+std::map<std::string, std::vector<std::string>> as_written(const std::string &text) {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const std::string &line : lkrn_test::lines_of(text)) {
+        std::istringstream s(line);
+        std::string kind, key;
+        s >> kind;
+        if (kind == "atom")
+            s >> key;
+        auto &v = out[kind == "atom" ? key : kind];
+        for (std::string w; s >> w;)
+            v.push_back(w);
+    }
+    return out;
+}
+
+// The words of the record after the first that starts with head, or of the atom line of label.
+std::vector<std::string> words_after(const std::string &pcr, const std::string &head) {
+    const auto lines = lkrn_test::lines_of(pcr);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].starts_with(head)) {
+            std::istringstream s(lines[i + 1]);
+            std::vector<std::string> w;
+            for (std::string x; s >> x;)
+                w.push_back(x);
+            return w;
+        }
+    return {};
+}
+
+std::vector<std::string> atom_words(const std::string &pcr, const std::string &label) {
+    for (const std::string &line : lkrn_test::lines_of(pcr)) {
+        std::istringstream s(line);
+        std::vector<std::string> w;
+        for (std::string x; s >> x;)
+            w.push_back(x);
+        if (w.size() >= 5 && w[0] == label)
+            return w;
+    }
+    return {};
+}
+
+} // namespace
+
+// The cell and the positions a CIF gives reach the control file as the numbers it has, in the
+// layout's decimals where they hold them (4.916 as 4.916000, 0.4135 as 0.41350, not 4.9160004
+// and 0.41349998, the structure reader's float written back to the last figure), and the
+// editor's reader takes from the control file the value of the CIF's own number. A table of
+// systems (trigonal, hexagonal, tetragonal, cubic, orthorhombic, a triclinic cell of six- and
+// seven-decimal positions) against gemmi's reading of each file's text
+// (scripts/fixtures/cif_values_as_written_gemmi.py).
+TEST_F(Phasmoro_Test, CifNumbersReachTheControlFileAsWritten) {
+    if (!fs::exists("/usr/bin/python3") ||
+        lkrn_test::run_process("/usr/bin/python3", {"-c", "import gemmi"}, fs::current_path())
+                .status != 0)
+        GTEST_SKIP() << "python3-gemmi is not installed";
+    const fs::path script = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" / "fixtures" /
+                            "cif_values_as_written_gemmi.py";
+    write_file("Triclinic.cif",
+               "data_t\n_cell_length_a 9.87654\n_cell_length_b 15.4321\n_cell_length_c "
+               "7.08\n_cell_angle_alpha 88.8888\n_cell_angle_beta 102.765\n_cell_angle_gamma "
+               "91.2345\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+               "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+               "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+               "O1 O 0.123457 0.654321(12) -0.092090 0.01\n"
+               "C2 C 0.0123456 0.1191 0.30624 0.02\n");
+    for (const std::string name :
+         {"quartz_AMCSD_0000789", "corundum_AMCSD_0009325", "rutile_AMCSD_0019092", "CaF2",
+          "LaMnO3", "NAC_TOF_GSASII_refined", "PbSO4_neutron_GSASII_refined", "Triclinic"}) {
+        SCOPED_TRACE(name);
+        if (name != "Triclinic")
+            copy(name + ".cif", name + ".cif");
+        const auto ref = lkrn_test::run_process(
+            "/usr/bin/python3", {script.string(), name + ".cif"}, fs::current_path());
+        ASSERT_EQ(ref.status, 0) << ref.out;
+        const auto file = as_written(ref.out);
+        ASSERT_EQ(phasmoro({name + ".cif"}).status, 0);
+        const std::string pcr = read_file(name + ".pcr");
+        // Equal as decimals: both texts name one double.
+        const auto same = [](const std::string &written, const std::string &given) {
+            EXPECT_EQ(std::strtod(written.c_str(), nullptr), std::strtod(given.c_str(), nullptr))
+                << written << " for " << given;
+        };
+        const auto cell = words_after(pcr, "!     a          b         c");
+        ASSERT_EQ(cell.size(), 6u);
+        for (std::size_t k = 0; k < 6; ++k)
+            same(cell[k], file.at("cell")[k]);
+        read_back(name);
+        int atoms = 0;
+        for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+            const std::string label = lkrn_text::trimmed(t::Atom(i));
+            SCOPED_TRACE(label);
+            const auto it = file.find(label);
+            ASSERT_NE(it, file.end());
+            const auto line = atom_words(pcr, label);
+            ASSERT_GE(line.size(), 5u);
+            for (int k = 0; k < 3; ++k) {
+                const std::string &given = it->second[static_cast<std::size_t>(k)];
+                same(line[static_cast<std::size_t>(k + 2)], given);
+                EXPECT_EQ(atom(i, Atom_Slot::X + k), std::strtof(given.c_str(), nullptr));
+            }
+            ++atoms;
+        }
+        EXPECT_EQ(atoms, static_cast<int>(file.size()) - 1);
+        for (std::size_t k = 0; k < 6; ++k)
+            EXPECT_EQ(t::Phase_Cell(1, 1)[k], std::strtof(file.at("cell")[k].c_str(), nullptr));
+    }
+}
