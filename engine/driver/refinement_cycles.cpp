@@ -1389,10 +1389,13 @@ bool Cycles::back_to_best(int c, float chi2) {
     best_.give_back();
     forget_guards_from(best_cycle_);
     kept_chi2_ = sums_at_point(c, c);
+    // The line says what was compared: the best point's Chi2 as its cycle printed it, not as
+    // summed again on its own windows, which may come out above the figure it is said to lie
+    // below.
     const std::string line =
         rt::write_fmt("(a,i4,a,g12.5,a,i4,a,g12.5,a,i4,a)",
                       {" => Chi2 of cycle", c, ": ", now, " above that of cycle", best_cycle_, ": ",
-                       kept_chi2_, ", the model of cycle", best_cycle_, " is kept"});
+                       best_chi2_, ", the model of cycle", best_cycle_, " is kept"});
     fe::Write_Message(line);
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});

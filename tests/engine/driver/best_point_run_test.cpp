@@ -172,4 +172,58 @@ TEST(Best_Point_Run, TheBestPointOfAMagneticRunIsSummedWithItsOwnMoments) {
     }
 }
 
+// Runs whose last point lies above the best one met, of a magnetic, a CW neutron and a TLS
+// rigid-body job from seeded poor starts: the line that keeps the best model says the two
+// Chi2 its choice compared, the best one as its cycle printed it. It said the best point
+// summed again on its own windows, which read " => Chi2 of cycle  30:   319.62     above that
+// of cycle  19:   319.82" for the rigid body, where cycle 19 had printed 318.87.
+TEST(Best_Point_Run, TheLineThatKeepsTheBestModelSaysTheChi2ItCompared) {
+    const fs::path Engine = Data / "engine";
+    const fs::path Cwn = Examples / "pbso4n" / "PBSO4.CWN";
+    const std::pair<const char *, fs::path> starts[] = {
+        {"lcmo_start_1", Data / "magnetic" / "La7Ca3MnO3_50k.gsas"},
+        {"pbso4n_start_19", Cwn},
+        {"pbso4n_tls_start_44", Cwn},
+        {"pbso4n_tls_start_58", Cwn},
+    };
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &[code, data] : starts) {
+        SCOPED_TRACE(code);
+        const fs::path run = dir.path() / code;
+        fs::create_directories(run);
+        fs::copy_file(Engine / (std::string(code) + ".pcr"), run / (std::string(code) + ".pcr"));
+        fs::copy_file(data, run / data.filename());
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {code}, run);
+        ASSERT_EQ(r.status, 0) << r.out;
+        // The Chi2 each cycle printed first, by its number.
+        std::vector<float> printed;
+        std::string line;
+        float above = 0.0f, below = 0.0f;
+        std::size_t kept = 0;
+        std::istringstream in(r.out);
+        const std::string head = "=> Global user-weigthed Chi2 (Bragg contrib.):";
+        for (std::string l; std::getline(in, l);) {
+            if (l.find(">>> CYCLE:") != std::string::npos)
+                printed.push_back(-1.0f);
+            else if (const auto at = l.find(head);
+                     at != std::string::npos && !printed.empty() && printed.back() < 0.0f)
+                printed.back() = std::stof(l.substr(at + head.size()));
+            else if (l.find(" => Chi2 of cycle") != std::string::npos && line.empty()) {
+                line = l;
+                const auto colon = l.find(": ");
+                const auto of = l.find(" above that of cycle");
+                above = std::stof(l.substr(colon + 2));
+                kept = std::stoul(l.substr(of + 20));
+                below = std::stof(l.substr(l.find(": ", of) + 2));
+            }
+        }
+        ASSERT_FALSE(line.empty()) << r.out;
+        ASSERT_GE(kept, 1u);
+        ASSERT_GE(printed.size(), kept);
+        EXPECT_GT(above, below) << line;
+        // Five figures of the best cycle's own Chi2.
+        EXPECT_NEAR(below, printed[kept - 1], 5.0e-5f * printed[kept - 1]) << line;
+    }
+}
+
 } // namespace best_point

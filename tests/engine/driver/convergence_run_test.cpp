@@ -785,14 +785,16 @@ TEST(Convergence_Run, AKeptPointIsSummedAsARunFromItsFileWould) {
         const auto [left, kept] = kept_chi2(r.out);
         ASSERT_GT(kept, 0.0f) << r.out;
         EXPECT_LT(kept, left);
-        // The listings' last Chi2 is the kept point's.
-        EXPECT_NEAR(console_chi2(r.out).back(), kept, 1.0e-4f * kept);
+        // The line says the kept point's Chi2 as its cycle printed it; the listings then give
+        // its sums formed again on its own windows, those a run from the file written back
+        // starts from.
+        const float listed = console_chi2(r.out).back();
         // One cycle from the file written back: its first Chi2 is that of the kept point.
         set_ncy(pcr, 1);
         const lkrn_test::Process_Result again =
             lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
         ASSERT_EQ(again.status, 0) << again.out;
-        EXPECT_NEAR(console_chi2(again.out).front(), kept, 0.01f * kept);
+        EXPECT_NEAR(console_chi2(again.out).front(), listed, 1.0e-3f * listed);
     }
 }
 
