@@ -51,49 +51,36 @@ bool report_cause(int n_params, bool finite) {
     return true;
 }
 
-// One line a set, on the console and in the listing, every cycle that has one: the
-// shifts and standard deviations of its members mean nothing while it stands.
-void report_dependent(const std::vector<std::vector<int>> &sets) {
+// A head and the members' names, on the console and in the listing.
+void report_names(std::string line, const std::vector<int> &members) {
     const auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
-    for (const auto &set : sets) {
-        std::string line = " ==> Linearly dependent parameters:";
-        for (int i : set) {
-            line += ' ';
-            line += lkrn_text::trim(names(static_cast<std::size_t>(i)));
-        }
-        lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
-        lkrn_front_end::Write_Message(line);
+    for (int i : members) {
+        line += ' ';
+        line += lkrn_text::trim(names(static_cast<std::size_t>(i)));
     }
+    lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
+    lkrn_front_end::Write_Message(line);
+}
+
+// One line a set, every cycle that has one: the shifts and standard deviations of its
+// members mean nothing while it stands.
+void report_dependent(const std::vector<std::vector<int>> &sets) {
+    for (const auto &set : sets)
+        report_names(" ==> Linearly dependent parameters:", set);
 }
 
 // The members held out of the cycle's solution, by name: the set line says which
 // parameters trade off, this one which of them took no shift and carry no standard
 // deviation.
 void report_held(const std::vector<int> &held) {
-    if (held.empty())
-        return;
-    const auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
-    std::string line = " ==> Held this cycle (no shift, no standard deviation):";
-    for (int i : held) {
-        line += ' ';
-        line += lkrn_text::trim(names(static_cast<std::size_t>(i)));
-    }
-    lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
-    lkrn_front_end::Write_Message(line);
+    if (!held.empty())
+        report_names(" ==> Held this cycle (no shift, no standard deviation):", held);
 }
 
 // The parameters held at the limit of their guard, by name.
 void report_at_bound(const std::vector<int> &bound) {
-    if (bound.empty())
-        return;
-    const auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
-    std::string line = " ==> Held at the limit of its guard this cycle (no shift):";
-    for (int i : bound) {
-        line += ' ';
-        line += lkrn_text::trim(names(static_cast<std::size_t>(i)));
-    }
-    lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
-    lkrn_front_end::Write_Message(line);
+    if (!bound.empty())
+        report_names(" ==> Held at the limit of its guard this cycle (no shift):", bound);
 }
 
 // The accumulated system, kept for a second solution; sized once for the largest.
