@@ -1097,10 +1097,6 @@ bool Cycles::absorption_fault(int c) {
     return true;
 }
 
-// The phases whose peaks a pass of the run gave no width (a width below 0, held at the
-// floor): a singular matrix or a divergence met after it comes from those peaks and the
-// shifts solved with them, whichever parameter it names, and the width terms, as they
-// stand, are where to look.
 // The parameters whose value stands where a guard put it by its limit, the guard having acted
 // on it before, with the shift of the parameter (the value's over its multiplier) that takes
 // the value to the limit; one at the limit itself takes the least shift past it. A guard that
@@ -1137,6 +1133,10 @@ void Cycles::mark_at_bound() {
     }
 }
 
+// The phases whose peaks a pass of the run gave no width (a width below 0, held at the
+// floor): a singular matrix or a divergence met after it comes from those peaks and the
+// shifts solved with them, whichever parameter it names, and the width terms, as they
+// stand, are where to look.
 void Cycles::say_held_widths() {
     auto g = [](float v) { return std::string(lkrn_text::trim(rt::write_fmt("(g12.5)", {v}))); };
     for (std::size_t i = 0; i < held_.size(); ++i) {
