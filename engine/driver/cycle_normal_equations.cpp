@@ -77,12 +77,6 @@ void report_held(const std::vector<int> &held) {
         report_names(" ==> Held this cycle (no shift, no standard deviation):", held);
 }
 
-// The parameters held at the limit of their guard, by name.
-void report_at_bound(const std::vector<int> &bound) {
-    if (!bound.empty())
-        report_names(" ==> Held at the limit of its guard this cycle (no shift):", bound);
-}
-
 // The accumulated system, kept for a second solution; sized once for the largest.
 lkrn_dense_matrix::Dense_Matrix<double> saved_matrix;
 std::vector<double> saved_rhs;
@@ -211,7 +205,7 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
     report_dependent(by_pivots);
     mark_members(by_pivots);
     report_held(held);
-    report_at_bound(bound);
+    Report_Held_At_Limit(bound);
     inv::Record_Held(held);
     inv::Record_Nearly_Dependent(inv::nearly_dependent_pairs(a, n_params, data_diagonal));
     lkrn_run_globals::Condition_Value = cond;
@@ -244,6 +238,11 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
             previous_shift[i] = vx[i];
     }
     return true;
+}
+
+void Report_Held_At_Limit(const std::vector<int> &held) {
+    if (!held.empty())
+        report_names(" ==> Held at the limit of its guard this cycle (no shift):", held);
 }
 
 } // namespace lkrn_cycle_normal_equations

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 namespace lkrn_cycle_normal_equations {
 
@@ -33,5 +34,9 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
                             std::span<double> solution = {},
                             std::span<const double> data_diagonal = {},
                             std::span<const double> to_limit = {});
+
+// The parameters (0-based) held at the limit of their guard this cycle, by name, on the
+// console and in the listing; nothing when there are none.
+void Report_Held_At_Limit(const std::vector<int> &held);
 
 } // namespace lkrn_cycle_normal_equations

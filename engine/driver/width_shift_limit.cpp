@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/driver/cycle_normal_equations.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
@@ -634,15 +635,7 @@ void Limit_Width_Shifts(int n_params, std::span<double> previous_shift,
                 cut_params().push_back(k);
         }
     }
-    if (held.empty())
-        return;
-    std::string line = " ==> Held at the limit of its guard this cycle (no shift):";
-    for (std::size_t k : held) {
-        line += ' ';
-        line += lkrn_text::trim(lkrn_work_arrays::Work_Arrays.NAMPAR(k));
-    }
-    rt::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
-    lkrn_front_end::Write_Message(line);
+    lkrn_cycle_normal_equations::Report_Held_At_Limit(std::vector<int>(held.begin(), held.end()));
 }
 
 } // namespace lkrn_width_shift_limit
