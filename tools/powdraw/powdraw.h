@@ -91,6 +91,12 @@ std::string output_data_name(std::string_view field, std::string_view code);
 // The code of a chosen file name: the name cut before its last ".".
 std::string code_of(std::string_view name);
 
+// A number of the cell or of an atom as the structure reader takes it from a file (digit by
+// digit, not always the C library's nearest float): the number of a text of one word, and
+// true, or false with value as it was.
+bool structure_number(const std::string &text, float &value);
+float structure_read_back(const std::string &number);
+
 void Read_Powder_LKF();
 // Writes the state to the named .lkf file (write-then-replace); false after a message.
 bool Write_Powder_LKF_File(std::string_view file);

@@ -312,6 +312,31 @@ void Read_Powder_LKF() {
     s.cond.Smax = max_sin_theta_over_lambda(s.cond);
 }
 
+// The structure reader takes the cell and the atoms digit by digit, which may miss the C
+// library's nearest float: their numbers are checked against that reader, or each save would
+// move them by a step of the float (5.535441 saved as 5.5354404, read back as 5.5354414).
+float structure_read_back(const std::string &number) {
+    float v = 0.0f;
+    structure_number(number, v);
+    return v;
+}
+
+bool structure_number(const std::string &text, float &value) {
+    namespace su = lkrn_string_utilities;
+    const bool held_error = su::ERR_String;
+    const std::string held_message = su::ERR_String_Mess;
+    std::array<float, 2> v{};
+    std::array<int, 2> iv{};
+    int count = 0;
+    su::getnum(text, v, iv, count);
+    const bool read = count == 1 && !su::ERR_String;
+    su::ERR_String = held_error;
+    su::ERR_String_Mess = held_message;
+    if (read)
+        value = v[0];
+    return read;
+}
+
 namespace {
 // Numbers in their layouts where those hold them, else with the digits they need, so that
 // a saved job reads back as the job.
@@ -319,16 +344,6 @@ std::string kept(std::initializer_list<float> v, std::string_view edit) {
     return lkrn_runtime::write_values_kept(std::span<const float>(v.begin(), v.size()), edit);
 }
 
-// The structure reader takes the cell and the atoms digit by digit, which may miss the C
-// library's nearest float: their numbers are checked against that reader, or each save would
-// move them by a step of the float (5.535441 saved as 5.5354404, read back as 5.5354414).
-float structure_read_back(const std::string &number) {
-    std::array<float, 1> v{};
-    std::array<int, 1> iv{};
-    int count = 0;
-    lkrn_string_utilities::getnum(number, v, iv, count);
-    return v[0];
-}
 std::string structure_kept(std::initializer_list<float> v, std::string_view edit) {
     return lkrn_runtime::write_values_kept(std::span<const float>(v.begin(), v.size()), edit,
                                            structure_read_back);

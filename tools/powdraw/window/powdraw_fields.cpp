@@ -43,9 +43,23 @@ std::string fitting(float value, const char *fixed) {
 
 // A value as the field shows it: in its format's decimals when those give it back, else with
 // the digits it needs, so that a job's numbers are the numbers computed and saved.
-std::string kept(float value, std::string_view edit) {
-    const std::string t = lkrn_runtime::write_values_kept({&value, 1}, edit);
+std::string kept(float value, std::string_view edit,
+                 float (*file_reader)(const std::string &) = nullptr) {
+    const std::string t = lkrn_runtime::write_values_kept({&value, 1}, edit, file_reader);
     return std::string(lkrn_text::trim(t));
+}
+
+// The cell and the atoms shown in the figures the file gave (5.3980, not the 5.3980002 the
+// structure reader holds for it) and read back as that reader takes them, so that what is
+// shown is what the saved file holds and gives back.
+std::string structure_shown(float value, std::string_view edit) {
+    return kept(value, edit, lkrn_powdraw::structure_read_back);
+}
+void get_structure_real(int field, int column, int row, float &value) {
+    w::WGridGetCellReal(field, column, row, value);
+    std::string text;
+    w::WGridGetCellString(field, column, row, text);
+    lkrn_powdraw::structure_number(text, value);
 }
 
 void enable_input() {
@@ -88,8 +102,8 @@ void Check_Powder_Fields() {
     w::WInfoError();
     lkrn_vec3::Vec3 cell{}, ang{};
     for (int i = 0; i < 3; ++i) {
-        w::WGridGetCellReal(F_Cell, i + 1, 1, cell[i]);
-        w::WGridGetCellReal(F_Cell, i + 4, 1, ang[i]);
+        get_structure_real(F_Cell, i + 1, 1, cell[i]);
+        get_structure_real(F_Cell, i + 4, 1, ang[i]);
     }
     if (group_failed("Problems reading cell parameters!"))
         return;
@@ -123,9 +137,9 @@ void Check_Powder_Fields() {
         a.Chem_Symbol = trimmed(a.Chem_Symbol);
         a.Scatt_Symbol = a.Chem_Symbol;
         for (int j = 0; j < 3; ++j)
-            w::WGridGetCellReal(F_Atoms, 3 + j, i + 1, a.X[j]);
-        w::WGridGetCellReal(F_Atoms, 6, i + 1, a.Biso);
-        w::WGridGetCellReal(F_Atoms, 7, i + 1, a.Occ);
+            get_structure_real(F_Atoms, 3 + j, i + 1, a.X[j]);
+        get_structure_real(F_Atoms, 6, i + 1, a.Biso);
+        get_structure_real(F_Atoms, 7, i + 1, a.Occ);
         if (group_failed("Problem reading atoms parameters!"))
             return;
     }
@@ -176,8 +190,8 @@ void Put_Powder_Fields() {
     w::WDialogPutString(F_Title, c.title);
     w::WDialogPutString(F_Spgr, s.spg.HM_Symbol);
     for (int i = 0; i < 3; ++i) {
-        w::WGridPutCellString(F_Cell, i + 1, 1, kept(s.cell.cell[i], "f9.4"));
-        w::WGridPutCellString(F_Cell, i + 4, 1, kept(s.cell.ang[i], "f9.4"));
+        w::WGridPutCellString(F_Cell, i + 1, 1, structure_shown(s.cell.cell[i], "f9.4"));
+        w::WGridPutCellString(F_Cell, i + 4, 1, structure_shown(s.cell.ang[i], "f9.4"));
     }
     w::WDialogPutCheckBox(F_Supercell, s.supercell ? 1 : 0);
     if (s.supercell) {
@@ -214,9 +228,9 @@ void Put_Powder_Fields() {
             w::WGridPutCellString(F_Atoms, 1, i + 1, a.Label);
             w::WGridPutCellString(F_Atoms, 2, i + 1, a.Chem_Symbol);
             for (int j = 0; j < 3; ++j)
-                w::WGridPutCellString(F_Atoms, 3 + j, i + 1, kept(a.X[j], "f9.4"));
-            w::WGridPutCellString(F_Atoms, 6, i + 1, kept(a.Biso, "f9.4"));
-            w::WGridPutCellString(F_Atoms, 7, i + 1, kept(a.Occ, "f9.4"));
+                w::WGridPutCellString(F_Atoms, 3 + j, i + 1, structure_shown(a.X[j], "f9.4"));
+            w::WGridPutCellString(F_Atoms, 6, i + 1, structure_shown(a.Biso, "f9.4"));
+            w::WGridPutCellString(F_Atoms, 7, i + 1, structure_shown(a.Occ, "f9.4"));
         }
     } else {
         w::WDialogFieldState(F_Atoms, w::Disabled);

@@ -1030,3 +1030,54 @@ TEST_F(PowdrawWindow, ASavedJobSavedAgainIsTheSameFile) {
     open("moved.lkf");
     EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "plain_powdraw.dat"}));
 }
+
+// The cell and the atoms are shown in the figures the file gave, not with the float steps the
+// structure reader's digit-by-digit sums hold for them (5.3980 was shown as 5.3980002, 0.1882
+// as 0.18820001), and reading the form back holds what opening the file held, on the shipped
+// example, a test job and a hand triclinic file.
+TEST_F(PowdrawWindow, TheFormShowsTheFileFiguresAndHoldsTheFileValues) {
+    {
+        std::ofstream("triclinic.lkf") << "Title  Low symmetry\n"
+                                          "Cell   5.535441 7.673812 9.123457 81.37 77.912 63.05\n"
+                                          "Spgr   P -1\n"
+                                          "Atom C1 C 0.48775 0.2968777 -0.00784 0.2968777 0.5\n";
+    }
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "powdraw" / "pbso4_xray.lkf", "pbso4_xray.lkf");
+    fs::copy_file(fs::path(lkrn_test_paths::examples_dir()) / "pbso4sa" / "pbso4sa.lkf",
+                  "pbso4sa.lkf");
+    for (const char *name : {"pbso4_xray.lkf", "pbso4sa.lkf", "triclinic.lkf"}) {
+        SCOPED_TRACE(name);
+        const std::string text = read_file(name);
+        answer_path((fs::current_path() / name).string());
+        command(pw::Cmd_Open);
+        ASSERT_EQ(lkrn_powdraw::State.state, 0);
+        const lkrn_powdraw::Powdraw_State opened = lkrn_powdraw::State;
+        const auto cell = numbers_of(text, "Cell");
+        ASSERT_EQ(cell.size(), 6u);
+        for (int i = 0; i < 6; ++i) {
+            std::string shown;
+            w::WGridGetCellString(pw::F_Cell, i + 1, 1, shown);
+            EXPECT_EQ(std::stof(shown), cell[static_cast<std::size_t>(i)]) << shown;
+        }
+        // The first atom's x, y, z and B, as the file wrote them.
+        std::istringstream atom(text.substr(text.find("Atom")));
+        std::string key, label, species;
+        atom >> key >> label >> species;
+        for (int col = 3; col <= 6; ++col) {
+            float given = 0;
+            atom >> given;
+            std::string shown;
+            w::WGridGetCellString(pw::F_Atoms, col, 1, shown);
+            EXPECT_EQ(std::stof(shown), given) << shown;
+        }
+        answer_path((fs::current_path() / "saved.lkf").string());
+        command(pw::Cmd_Save_As);
+        ASSERT_EQ(lkrn_powdraw::State.state, 0);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(lkrn_powdraw::State.cell.cell[k], opened.cell.cell[k]);
+            EXPECT_EQ(lkrn_powdraw::State.cell.ang[k], opened.cell.ang[k]);
+            EXPECT_EQ(lkrn_powdraw::State.atoms.Atom[0].X[k], opened.atoms.Atom[0].X[k]);
+        }
+        EXPECT_EQ(lkrn_powdraw::State.atoms.Atom[0].Biso, opened.atoms.Atom[0].Biso);
+    }
+}
