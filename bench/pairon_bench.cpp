@@ -2,8 +2,8 @@
 // atoms, anisotropic) from 0.5 to 50 A and for PbSO4 in its cell to 100 A, both by 0.01 A;
 // Update_PDF against Compute_PDF_Pattern for PbSO4 to 50 A; Transform_SQ_To_Gr and its
 // product form for 3000 Q x 2000 r; and how the calculation to 20 A grows with the sites (P 1
-// blocks of rock salt, 64 to 1,728 sites) and with the atoms of a cell (its 8-site P 1 cell
-// repeated up to 11 x 11 x 11 times, 10,648 atoms).
+// blocks of rock salt, 64 to 5,832 sites, whose n(n+1)/2 pair types a run lists) and with the
+// atoms of a cell (its 8-site P 1 cell repeated up to 11 x 11 x 11 times, 10,648 atoms).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -129,6 +129,9 @@ BENCHMARK(BM_Compute_PDF_RockSalt_P1_Sites)
     ->Arg(4)
     ->Arg(5)
     ->Arg(6)
+    ->Arg(7)
+    ->Arg(8)
+    ->Arg(9)
     ->Unit(benchmark::kSecond);
 
 void BM_Compute_PDF_RockSalt_Supercell(benchmark::State &state) {

@@ -3,9 +3,11 @@
 #include "tools/pairon/pdf.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -53,6 +55,29 @@ std::string no_neutron_length(const std::string &symbol) {
         return ": the element table has no neutron scattering length for the symbol '" + symbol +
                "'";
     return {};
+}
+
+// The unordered pairs of n sites, the pair types of a phase.
+std::int64_t pair_type_count(int n_sites) {
+    const std::int64_t n = std::max(n_sites, 0);
+    return n * (n + 1) / 2;
+}
+
+// Whether the pair types of n sites can be counted and held: for every pattern the label,
+// amplitudes and displacement sum of each type and the site-by-site table of type numbers,
+// and the shells of each type in the pair list.
+bool pair_types_fit(int n_sites) {
+    const std::int64_t types = pair_type_count(n_sites);
+    if (types > std::numeric_limits<int>::max())
+        return false;
+    const double per_pattern =
+        static_cast<double>(types) *
+            static_cast<double>(sizeof(std::string) + sizeof(float) + sizeof(std::array<float, 6>) +
+                                sizeof(std::array<float, 2>)) +
+        static_cast<double>(n_sites) * static_cast<double>(n_sites) * sizeof(int);
+    const double bytes = std::max(N_Patterns, 1) * per_pattern +
+                         static_cast<double>(types) * static_cast<double>(sizeof(Pair_Shell));
+    return bytes < 1.0e18 && rt::memory_allows(static_cast<std::uint64_t>(bytes));
 }
 
 // Every site's U as U_ij: isotropic ones from Biso, the others from their kind.
@@ -322,7 +347,7 @@ struct Phase_Reader {
                         st::Get_Atomic_Mass(sym[static_cast<std::size_t>(i)]);
             F.Rho0 = F.Dens * 6.0221f / (10.0f * mass);
         }
-        F.N_Pair_Types = sites.Natoms * (sites.Natoms + 1) / 2;
+        F.N_Pair_Types = static_cast<int>(pair_type_count(sites.Natoms));
         if (spg.Centre_Kind == 1) {
             console("");
             console("    Warning! The space group is acentric, don't forget to fix one of the "
@@ -352,6 +377,11 @@ struct Phase_Reader {
             return reject(phase_text(k) + ": a supercell of " + rt::int_text(n[0]) + " x " +
                           rt::int_text(n[1]) + " x " + rt::int_text(n[2]) +
                           " cells needs more memory than this machine has");
+        // Every pair of sites is a type of its own, listed with its label, amplitudes and
+        // shells for each pattern: n(n+1)/2 of them must be countable and fit the memory.
+        if (!pair_types_fit(sites.Natoms))
+            return reject(phase_text(k) + ": the pair types of " + rt::int_text(sites.Natoms) +
+                          " sites need more memory than this machine has");
         Generate_Supercell_Atoms(sites, spg, as_read, F,
                                  Super_Atoms[static_cast<std::size_t>(k - 1)],
                                  &Super_Sites[static_cast<std::size_t>(k - 1)]);

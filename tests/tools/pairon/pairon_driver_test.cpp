@@ -399,10 +399,10 @@ TEST(PaironDriver, NumberFieldsAreReadAsWritten) {
     }
 }
 
-// Job files whose cell, supercell or range would size the atom, translation or pair lists
-// past the memory (SUPCEL 1300 1300 1300 crashed, 700 700 700 and a negative edge ended in an
-// uncaught exception): refused with the reason, the file untouched; a 2000-atom supercell and
-// a step below the program's least one still run.
+// Job files whose cell, supercell, sites or range would size the atom, translation, pair type
+// or pair lists past the memory (SUPCEL 1300 1300 1300 crashed, 700 700 700 and a negative edge
+// ended in an uncaught exception): refused with the reason, the file untouched; a 2000-atom
+// supercell and a step below the program's least one still run.
 TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
     const std::string nacl = pairon_test::read_text(Data / "nacl_xray.lkf");
     auto with = [&](const std::string &from, const std::string &to) {
@@ -435,6 +435,21 @@ TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
              return t.replace(t.find(s_range), s_range.size(), "PDF_RANGE 1 0.01 5000");
          }(),
          "the atom pairs up to 5000.00 angstroms need more memory than this machine has"},
+        // 65,536 distinct sites of P 1 (a 16 x 16 x 32 block of the cell): 2,147,516,416 pair
+        // types, past an integer's count (the product overflowed) and hundreds of gigabytes.
+        {[&] {
+             std::string t = with("Spgr F m -3 m", "Spgr P 1");
+             t = t.substr(0, t.find("Atom "));
+             t.replace(t.find(cell), cell.size(), "Cell 90.257392 90.257392 180.514784");
+             const char *el[2] = {"Cl", "Na"};
+             for (int k = 0; k < 65536; ++k)
+                 t += "Atom " + std::string(el[k % 2]) + std::to_string(k) + " " + el[k % 2] + " " +
+                      std::to_string((k / 2 % 32 + 0.5 * (k % 2)) / 32.0) + " " +
+                      std::to_string((k / 64 % 32) / 32.0) + " " +
+                      std::to_string((k / 2048) / 32.0) + " 1.5\n";
+             return t;
+         }(),
+         "Phase 1: the pair types of 65536 sites need more memory than this machine has"},
         {with(phase, phase + "   SUPCEL 5 5 10 N\n"), ""},
         {with("PDF_RANGE 1 0.01 20", "PDF_RANGE 1 1e-7 20"), ""},
     };
