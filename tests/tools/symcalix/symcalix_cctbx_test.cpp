@@ -207,7 +207,7 @@ protected:
 };
 
 TEST_F(Symcalix_Cctbx, FixtureHoldsEveryGroup) {
-    EXPECT_EQ(fixture().groups.size(), 27u);
+    EXPECT_EQ(fixture().groups.size(), 31u);
     EXPECT_EQ(fixture().settings.size(), 1u);
     EXPECT_EQ(fixture().cells.size(), 2u);
 }
