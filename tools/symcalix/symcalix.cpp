@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "library/foundation/math_3D.h"
+#include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -140,6 +142,172 @@ bool integer_rotations(const cs::NS_Space_Group_Type &g) {
 
 } // namespace
 
+// The Wyckoff positions of the current group carried into the setting of its operators. The
+// table's positions stand on the standard axes and origin: shown beside the new operators they
+// would name other points. Each representative x = W u + w becomes the same points on the new
+// axes, x' = P^-1 (W u + w - o); they are written with the new coordinates at some of their
+// places as parameters (x,y,1/4 on a mirror), as the table writes its own, and the orbit is
+// regenerated under the new operators. A position that no choice of parameters writes with
+// integer coefficients leaves the group without a list, as a setting outside the table has.
+namespace {
+using Real3 = std::array<std::array<double, 3>, 3>;
+
+// The text of the points c + B x' (B with integer entries) with the coordinates of `free` as
+// parameters, for the points t + span(A) (A's first `rank` columns); empty when B is not
+// integral.
+std::string position_text(const Real3 &A, int rank, const std::array<double, 3> &t,
+                          const std::array<int, 3> &free) {
+    Real3 B{};
+    if (rank == 1) {
+        const double d = A[free[0]][0];
+        if (std::fabs(d) < 1.0e-6)
+            return {};
+        for (int i = 0; i < 3; ++i)
+            B[i][free[0]] = A[i][0] / d;
+    } else if (rank == 2) {
+        const int p = free[0], q = free[1];
+        const double det = A[p][0] * A[q][1] - A[p][1] * A[q][0];
+        if (std::fabs(det) < 1.0e-6)
+            return {};
+        // The columns of A combined to give e_p and e_q at the free places.
+        const double ip[2] = {A[q][1] / det, -A[q][0] / det};
+        const double iq[2] = {-A[p][1] / det, A[p][0] / det};
+        for (int i = 0; i < 3; ++i) {
+            B[i][p] = A[i][0] * ip[0] + A[i][1] * ip[1];
+            B[i][q] = A[i][0] * iq[0] + A[i][1] * iq[1];
+        }
+    } else if (rank == 3) {
+        B = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    }
+    cs::Mat3f Bf{};
+    cs::Vec3f c{};
+    for (int i = 0; i < 3; ++i) {
+        double ci = t[i];
+        for (int j = 0; j < 3; ++j) {
+            if (std::fabs(B[i][j] - std::round(B[i][j])) > 1.0e-4)
+                return {};
+            Bf[i][j] = static_cast<float>(std::round(B[i][j]));
+            ci -= B[i][j] * t[j];
+        }
+        c[i] = static_cast<float>(ci);
+    }
+    return cs::get_symsymbr(Bf, lkrn_math_general::modulo_lat(c));
+}
+
+// The representative on the new axes: the integral matrix P^-1 W P when it is one, else the
+// first choice of free coordinates that writes the points with integer coefficients.
+std::string carried_position(const std::string &old_text, const Real3 &P, const Real3 &Q,
+                             const std::array<double, 3> &shift) {
+    cs::Rot3 W{};
+    cs::Vec3f w{};
+    cs::read_xsym(old_text, 1, W, &w);
+    cs::ERR_Symm = false; // a special position has a singular matrix by nature
+    Real3 QW{}, Wn{};
+    std::array<double, 3> t{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                QW[i][j] += Q[i][k] * W[k][j];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            for (int k = 0; k < 3; ++k)
+                Wn[i][j] += QW[i][k] * P[k][j];
+            t[i] += Q[i][j] * (w[j] - shift[j]);
+        }
+    }
+    // The points in the new coordinates: t + QW u; on the new origin's parameters also
+    // t + Q W o, the image of the parameters at the origin shift.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            t[i] += QW[i][j] * shift[j];
+    bool integral = true;
+    for (const auto &row : Wn)
+        for (double v : row)
+            integral = integral && std::fabs(v - std::round(v)) <= 1.0e-4;
+    if (integral) {
+        cs::Mat3f R{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                R[i][j] = static_cast<float>(std::round(Wn[i][j]));
+        cs::Vec3f f{static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])};
+        return cs::get_symsymbr(R, lkrn_math_general::modulo_lat(f));
+    }
+    // Independent columns of the carried directions.
+    Real3 A{};
+    int rank = 0;
+    for (int j = 0; j < 3 && rank < 3; ++j) {
+        std::array<double, 3> v{QW[0][j], QW[1][j], QW[2][j]};
+        for (int r = 0; r < rank; ++r) {
+            double dot = 0, norm = 0;
+            for (int i = 0; i < 3; ++i) {
+                dot += v[i] * A[i][r];
+                norm += A[i][r] * A[i][r];
+            }
+            for (int i = 0; i < 3; ++i)
+                v[i] -= dot / norm * A[i][r];
+        }
+        if (std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]) < 1.0e-6)
+            continue;
+        // Any basis of the directions gives the same text; an orthogonal one tests the next.
+        for (int i = 0; i < 3; ++i)
+            A[i][rank] = v[i];
+        ++rank;
+    }
+    static constexpr std::array<std::array<int, 3>, 3> singles = {
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}};
+    static constexpr std::array<std::array<int, 3>, 3> pairs = {{{0, 1, 0}, {0, 2, 0}, {1, 2, 0}}};
+    if (rank == 0 || rank == 3)
+        return position_text(A, rank, t, {0, 1, 2});
+    for (const auto &free : rank == 1 ? singles : pairs)
+        if (std::string text = position_text(A, rank, t, free); !text.empty())
+            return text;
+    return {};
+}
+
+void carry_wyckoff_positions() {
+    cs::Space_Group_Type &g = Symcalix.group;
+    cs::Wyckoff_Type &w = g.Wyckoff;
+    const int orbits = std::min<int>(w.Orbit_Count, w.Orbits.size());
+    if (orbits <= 0)
+        return;
+    // The basis matrix of the setting change: the transpose of the typed rows.
+    cs::Mat3f Pf{}, Qf{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            Pf[i][j] = Symcalix.setting_matrix[j][i];
+    int ifail = 0;
+    lkrn_math_3d::matrix_inverse(Pf, Qf, ifail);
+    Real3 P{}, Q{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            P[i][j] = Pf[i][j];
+            Q[i][j] = Qf[i][j];
+        }
+    const std::array<double, 3> shift{Symcalix.origin_shift[0], Symcalix.origin_shift[1],
+                                      Symcalix.origin_shift[2]};
+    std::vector<std::string> carried(static_cast<std::size_t>(orbits));
+    bool written = ifail == 0;
+    for (int k = 0; k < orbits && written; ++k) {
+        const cs::Wyckoff_Position_Type &o = w.Orbits[static_cast<std::size_t>(k)];
+        if (o.Point_Count > 0) {
+            carried[static_cast<std::size_t>(k)] = carried_position(o.Orbit_Points[0], P, Q, shift);
+            written = !carried[static_cast<std::size_t>(k)].empty();
+        }
+    }
+    for (int k = 0; k < orbits; ++k) {
+        cs::Wyckoff_Position_Type &o = w.Orbits[static_cast<std::size_t>(k)];
+        if (!written)
+            o = cs::Wyckoff_Position_Type{};
+        else if (!carried[static_cast<std::size_t>(k)].empty())
+            cs::wyckoff_orbit(g, carried[static_cast<std::size_t>(k)], o.Point_Count,
+                              o.Orbit_Points);
+        o.Orbit_Mult = g.Num_Centring * o.Point_Count;
+    }
+    if (!written)
+        w.Orbit_Count = 0;
+}
+} // namespace
+
 void Apply_Group_Setting(std::string &setting_field) {
     Symcalix_Data &s = Symcalix;
     s.group_changed = false;
@@ -163,6 +331,7 @@ void Apply_Group_Setting(std::string &setting_field) {
     }
     s.group_changed = true;
     Copy_Transformed_Group();
+    carry_wyckoff_positions();
 }
 
 void Apply_Cell_Setting(std::string &setting_field) {

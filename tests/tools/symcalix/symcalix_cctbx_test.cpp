@@ -44,8 +44,9 @@ struct Group {
 };
 
 struct Setting {
-    std::string text, symbol, change;
+    std::string text, symbol, change, typed;
     std::vector<Op> ops;
+    std::vector<Wyckoff> wyckoff;
 };
 
 struct Cell {
@@ -86,10 +87,11 @@ const Fixture &fixture() {
                 where = In_Group;
             } else if (tag == "setting") {
                 Setting s;
-                const auto a = rest.find('|'), b = rest.rfind('|');
+                const auto a = rest.find('|'), b = rest.find('|', a + 1), c = rest.find('|', b + 1);
                 s.text = rest.substr(0, a);
                 s.symbol = rest.substr(a + 1, b - a - 1);
-                s.change = rest.substr(b + 1);
+                s.change = rest.substr(b + 1, c - b - 1);
+                s.typed = rest.substr(c + 1);
                 f.settings.push_back(s);
                 where = In_Setting;
             } else if (tag == "cell") {
@@ -109,7 +111,8 @@ const Fixture &fixture() {
                 Wyckoff w;
                 in >> w.letter >> w.mult;
                 w.special = read_op(in);
-                f.groups.back().wyckoff.push_back(w);
+                (where == In_Group ? f.groups.back().wyckoff : f.settings.back().wyckoff)
+                    .push_back(w);
             } else if (tag == "orbit") {
                 Orbit o;
                 int n = 0;
@@ -207,8 +210,8 @@ protected:
 };
 
 TEST_F(Symcalix_Cctbx, FixtureHoldsEveryGroup) {
-    EXPECT_EQ(fixture().groups.size(), 27u);
-    EXPECT_EQ(fixture().settings.size(), 1u);
+    EXPECT_EQ(fixture().groups.size(), 31u);
+    EXPECT_EQ(fixture().settings.size(), 5u);
     EXPECT_EQ(fixture().cells.size(), 2u);
 }
 
@@ -244,40 +247,55 @@ TEST_F(Symcalix_Cctbx, GeneralInformationBySymbolAndByNumber) {
     }
 }
 
-// Every point of every special orbit lies on cctbx's position of that letter: some image
-// of it under the group is fixed by the position's special operator.
+// Every point of every special orbit of the current group lies on cctbx's position of that
+// letter: some image of it under the group is fixed by the position's special operator.
+void expect_cctbx_positions(const std::vector<Wyckoff> &positions, const std::vector<Op> &ops) {
+    const cs::Wyckoff_Type &w = sx::Symcalix.group.Wyckoff;
+    ASSERT_EQ(w.Orbit_Count, static_cast<int>(positions.size()));
+    sx::Show_Wyckoff_Positions();
+    std::map<std::string, int> shown;
+    for (const std::string &l : output_lines(sx::Symcalix.output_text))
+        if (l.size() > 14 && l.substr(0, 4) == "    " && l[14] != ' ' &&
+            std::isdigit(static_cast<unsigned char>(l[6])))
+            shown[l.substr(14, 1)] = std::stoi(l.substr(4, 3));
+    for (const Wyckoff &c : positions) {
+        SCOPED_TRACE(c.letter);
+        ASSERT_EQ(shown.count(c.letter), 1u);
+        EXPECT_EQ(shown[c.letter], c.mult);
+        const cs::Wyckoff_Position_Type &o = w.Orbits[c.letter[0] - 'a'];
+        EXPECT_EQ(o.Orbit_Mult, c.mult);
+        for (int i = 0; i < o.Point_Count; ++i) {
+            cs::Rot3 rot{};
+            cs::Vec3f tr{};
+            cs::read_xsym(o.Orbit_Points[i], 1, rot, &tr);
+            const std::array<double, 3> free{0.13, 0.27, 0.41};
+            std::array<double, 3> p{};
+            for (int r = 0; r < 3; ++r)
+                p[r] = rot(r, 0) * free[0] + rot(r, 1) * free[1] + rot(r, 2) * free[2] + tr[r];
+            bool on = false;
+            for (const Op &op : ops)
+                on = on || fixed_by(c.special, image(op, p));
+            EXPECT_TRUE(on) << o.Orbit_Points[i];
+        }
+    }
+}
+
 TEST_F(Symcalix_Cctbx, WyckoffLettersMultiplicitiesAndPoints) {
     for (const Group &g : fixture().groups) {
         SCOPED_TRACE(g.text);
         go(g.text);
-        const cs::Wyckoff_Type &w = sx::Symcalix.group.Wyckoff;
-        ASSERT_EQ(w.Orbit_Count, static_cast<int>(g.wyckoff.size()));
-        sx::Show_Wyckoff_Positions();
-        std::map<std::string, int> shown;
-        for (const std::string &l : output_lines(sx::Symcalix.output_text))
-            if (l.size() > 14 && l.substr(0, 4) == "    " && l[14] != ' ' &&
-                std::isdigit(static_cast<unsigned char>(l[6])))
-                shown[l.substr(14, 1)] = std::stoi(l.substr(4, 3));
-        for (const Wyckoff &c : g.wyckoff) {
-            SCOPED_TRACE(c.letter);
-            ASSERT_EQ(shown.count(c.letter), 1u);
-            EXPECT_EQ(shown[c.letter], c.mult);
-            const cs::Wyckoff_Position_Type &o = w.Orbits[c.letter[0] - 'a'];
-            EXPECT_EQ(o.Orbit_Mult, c.mult);
-            for (int i = 0; i < o.Point_Count; ++i) {
-                cs::Rot3 rot{};
-                cs::Vec3f tr{};
-                cs::read_xsym(o.Orbit_Points[i], 1, rot, &tr);
-                const std::array<double, 3> free{0.13, 0.27, 0.41};
-                std::array<double, 3> p{};
-                for (int r = 0; r < 3; ++r)
-                    p[r] = rot(r, 0) * free[0] + rot(r, 1) * free[1] + rot(r, 2) * free[2] + tr[r];
-                bool on = false;
-                for (const Op &op : g.ops)
-                    on = on || fixed_by(c.special, image(op, p));
-                EXPECT_TRUE(on) << o.Orbit_Points[i];
-            }
-        }
+        expect_cctbx_positions(g.wyckoff, g.ops);
+    }
+}
+
+// A setting change carries the positions to the new axes and origin with the operators: those
+// of the standard setting would name other points beside them.
+TEST_F(Symcalix_Cctbx, SettingChangeCarriesTheWyckoffPositions) {
+    for (const Setting &s : fixture().settings) {
+        SCOPED_TRACE(s.text + " " + s.typed);
+        go(s.text, s.typed);
+        ASSERT_TRUE(sx::Symcalix.group_changed);
+        expect_cctbx_positions(s.wyckoff, s.ops);
     }
 }
 
@@ -311,8 +329,8 @@ TEST_F(Symcalix_Cctbx, OrbitsAreCctbxEquivalentSitesTheFirstAsTyped) {
 
 TEST_F(Symcalix_Cctbx, SettingChangeGivesCctbxOperators) {
     for (const Setting &s : fixture().settings) {
-        SCOPED_TRACE(s.text + " " + s.change);
-        go(s.text, s.change + ";0,0,0");
+        SCOPED_TRACE(s.text + " " + s.typed);
+        go(s.text, s.typed);
         ASSERT_TRUE(sx::Symcalix.group_changed);
         const cs::Space_Group_Type &g = sx::Symcalix.group;
         ASSERT_EQ(g.Multiplicity, static_cast<int>(s.ops.size()));

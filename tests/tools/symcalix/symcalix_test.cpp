@@ -293,11 +293,12 @@ TEST_F(Symcalix_Test, WyckoffColumns) {
     EXPECT_EQ(lines[4].substr(0, 15), "      4       b");
     EXPECT_EQ(lines[6].substr(0, 15), "      4       a");
     EXPECT_TRUE(ends_with_break(sx::Symcalix.output_text));
-    // Another setting keeps the positions of the standard one.
+    // Another setting lists the positions on its own axes, in the same columns: P m c n's 4c.
     go("P n m a", "b,c,a;0,0,0");
     ASSERT_TRUE(sx::Symcalix.group_changed);
     sx::Show_Wyckoff_Positions();
-    EXPECT_EQ(lines_of(sx::Symcalix.output_text)[2], lines[2]);
+    EXPECT_EQ(lines_of(sx::Symcalix.output_text)[2],
+              "      4       c              1/4,y,z             1/4,-y+1/2,z+1/2    3/4,-y,-z");
 }
 
 TEST_F(Symcalix_Test, ReflectionConditions) {

@@ -306,6 +306,45 @@ TEST_F(Symcalix_Window, CellChoiceLettersAsCellChoiceOne) {
     EXPECT_TRUE(asked().empty());
 }
 
+// A setting typed beside the group carries its Wyckoff positions to the new axes and origin,
+// letter by letter as International Tables list that setting: P n m a on the axes of P b n m,
+// corundum's R -3 c on rhombohedral axes, F d -3 m moved from origin choice 2 to 1 (its origin
+// 1/8,1/8,1/8 nearer: 48f x,1/8,1/8 becomes x,1/4,1/4, one of origin choice 1's x,0,0). Each
+// line: letter, multiplicity and the first point shown.
+TEST_F(Symcalix_Window, SettingsCarryTheWyckoffPositions) {
+    const struct {
+        const char *symbol, *setting;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"P n m a", "c,a,b;0,0,0", {"a 4 0,0,0", "b 4 1/2,0,0", "c 4 x,y,1/4"}},
+        {"P n m a", "a,b,c;1/4,0,0", {"a 4 3/4,0,0", "b 4 3/4,0,1/2", "c 4 x,1/4,z"}},
+        {"R -3 c",
+         "2/3a+1/3b+1/3c,-1/3a+1/3b+1/3c,-1/3a-2/3b+1/3c;0,0,0",
+         {"a 2 1/4,1/4,1/4", "b 2 0,0,0", "c 4 x,x,x", "d 6 1/2,1/2,0", "e 6 x,-x+1/2,1/4"}},
+        {"F d -3 m",
+         "a,b,c;-1/8,-1/8,-1/8",
+         {"a 8 1/4,1/4,1/4", "b 8 1/2,1/2,1/2", "c 16 1/8,1/8,1/8", "d 16 5/8,5/8,5/8",
+          "e 32 x,x,x", "f 48 x,1/4,1/4", "g 96 x,x,z", "h 96 1/8,y,-y+1/4"}},
+    };
+    open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + c.setting);
+        type(sx::F_Symbol, c.symbol);
+        type(sx::F_Setting, c.setting);
+        click(sx::B_Go);
+        click(sx::B_Wyckoff);
+        std::istringstream out(text(sx::F_Output));
+        std::vector<std::string> shown;
+        for (std::string line; std::getline(out, line);)
+            if (line.size() > 30 && line[14] != ' ' && line[6] >= '0' && line[6] <= '9')
+                shown.insert(shown.begin(), line.substr(14, 1) + " " +
+                                                std::to_string(std::stoi(line.substr(4, 3))) + " " +
+                                                std::string(lkrn_text::trim(line.substr(29, 20))));
+        EXPECT_EQ(shown, c.want);
+    }
+    EXPECT_TRUE(asked().empty());
+}
+
 // The program's entry: F m -3 m typed and its 192 operators listed through the buttons of
 // the running loop, then the window closed.
 TEST_F(Symcalix_Window, TheProgramListsTheOperatorsOfFm3m) {
