@@ -11,6 +11,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
@@ -218,17 +219,19 @@ void write_header(Writer &w, bool tpl) {
     w.line(curvista_fonts::legend_line("#      FILENAME POSITION AND ROTATION:     ",
                                        cp::file_names_position));
     const Cgf_Links &l = cgf_links();
-    w.fmt("(a,4(2x,f15.5),3(2x,i2))", {"# XMIN XMAX:           ", cp::x_min_user, cp::x_max_user,
-                                       *l.x_grad_start, *l.x_grad_end, flag(cp::x_grad_min_auto),
-                                       flag(cp::x_grad_max_auto), flag(*l.x_extra_minor)});
-    w.fmt("(a,4(2x,f15.5),3(2x,i2))", {"# YMIN YMAX:           ", cp::y_min_user, cp::y_max_user,
-                                       *l.y_grad_start, *l.y_grad_end, flag(cp::y_grad_min_auto),
-                                       flag(cp::y_grad_max_auto), flag(*l.y_extra_minor)});
+    w.line("# XMIN XMAX:           " +
+           kept_numbers({cp::x_min_user, cp::x_max_user, *l.x_grad_start, *l.x_grad_end}, "  ") +
+           rt::write_fmt("(3(2x,i2))", {flag(cp::x_grad_min_auto), flag(cp::x_grad_max_auto),
+                                        flag(*l.x_extra_minor)}));
+    w.line("# YMIN YMAX:           " +
+           kept_numbers({cp::y_min_user, cp::y_max_user, *l.y_grad_start, *l.y_grad_end}, "  ") +
+           rt::write_fmt("(3(2x,i2))", {flag(cp::y_grad_min_auto), flag(cp::y_grad_max_auto),
+                                        flag(*l.y_extra_minor)}));
     if (cp::nb_excluded_regions > 0) {
         w.fmt("(a,i3)", {"# NUMBER OF EXCLUDED REGIONS: ", cp::nb_excluded_regions});
         for (int i = 1; i <= cp::nb_excluded_regions && i <= cp::ALOW.size(); ++i)
-            w.fmt("(a,i2,a,2f15.5)",
-                  {"#        EXCLUDED REGION ", i, ": ", cp::ALOW(i), cp::AHIGH(i)});
+            w.line(rt::write_fmt("(a,i2,a)", {"#        EXCLUDED REGION ", i, ": "}) +
+                   kept_numbers({cp::ALOW(i), cp::AHIGH(i)}, ""));
     }
     w.fmt("(a,4i3)", {"# X AND Y GRADUATIONS: ", cp::x_grad_auto ? 0 : cp::nb_x_grad,
                       cp::y_grad_auto ? 0 : cp::nb_y_grad, cp::nb_minor_x_intervals,
@@ -354,6 +357,13 @@ void write_data(Writer &w, int p, int label_pattern, float lambda) {
 }
 
 } // namespace
+
+std::string kept_numbers(std::initializer_list<float> values, std::string_view gap) {
+    std::string out;
+    for (const float v : values)
+        out += std::string(gap) + rt::write_values_kept({&v, 1}, "f15.5");
+    return out;
+}
 
 Cgf_Links &cgf_links() {
     static Cgf_Links l{&own.grad[0],
