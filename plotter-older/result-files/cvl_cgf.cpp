@@ -13,6 +13,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -105,13 +106,17 @@ float reference_wavelength(int n) {
 // The F edit of a column of point values lo..hi: the layout's 15 columns and 7 decimals
 // while every value leaves a blank before it there, else the narrowest field that does. The
 // reader takes the numbers by blanks: a count of a million filled the field and ran into the
-// x before it, one of ten million was asterisks, and the saved plot no longer opened.
+// x before it, one of ten million was asterisks, and the saved plot no longer opened. A
+// column whose largest value is below 1 has a decimal more for each power of ten it lies
+// below: counts normalised to a monitor (1E-4, their sigmas 1E-6) kept two figures.
 std::string column_edit(float lo, float hi) {
+    const std::string decimals = rt::int_text(7 + rt::count_decimals(std::max(-lo, hi), 1.0f));
     int width = 15;
     for (const float v : {lo, hi})
         if (std::isfinite(v))
-            width = std::max(width, static_cast<int>(rt::write_fmt("(f0.7)", {v}).size()) + 1);
-    return "f" + rt::int_text(width) + ".7";
+            width = std::max(
+                width, static_cast<int>(rt::write_fmt("(f0." + decimals + ")", {v}).size()) + 1);
+    return "f" + rt::int_text(width) + "." + decimals;
 }
 
 // The edit of the values at(1..n).

@@ -997,9 +997,10 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
 namespace {
 
 // A plot's points read back by blanks whatever their size: the real PbSO4 pattern scaled to
-// counts of millions (each filled its 15 columns), of hundreds of millions (asterisks) and
-// shifted below minus a million, saved from the File menu with and without its sigmas and
-// opened again.
+// counts of millions (each filled its 15 columns), of hundreds of millions (asterisks),
+// shifted below minus a million, and normalised to a monitor of sixty million counts (values
+// of 1E-4 and below kept four figures, their sigmas two), saved from the File menu with and
+// without its sigmas and opened again, each value within a float's figures.
 TEST_F(Dispatcher, APlotFileKeepsCountsOfAnySize) {
     struct Case {
         const char *name;
@@ -1010,6 +1011,7 @@ TEST_F(Dispatcher, APlotFileKeepsCountsOfAnySize) {
         {"millions", 100.0, 0.0, false},
         {"hundreds_of_millions", 1.0e4, 0.0, true},
         {"below_minus_a_million", 100.0, -3.0e6, true},
+        {"normalised_to_a_monitor", 1.0 / 62571476.0, 0.0, true},
     };
     store_for_real_patterns();
     std::vector<std::tuple<double, double, double>> points;
@@ -1025,7 +1027,7 @@ TEST_F(Dispatcher, APlotFileKeepsCountsOfAnySize) {
         SCOPED_TRACE(c.name);
         std::string text = "# PbSO4 X-ray counts scaled\n";
         for (const auto &[x, y, s] : points)
-            text += lkrn_runtime::write_fmt("(f10.5,2f16.1)",
+            text += lkrn_runtime::write_fmt("(f10.5,2es16.8)",
                                             {x, y * c.factor + c.offset, s * c.factor}) +
                     "\n";
         const std::string data = put(std::string(c.name) + ".xye", text);
@@ -1059,9 +1061,9 @@ TEST_F(Dispatcher, APlotFileKeepsCountsOfAnySize) {
         EXPECT_EQ(cp::sigma(1), c.sigmas);
         for (int i = 1; i <= 6000; ++i) {
             ASSERT_EQ(cp::X(i, 1), x[i - 1]) << i;
-            ASSERT_EQ(cp::Y(i, 1), y[i - 1]) << i;
+            ASSERT_NEAR(cp::Y(i, 1), y[i - 1], 1e-5f * std::fabs(y[i - 1])) << i;
             if (c.sigmas)
-                ASSERT_EQ(cp::sigY(i, 1), s[i - 1]) << i;
+                ASSERT_NEAR(cp::sigY(i, 1), s[i - 1], 1e-5f * s[i - 1]) << i;
         }
     }
     cp::error_bars_on = false;
