@@ -2,6 +2,7 @@
 // points, written through a write-then-replace unit so that a failed save leaves the old file.
 #include "plotter-older/result-files/cvl_cgf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -100,6 +103,35 @@ float reference_wavelength(int n) {
     return 0.0f;
 }
 
+// The F edit of a column of point values lo..hi: the layout's 15 columns and 7 decimals
+// while every value leaves a blank before it there, else the narrowest field that does. The
+// reader takes the numbers by blanks: a count of a million filled the field and ran into the
+// x before it, one of ten million was asterisks, and the saved plot no longer opened. A
+// column whose largest value is below 1 has a decimal more for each power of ten it lies
+// below: counts normalised to a monitor (1E-4, their sigmas 1E-6) kept two figures.
+std::string column_edit(float lo, float hi) {
+    const std::string decimals = rt::int_text(7 + rt::count_decimals(std::max(-lo, hi), 1.0f));
+    int width = 15;
+    for (const float v : {lo, hi})
+        if (std::isfinite(v))
+            width = std::max(
+                width, static_cast<int>(rt::write_fmt("(f0." + decimals + ")", {v}).size()) + 1);
+    return "f" + rt::int_text(width) + "." + decimals;
+}
+
+// The edit of the values at(1..n).
+template <class At> std::string column_edit(int n, At at) {
+    float lo = 0.0f, hi = 0.0f;
+    for (int i = 1; i <= n; ++i) {
+        const float v = at(i);
+        if (std::isfinite(v)) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    return column_edit(lo, hi);
+}
+
 class Writer {
 public:
     void line(std::string_view text) { rt::write_record(Unit, text); }
@@ -109,6 +141,12 @@ public:
     // per point.
     void points(int p, int n, int sigma_column) {
         constexpr int Block = 512;
+        std::string layout = "(" + column_edit(n, [p](int i) { return cp::X(i, p); }) + "," +
+                             column_edit(n, [p](int i) { return cp::Y(i, p); });
+        if (sigma_column > 0)
+            layout +=
+                "," + column_edit(n, [sigma_column](int i) { return cp::sigY(i, sigma_column); });
+        layout += ")";
         for (int a = 1; a <= n; a += Block) {
             rt::OutList items;
             for (int i = a; i < a + Block && i <= n; ++i) {
@@ -117,11 +155,16 @@ public:
                 if (sigma_column > 0)
                     items.add(cp::sigY(i, sigma_column));
             }
-            fmt(sigma_column > 0 ? "(3f15.7)" : "(2f15.7)", items);
+            fmt(layout, items);
         }
     }
-    void comment_line(float x, float y, std::string_view text) {
-        line(rt::write_fmt("(2f15.7)", {x, y}) + "     " + std::string(trim_right(text)));
+    // The layout of the x and y of the comment lines of points 1..n.
+    static std::string pair_layout(int n, int xp, int yp) {
+        return "(" + column_edit(n, [xp](int i) { return cp::X(i, xp); }) + "," +
+               column_edit(n, [yp](int i) { return cp::Y(i, yp); }) + ")";
+    }
+    void comment_line(const std::string &layout, float x, float y, std::string_view text) {
+        line(rt::write_fmt(layout, {x, y}) + "     " + std::string(trim_right(text)));
     }
 };
 
@@ -181,17 +224,19 @@ void write_header(Writer &w, bool tpl) {
     w.line(curvista_fonts::legend_line("#      FILENAME POSITION AND ROTATION:     ",
                                        cp::file_names_position));
     const Cgf_Links &l = cgf_links();
-    w.fmt("(a,4(2x,f15.5),3(2x,i2))", {"# XMIN XMAX:           ", cp::x_min_user, cp::x_max_user,
-                                       *l.x_grad_start, *l.x_grad_end, flag(cp::x_grad_min_auto),
-                                       flag(cp::x_grad_max_auto), flag(*l.x_extra_minor)});
-    w.fmt("(a,4(2x,f15.5),3(2x,i2))", {"# YMIN YMAX:           ", cp::y_min_user, cp::y_max_user,
-                                       *l.y_grad_start, *l.y_grad_end, flag(cp::y_grad_min_auto),
-                                       flag(cp::y_grad_max_auto), flag(*l.y_extra_minor)});
+    w.line("# XMIN XMAX:           " +
+           kept_numbers({cp::x_min_user, cp::x_max_user, *l.x_grad_start, *l.x_grad_end}, "  ") +
+           rt::write_fmt("(3(2x,i2))", {flag(cp::x_grad_min_auto), flag(cp::x_grad_max_auto),
+                                        flag(*l.x_extra_minor)}));
+    w.line("# YMIN YMAX:           " +
+           kept_numbers({cp::y_min_user, cp::y_max_user, *l.y_grad_start, *l.y_grad_end}, "  ") +
+           rt::write_fmt("(3(2x,i2))", {flag(cp::y_grad_min_auto), flag(cp::y_grad_max_auto),
+                                        flag(*l.y_extra_minor)}));
     if (cp::nb_excluded_regions > 0) {
         w.fmt("(a,i3)", {"# NUMBER OF EXCLUDED REGIONS: ", cp::nb_excluded_regions});
         for (int i = 1; i <= cp::nb_excluded_regions && i <= cp::ALOW.size(); ++i)
-            w.fmt("(a,i2,a,2f15.5)",
-                  {"#        EXCLUDED REGION ", i, ": ", cp::ALOW(i), cp::AHIGH(i)});
+            w.line(rt::write_fmt("(a,i2,a)", {"#        EXCLUDED REGION ", i, ": "}) +
+                   kept_numbers({cp::ALOW(i), cp::AHIGH(i)}, ""));
     }
     w.fmt("(a,4i3)", {"# X AND Y GRADUATIONS: ", cp::x_grad_auto ? 0 : cp::nb_x_grad,
                       cp::y_grad_auto ? 0 : cp::nb_y_grad, cp::nb_minor_x_intervals,
@@ -238,36 +283,45 @@ void write_data(Writer &w, int p, int label_pattern, float lambda) {
     if (refinement_plot() && p >= 4 && cp::trace_pattern(4) && !*l.single_crystal_data) {
         if (p == label_pattern) {
             w.line("#   DATA: X Y TEXT");
-            for (int i = 1, m = std::min(points_of(4), refl); i <= m; ++i)
-                w.comment_line(cp::X(i, 4), cp::Y(i, 5 <= cp::Y.extent2() ? 5 : 4),
-                               reflection_label(i, lambda));
+            const int m = std::min(points_of(4), refl), yp = 5 <= cp::Y.extent2() ? 5 : 4;
+            const std::string layout = Writer::pair_layout(m, 4, yp);
+            for (int i = 1; i <= m; ++i)
+                w.comment_line(layout, cp::X(i, 4), cp::Y(i, yp), reflection_label(i, lambda));
         } else {
             w.line("#   DATA: X Y COMMENT");
-            for (int i = 1, m = std::min(points_of(p), refl); i <= m; ++i)
-                w.comment_line(cp::X(i, p), cp::Y(i, p), hkl_comment(i, true));
+            const int m = std::min(points_of(p), refl);
+            const std::string layout = Writer::pair_layout(m, p, p);
+            for (int i = 1; i <= m; ++i)
+                w.comment_line(layout, cp::X(i, p), cp::Y(i, p), hkl_comment(i, true));
         }
         return;
     }
     if (*l.single_crystal_data && p == 1 && *l.plot_f2calc_f2obs) {
         w.line("#   DATA: X Y COMMENT");
-        for (int i = 1, m = std::min(points_of(1), refl); i <= m; ++i)
-            w.comment_line(cp::X(i, 1), cp::Y(i, 1), hkl_comment(i, false));
+        const int m = std::min(points_of(1), refl);
+        const std::string layout = Writer::pair_layout(m, 1, 1);
+        for (int i = 1; i <= m; ++i)
+            w.comment_line(layout, cp::X(i, 1), cp::Y(i, 1), hkl_comment(i, false));
         return;
     }
     if (*l.single_crystal_data && p == 1 && (cp::plot_intensity_stl || *l.plot_flipping_ratio)) {
         w.line("#   DATA: X Y COMMENT");
-        for (int i = 1, m = std::min(points_of(1), refl); i <= m; ++i)
-            w.comment_line(cp::X(i, 1), cp::Y(i, 1),
+        const int m = std::min(points_of(1), refl);
+        const std::string layout = Writer::pair_layout(m, 1, 1);
+        for (int i = 1; i <= m; ++i)
+            w.comment_line(layout, cp::X(i, 1), cp::Y(i, 1),
                            rt::write_fmt("(1x,f12.4)", {cp::Y(i, 3)}) + "     " +
                                hkl_comment(i, false));
         return;
     }
     if (p == 5 && cp::zlt_file_read) {
         w.line("#   DATA: X Y COMMENT");
-        for (int i = 1, m = points_of(5); i <= m; ++i) {
+        const int m = points_of(5);
+        const std::string layout = Writer::pair_layout(m, 5, 5);
+        for (int i = 1; i <= m; ++i) {
             const bool peak = i <= cp::position_pic.size() && i <= cp::intensite_pic.size() &&
                               i <= cp::background_pic.size();
-            w.comment_line(cp::X(i, 5), cp::Y(i, 5),
+            w.comment_line(layout, cp::X(i, 5), cp::Y(i, 5),
                            peak ? rt::write_fmt("(1x,f10.4,3x,f10.2,2f8.4)",
                                                 {cp::X(i, 5), cp::position_pic(i),
                                                  cp::intensite_pic(i), cp::background_pic(i)})
@@ -277,15 +331,21 @@ void write_data(Writer &w, int p, int label_pattern, float lambda) {
     }
     if (*l.cgf_reflections && p == *l.cgf_reflection_curve && p != label_pattern) {
         w.line("#   DATA: X Y COMMENT");
-        for (int i = 1, m = std::min(points_of(p), refl); i <= m; ++i)
-            w.comment_line(cp::X(i, p), cp::Y(i, p), cp::H_ref(i).hkl_label);
+        const int m = std::min(points_of(p), refl);
+        const std::string layout = Writer::pair_layout(m, p, p);
+        for (int i = 1; i <= m; ++i)
+            w.comment_line(layout, cp::X(i, p), cp::Y(i, p), cp::H_ref(i).hkl_label);
         return;
     }
     if (p == label_pattern && *l.write_positions) {
         const int m = std::min(cp::nb_data_files + 1, cp::X.extent2());
         w.line("#   DATA: X Y TEXT");
-        for (int i = 1, k = points_of(m); i <= k; ++i)
-            w.fmt("(3f15.7)", {cp::X(i, m), cp::Y(i, m), cp::X(i, m)});
+        const int k = points_of(m);
+        const std::string x = column_edit(k, [m](int i) { return cp::X(i, m); });
+        const std::string layout =
+            "(" + x + "," + column_edit(k, [m](int i) { return cp::Y(i, m); }) + "," + x + ")";
+        for (int i = 1; i <= k; ++i)
+            w.fmt(layout, {cp::X(i, m), cp::Y(i, m), cp::X(i, m)});
         return;
     }
     const int column = cp::sigma_arrays ? p : 1;
@@ -302,6 +362,13 @@ void write_data(Writer &w, int p, int label_pattern, float lambda) {
 }
 
 } // namespace
+
+std::string kept_numbers(std::initializer_list<float> values, std::string_view gap) {
+    std::string out;
+    for (const float v : values)
+        out += std::string(gap) + rt::write_values_kept({&v, 1}, "f15.5");
+    return out;
+}
 
 Cgf_Links &cgf_links() {
     static Cgf_Links l{&own.grad[0],

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,12 @@ struct Cgf_Links {
     std::function<void(int n)> increase_maxpoints;
 };
 Cgf_Links &cgf_links();
+
+// The limits, shifts, factors and offsets of the plot and layout files, each after `gap` in
+// the layout's F15.5 while those decimals give the value back, else with the fewest more
+// that do: the plot they set again is the one saved (a normalising factor of 6.4E-5 was
+// written 0.00006 and the layout opened its pattern 6 % off, one of 4E-6 as zero).
+std::string kept_numbers(std::initializer_list<float> values, std::string_view gap);
 
 // mode "last" (the plotter folder's last.cgf, no dialog, no message), "save" or
 // "PRF_template" (a save dialog, then the plot file or the template).

@@ -521,13 +521,15 @@ void save_as_cvl() {
     put("[Main legend]: " + std::string(trim_right(cp::title_text)));
     put("[X legend]: " + std::string(trim_right(cp::x_legend_text)));
     put("[Y legend]: " + std::string(trim_right(cp::y_legend_text)));
-    fmt("(a,4(2x,f15.5),3(2x,i2))",
-        {"[Xmin Xmax]:         ", cp::x_min_user, cp::x_max_user, *l.x_min_plot, *l.x_max_plot,
-         flag(cp::x_grad_min_auto), flag(cp::x_grad_max_auto), flag(*l.x_extra_minor)});
-    fmt("(a,4(2x,f15.5),3(2x,i2))",
-        {"[Ymin Ymax]:         ", cp::y_min_user, cp::y_max_user, *l.y_min_plot, *l.y_max_plot,
-         flag(cp::y_grad_min_auto), flag(cp::y_grad_max_auto), flag(*l.y_extra_minor)});
-    fmt("(a,2(2x,f15.5))", {"[X_shift Y_shift]:   ", cp::total_shift_X, cp::total_shift_Y});
+    put("[Xmin Xmax]:         " +
+        kept_numbers({cp::x_min_user, cp::x_max_user, *l.x_min_plot, *l.x_max_plot}, "  ") +
+        rt::write_fmt("(3(2x,i2))", {flag(cp::x_grad_min_auto), flag(cp::x_grad_max_auto),
+                                     flag(*l.x_extra_minor)}));
+    put("[Ymin Ymax]:         " +
+        kept_numbers({cp::y_min_user, cp::y_max_user, *l.y_min_plot, *l.y_max_plot}, "  ") +
+        rt::write_fmt("(3(2x,i2))", {flag(cp::y_grad_min_auto), flag(cp::y_grad_max_auto),
+                                     flag(*l.y_extra_minor)}));
+    put("[X_shift Y_shift]:   " + kept_numbers({cp::total_shift_X, cp::total_shift_Y}, "  "));
     fmt("(a,4i3)",
         {"[X and Y graduations]: ", cp::x_grad_auto ? 0 : cp::nb_x_grad,
          cp::y_grad_auto ? 0 : cp::nb_y_grad, cp::nb_minor_x_intervals, cp::nb_minor_y_intervals});
@@ -557,9 +559,10 @@ void save_as_cvl() {
             rt::write_fmt(
                 "(2x,i6,8x,f5.2,8x,i3,8x,i3)",
                 {cp::current_marker, cp::current_size, cp::current_style, cp::current_pen_width}) +
-            std::string(8, ' ') + item(cp::data_file(k).legend) +
-            rt::write_fmt("(5x,4f15.5)", {cp::total_coef_mult_X(k), cp::total_coef_mult_Y(k),
-                                          cp::total_offset_X(k), cp::total_offset_Y(k)}));
+            std::string(8, ' ') + item(cp::data_file(k).legend) + "     " +
+            kept_numbers({cp::total_coef_mult_X(k), cp::total_coef_mult_Y(k), cp::total_offset_X(k),
+                          cp::total_offset_Y(k)},
+                         ""));
     }
     put(Dashes);
     put("[COLORS]:");

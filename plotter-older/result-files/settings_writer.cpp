@@ -1,4 +1,5 @@
 // curvista.set written back from the live state, after asking, with a backup of the old file.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -44,8 +46,23 @@ std::string i_w(int v, int w) {
     return rt::write_fmt("(I" + digits(w) + ")", {v});
 }
 
+// A real number in Fw.d when those decimals give it back, else after a blank with the fewest
+// more that do: the reader takes the numbers by blanks, and the next start then has the values
+// of this one (a synchrotron's resolution W of 6.3E-6 was saved 0.0000 and drew no width, a
+// Cu K-alpha1 of 1.540598 came back 1.54060).
 std::string f_wd(float v, int w, int d) {
-    return rt::write_fmt("(F" + digits(w) + "." + digits(d) + ")", {v});
+    const std::string edit = "F" + digits(w) + "." + digits(d);
+    const std::string plain = rt::write_fmt("(" + edit + ")", {v});
+    const std::string kept = rt::write_values_kept({&v, 1}, edit);
+    return trim(kept) == trim(plain) ? plain : kept;
+}
+
+// Each value after a blank, as (n(1X,Fw.d)) lays them out.
+std::string spaced(std::initializer_list<float> values, int w, int d) {
+    std::string out;
+    for (const float v : values)
+        out += " " + f_wd(v, w, d);
+    return out;
 }
 
 std::string curve_row(int n, const cp::pattern_features &f) {
@@ -66,8 +83,9 @@ void settings_lines(std::vector<std::string> &o) {
         add(b);
     blank();
     add("[MAIN WINDOW POSITION AND SIZE]");
-    add("    " + rt::write_fmt("(4(1X,F6.3))", {cp::main_window_x, cp::main_window_y,
-                                                cp::main_window_width, cp::main_window_height}));
+    add("    " + spaced({cp::main_window_x, cp::main_window_y, cp::main_window_width,
+                         cp::main_window_height},
+                        6, 3));
     blank();
 
     blank();
@@ -115,10 +133,10 @@ void settings_lines(std::vector<std::string> &o) {
 
     blank();
     add("[PEAK SEARCH DETECTION THRESHOLDS]");
-    add("     " + rt::write_fmt("(2(1X,F6.3))", {cp::peak_threshold, cp::shoulder_threshold}));
+    add("     " + spaced({cp::peak_threshold, cp::shoulder_threshold}, 6, 3));
     blank();
     add("[BACKGROUND THRESHOLD]");
-    add("     " + rt::write_fmt("(1X,F6.3)", {cp::background_threshold}));
+    add("     " + spaced({cp::background_threshold}, 6, 3));
     blank();
 
     add("[RUN PROGRAMS]");
@@ -266,14 +284,14 @@ void settings_lines(std::vector<std::string> &o) {
     add(features);
     blank();
     add("[MY WAVELENGTHS (A)]");
-    add("  " + rt::write_fmt("(4(1X,F8.5))", {cp::wave[0], cp::wave[1], cp::wave[2], cp::wave[3]}));
+    add("  " + spaced({cp::wave[0], cp::wave[1], cp::wave[2], cp::wave[3]}, 8, 5));
     blank();
     add("[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]");
     add("! HG**2= U.tan**2(theta) + V.tan(theta) + W");
     add("! HL   = X.tan(theta) + Y/cos(theta) + Z");
-    add("  " +
-        rt::write_fmt("(6(1X,F7.4))", {cp::resolution_u, cp::resolution_v, cp::resolution_w,
-                                       cp::resolution_x, cp::resolution_y, cp::resolution_z}));
+    add("  " + spaced({cp::resolution_u, cp::resolution_v, cp::resolution_w, cp::resolution_x,
+                       cp::resolution_y, cp::resolution_z},
+                      7, 4));
     if (!trim(cp::irf_file_name).empty()) {
         blank();
         add("[MY IRF FILE (IRESO  IRF file name)]");

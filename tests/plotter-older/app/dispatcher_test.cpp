@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "library/runtime/format.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/menus.h"
 #include "plotter-older/app/toolbars.h"
@@ -988,6 +989,84 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
     EXPECT_EQ(boxes().size(), before + 1);
     qunsetenv("CURVISTA");
     std::filesystem::remove_all(folder);
+    cp::Max_Points = 50000;
+}
+
+} // namespace
+
+namespace {
+
+// A plot's points read back by blanks whatever their size: the real PbSO4 pattern scaled to
+// counts of millions (each filled its 15 columns), of hundreds of millions (asterisks),
+// shifted below minus a million, and normalised to a monitor of sixty million counts (values
+// of 1E-4 and below kept four figures, their sigmas two), saved from the File menu with and
+// without its sigmas and opened again, each value within a float's figures.
+TEST_F(Dispatcher, APlotFileKeepsCountsOfAnySize) {
+    struct Case {
+        const char *name;
+        double factor, offset;
+        bool sigmas;
+    };
+    const Case cases[] = {
+        {"millions", 100.0, 0.0, false},
+        {"hundreds_of_millions", 1.0e4, 0.0, true},
+        {"below_minus_a_million", 100.0, -3.0e6, true},
+        {"normalised_to_a_monitor", 1.0 / 62571476.0, 0.0, true},
+    };
+    store_for_real_patterns();
+    std::vector<std::tuple<double, double, double>> points;
+    {
+        std::ifstream in(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye");
+        std::string head;
+        std::getline(in, head);
+        for (double x, y, s; in >> x >> y >> s;)
+            points.emplace_back(x, y, s);
+    }
+    ASSERT_EQ(points.size(), 6000u);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "# PbSO4 X-ray counts scaled\n";
+        for (const auto &[x, y, s] : points)
+            text += lkrn_runtime::write_fmt("(f10.5,2es16.8)",
+                                            {x, y * c.factor + c.offset, s * c.factor}) +
+                    "\n";
+        const std::string data = put(std::string(c.name) + ".xye", text);
+        send(127); // File > Reset: the case's pattern alone
+        formats_offered = {1};
+        choose_file(data);
+        send(101);
+        ASSERT_EQ(cp::NPAT, 1);
+        ASSERT_EQ(cp::nombre_de_points(1), 6000);
+        cp::error_bars_on = c.sigmas;
+        std::vector<float> x, y, s;
+        for (int i = 1; i <= 6000; ++i) {
+            x.push_back(cp::X(i, 1));
+            y.push_back(cp::Y(i, 1));
+            s.push_back(cp::sigY(i, 1));
+        }
+
+        const std::string saved = folder + "/" + c.name + ".CGF";
+        choose_file(folder + "/" + c.name);
+        answers.push_back(kit::Kit_Answer{}); // the "has been created" box
+        send(126);
+        ASSERT_TRUE(std::filesystem::exists(saved));
+
+        cp::NPAT = 0;
+        for (int i = 1; i <= 6000; ++i)
+            cp::X(i, 1) = cp::Y(i, 1) = cp::sigY(i, 1) = 0.0f;
+        choose_file(saved);
+        send(112);
+        ASSERT_EQ(cp::NPAT, 1) << (boxes().empty() ? "" : boxes().back());
+        ASSERT_EQ(cp::nombre_de_points(1), 6000);
+        EXPECT_EQ(cp::sigma(1), c.sigmas);
+        for (int i = 1; i <= 6000; ++i) {
+            ASSERT_EQ(cp::X(i, 1), x[i - 1]) << i;
+            ASSERT_NEAR(cp::Y(i, 1), y[i - 1], 1e-5f * std::fabs(y[i - 1])) << i;
+            if (c.sigmas)
+                ASSERT_NEAR(cp::sigY(i, 1), s[i - 1], 1e-5f * s[i - 1]) << i;
+        }
+    }
+    cp::error_bars_on = false;
     cp::Max_Points = 50000;
 }
 

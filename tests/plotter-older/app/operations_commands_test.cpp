@@ -628,3 +628,79 @@ TEST_F(Operations_Menu, MeasuredAxisOffersTheReflexionsList) {
 }
 
 } // namespace
+
+namespace {
+
+// Calculations > Multiply, then File > Save as .Cvl and File > Open .Cvl (and the same
+// through a .Cgf plot file): the layout sets the plot again with the factor typed and the window
+// saved, however small they are (a pattern normalised to one, a factor of a few millionths) or
+// however many figures were typed.
+TEST_F(Operations_Menu, ALayoutKeepsTheFactorsAndLimitsItWasSavedWith) {
+    struct Case {
+        const char *name, *factor;
+    };
+    const Case cases[] = {
+        {"normalised_to_one", "0.0000636862"},
+        {"a_few_millionths", "0.000004"},
+        {"seven_figures", "1.234567"},
+    };
+    const std::string folder = fs::path(data).parent_path().string();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cp::NPAT = cp::nb_data_files = cp::nb_extra_patterns = 0;
+        cp::total_coef_mult_X.fill(1.0f);
+        cp::total_coef_mult_Y.fill(1.0f);
+        read_pbso4();
+        ASSERT_EQ(cp::NPAT, 1);
+        typed.push_back({true, {"1", c.factor}});
+        send(604);
+        ASSERT_TRUE(typed.empty());
+        const float factor = std::stof(c.factor);
+        ASSERT_EQ(cp::total_coef_mult_Y(1), factor);
+        // The window the plot was saved with: the pattern's own range, in its units.
+        float lo = cp::Y(1, 1), hi = cp::Y(1, 1);
+        std::vector<float> y;
+        for (int i = 1; i <= cp::nombre_de_points(1); ++i) {
+            y.push_back(cp::Y(i, 1));
+            lo = std::min(lo, cp::Y(i, 1));
+            hi = std::max(hi, cp::Y(i, 1));
+        }
+        cp::y_min_user = lo;
+        cp::y_max_user = hi;
+
+        lkrn_gui_kit::Kit_Answer file;
+        file.path = folder + "/" + c.name;
+        answers.push_back(file);
+        answer(1); // "... has been created"
+        send(125);
+        ASSERT_TRUE(fs::exists(file.path + ".CVL"));
+
+        cp::y_min_user = cp::y_max_user = 0.0f;
+        file.path += ".CVL";
+        answers.push_back(file);
+        send(111);
+        ASSERT_EQ(cp::NPAT, 1);
+        EXPECT_EQ(cp::total_coef_mult_Y(1), factor);
+        EXPECT_EQ(cp::y_min_user, lo);
+        EXPECT_EQ(cp::y_max_user, hi);
+        ASSERT_EQ(cp::nombre_de_points(1), static_cast<int>(y.size()));
+        for (int i = 1; i <= cp::nombre_de_points(1); ++i)
+            ASSERT_EQ(cp::Y(i, 1), y[static_cast<std::size_t>(i - 1)]) << i;
+
+        // The plot file keeps the same window.
+        file.path = folder + "/" + c.name;
+        answers.push_back(file);
+        answer(1);
+        send(126);
+        ASSERT_TRUE(fs::exists(file.path + ".CGF"));
+        cp::y_min_user = cp::y_max_user = 0.0f;
+        file.path += ".CGF";
+        answers.push_back(file);
+        send(112);
+        ASSERT_EQ(cp::NPAT, 1);
+        EXPECT_EQ(cp::y_min_user, lo);
+        EXPECT_EQ(cp::y_max_user, hi);
+    }
+}
+
+} // namespace

@@ -347,6 +347,67 @@ TEST_F(Search_Menu, IresoDialogAndInformationWindowOnTheKit) {
     EXPECT_TRUE(fs::exists("IRF_Hpv.xy"));
 }
 
+// A synchrotron's resolution (U, V, W in deg^2 of 1E-4 and below) and wavelength read from
+// its .irf file, saved with File > Save settings and loaded again with File > Load settings:
+// the settings give back what was read, as they do the values their layout holds.
+TEST_F(Search_Menu, SavedSettingsGiveBackTheResolutionAndWavelengthRead) {
+    struct Case {
+        const char *name, *wave, *resolution;
+        float lambda, res[6];
+    };
+    const Case cases[] = {
+        {"synchrotron",
+         "0.413909",
+         "1.163E-4 -1.26E-5 6.3E-6 0 0.000812 0",
+         0.413909f,
+         {1.163e-4f, -1.26e-5f, 6.3e-6f, 0.0f, 0.000812f, 0.0f}},
+        {"neutron",
+         "1.594",
+         "0.1529 -0.4025 0.2866 0 0.0712 0",
+         1.594f,
+         {0.1529f, -0.4025f, 0.2866f, 0.0f, 0.0712f, 0.0f}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string irf = folder + "/" + c.name + ".irf";
+        std::ofstream(irf) << c.name << " resolution\nJOBT 0\nWAVE " << c.wave << "\n"
+                           << c.resolution << "\n";
+        kit::Kit_Answer file;
+        file.path = irf;
+        answers.push_back(file);
+        later([] {
+            QDialog *d = open_search_dialog();
+            ASSERT_NE(d, nullptr);
+            for (QRadioButton *r : d->findChildren<QRadioButton *>())
+                if (r->text() == "IRESO =  2")
+                    r->click();
+            press_search_button(d, "OK");
+        });
+        send(625);
+        ASSERT_TRUE(cp::irf_loaded);
+        ASSERT_EQ(cp::resolution_w, c.res[2]);
+
+        cp::setting_file = folder + "/curvista.set";
+        answer(1); // "Do you want to save settings ?"
+        answer(1); // "... has been saved"
+        send(129);
+        ASSERT_TRUE(fs::exists(cp::setting_file));
+
+        cp::resolution_u = cp::resolution_v = cp::resolution_w = 0.0f;
+        cp::resolution_x = cp::resolution_y = cp::resolution_z = 0.0f;
+        cp::wave[0] = cp::wave[1] = 0.0f;
+        file.path = cp::setting_file;
+        answers.push_back(file);
+        send(128);
+        EXPECT_EQ(cp::wave[0], c.lambda);
+        EXPECT_EQ(cp::wave[1], c.lambda);
+        const float got[6] = {cp::resolution_u, cp::resolution_v, cp::resolution_w,
+                              cp::resolution_x, cp::resolution_y, cp::resolution_z};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(got[i], c.res[i]) << i;
+    }
+}
+
 TEST_F(Search_Menu, CagliotiCurveFromItsMenu) {
     cwpv::param(4) = cwpv::param(5) = cwpv::param(7) = 0.0f;
     cwpv::param(6) = 0.01f;

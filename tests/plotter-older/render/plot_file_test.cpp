@@ -317,6 +317,34 @@ TEST_F(Plot_File, RefinementPlotsWriteTheReflectionsAsComments) {
     EXPECT_TRUE(has(ls, "     20.0000000      5.0000000     (  1  1  0)  1"));
 }
 
+// A refinement of counts in the tens of millions: its profiles and the tick rows below
+// them (at minus millions) read back with their reflections, whatever the fields' size.
+TEST_F(Plot_File, RefinementPlotsOfCountsInTheTensOfMillionsReadBack) {
+    cp::NPAT = cp::nb_data_files = 4;
+    const float y[5] = {1.5e7f, 1.4999e7f, 1.0e4f, -3.0e6f, -3.0e6f};
+    for (int p = 1; p <= 5; ++p) {
+        cp::nombre_de_points(p) = 1;
+        cp::trace_pattern(p) = true;
+        cp::X(1, p) = 20.0f;
+        cp::Y(1, p) = y[p - 1];
+    }
+    cp::kestrand_prf_read = cp::reflexion_texts_from_file = true;
+    cp::H_ref(1).hkl_label = "(  1  1  0)";
+    cp::H_ref(1).tick_row = 1;
+    rfiles::save_as_cgf("last");
+    cp::kestrand_prf_read = false;
+    for (int p = 1; p <= 5; ++p)
+        cp::X(1, p) = cp::Y(1, p) = 0.0f;
+    cp::H_ref(1).hkl_label.clear();
+    ASSERT_EQ(read_cgf((root / "last.cgf").string()), 1) << last_box();
+    ASSERT_EQ(cp::NPAT, 5);
+    for (int p = 1; p <= 5; ++p) {
+        EXPECT_EQ(cp::X(1, p), 20.0f) << p;
+        EXPECT_EQ(cp::Y(1, p), y[p - 1]) << p;
+    }
+    EXPECT_EQ(cp::H_ref(1).hkl_label.substr(0, 11), "(  1  1  0)");
+}
+
 // The engine's reduced difference plot: three patterns with FILE NAME lines, six-value frame
 // features and its limits.
 TEST_F(Plot_File, TheEnginesReducedFileLoadsItsThreePatterns) {
