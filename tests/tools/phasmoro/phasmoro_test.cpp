@@ -2259,7 +2259,7 @@ TEST_F(Phasmoro_Test, CifNumbersReachTheControlFileAsWritten) {
 // La at 0.785 on half a site). Shares of every kind: 1/3 of a
 // centred trigonal group, 1/48 of a cubic F one, 1/24 to 1/4 of a hexagonal one, 1/2 of an
 // orthorhombic one, with small and shared occupancies (scripts/fixtures/cif_site_shares_gemmi.py).
-TEST_F(Phasmoro_Test, OccupanciesAndBsAreWrittenAsTheLayoutHoldsThem) {
+TEST_F(Phasmoro_Test, OccupanciesAndBsAreWrittenToSixFigures) {
     if (!fs::exists("/usr/bin/python3") ||
         lkrn_test::run_process("/usr/bin/python3", {"-c", "import gemmi"}, fs::current_path())
                 .status != 0)
