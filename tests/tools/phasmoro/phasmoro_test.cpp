@@ -2256,9 +2256,9 @@ TEST_F(Phasmoro_Test, CifNumbersReachTheControlFileAsWritten) {
 // An occupancy (the file's times the site's share of the general position) and a B from Uiso
 // are written as the value gemmi gives to six significant figures, in five decimals at least,
 // not with the float's binary figures (0.33333334 for the 1/3 of corundum's Al, 0.39249998 for
-// La at 0.785 on half a site). Shares of every kind: 1/3 of a
-// centred trigonal group, 1/48 of a cubic F one, 1/24 to 1/4 of a hexagonal one, 1/2 of an
-// orthorhombic one, with small and shared occupancies (scripts/fixtures/cif_site_shares_gemmi.py).
+// La at 0.785 on half a site). Shares of every kind: 1/3 of a centred trigonal group, 1/48 of
+// a cubic F one, 1/24 to 1/4 of a hexagonal one, 1/2 of an orthorhombic one, with small and
+// shared occupancies (scripts/fixtures/cif_site_shares_gemmi.py).
 TEST_F(Phasmoro_Test, OccupanciesAndBsAreWrittenToSixFigures) {
     if (!fs::exists("/usr/bin/python3") ||
         lkrn_test::run_process("/usr/bin/python3", {"-c", "import gemmi"}, fs::current_path())
