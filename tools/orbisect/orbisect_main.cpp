@@ -148,11 +148,13 @@ void ks_header() {
     rt::write_record(u, "  ");
 }
 
-// A run that stops keeps the outputs of the run before it: its message is on the console.
+// A run that stops writes nothing: a listing and a block cut at the line at fault would pass
+// for results, so the outputs of the run before it stay as they were and its message, with the
+// file and the line, is on the console.
 void close_all(bool stopped = false) {
     for (int u : {Unit_Input, Unit_Listing, Unit_Ks})
         if (rt::unit_opened(u))
-            stopped ? rt::close_unit_keeping_earlier(u) : rt::close_unit(u);
+            stopped ? rt::close_unit_abandoning(u) : rt::close_unit(u);
 }
 
 // Free-format reals of a text; false when fewer than n numbers can be read.

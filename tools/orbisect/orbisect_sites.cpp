@@ -26,6 +26,15 @@ void put(std::string_view s) {
     rt::write_record(Unit_Listing, s);
 }
 
+// A stopped run leaves no listing: the positions at fault are said on the console.
+[[noreturn]] void stop_on_site(int s, const std::vector<std::string> &reasons) {
+    rt::write_record(6, "");
+    rt::write_record(6, " Fatal error: analysis for site " + i(s, 2));
+    for (const std::string &line : reasons)
+        rt::write_record(6, line);
+    stop_run(" => The program has finished with errors!");
+}
+
 const std::string Subl_Error = "  ERROR! -> exception occurred when reading sublattice positions ";
 
 Vec3f image_of(int w, const Vec3f &x) {
@@ -224,14 +233,8 @@ void Assign_Sublattice_Operators(int s) {
                                    ") moved by a lattice translation");
                 break;
             }
-    if (!repeated.empty()) {
-        put("");
-        put("");
-        put(" Fatal error: analysis for site " + i(s, 2));
-        for (const std::string &line : repeated)
-            put(line);
-        stop_run(" => The program has finished with errors!");
-    }
+    if (!repeated.empty())
+        stop_on_site(s, repeated);
     std::array<bool, Max_Sublattices> found{};
     int count = 0;
     for (int w = 1; w <= num_gk_ops && count < n; ++w) {
@@ -253,14 +256,13 @@ void Assign_Sublattice_Operators(int s) {
     }
     if (count == n)
         return;
-    put("");
-    put("");
-    put(" Fatal error: analysis for site " + i(s, 2));
+    std::vector<std::string> strays;
     for (int j = 0; j < n; ++j)
         if (!found[static_cast<std::size_t>(j)])
-            put(" => The atom at (" + coords(pos[static_cast<std::size_t>(j)]) +
-                ") does not belong to the same sublattice as that of (" + coords(pos[0]) + ")");
-    stop_run(" => The program has finished with errors!");
+            strays.push_back(" => The atom at (" + coords(pos[static_cast<std::size_t>(j)]) +
+                             ") does not belong to the same sublattice as that of (" +
+                             coords(pos[0]) + ")");
+    stop_on_site(s, strays);
 }
 
 void Assign_Sublattice_Operators_Centred(int s) {

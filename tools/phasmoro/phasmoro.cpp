@@ -101,13 +101,27 @@ std::string atom_type(const lkrn_atoms::Atom_Type &a) {
     return lkrn_scattering_tables::find_xray_form_row(ion) > 0 ? ion : element;
 }
 
+// An occupancy or a B as a crystallographer writes it: most are computed (the site's share of
+// the general position, 8 pi^2 U), and past the six significant figures that single precision
+// holds of any decimal their last figures are binary noise. They are written to six figures,
+// in the field's five decimals at least: 0.333333, not 0.33333334; 0.3925 from 0.785 on half a
+// site, not 0.39249998. Fewer figures would move the structure factors (1/48 as 0.02083 is
+// 1.6e-4 short).
+float shown_value(float v) {
+    if (!std::isfinite(v) || v == 0.0f)
+        return v;
+    const int decimals = std::max(5, 5 - static_cast<int>(std::floor(std::log10(std::fabs(v)))));
+    const double scale = std::pow(10.0, decimals);
+    return static_cast<float>(std::round(static_cast<double>(v) * scale) / scale);
+}
+
 void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell) {
     t::Atom(i) = cut(a.Label, 6);
     t::Typ(i) = atom_type(a);
     for (int k = 0; k < 3; ++k)
         t::Atom_Param_Table.value(i, Atom_Slot::X + k) =
             sf::value_as_given(a.X[static_cast<std::size_t>(k)]);
-    t::Atom_Param_Table.value(i, Atom_Slot::Occ) = a.Occ;
+    t::Atom_Param_Table.value(i, Atom_Slot::Occ) = shown_value(a.Occ);
     if (a.Thermal_Kind.substr(0, 5) == "aniso") {
         t::N_t(i) = 2;
         // The structure-file readers hand anisotropic atoms over as betas already.
@@ -120,7 +134,8 @@ void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell
         t::Atom_Param_Table.value(i, Atom_Slot::Biso) = 0.0f;
     } else {
         t::N_t(i) = 0;
-        t::Atom_Param_Table.value(i, Atom_Slot::Biso) = a.Biso < 0.005f ? 1.0f : a.Biso;
+        t::Atom_Param_Table.value(i, Atom_Slot::Biso) =
+            a.Biso < 0.005f ? 1.0f : shown_value(a.Biso);
     }
 }
 

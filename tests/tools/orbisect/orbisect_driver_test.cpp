@@ -91,44 +91,38 @@ TEST(OrbisectDriver, MissingFileCreatesNothing) {
 // and the line at fault; the input is left as it was.
 TEST(OrbisectDriver, StopsOfTheKeywords) {
     struct Case {
-        std::string input, screen, listing;
+        std::string input, screen;
         int line = 0;
     };
     const std::string site = "SPGR P n m a\nKVEC 0 0 0\n";
     const std::vector<Case> cases{
         {"TITLE t\nSPGR P n m a\n!KVEC 0 0 0\n# KVEC 0 0 0\n",
-         " => Calculation of IRreps omitted ... no KVEC keyword given! ",
          " => Calculation of IRreps omitted ... no KVEC keyword given! "},
         {"KVEC 0 0 0\nSPGR P n m a\n",
-         " => No information on space group is given, please provide SPGR/GEN before KVEC !",
          " => No information on space group is given, please provide SPGR/GEN before KVEC !", 1},
         // A group given after the vector has no G_k of its own until a KVEC follows it: the
         // sites given after it were analysed with the earlier group's operators.
         {site + "SPGR I 4/m m m\nATOM O O 0.1 0.25 0.3\n",
-         " => Calculation of IRreps omitted ... no KVEC keyword given! ",
          " => Calculation of IRreps omitted ... no KVEC keyword given! "},
         {site + "ATOM O O 0.1 0.25 0.3\nGEN  x,y,z;-x,-y,-z\n",
-         " => Calculation of IRreps omitted ... no KVEC keyword given! ",
          " => Calculation of IRreps omitted ... no KVEC keyword given! "},
         {"GEN  x,y,z;-x,-y,-z\nKVEC 0 0 0\nSPGR P n m a\nATOM Mn Mn 0 0 0\n",
-         " => Calculation of IRreps omitted ... no KVEC keyword given! ",
          " => Calculation of IRreps omitted ... no KVEC keyword given! "},
-        {"SPGR P n m a\nKVEC 0.5 0\n", " => Error reading KVEC 0.5 0", "PROGRAM:Orbisect", 2},
+        {"SPGR P n m a\nKVEC 0.5 0\n", " => Error reading KVEC 0.5 0", 2},
         // A fraction read 1 and stopped the read: k = (1, 0, 0), and (0, 0, 1), passed as read.
-        {"SPGR P n m a\nKVEC 1/2 0 1/2 X\n", " => Error reading KVEC 1/2 0 1/2 X",
-         "PROGRAM:Orbisect", 2},
-        {"TITLE t\nSPGR P n m a\nKVEC 0 0 1/2 Z\n", " => Error reading KVEC 0 0 1/2 Z",
-         "PROGRAM:Orbisect", 3},
-        {"GEN x,y,z; foo\nKVEC 0 0 0\n", " => Please provide the generators in a XX.in file",
-         " => List of space group generators: x,y,z; foo", 1},
+        {"SPGR P n m a\nKVEC 1/2 0 1/2 X\n", " => Error reading KVEC 1/2 0 1/2 X", 2},
+        {"TITLE t\nSPGR P n m a\nKVEC 0 0 1/2 Z\n", " => Error reading KVEC 0 0 1/2 Z", 3},
+        {"GEN x,y,z; foo\nKVEC 0 0 0\n", " => Please provide the generators in a XX.in file", 1},
         // Values that are no position: not finite, or beyond the reach of a real's fraction
         // (reducing 1e30 into the cell by steps of 1 never ended).
-        {"SPGR P n m a\nKVEC nan 0 0\n", " => Error reading KVEC nan 0 0", "PROGRAM:Orbisect", 2},
-        {"SPGR P n m a\nKVEC 0 1e40 0\n", " => Error reading KVEC 0 1e40 0", "PROGRAM:Orbisect", 2},
-        {site + "ATOM Mn2 Mn 1e40 0 0.5\n", " => Error reading ATOM Mn2 Mn 1e40 0 0.5",
-         "PROGRAM:Orbisect", 3},
-        {site + "ATOM Mn2 Mn 0 1e30 0.5\n", " => Error reading ATOM Mn2 Mn 0 1e30 0.5",
-         "PROGRAM:Orbisect", 3},
+        {"SPGR P n m a\nKVEC nan 0 0\n", " => Error reading KVEC nan 0 0", 2},
+        {"SPGR P n m a\nKVEC 0 1e40 0\n", " => Error reading KVEC 0 1e40 0", 2},
+        {site + "ATOM Mn2 Mn 1e40 0 0.5\n", " => Error reading ATOM Mn2 Mn 1e40 0 0.5", 3},
+        {site + "ATOM Mn2 Mn 0 1e30 0.5\n", " => Error reading ATOM Mn2 Mn 0 1e30 0.5", 3},
+        {site + "ATOM Mn Mn 0.0 0.x 0.5\n",
+         " => Error reading ATOM Mn Mn 0.0 0.x 0.5: \"0.x\" is not a number", 3},
+        {site + "SUBL Mn 2\nMn_1 0 0 0.5\nMn_2 0.1 0.2 0.3\n",
+         " => The program has finished with errors!", 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
@@ -142,9 +136,11 @@ TEST(OrbisectDriver, StopsOfTheKeywords) {
         EXPECT_EQ(lkrn_test::lines_of(r.out).back(), " => s.smb" + where + ": " + reason);
         EXPECT_EQ(r.out.find(reason), r.out.rfind(reason)) << r.out;
         EXPECT_EQ(read_text(dir.path() / "s.smb"), c.input);
-        const std::string obr = read_text(dir.path() / "s.obr");
-        EXPECT_NE(obr.find(c.listing), std::string::npos);
-        EXPECT_EQ(lkrn_test::lines_of(read_text(dir.path() / "s.ks")), Ks_Header);
+        // Nothing is written: no listing or block cut short at the line at fault.
+        std::vector<std::string> left;
+        for (const auto &e : fs::directory_iterator(dir.path()))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"s.smb"});
     }
 }
 

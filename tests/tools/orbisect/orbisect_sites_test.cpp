@@ -353,9 +353,13 @@ TEST(OrbisectSites, GivenSublatticesAndRefusedLines) {
     const Output bad = run_orbisect(head + "SUBL Mn 2\nMn_1 0 0 0.5\nMn_2 0.1 0.2 0.3\n");
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.screen.find(": The program has finished with errors!"), std::string::npos);
-    EXPECT_TRUE(bad.has(" Fatal error: analysis for site  1")) << bad.obr;
-    EXPECT_TRUE(bad.has(" => The atom at (  0.1000  0.2000  0.3000) does not belong to the same "
-                        "sublattice as that of (  0.0000  0.0000  0.5000)"));
+    // The run writes no listing: the reason is on the console.
+    EXPECT_TRUE(bad.obr.empty()) << bad.obr;
+    EXPECT_NE(bad.screen.find("\n Fatal error: analysis for site  1\n"), std::string::npos)
+        << bad.screen;
+    EXPECT_NE(bad.screen.find("\n => The atom at (  0.1000  0.2000  0.3000) does not belong to "
+                              "the same sublattice as that of (  0.0000  0.0000  0.5000)\n"),
+              std::string::npos);
 
     // More positions than a site holds, an unreadable position: the SUBL error line.
     const std::string error = "  ERROR! -> exception occurred when reading sublattice positions ";
@@ -426,9 +430,13 @@ TEST(OrbisectSites, ASublatticeGivenTwiceIsRefused) {
         const Output twice = run_orbisect(c.head + "SUBL " + label + " 3\n" + c.kept + c.repeat);
         EXPECT_NE(twice.status, 0) << twice.obr;
         EXPECT_NE(twice.screen.find(": The program has finished with errors!"), std::string::npos);
-        EXPECT_TRUE(twice.has(" Fatal error: analysis for site  1")) << twice.obr;
-        EXPECT_TRUE(twice.has(" => The atom at " + c.named + " moved by a lattice translation"))
-            << twice.obr;
+        EXPECT_TRUE(twice.obr.empty()) << twice.obr;
+        EXPECT_NE(twice.screen.find("\n Fatal error: analysis for site  1\n"), std::string::npos)
+            << twice.screen;
+        EXPECT_NE(
+            twice.screen.find("\n => The atom at " + c.named + " moved by a lattice translation\n"),
+            std::string::npos)
+            << twice.screen;
     }
 }
 

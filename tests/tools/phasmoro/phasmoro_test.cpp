@@ -2252,3 +2252,73 @@ TEST_F(Phasmoro_Test, CifNumbersReachTheControlFileAsWritten) {
             EXPECT_EQ(t::Phase_Cell(1, 1)[k], std::strtof(file.at("cell")[k].c_str(), nullptr));
     }
 }
+
+// An occupancy (the file's times the site's share of the general position) and a B from Uiso
+// are written as the value gemmi gives to six significant figures, in five decimals at least,
+// not with the float's binary figures (0.33333334 for the 1/3 of corundum's Al, 0.39249998 for
+// La at 0.785 on half a site). Shares of every kind: 1/3 of a centred trigonal group, 1/48 of
+// a cubic F one, 1/24 to 1/4 of a hexagonal one, 1/2 of an orthorhombic one, with small and
+// shared occupancies (scripts/fixtures/cif_site_shares_gemmi.py).
+TEST_F(Phasmoro_Test, OccupanciesAndBsAreWrittenToSixFigures) {
+    if (!fs::exists("/usr/bin/python3") ||
+        lkrn_test::run_process("/usr/bin/python3", {"-c", "import gemmi"}, fs::current_path())
+                .status != 0)
+        GTEST_SKIP() << "python3-gemmi is not installed";
+    const fs::path script = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" / "fixtures" /
+                            "cif_site_shares_gemmi.py";
+    const std::string loop = "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                             "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+                             "_atom_site_U_iso_or_equiv\n";
+    write_file("Hexagonal.cif",
+               "data_h\n_cell_length_a 3.1\n_cell_length_b 3.1\n_cell_length_c 4.2\n"
+               "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n"
+               "_symmetry_space_group_name_H-M 'P 6/m m m'\n" +
+                   loop +
+                   "Fe1 Fe 0 0 0 0.785 0.00415\nCo2 Co 0.333333 0.666667 0.5 0.333333 0.0123\n"
+                   "Ni3 Ni 0.5 0 0 0.000125 0.0071(3)\nCu4 Cu 0.5 0 0.2 1 0.00233\n");
+    write_file("Shared.cif",
+               "data_s\n_cell_length_a 5.48\n_cell_length_b 7.75\n_cell_length_c 5.51\n"
+               "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+               "_symmetry_space_group_name_H-M 'P n m a'\n" +
+                   loop +
+                   "La La -0.0053 0.25 0.02294 0.785 0.00415(30)\n"
+                   "Ca Ca -0.0053 0.25 0.02294 0.215 0.00415(30)\n"
+                   "Mn Mn 0 0 0.5 1 0.00348\nO1 O 0.4919 0.25 0.0652 0.9 0.0059\n");
+    for (const std::string name : {"corundum_AMCSD_0009325", "NaCl", "Hexagonal", "Shared"}) {
+        SCOPED_TRACE(name);
+        if (fs::exists(Cifs / (name + ".cif")))
+            copy(name + ".cif", name + ".cif");
+        const auto ref = lkrn_test::run_process(
+            "/usr/bin/python3", {script.string(), name + ".cif"}, fs::current_path());
+        ASSERT_EQ(ref.status, 0) << ref.out;
+        const auto sites = as_written(ref.out);
+        ASSERT_EQ(phasmoro({name + ".cif"}).status, 0);
+        const std::string pcr = read_file(name + ".pcr");
+        read_back(name);
+        ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(sites.size()));
+        for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+            const std::string label = lkrn_text::trimmed(t::Atom(i));
+            SCOPED_TRACE(label);
+            ASSERT_TRUE(sites.count(label));
+            const auto &site = sites.at(label);
+            const auto line = atom_words(pcr, label);
+            ASSERT_GE(line.size(), 7u);
+            // Word 5 is the B, word 6 the occupancy.
+            for (std::size_t k : {std::size_t{0}, std::size_t{1}}) {
+                if (site[k] == "-")
+                    continue;
+                const double exact = std::stod(site[k]);
+                const int decimals =
+                    std::max(5, 5 - static_cast<int>(std::floor(std::log10(exact))));
+                const std::string &word = line[k == 0 ? 6 : 5];
+                const std::size_t point = word.find('.');
+                ASSERT_NE(point, std::string::npos) << word;
+                EXPECT_LE(static_cast<int>(word.size() - point - 1), decimals) << word;
+                EXPECT_LE(std::fabs(std::stod(word) - exact), 0.5 * std::pow(10.0, -decimals))
+                    << word << " for " << site[k];
+                EXPECT_EQ(atom(i, k == 0 ? Atom_Slot::Occ : Atom_Slot::Biso),
+                          std::strtof(word.c_str(), nullptr));
+            }
+        }
+    }
+}
