@@ -172,6 +172,15 @@ void data_identity_line(int n) {
                    {"DATT ", t::Numor(n), Bank_Number, t::Sample_Temperature(n)});
 }
 
+void refuse_negative_sigma(int n, int i, float sigma, long line) {
+    if (!(sigma < 0.0f))
+        return;
+    stop(" => Error in the data file " + data_file_name(n) +
+         (line > 0 ? ", line " + rt::int_text(line) : std::string()) + ": negative sigma " +
+         std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {sigma}))) + " of point " +
+         rt::int_text(i));
+}
+
 } // namespace detail
 
 namespace {

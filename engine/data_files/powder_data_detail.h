@@ -72,6 +72,11 @@ void set_pattern_in_hand(int n);
 void listing(std::string_view text);
 void listing_fmt(std::string_view fmt, const lkrn_runtime::OutList &items);
 
+// A standard deviation read from the file is never negative: squared, a damaged one would
+// pass for a good one. A negative sigma of point i stops the run, naming the file and its
+// line (line 0 when the layout's values run across lines: the point alone is named).
+void refuse_negative_sigma(int n, int i, float sigma, long line);
+
 // The temperature keyword: false when "TSAMP" is there but no number follows
 // it (the temperature is then 0); true otherwise.
 bool temperature_keyword(int n, std::string_view line);

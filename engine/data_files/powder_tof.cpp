@@ -63,6 +63,7 @@ void read_tof_sigmas(int n) {
         for (int j = 0; j < 10; ++j) {
             const int i = 10 * (kline - 1) + j + 1;
             if (i <= np) {
+                refuse_negative_sigma(n, i, sv[j], data_line());
                 v.Y(i) = yv[j];
                 v.VAR(i) = sv[j];
             }
@@ -288,6 +289,7 @@ void read_tof_multibank(int n) {
             continue;
         }
         ++m;
+        refuse_negative_sigma(n, m, s, data_line());
         v.X(m) = x;
         const float sig = s * yf;
         const float var = sig * sig;

@@ -244,6 +244,7 @@ void read_xy_sigma(int n) {
             continue;
         }
         ++m;
+        refuse_negative_sigma(n, m, s, data_line());
         const float xs = x * h.x_factor;
         v.X(m) = xs;
         const float sig = s * h.y_factor;

@@ -506,3 +506,41 @@ TEST(Real_Files_Run, BlankLinesAmongCsvPointsLeaveThePointsWhole) {
     EXPECT_GT(prf[0].size(), 6001u * 10);
     EXPECT_EQ(prf[1], prf[0]);
 }
+
+// The PbSO4 X-ray twin read as x y sigma: a point whose sigma lost its sign (or was written
+// below zero) stops the run at its line; with its sign mended the same job runs.
+TEST(Real_Files_Run, ANegativeSigmaStopsTheRunAtItsLine) {
+    namespace fs = std::filesystem;
+    const fs::path example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4x";
+    lkrn_test::Scratch_Dir dir;
+    std::string pcr = lkrn_test::read_file(example / "pbso4x.pcr");
+    for (const auto &[from, to] :
+         {std::pair<std::string, std::string>{"\nPBSO4.XRA\n", "\nPBSO4_XRA.xye\n"},
+          {"   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1",
+           "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1"},
+          {"\n 20  0.10", "\n  1  0.10"}}) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    }
+    const std::string xye =
+        lkrn_test::read_file(lkrn_test::data_path(std::string(Shared) + "PBSO4_XRA.xye"));
+    // Line 1001 of the file is point 1000 (one comment line before the points).
+    std::size_t at = 0;
+    for (int line = 1; line < 1001; ++line)
+        at = xye.find('\n', at) + 1;
+    const std::size_t sigma = xye.rfind(' ', xye.find('\n', at)) + 1;
+    std::string damaged = xye;
+    damaged.insert(sigma, "-");
+    lkrn_test::write_file("pbso4x.pcr", pcr);
+    lkrn_test::write_file("PBSO4_XRA.xye", damaged);
+    const auto bad = lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, fs::current_path());
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.out.find(" => Error in the data file PBSO4_XRA.xye, line 1001: negative sigma -" +
+                           xye.substr(sigma, xye.find('\n', at) - sigma)),
+              std::string::npos)
+        << bad.out;
+    lkrn_test::write_file("PBSO4_XRA.xye", xye);
+    const auto good = lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, fs::current_path());
+    EXPECT_EQ(good.status, 0) << good.out;
+}
