@@ -119,6 +119,10 @@ void Read_Isis_Banks(int unit, std::span<Diffraction_Pattern> patterns, int &pat
                 ended = true;
                 continue;
             }
+            if (const std::string why = detail::negative_sigma(c, i + 1); !why.empty()) {
+                set_error(" Error reading an ISIS profile DATA file," + why, detail::where(unit));
+                return;
+            }
             p.x[i] = a;
             p.y[i] = fac_y * b;
             const float s = (fac_y * c) * (fac_y * c);

@@ -263,6 +263,10 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
         }
         if (n >= 10 && std::fabs(a) < 1.0e-6f && b < 1.0e-6f && c < 1.0e-6f)
             break;
+        if (const std::string why = detail::negative_sigma(c, n + 1); !why.empty()) {
+            set_error(" Error in Intensity file," + why, detail::where(unit));
+            return;
+        }
         // A line cut short, a file cut in its last line: the intensity it lacks is no zero.
         if (x_alone(line)) {
             set_error(" Error reading X,Y, Sigma Ycalc in profile DATA file, no intensity",

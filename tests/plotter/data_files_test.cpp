@@ -1232,3 +1232,35 @@ TEST_F(Buffer_Files, AFailedWriteIsReported) {
 }
 
 } // namespace
+
+// A deviation below zero, in an x-y-sigma file or in the deviation block of an HRPT scan, is
+// refused at its line: squared it was taken for a good weight, and the profile opened.
+TEST_F(Data_Files, ANegativeDeviationIsRefusedAtItsLine) {
+    std::ifstream in(data("PSI_DMC.dat"));
+    std::string hrpt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The first deviation, on line 324 (three heading lines and 320 lines of counts before it).
+    const std::size_t sigmas = hrpt.find("    81.5");
+    ASSERT_NE(sigmas, std::string::npos);
+    hrpt.replace(sigmas, 8, "   -81.5");
+    const struct {
+        const char *name;
+        std::string text, message;
+        int position;
+    } cases[] = {
+        {"minus.xye", "10.0 100 10\n10.1 110 -10.5\n10.2 120 11\n",
+         " Error in Intensity file, the standard deviation -10.5000 is negative at point 2 in ", 1},
+        {"minus.dat", hrpt,
+         " Error in Intensity file, the standard deviation -81.5000 is negative at point 1 in ", 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p::Close_All_Profiles();
+        const fs::path file = folder() / c.name;
+        write_file(file, c.text);
+        open({file}, c.position, 1);
+        EXPECT_EQ(asked().back().text, "ERROR in file: " + std::string(c.name) + CR + c.message +
+                                           file.string() + ", line " +
+                                           (c.position == 1 ? "2" : "324"));
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}

@@ -434,3 +434,86 @@ TEST(ReadPatternGsas, TypesBinTypesAndErrors) {
 }
 
 } // namespace
+
+namespace {
+
+// The PSI file of the collection (three heading lines, 3200 counts and their deviations, ten a
+// line, three lines of notes) with the deviation of point `point` given a minus sign.
+std::string dmc_with_negative_deviation(int point, int &line) {
+    std::ifstream in(pat_test::data("PSI_DMC.dat"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    const std::size_t count_lines = (lines.size() - 6) / 2;
+    const std::size_t at = 3 + count_lines + static_cast<std::size_t>(point - 1) / 10;
+    std::string &l = lines[at];
+    const std::size_t field = static_cast<std::size_t>(point - 1) % 10 * 8;
+    const std::size_t digit = l.find_first_not_of(' ', field);
+    l[digit - 1] = '-';
+    line = static_cast<int>(at) + 1;
+    std::string text;
+    for (const auto &s : lines)
+        text += s + "\n";
+    return text;
+}
+
+} // namespace
+
+// A standard deviation below zero is damage, not a weight: squared it passed for a good one,
+// or a small one was raised to 1 without a word. Every reader that takes deviations from the
+// file refuses the first, naming its point, the file and its line where the reader keeps one
+// (free-format blocks run across lines: the file alone).
+TEST(ReadPatternSigmas, ANegativeDeviationIsRefusedAtItsLine) {
+    int dmc_line = 0;
+    const std::string dmc = dmc_with_negative_deviation(25, dmc_line);
+    struct Case {
+        const char *name, *mode;
+        std::string text, why;
+        int line;
+    };
+    const Case cases[] = {
+        {"n1.xy", "XYSIGMA", "title\n10.0 100 10\n10.1 110 -1.2e1\n10.2 120 11\n",
+         " Error in Intensity file, the standard deviation -12.0000 is negative at point 2", 3},
+        {"n2.xy", "XYSIGMA", "10.0\t100\t10\r\n10.1\t110\t10\r\n10.2\t120\t-11\r\n",
+         " Error in Intensity file, the standard deviation -11.0000 is negative at point 3", 3},
+        {"n3.dat", "DMC", dmc,
+         " Error in Intensity file, the standard deviation -85.7000 is negative at point 25",
+         dmc_line},
+        {"n4.nls", "NLS",
+         "! title\n10 1 21\n" + std::string(80, ' ').replace(0, 8, "     10.") + "\n" +
+             "     10.      2.      3.      4.      5.      6.      7.      8.      9.     10.\n" +
+             "     10.      1.\n" + "      1.     -2.\n",
+         " Error in Intensity file, the standard deviation -2.00000 is negative at point 12", 6},
+        {"n5.h63", "H63", "t\nt\nt\n3 300 290 1 0 0\n10 1 12\n5 7 9\n2 -1.5 3\n",
+         " Error in Intensity file, the standard deviation -1.50000 is negative at point 2", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write_temp(c.name, c.text);
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(path, p, c.mode);
+        EXPECT_TRUE(lp::ERR_Patterns);
+        EXPECT_EQ(lp::ERR_Patterns_Mess,
+                  c.why + " in " + path + (c.line > 0 ? ", line " + std::to_string(c.line) : ""));
+    }
+    // The multi-bank time-of-flight file, bank 2.
+    const std::string path =
+        write_temp("n6.isis", "t\nBANK 1\n1000 5 1\n1010 6 1\nBANK 2\n2000 5 1\n2010 6 -0.5\n");
+    std::vector<lp::Diffraction_Pattern> pats(3);
+    int count = 3;
+    lp::Read_Multi_Patterns(path, pats, count, "ISIS");
+    EXPECT_TRUE(lp::ERR_Patterns);
+    // The message keeps its text and the file's line; a long folder is shortened in front.
+    const std::string why = " Error reading an ISIS profile DATA file, the standard deviation "
+                            "-0.500000 is negative at point 2 in ";
+    EXPECT_EQ(lp::ERR_Patterns_Mess.substr(0, why.size()), why);
+    EXPECT_TRUE(lp::ERR_Patterns_Mess.ends_with("n6.isis, line 7")) << lp::ERR_Patterns_Mess;
+    // The PSI file as it is, and zero deviations, still read.
+    lp::Diffraction_Pattern p;
+    lp::Read_Pattern(pat_test::data("PSI_DMC.dat"), p, "DMC");
+    ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+    EXPECT_EQ(p.npts, 3200);
+    lp::Read_Pattern(write_temp("z.xy", "10.0 100 0\n10.1 110 0\n10.2 120 0\n"), p, "XYSIGMA");
+    ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+    EXPECT_EQ(p.npts, 3);
+}
