@@ -238,6 +238,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
     b.bank = bank;
     if (!bank_values(unit, words, nw, b))
         return;
+    const std::string bank_at = detail::where(unit);
     p.npts = b.count;
     if (b.count < 1) {
         set_error(" Error in Intensity file, check your instr parameter!");
@@ -333,6 +334,15 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
         }
         p.x_min = first;
         p.x_max = p.npts > 0 ? p.x[p.npts - 1] : first;
+    }
+    // A bank of no point (its BANK line before the file's end or the next bank) is no pattern:
+    // opened, it gave an empty plot whose last x stood before its first.
+    if (p.npts < 1) {
+        const bool ralf = b.type == "ALT" && b.bintyp == "RALF";
+        set_error(" Error in Intensity file, BANK " + bank_text + " holds " +
+                      (ralf ? "fewer than two points" : "no point"),
+                  bank_at);
+        return;
     }
     p.step = step;
     detail::y_range(p.y, p.npts, p.y_min, p.y_max);

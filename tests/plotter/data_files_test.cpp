@@ -424,8 +424,9 @@ TEST_F(Data_Files, GsasBanksBinnedConsOpenAsConst) {
     }
 }
 
-// A GSAS bank of a data type or binning the library does not read is refused naming its file
-// and its BANK line, where a heading (11-BM's 16 lines) puts it anywhere. Nothing is loaded.
+// A GSAS bank of a data type or binning the library does not read, or of no point, is refused
+// naming its file and its BANK line, where a heading (11-BM's 16 lines) puts it anywhere. Nothing
+// is loaded.
 TEST_F(Data_Files, AGsasBankTheLibraryDoesNotReadIsRefusedAtItsBankLine) {
     const fs::path synchrotron = fs::path(LATKERN_TEST_DATA) / "data_files" / "11BM_NAC_head.fxye";
     const auto made = [this](const char *name, const std::string &text) {
@@ -444,6 +445,9 @@ TEST_F(Data_Files, AGsasBankTheLibraryDoesNotReadIsRefusedAtItsBankLine) {
          11, "data TYPE FXY of BANK 1 cannot be read (only STD, ESD and ALT)", 3},
         {made("slog.gsa", "log steps\nBANK 1 2 1 SLOG 1000 5 0 0 STD\n      10      12\n"), 11,
          "=> Only BINTYP=CONST is allowed for STD data", 2},
+        // A bank of no point: it opened as an empty profile.
+        {made("empty.gsa", "cut after its bank line\nBANK 1 20 2 CONST 1000 5 0 0 ESD\n\n"), 10,
+         "BANK 1 holds no point", 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.filename().string());

@@ -517,3 +517,51 @@ TEST(ReadPatternSigmas, ANegativeDeviationIsRefusedAtItsLine) {
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(p.npts, 3);
 }
+
+// A bank that holds no point, its BANK line before the file's end, blank records or the next
+// bank, is no pattern: it was read as one of no point, its last x before its first, and said
+// nothing. Refused at its BANK line for every data type; banks with points still read.
+TEST(ReadPatternGsas, ABankOfNoPointIsRefusedAtItsBankLine) {
+    const std::string alt_one = rt::write_fmt("(f8.0,f7.0,f5.0)", rt::OutList{32000.f, 10.f, 1.f});
+    struct Case {
+        const char *name, *mode;
+        std::string text;
+        int line;
+        const char *holds;
+        int bank = 1;
+    };
+    const Case cases[] = {
+        {"z1.gsa", "GSAS", "t\nBANK 1 20 2 CONST 1000 5 0 0 STD\n", 2, "no point"},
+        {"z2.gsa", "GSAS", "t\nBANK 1 20 2 CONST 1000 5 0 0 ESD\n\n  \n", 2, "no point"},
+        {"z3.gsa", "GSAS",
+         "t\nc\nBANK 1 20 2 CONST 1000 5 0 0 ESD\nBANK 2 2 1 CONST 1000 5 0 0 ESD\n"
+         "    100.      3.    200.     4.\n",
+         3, "no point"},
+        {"z4.gsa", "GSAS", "t\nBANK 1 3 1 CONST 1000 2 0 0 ALT\n", 2, "no point"},
+        {"z5.gsa", "GSASTOF", "t\nBANK 1 4 1 RALF 32000 64 0 0 ALT\n" + alt_one + "\n", 2,
+         "fewer than two points"},
+        {"z6.gsa", "GSASTOF2",
+         "t\nBANK 1 2 1 CONST 5000 2 0 0 ESD\n    100.      3.    200.     4.\n"
+         "BANK 2 2 1 CONST 5000 2 0 0 ESD\n",
+         4, "no point", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write_temp(c.name, c.text);
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(path, p, c.mode);
+        EXPECT_TRUE(lp::ERR_Patterns);
+        EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, BANK " +
+                                             std::to_string(c.bank) + " holds " + c.holds + " in " +
+                                             path + ", line " + std::to_string(c.line));
+    }
+    // The bank after an empty one, chosen, reads its points.
+    lp::Diffraction_Pattern p;
+    lp::Read_Pattern(write_temp("z7.gsa", "t\nBANK 1 20 2 CONST 5000 2 0 0 ESD\n"
+                                          "BANK 2 2 1 CONST 5000 2 0 0 ESD\n"
+                                          "    100.      3.    200.     4.\n"),
+                     p, "GSASTOF2");
+    ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+    ASSERT_EQ(p.npts, 2);
+    EXPECT_FLOAT_EQ(p.y[1], 200.0f);
+}
