@@ -285,6 +285,16 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
                 got = read_block(unit, "(10f8.0)", "(f8.0)", 10, 8, n, first_line, p.y);
             if (!ERR_Patterns && !values_measured(unit, p.y, {}, got, 10, first_line))
                 return;
+            // A count's variance is the count over its counters: a negative number of them
+            // (a damaged record) gave a negative variance.
+            for (int i = 0; !ERR_Patterns && i < got; ++i) {
+                if (counters[i] >= 0)
+                    continue;
+                set_error(" Error in Intensity file, the number of counters " +
+                          rt::int_text(counters[i]) + " is negative at point " +
+                          rt::int_text(i + 1) + at_line(unit, first_line + i / 10));
+                return;
+            }
             for (int i = 0; i < got; ++i) {
                 if (counters[i] == 0)
                     counters[i] = 1;

@@ -498,7 +498,7 @@ TEST_F(Data_Files, GsasAltCountsWithoutADecimalPointCarryFourDecimals) {
 // Values no measurement gives refuse a GSAS file at their line, whatever the record's kind: a
 // counter and its count that do not read ("NaN10"; the points after it were dropped without a
 // word), an intensity or a standard deviation that is not a number, a negative standard
-// deviation (squared, it passed for a good one). Nothing is loaded.
+// deviation (squared, it passed for a good one) or number of counters. Nothing is loaded.
 TEST_F(Data_Files, GsasValuesNoMeasurementGivesAreRefusedAtTheirLine) {
     // Twenty points, ten a record for STD, five for ESD and four for ALT; x from 10 degrees.
     const auto bank = [](const char *type, const std::string &records) {
@@ -536,6 +536,9 @@ TEST_F(Data_Files, GsasValuesNoMeasurementGivesAreRefusedAtTheirLine) {
          "the values of point 12 (columns 9-16) do not read: \"NaN10   \""},
         {"count.gsa", "STD", std_rec, 3, 16, "     NaN",
          "the intensity NaN is not a finite number at point 3"},
+        // A negative number of counters gave the count a negative variance.
+        {"counters.gsa", "STD", std_rec, 4, 24, "-2",
+         "the number of counters -2 is negative at point 14"},
         {"esd.gsa", "ESD", esd_rec, 5, 24, "    -5.0",
          "the standard deviation -5.00000 is negative at point 12"},
         {"esd_nan.gsa", "ESD", esd_rec, 4, 8, "     NaN",
