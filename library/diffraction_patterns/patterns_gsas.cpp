@@ -332,6 +332,16 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
             p.npts = got;
         } else {
             p.constant_step = false;
+            // The counts become counts per unit of time over each channel's width: two
+            // channels at one time of flight, or out of order, gave infinite or negative ones.
+            for (int i = 0; i + 1 < got; ++i) {
+                if (p.x[i + 1] > p.x[i])
+                    continue;
+                set_error(" Error in Intensity file, the time of flight of point " +
+                          rt::int_text(i + 2) + " is not above that of point " +
+                          rt::int_text(i + 1) + at_line(unit, first_line + (i + 1) / 4));
+                return;
+            }
             for (int i = 0; i + 1 < got; ++i) {
                 const float dx = p.x[i + 1] - p.x[i];
                 p.y[i] = 1000.0f * p.y[i] / dx;

@@ -565,3 +565,60 @@ TEST(ReadPatternGsas, ABankOfNoPointIsRefusedAtItsBankLine) {
     ASSERT_EQ(p.npts, 2);
     EXPECT_FLOAT_EQ(p.y[1], 200.0f);
 }
+
+// RALF counts become counts per unit of time over each channel's width, the gap to the next
+// time of flight: two channels at one time, or a time out of order, gave infinite or negative
+// intensities reported as read. Refused at the line of the later channel, in GSAS ALT banks and
+// in the multi-bank time-of-flight file; channels that rise still read.
+TEST(ReadPatternSigmas, RalfChannelsMustRiseInTime) {
+    const auto alt = [](float t3) {
+        return "t\nBANK 1 6 2 RALF 32000 64 0 0 ALT\n" +
+               rt::write_fmt("(4(f8.0,f7.0,f5.0))",
+                             rt::OutList{32000.f, 10.f, 1.f, 32064.f, 20.f, 2.f, 32128.f, 30.f, 3.f,
+                                         32192.f, 40.f, 4.f}) +
+               "\n" +
+               rt::write_fmt("(2(f8.0,f7.0,f5.0))",
+                             rt::OutList{t3, 50.f, 5.f, 32320.f, 60.f, 6.f}) +
+               "\n";
+    };
+    struct Case {
+        const char *name;
+        std::string text;
+        int point, line;
+    };
+    const Case cases[] = {
+        {"ralf_same.gsa", alt(32192.f), 5, 4},
+        {"ralf_back.gsa", alt(32100.f), 5, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write_temp(c.name, c.text);
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(path, p, "GSASTOF");
+        EXPECT_TRUE(lp::ERR_Patterns);
+        EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, the time of flight of point " +
+                                             std::to_string(c.point) +
+                                             " is not above that of point " +
+                                             std::to_string(c.point - 1) + " in " + path +
+                                             ", line " + std::to_string(c.line));
+    }
+    lp::Diffraction_Pattern p;
+    lp::Read_Pattern(write_temp("ralf_up.gsa", alt(32256.f)), p, "GSASTOF");
+    ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+    ASSERT_EQ(p.npts, 5);
+    EXPECT_FLOAT_EQ(p.y[3], 1000.0f * 40 / 2); // 32192/32 to 32256/32
+    for (int i = 0; i < p.npts; ++i)
+        EXPECT_TRUE(std::isfinite(p.y[i]) && p.y[i] > 0) << i;
+
+    const std::string isis = write_temp(
+        "ralf.isis", "t\nBANK 1 4 4 RALF\n1000 5 1\n1010 6 1\n# c\n1010 7 1\n1030 8 1\n");
+    std::vector<lp::Diffraction_Pattern> pats(2);
+    int count = 2;
+    lp::Read_Multi_Patterns(isis, pats, count, "ISIS");
+    EXPECT_TRUE(lp::ERR_Patterns);
+    EXPECT_TRUE(lp::ERR_Patterns_Mess.starts_with(
+        " Error reading an ISIS profile DATA file, the time of flight of point 3 is not above "
+        "that of point 2 in "))
+        << lp::ERR_Patterns_Mess;
+    EXPECT_TRUE(lp::ERR_Patterns_Mess.ends_with("ralf.isis, line 6")) << lp::ERR_Patterns_Mess;
+}
