@@ -173,18 +173,6 @@ bool x_alone(std::string_view line) {
            line.find_first_not_of(blanks, end) == std::string_view::npos;
 }
 
-// The values of a data line: its words between blanks, tabs and commas.
-int field_count(std::string_view line) {
-    constexpr std::string_view blanks = " \t,\r";
-    int count = 0;
-    for (std::size_t at = line.find_first_not_of(blanks); at != std::string_view::npos;
-         at = line.find_first_not_of(blanks, at)) {
-        ++count;
-        at = line.find_first_of(blanks, at);
-    }
-    return count;
-}
-
 bool rejected(int n, float x, float y, float s) {
     const auto &irf = lkrn_resolution_tables::Irf_Parameters(n);
     const std::array<float, 2> r{irf.Tof_min_i, irf.Tof_max_i};
@@ -251,16 +239,7 @@ void read_xy_sigma(int n) {
                  rt::int_text(data_line()) +
                  ": the point holds its x alone, with no intensity: \"" +
                  std::string(lkrn_text::trim(line)) + "\"");
-        // A file that ends inside its last line, that line short of the values of the point
-        // before it, was cut in it (a copy that stopped): its intensity may be the first digits
-        // of a count, and its lost sigma no zero.
-        const int fields = std::min(field_count(line), 3); // the values read
-        if (fields < fields_before && rt::unit_record_unended(Data_Unit))
-            stop(" => Error in the data file " + data_file_name(n) + ", line " +
-                 rt::int_text(data_line()) + ": the file ends inside the line, which holds " +
-                 rt::int_text(fields) + " of the " + rt::int_text(fields_before) +
-                 " values of the line before: \"" + std::string(lkrn_text::trim(line)) + "\"");
-        fields_before = fields;
+        refuse_cut_last_line(n, line, 3, fields_before);
         if (m >= max_point()) {
             ++beyond;
             continue;

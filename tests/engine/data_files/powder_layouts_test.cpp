@@ -521,3 +521,39 @@ TEST_F(Layouts, NegativeSigmasStopTheRunAtTheirLine) {
         EXPECT_GT(NPTS(), 1);
     }
 }
+
+// A file cut inside its last line (no line end), the line short of the values of the point
+// before it, stops the run at that line in both free x, y, sigma layouts; the same line ended
+// is a point as written, and a last line cut after its sigma holds its three values.
+TEST_F(Layouts, AFileCutInItsLastLineStopsTheRunThere) {
+    struct Case {
+        int instr;
+        const char *name, *head, *last;
+        int line; // 0: read
+        const char *kept = "";
+    };
+    const Case cases[] = {
+        {10, "xy_cut", "c\n10.0 100 10\n10.1 110 10\n", "10.2 12", 4, "10.2 12"},
+        {10, "xy_x", "c\n10.0 100 10\n10.1 110 10\n", "10.2 120 1", 0},
+        {10, "xy_ended", "c\n10.0 100 10\n10.1 110 10\n", "10.2 12\n", 0},
+        {14, "tof_cut", "Title\nBANK 1\n1000 5 1\n1010 6 1\n", "1020 7", 5, "1020 7"},
+        {14, "tof_ended", "Title\nBANK 1\n1000 5 1\n1010 6 1\n", "1020 7\n", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(70000, 1);
+        write_file(std::string(c.name) + ".dat", std::string(c.head) + c.last);
+        pattern(1, c.instr, c.name, ".dat");
+        const std::string stop = read(1);
+        if (c.line == 0) {
+            EXPECT_EQ(stop, "");
+            EXPECT_EQ(NPTS(), 3);
+            continue;
+        }
+        EXPECT_EQ(stop, std::string(" => Error in the data file ") + c.name + ".dat, line " +
+                            std::to_string(c.line) +
+                            ": the file ends inside the line, which holds 2 of the 3 values of "
+                            "the line before: \"" +
+                            c.kept + "\"");
+    }
+}
