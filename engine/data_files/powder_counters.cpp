@@ -265,6 +265,8 @@ void read_xy_triplets(int n) {
         const std::size_t m = std::min<std::size_t>(5, rows - i);
         std::span<float> xs = x.subspan(i, m), ys = y.subspan(i, m), ss = sigma.subspan(i, m);
         read_data_record_fmt("(5(f7.2,1x,f8.1,1x,f5.1))", rt::implied_loop(m, xs, ys, ss));
+        for (std::size_t j = 0; j < m; ++j)
+            refuse_negative_sigma(n, static_cast<int>(i + j) + 1, ss[j], data_line());
     }
     t::Constant_Step[k] = 0;
     v.THMIN() = v.X(1);

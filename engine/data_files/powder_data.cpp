@@ -172,6 +172,32 @@ void data_identity_line(int n) {
                    {"DATT ", t::Numor(n), Bank_Number, t::Sample_Temperature(n)});
 }
 
+void refuse_negative_sigma(int n, int i, float sigma, long line) {
+    if (!(sigma < 0.0f))
+        return;
+    stop(" => Error in the data file " + data_file_name(n) +
+         (line > 0 ? ", line " + rt::int_text(line) : std::string()) + ": negative sigma " +
+         std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {sigma}))) + " of point " +
+         rt::int_text(i));
+}
+
+void refuse_cut_last_line(int n, std::string_view line, int read_fields, int &fields_before) {
+    constexpr std::string_view blanks = " \t,\r";
+    int fields = 0;
+    for (std::size_t at = line.find_first_not_of(blanks);
+         at != std::string_view::npos && fields < read_fields;
+         at = line.find_first_not_of(blanks, at)) {
+        ++fields;
+        at = line.find_first_of(blanks, at);
+    }
+    if (fields < fields_before && rt::unit_record_unended(Data_Unit))
+        stop(" => Error in the data file " + data_file_name(n) + ", line " +
+             rt::int_text(data_line()) + ": the file ends inside the line, which holds " +
+             rt::int_text(fields) + " of the " + rt::int_text(fields_before) +
+             " values of the line before: \"" + std::string(lkrn_text::trim(line)) + "\"");
+    fields_before = fields;
+}
+
 } // namespace detail
 
 namespace {

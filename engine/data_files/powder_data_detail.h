@@ -72,6 +72,17 @@ void set_pattern_in_hand(int n);
 void listing(std::string_view text);
 void listing_fmt(std::string_view fmt, const lkrn_runtime::OutList &items);
 
+// A standard deviation read from the file is never negative: squared, a damaged one would
+// pass for a good one. A negative sigma of point i stops the run, naming the file and its
+// line (line 0 when the layout's values run across lines: the point alone is named).
+void refuse_negative_sigma(int n, int i, float sigma, long line);
+
+// A file that ends inside its last line, that line short of the values of the point before it
+// (counted up to read_fields; fields_before is 0 before the first point and is updated), was
+// cut in it (a copy that stopped): its intensity may be the first digits of a count, and its
+// lost sigma no zero. Stops the run naming the file and the line.
+void refuse_cut_last_line(int n, std::string_view line, int read_fields, int &fields_before);
+
 // The temperature keyword: false when "TSAMP" is there but no number follows
 // it (the temperature is then 0); true otherwise.
 bool temperature_keyword(int n, std::string_view line);

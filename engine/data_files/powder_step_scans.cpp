@@ -170,6 +170,9 @@ void read_heading_sigmas(int n) {
         listing("");
         if (rt::read_list_unit_all(Data_Unit, {rows(v.var, np)}) != 0)
             error_stop();
+        // Free-format values run across lines: the point names a negative one.
+        for (int i = 1; i <= np; ++i)
+            refuse_negative_sigma(n, i, v.VAR(i), 0);
         Sigmas_From_File = true;
         float sum = 0.0f;
         for (int i = 1; i <= np; ++i) {
@@ -217,8 +220,14 @@ void read_fixed_sigmas(int n) {
     // An end of file inside either block would leave another pattern's values.
     if (read_records("(10f8.0)", 10, np, v.y) != 0)
         error_stop();
-    if (read_records("(10f8.0)", 10, np, v.var) != 0)
-        error_stop();
+    // The deviations a record at a time, so that a negative one is named at its line.
+    for (int i = 0; i < np; i += 10) {
+        const int m = std::min(10, np - i);
+        if (read_records("(10f8.0)", 10, m, v.var + i) != 0)
+            error_stop();
+        for (int j = 0; j < m; ++j)
+            refuse_negative_sigma(n, i + j + 1, v.var[i + j], data_line());
+    }
     Sigmas_From_File = true;
     float sum = 0.0f;
     for (int i = 1; i <= np; ++i) {

@@ -63,6 +63,7 @@ void read_tof_sigmas(int n) {
         for (int j = 0; j < 10; ++j) {
             const int i = 10 * (kline - 1) + j + 1;
             if (i <= np) {
+                refuse_negative_sigma(n, i, sv[j], data_line());
                 v.Y(i) = yv[j];
                 v.VAR(i) = sv[j];
             }
@@ -256,7 +257,7 @@ void read_tof_multibank(int n) {
             "          Scorr(i)=fac_y*Sread(i)/(TOF(i+1)-TOF(i))  (with fac_y=1000 by default)");
     }
     float S = 0.0f, D = 0.0f;
-    int m = 0;
+    int m = 0, fields_before = 0;
     long beyond = 0;
     std::string line, fmt;
     for (;;) {
@@ -277,6 +278,7 @@ void read_tof_multibank(int n) {
         float x = 0, y = 0, s = 0;
         if (rt::read_fmt(line, fmt, {x, y, s}) != 0)
             continue;
+        refuse_cut_last_line(n, line, 3, fields_before);
         const auto &irf = lkrn_resolution_tables::Irf_Parameters[k];
         const std::array<float, 2> r{irf.Tof_min_i, irf.Tof_max_i};
         if ((r[0] > 1.0f && x < r[0]) || (r[1] > 1.0f && x > r[1]))
@@ -288,6 +290,7 @@ void read_tof_multibank(int n) {
             continue;
         }
         ++m;
+        refuse_negative_sigma(n, m, s, data_line());
         v.X(m) = x;
         const float sig = s * yf;
         const float var = sig * sig;

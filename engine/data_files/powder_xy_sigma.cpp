@@ -223,7 +223,7 @@ void read_xy_sigma(int n) {
     float &ratio = t::Variance_Ratio[k];
     ratio = 0.0f;
     float S = 0.0f, D = 0.0f;
-    int m = 0, steps = 0;
+    int m = 0, steps = 0, fields_before = 0;
     long beyond = 0; // points past a full column, counted for the report
     int zero_sigma = 0;
     long zero_sigma_line = 0;
@@ -239,11 +239,13 @@ void read_xy_sigma(int n) {
                  rt::int_text(data_line()) +
                  ": the point holds its x alone, with no intensity: \"" +
                  std::string(lkrn_text::trim(line)) + "\"");
+        refuse_cut_last_line(n, line, 3, fields_before);
         if (m >= max_point()) {
             ++beyond;
             continue;
         }
         ++m;
+        refuse_negative_sigma(n, m, s, data_line());
         const float xs = x * h.x_factor;
         v.X(m) = xs;
         const float sig = s * h.y_factor;

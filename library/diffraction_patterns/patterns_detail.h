@@ -38,6 +38,11 @@ bool read_value(std::string_view text, int &v);
 // A value no measurement gives, read as the Fortran run-time reads "NaN", "Inf" or a number
 // past the range of a real ("1e39"): " the <what> <value> is not a finite number", or empty.
 std::string not_finite(std::string_view what, float v);
+// A standard deviation of the file is never negative: squared, a damaged one would pass for
+// a good one. " the standard deviation <s> is negative at point <i>", or empty.
+std::string negative_sigma(float s, int i);
+// " in <file>" of the unit's file, for values whose line a block read does not keep.
+std::string in_file(int unit);
 // Point i of a constant step: first + (i - 1) * step for the first n points.
 void constant_abscissae(std::vector<float> &x, int n, float first, float step);
 

@@ -169,8 +169,10 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern &p) {
                       lkrn_runtime::unit_file(unit).value_or("the file"));
             return;
         }
+    // Counting statistics: the variance is the count's size, never negative (a count below
+    // zero, background taken off, gave a negative variance and a standard deviation NaN).
     for (int i = 0; i < count; ++i) {
-        p.sigma[i] = p.y[i];
+        p.sigma[i] = std::fabs(p.y[i]);
         p.x[i] = first + static_cast<float>(i) * step;
     }
     detail::y_range(p.y, count, p.y_min, p.y_max);

@@ -238,6 +238,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
     b.bank = bank;
     if (!bank_values(unit, words, nw, b))
         return;
+    const std::string bank_at = detail::where(unit);
     p.npts = b.count;
     if (b.count < 1) {
         set_error(" Error in Intensity file, check your instr parameter!");
@@ -284,6 +285,16 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
                 got = read_block(unit, "(10f8.0)", "(f8.0)", 10, 8, n, first_line, p.y);
             if (!ERR_Patterns && !values_measured(unit, p.y, {}, got, 10, first_line))
                 return;
+            // A count's variance is the count over its counters: a negative number of them
+            // (a damaged record) gave a negative variance.
+            for (int i = 0; !ERR_Patterns && i < got; ++i) {
+                if (counters[i] >= 0)
+                    continue;
+                set_error(" Error in Intensity file, the number of counters " +
+                          rt::int_text(counters[i]) + " is negative at point " +
+                          rt::int_text(i + 1) + at_line(unit, first_line + i / 10));
+                return;
+            }
             for (int i = 0; i < got; ++i) {
                 if (counters[i] == 0)
                     counters[i] = 1;
@@ -321,6 +332,16 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
             p.npts = got;
         } else {
             p.constant_step = false;
+            // The counts become counts per unit of time over each channel's width: two
+            // channels at one time of flight, or out of order, gave infinite or negative ones.
+            for (int i = 0; i + 1 < got; ++i) {
+                if (p.x[i + 1] > p.x[i])
+                    continue;
+                set_error(" Error in Intensity file, the time of flight of point " +
+                          rt::int_text(i + 2) + " is not above that of point " +
+                          rt::int_text(i + 1) + at_line(unit, first_line + (i + 1) / 4));
+                return;
+            }
             for (int i = 0; i + 1 < got; ++i) {
                 const float dx = p.x[i + 1] - p.x[i];
                 p.y[i] = 1000.0f * p.y[i] / dx;
@@ -333,6 +354,15 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
         }
         p.x_min = first;
         p.x_max = p.npts > 0 ? p.x[p.npts - 1] : first;
+    }
+    // A bank of no point (its BANK line before the file's end or the next bank) is no pattern:
+    // opened, it gave an empty plot whose last x stood before its first.
+    if (p.npts < 1) {
+        const bool ralf = b.type == "ALT" && b.bintyp == "RALF";
+        set_error(" Error in Intensity file, BANK " + bank_text + " holds " +
+                      (ralf ? "fewer than two points" : "no point"),
+                  bank_at);
+        return;
     }
     p.step = step;
     detail::y_range(p.y, p.npts, p.y_min, p.y_max);

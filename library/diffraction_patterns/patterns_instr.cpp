@@ -48,8 +48,14 @@ bool read_record_line(int unit, std::string &line) {
 // Reads n values of a fixed format of ten fields of 8 columns a line into v, line by line.
 // 0 when all read, IOSTAT_END when the file ended first (read holds how many were read),
 // a positive status for a line that does not read. partial: how many of the values of the
-// last line read lie in fields that the line holds in part or not at all.
-int read_tens(int unit, std::string_view fmt, float *v, int n, int &read, int *partial = nullptr) {
+// last line read lie in fields that the line holds in part or not at all. negative: the first
+// value below zero (a standard deviation that cannot be one), its point and its line.
+struct Negative {
+    int point = 0;
+    long line = 0;
+};
+int read_tens(int unit, std::string_view fmt, float *v, int n, int &read, int *partial = nullptr,
+              Negative *negative = nullptr) {
     std::string line;
     read = 0;
     int cut = 0;
@@ -72,9 +78,20 @@ int read_tens(int unit, std::string_view fmt, float *v, int n, int &read, int *p
         if (status != 0)
             return done(status);
         cut = std::max(0, static_cast<int>(k) - static_cast<int>(line.size() / 8));
+        for (std::size_t j = 0; negative && negative->point == 0 && j < k; ++j)
+            if (v[static_cast<std::size_t>(read) + j] < 0.0f)
+                *negative = {read + static_cast<int>(j) + 1,
+                             lkrn_runtime::unit_record(unit).value_or(0)};
         read += static_cast<int>(k);
     }
     return done(0);
+}
+
+void refuse_negative(int unit, const std::vector<float> &sigma, const Negative &negative) {
+    set_error(" Error in Intensity file," +
+                  detail::negative_sigma(sigma[static_cast<std::size_t>(negative.point - 1)],
+                                         negative.point),
+              detail::in_file(unit) + ", line " + lkrn_runtime::int_text(negative.line));
 }
 
 // Ten (counters, intensity) pairs of one line into c and y, n of them at most.
@@ -150,10 +167,15 @@ void Read_Pattern_Three_Line(int unit, Diffraction_Pattern &p) {
                                                   {std::span<float>(probe.data(), k)}) == 0) {
             lkrn_runtime::backspace_unit(unit);
             int got_s = 0, cut_s = 0;
+            Negative negative;
             // A file that ends inside the last line of deviations has lost the last of them.
-            if (read_tens(unit, "(10F8.0)", p.sigma.data(), n, got_s, &cut_s) != 0 ||
+            if (read_tens(unit, "(10F8.0)", p.sigma.data(), n, got_s, &cut_s, &negative) != 0 ||
                 (cut_s > 0 && lkrn_runtime::unit_record_unended(unit))) {
                 set_error(" Error in Intensity file (sigmas), check your instr parameter!");
+                return;
+            }
+            if (negative.point > 0) {
+                refuse_negative(unit, p.sigma, negative);
                 return;
             }
             sigmas = true;
@@ -273,6 +295,13 @@ void Read_Pattern_Partner_Lab(int unit, Diffraction_Pattern &p) {
         if (lkrn_runtime::read_list_unit_all(unit, {std::span<float>(p.sigma.data(), n)}) != 0) {
             set_error(error);
             return;
+        }
+        // Free-format values run across lines: the point names a negative one.
+        for (int i = 0; i < n; ++i) {
+            if (const std::string why = detail::negative_sigma(p.sigma[i], i + 1); !why.empty()) {
+                set_error(" Error in Intensity file," + why, detail::in_file(unit));
+                return;
+            }
         }
         for (int i = 0; i < n; ++i)
             p.sigma[i] *= p.sigma[i];
@@ -415,8 +444,14 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern &p) {
             set_error(" Error in (NLS) Intensity file, check your instr parameter!1");
             return;
         }
-        if (read_tens(unit, "(10F8.0)", p.sigma.data() + i, k, got) != 0) {
+        Negative negative;
+        if (read_tens(unit, "(10F8.0)", p.sigma.data() + i, k, got, nullptr, &negative) != 0) {
             set_error(" Error in (NLS) Intensity file, check your instr parameter!2");
+            return;
+        }
+        if (negative.point > 0) {
+            negative.point += i;
+            refuse_negative(unit, p.sigma, negative);
             return;
         }
     }

@@ -238,7 +238,8 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern &p) {
     p.npts = n;
     for (int i = 0; i < n; ++i) {
         p.y[i] = intensities[i];
-        p.sigma[i] = counts ? p.y[i] : std::fabs(p.y[i]) / step_time;
+        // Counting statistics: the variance is the count's size, never negative.
+        p.sigma[i] = counts ? std::fabs(p.y[i]) : std::fabs(p.y[i]) / step_time;
     }
     p.step = step;
     p.x_min = first;
@@ -716,7 +717,7 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern &p) {
         const float f = mean / time[i];
         const float counts = p.y[i];
         p.y[i] = counts * f;
-        p.sigma[i] = counts * f * f;
+        p.sigma[i] = std::fabs(counts) * f * f; // never negative, below zero too
     }
     detail::y_range(p.y, n, p.y_min, p.y_max);
 }

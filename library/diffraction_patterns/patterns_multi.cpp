@@ -119,6 +119,19 @@ void Read_Isis_Banks(int unit, std::span<Diffraction_Pattern> patterns, int &pat
                 ended = true;
                 continue;
             }
+            if (const std::string why = detail::negative_sigma(c, i + 1); !why.empty()) {
+                set_error(" Error reading an ISIS profile DATA file," + why, detail::where(unit));
+                return;
+            }
+            // RALF counts become counts per unit of time over each channel's width: two
+            // channels at one time of flight, or out of order, gave infinite or negative ones.
+            if (ralf && i > 0 && !(a > p.x[i - 1])) {
+                set_error(" Error reading an ISIS profile DATA file, the time of flight of point " +
+                              rt::int_text(i + 1) + " is not above that of point " +
+                              rt::int_text(i),
+                          detail::where(unit));
+                return;
+            }
             p.x[i] = a;
             p.y[i] = fac_y * b;
             const float s = (fac_y * c) * (fac_y * c);

@@ -61,6 +61,18 @@ std::string not_finite(std::string_view what, float v) {
            " is not a finite number";
 }
 
+std::string negative_sigma(float s, int i) {
+    if (!(s < 0.0f))
+        return {};
+    return " the standard deviation " +
+           std::string(lkrn_text::trim(lkrn_runtime::write_fmt("(g14.6)", {s}))) +
+           " is negative at point " + lkrn_runtime::int_text(i);
+}
+
+std::string in_file(int unit) {
+    return " in " + lkrn_runtime::unit_file(unit).value_or("the file");
+}
+
 std::string where(int unit) {
     std::string s = " in ";
     s += lkrn_runtime::unit_file(unit).value_or("the file");

@@ -133,6 +133,18 @@ bool x_alone(std::string_view lead) {
            lead.find_first_not_of(blanks, end) == std::string_view::npos;
 }
 
+// The values of a data line: its words between blanks, tabs and commas.
+int field_count(std::string_view line) {
+    constexpr std::string_view blanks = " ,\t\r";
+    int n = 0;
+    for (std::size_t at = line.find_first_not_of(blanks); at != std::string_view::npos;
+         at = line.find_first_not_of(blanks, at)) {
+        ++n;
+        at = line.find_first_of(blanks, at);
+    }
+    return n;
+}
+
 } // namespace
 
 void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distribution,
@@ -222,7 +234,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
     Allocate_Diffraction_Pattern(p, provisional);
     if (p.y.size() != static_cast<std::size_t>(std::max(provisional, 0)))
         return;
-    int n = 0;
+    int n = 0, fields_before = 0;
     double step_sum = 0;
     float sum_sq = 0;
     std::string fmt;
@@ -263,12 +275,26 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
         }
         if (n >= 10 && std::fabs(a) < 1.0e-6f && b < 1.0e-6f && c < 1.0e-6f)
             break;
+        if (const std::string why = detail::negative_sigma(c, n + 1); !why.empty()) {
+            set_error(" Error in Intensity file," + why, detail::where(unit));
+            return;
+        }
         // A line cut short, a file cut in its last line: the intensity it lacks is no zero.
         if (x_alone(line)) {
             set_error(" Error reading X,Y, Sigma Ycalc in profile DATA file, no intensity",
                       detail::where(unit));
             return;
         }
+        // A file that ends inside its last line, that line short of the values of the point
+        // before it, was cut in it (a copy that stopped): its intensity may be the first digits
+        // of a count, and its lost sigma no zero.
+        const int fields = std::min(field_count(line), 4); // the values read
+        if (fields < fields_before && lkrn_runtime::unit_record_unended(unit)) {
+            set_error(" Error reading X,Y, Sigma Ycalc in profile DATA file, line cut short",
+                      detail::where(unit));
+            return;
+        }
+        fields_before = fields;
         p.x[n] = a * in.x_factor;
         p.y[n] = b * in.y_factor;
         if (!pair_distribution)

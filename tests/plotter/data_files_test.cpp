@@ -424,8 +424,9 @@ TEST_F(Data_Files, GsasBanksBinnedConsOpenAsConst) {
     }
 }
 
-// A GSAS bank of a data type or binning the library does not read is refused naming its file
-// and its BANK line, where a heading (11-BM's 16 lines) puts it anywhere. Nothing is loaded.
+// A GSAS bank of a data type or binning the library does not read, or of no point, is refused
+// naming its file and its BANK line, where a heading (11-BM's 16 lines) puts it anywhere. Nothing
+// is loaded.
 TEST_F(Data_Files, AGsasBankTheLibraryDoesNotReadIsRefusedAtItsBankLine) {
     const fs::path synchrotron = fs::path(LATKERN_TEST_DATA) / "data_files" / "11BM_NAC_head.fxye";
     const auto made = [this](const char *name, const std::string &text) {
@@ -444,6 +445,9 @@ TEST_F(Data_Files, AGsasBankTheLibraryDoesNotReadIsRefusedAtItsBankLine) {
          11, "data TYPE FXY of BANK 1 cannot be read (only STD, ESD and ALT)", 3},
         {made("slog.gsa", "log steps\nBANK 1 2 1 SLOG 1000 5 0 0 STD\n      10      12\n"), 11,
          "=> Only BINTYP=CONST is allowed for STD data", 2},
+        // A bank of no point: it opened as an empty profile.
+        {made("empty.gsa", "cut after its bank line\nBANK 1 20 2 CONST 1000 5 0 0 ESD\n\n"), 10,
+         "BANK 1 holds no point", 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.filename().string());
@@ -494,7 +498,7 @@ TEST_F(Data_Files, GsasAltCountsWithoutADecimalPointCarryFourDecimals) {
 // Values no measurement gives refuse a GSAS file at their line, whatever the record's kind: a
 // counter and its count that do not read ("NaN10"; the points after it were dropped without a
 // word), an intensity or a standard deviation that is not a number, a negative standard
-// deviation (squared, it passed for a good one). Nothing is loaded.
+// deviation (squared, it passed for a good one) or number of counters. Nothing is loaded.
 TEST_F(Data_Files, GsasValuesNoMeasurementGivesAreRefusedAtTheirLine) {
     // Twenty points, ten a record for STD, five for ESD and four for ALT; x from 10 degrees.
     const auto bank = [](const char *type, const std::string &records) {
@@ -532,6 +536,9 @@ TEST_F(Data_Files, GsasValuesNoMeasurementGivesAreRefusedAtTheirLine) {
          "the values of point 12 (columns 9-16) do not read: \"NaN10   \""},
         {"count.gsa", "STD", std_rec, 3, 16, "     NaN",
          "the intensity NaN is not a finite number at point 3"},
+        // A negative number of counters gave the count a negative variance.
+        {"counters.gsa", "STD", std_rec, 4, 24, "-2",
+         "the number of counters -2 is negative at point 14"},
         {"esd.gsa", "ESD", esd_rec, 5, 24, "    -5.0",
          "the standard deviation -5.00000 is negative at point 12"},
         {"esd_nan.gsa", "ESD", esd_rec, 4, 8, "     NaN",
@@ -1232,3 +1239,35 @@ TEST_F(Buffer_Files, AFailedWriteIsReported) {
 }
 
 } // namespace
+
+// A deviation below zero, in an x-y-sigma file or in the deviation block of an HRPT scan, is
+// refused at its line: squared it was taken for a good weight, and the profile opened.
+TEST_F(Data_Files, ANegativeDeviationIsRefusedAtItsLine) {
+    std::ifstream in(data("PSI_DMC.dat"));
+    std::string hrpt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The first deviation, on line 324 (three heading lines and 320 lines of counts before it).
+    const std::size_t sigmas = hrpt.find("    81.5");
+    ASSERT_NE(sigmas, std::string::npos);
+    hrpt.replace(sigmas, 8, "   -81.5");
+    const struct {
+        const char *name;
+        std::string text, message;
+        int position;
+    } cases[] = {
+        {"minus.xye", "10.0 100 10\n10.1 110 -10.5\n10.2 120 11\n",
+         " Error in Intensity file, the standard deviation -10.5000 is negative at point 2 in ", 1},
+        {"minus.dat", hrpt,
+         " Error in Intensity file, the standard deviation -81.5000 is negative at point 1 in ", 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p::Close_All_Profiles();
+        const fs::path file = folder() / c.name;
+        write_file(file, c.text);
+        open({file}, c.position, 1);
+        EXPECT_EQ(asked().back().text, "ERROR in file: " + std::string(c.name) + CR + c.message +
+                                           file.string() + ", line " +
+                                           (c.position == 1 ? "2" : "324"));
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}

@@ -455,3 +455,105 @@ TEST_F(Layouts, FileOpeningAndKeepingOpen) {
     EXPECT_EQ(lkrn_test::Open_Count, 1);
     EXPECT_FALSE(lkrn_powder_data::Data_File_Open);
 }
+
+// A standard deviation below zero is damage, not a weight: squared it passed for a good one (or
+// was raised to 1 without a word). Every layout that reads sigmas stops at the first, naming
+// the file, its line (where the layout keeps one value set a line or record) and its point;
+// zero sigmas keep their stand-in variance.
+TEST_F(Layouts, NegativeSigmasStopTheRunAtTheirLine) {
+    const std::string ys =
+        "      10      20      30      40      50      60      70      80      90     100\n";
+    const std::string ss =
+        "     10.     20.     30.     40.     -5.     60.     70.     80.     90.     10\n";
+    const std::string triplets =
+        lkrn_runtime::write_fmt("(5(f7.2,1x,f8.1,1x,f5.1))",
+                                {10.0f, 100.0f, 10.0f, 10.05f, 20.0f, 2.0f, 10.1f, 30.0f, 3.0f,
+                                 10.15f, 40.0f, 4.0f, 10.2f, 50.0f, 5.0f}) +
+        "\n" +
+        lkrn_runtime::write_fmt("(2(f7.2,1x,f8.1,1x,f5.1))",
+                                {10.25f, 60.0f, 6.0f, 10.3f, 70.0f, -7.0f}) +
+        "\n";
+    std::string fixed = values(20) + values(10, 1.0f) + values(10, 1.0f);
+    fixed.replace(fixed.rfind("     5.0"), 8, "    -5.0");
+    struct Case {
+        int instr;
+        const char *name;
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {10, "xye", "# x y sigma\n10.0 100 10\n10.1 110 10.5\n10.2 120 -11\n10.3 130 11\n",
+         "line 4: negative sigma -11.0000 of point 3"},
+        {10, "exponent", "XYDATA\nc\nc\nc\nc\nc\n10.0 1e2 1e1\n10.1 1.1e2 -1.05E+1\n",
+         "line 8: negative sigma -10.5000 of point 2"},
+        {8, "fixed", "t TSAMP 10\nt\n10 1 29\n" + fixed,
+         "line 7: negative sigma -5.00000 of point 15"},
+        {5, "heading", "h1\nh2\nh3\n3 300 290 1 0 0\n10 1 12\n5 7 9\n2 -1.5 3\n",
+         "negative sigma -1.50000 of point 2"},
+        {4, "tof", "! c\n1000 10 1090\n" + ys + ss + ys + ss,
+         "line 4: negative sigma -5.00000 of point 5"},
+        {7, "triplets", "    7   300 title\n" + triplets,
+         "line 3: negative sigma -7.00000 of point 7"},
+        {14, "banks", "Title\nBANK 1\n1000 5 1\n1010 6 -1\n1020 7 1\n",
+         "line 4: negative sigma -1.00000 of point 2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(70000, 1);
+        write_file(std::string(c.name) + ".dat", c.text);
+        pattern(1, c.instr, c.name, ".dat");
+        EXPECT_EQ(read(1), std::string(" => Error in the data file ") + c.name + ".dat" +
+                               (c.instr == 5 ? ": " : ", ") + c.message);
+    }
+    // The same files with the sign mended read whole.
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " mended");
+        prepare(70000, 1);
+        std::string text = c.text;
+        for (const char *bad :
+             {" -11", "-1.05E+1", "    -5.0", " -1.5", "     -5.", "  -7.0", " -1\n"}) {
+            const std::size_t at = text.find(bad);
+            if (at != std::string::npos)
+                text[text.find('-', at)] = ' ';
+        }
+        write_file(std::string(c.name) + ".dat", text);
+        pattern(1, c.instr, c.name, ".dat");
+        EXPECT_EQ(read(1), "");
+        EXPECT_GT(NPTS(), 1);
+    }
+}
+
+// A file cut inside its last line (no line end), the line short of the values of the point
+// before it, stops the run at that line in both free x, y, sigma layouts; the same line ended
+// is a point as written, and a last line cut after its sigma holds its three values.
+TEST_F(Layouts, AFileCutInItsLastLineStopsTheRunThere) {
+    struct Case {
+        int instr;
+        const char *name, *head, *last;
+        int line; // 0: read
+        const char *kept = "";
+    };
+    const Case cases[] = {
+        {10, "xy_cut", "c\n10.0 100 10\n10.1 110 10\n", "10.2 12", 4, "10.2 12"},
+        {10, "xy_x", "c\n10.0 100 10\n10.1 110 10\n", "10.2 120 1", 0},
+        {10, "xy_ended", "c\n10.0 100 10\n10.1 110 10\n", "10.2 12\n", 0},
+        {14, "tof_cut", "Title\nBANK 1\n1000 5 1\n1010 6 1\n", "1020 7", 5, "1020 7"},
+        {14, "tof_ended", "Title\nBANK 1\n1000 5 1\n1010 6 1\n", "1020 7\n", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(70000, 1);
+        write_file(std::string(c.name) + ".dat", std::string(c.head) + c.last);
+        pattern(1, c.instr, c.name, ".dat");
+        const std::string stop = read(1);
+        if (c.line == 0) {
+            EXPECT_EQ(stop, "");
+            EXPECT_EQ(NPTS(), 3);
+            continue;
+        }
+        EXPECT_EQ(stop, std::string(" => Error in the data file ") + c.name + ".dat, line " +
+                            std::to_string(c.line) +
+                            ": the file ends inside the line, which holds 2 of the 3 values of "
+                            "the line before: \"" +
+                            c.kept + "\"");
+    }
+}

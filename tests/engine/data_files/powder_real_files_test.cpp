@@ -506,3 +506,80 @@ TEST(Real_Files_Run, BlankLinesAmongCsvPointsLeaveThePointsWhole) {
     EXPECT_GT(prf[0].size(), 6001u * 10);
     EXPECT_EQ(prf[1], prf[0]);
 }
+
+// The PbSO4 X-ray twin read as x y sigma: a point whose sigma lost its sign (or was written
+// below zero) stops the run at its line; with its sign mended the same job runs.
+TEST(Real_Files_Run, ANegativeSigmaStopsTheRunAtItsLine) {
+    namespace fs = std::filesystem;
+    const fs::path example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4x";
+    lkrn_test::Scratch_Dir dir;
+    std::string pcr = lkrn_test::read_file(example / "pbso4x.pcr");
+    for (const auto &[from, to] :
+         {std::pair<std::string, std::string>{"\nPBSO4.XRA\n", "\nPBSO4_XRA.xye\n"},
+          {"   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1",
+           "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1"},
+          {"\n 20  0.10", "\n  1  0.10"}}) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    }
+    const std::string xye =
+        lkrn_test::read_file(lkrn_test::data_path(std::string(Shared) + "PBSO4_XRA.xye"));
+    // Line 1001 of the file is point 1000 (one comment line before the points).
+    std::size_t at = 0;
+    for (int line = 1; line < 1001; ++line)
+        at = xye.find('\n', at) + 1;
+    const std::size_t sigma = xye.rfind(' ', xye.find('\n', at)) + 1;
+    std::string damaged = xye;
+    damaged.insert(sigma, "-");
+    lkrn_test::write_file("pbso4x.pcr", pcr);
+    lkrn_test::write_file("PBSO4_XRA.xye", damaged);
+    const auto bad = lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, fs::current_path());
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.out.find(" => Error in the data file PBSO4_XRA.xye, line 1001: negative sigma -" +
+                           xye.substr(sigma, xye.find('\n', at) - sigma)),
+              std::string::npos)
+        << bad.out;
+    lkrn_test::write_file("PBSO4_XRA.xye", xye);
+    const auto good = lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, fs::current_path());
+    EXPECT_EQ(good.status, 0) << good.out;
+}
+
+// The PbSO4 X-ray twin cut inside line 5000, "134.95000 432.0000 20.7846", as a copy that stops
+// leaves it: cut inside its intensity or after it, the point's count may be the first digits of
+// one and its sigma is lost (it took the variance of a zero sigma), so the file is refused at
+// that line; cut inside its sigma, the line holds its three values and the points are kept.
+TEST_F(Real_Files, AnXySigmaFileCutInItsLastLineIsRefusedThereOrKeepsItsPoints) {
+    const std::string full =
+        lkrn_test::read_file(lkrn_test::data_path(std::string(Shared) + "PBSO4_XRA.xye"));
+    std::size_t at = 0;
+    for (int line = 1; line < 5000; ++line)
+        at = full.find('\n', at) + 1;
+    const Real_File_Points whole = read_as(std::string(Shared) + "PBSO4_XRA.xye", 10, 0);
+    ASSERT_EQ(whole.stop, "");
+    const struct {
+        std::size_t column;
+        const char *kept; // the line's values, or "" when the points are kept
+    } cases[] = {{13, "134.95000 432"}, {19, "134.95000 432.0000"}, {22, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        prepare(70000, 1);
+        lkrn_test::write_file("cut.xye", full.substr(0, at + c.column));
+        pattern(1, 10, "cut", ".xye");
+        t::Job[0] = 0;
+        const std::string stop = read(1);
+        if (*c.kept) {
+            EXPECT_EQ(stop, std::string(" => Error in the data file cut.xye, line 5000: the file "
+                                        "ends inside the line, which holds 2 of the 3 values of "
+                                        "the line before: \"") +
+                                c.kept + "\"");
+            continue;
+        }
+        ASSERT_EQ(stop, "");
+        ASSERT_EQ(NPTS(), 4999);
+        for (int i = 1; i <= NPTS(); ++i) {
+            ASSERT_EQ(X(i), whole.x[static_cast<std::size_t>(i - 1)]) << i;
+            ASSERT_EQ(Y(i), whole.y[static_cast<std::size_t>(i - 1)]) << i;
+        }
+    }
+}

@@ -545,3 +545,45 @@ TEST(LabFiles, TabsWhereBlanksAreReadTheConverterPoints) {
         }
     }
 }
+
+// Counting statistics give a count's variance as its size: a count below zero (background
+// taken off) gave a negative variance, and asked for as a standard deviation, NaN. Hand values:
+// the free-format quartz file (13 then -13 counts), a UXD scan of counts, and variable counting
+// times of 1, 3 and 2 s (mean 2 s: factors 2, 2/3 and 1, variances |c| f^2).
+TEST(CountingVariances, ANegativeCountHasTheVarianceOfItsSize) {
+    struct Case {
+        const char *name, *mode;
+        std::string path;
+        std::vector<float> y, variance;
+    };
+    const Case cases[] = {
+        {"free", "", data("quartz_free.dat"), {13, -13, 3, -1}, {13, 13, 3, 1}},
+        {"uxd",
+         "SOCABIM",
+         write_temp("minus.uxd", "; scan\n_WL1=1.540600\n_STEPTIME=1.000000\n_STEPSIZE=0.020000\n"
+                                 "_START=10.000000\n_STEPCOUNT=4\n_COUNTS\n"
+                                 "     100    -120     130      90\n"),
+         {100, -120, 130, 90},
+         {100, 120, 130, 90}},
+        {"time",
+         "TIMEVARIABLE",
+         write_temp("minus_tv.dat",
+                    "a\nb\nc\nd\n10 1 12\n   1.0         5   3.0        -6   2.0         7\n"),
+         {10, -4, 7},
+         {20, 6 * 4.0f / 9, 7}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lp::Diffraction_Pattern p;
+        if (*c.mode)
+            lp::Read_Pattern(c.path, p, c.mode, nullptr, true);
+        else
+            lp::Read_Pattern(c.path, p, std::nullopt, nullptr, true);
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        ASSERT_GE(p.npts, static_cast<int>(c.y.size()));
+        for (std::size_t i = 0; i < c.y.size(); ++i) {
+            EXPECT_FLOAT_EQ(p.y[i], c.y[i]) << i;
+            EXPECT_FLOAT_EQ(p.sigma[i], std::sqrt(c.variance[i])) << i;
+        }
+    }
+}

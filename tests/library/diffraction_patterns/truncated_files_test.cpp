@@ -63,6 +63,14 @@ TEST(TruncatedRealFiles, WholeValuesKeptOrTheFileRefusedAtItsLine) {
         {"LaMnO3_50k.gsas", "GSAS", 332, 7, 1645},
         {"PBSO4_XRA.xye", "XYSIGMA", 5000, 7, 0,
          " Error reading X,Y, Sigma Ycalc in profile DATA file, no intensity"},
+        // "134.95000 432.0000 20.7846" cut inside its intensity, or after it: the point's
+        // count may be the first digits of one, and its sigma is lost, not zero.
+        {"PBSO4_XRA.xye", "XYSIGMA", 5000, 13, 0,
+         " Error reading X,Y, Sigma Ycalc in profile DATA file, line cut short"},
+        {"PBSO4_XRA.xye", "XYSIGMA", 5000, 19, 0,
+         " Error reading X,Y, Sigma Ycalc in profile DATA file, line cut short"},
+        // Cut inside its sigma, the line holds its three values: the points are kept.
+        {"PBSO4_XRA.xye", "XYSIGMA", 5000, 22, 4999},
         {"empyrean.xrdml", "PANALYTICAL", 111, 300, 0,
          " Error reading a profile XRDML-DATA file: no </intensities>"},
         {"PG3_22048.gsa", "ISIS", 3000, 40, 0, " Error reading an ISIS profile DATA file"},

@@ -434,3 +434,191 @@ TEST(ReadPatternGsas, TypesBinTypesAndErrors) {
 }
 
 } // namespace
+
+namespace {
+
+// The PSI file of the collection (three heading lines, 3200 counts and their deviations, ten a
+// line, three lines of notes) with the deviation of point `point` given a minus sign.
+std::string dmc_with_negative_deviation(int point, int &line) {
+    std::ifstream in(pat_test::data("PSI_DMC.dat"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    const std::size_t count_lines = (lines.size() - 6) / 2;
+    const std::size_t at = 3 + count_lines + static_cast<std::size_t>(point - 1) / 10;
+    std::string &l = lines[at];
+    const std::size_t field = static_cast<std::size_t>(point - 1) % 10 * 8;
+    const std::size_t digit = l.find_first_not_of(' ', field);
+    l[digit - 1] = '-';
+    line = static_cast<int>(at) + 1;
+    std::string text;
+    for (const auto &s : lines)
+        text += s + "\n";
+    return text;
+}
+
+} // namespace
+
+// A standard deviation below zero is damage, not a weight: squared it passed for a good one,
+// or a small one was raised to 1 without a word. Every reader that takes deviations from the
+// file refuses the first, naming its point, the file and its line where the reader keeps one
+// (free-format blocks run across lines: the file alone).
+TEST(ReadPatternSigmas, ANegativeDeviationIsRefusedAtItsLine) {
+    int dmc_line = 0;
+    const std::string dmc = dmc_with_negative_deviation(25, dmc_line);
+    struct Case {
+        const char *name, *mode;
+        std::string text, why;
+        int line;
+    };
+    const Case cases[] = {
+        {"n1.xy", "XYSIGMA", "title\n10.0 100 10\n10.1 110 -1.2e1\n10.2 120 11\n",
+         " Error in Intensity file, the standard deviation -12.0000 is negative at point 2", 3},
+        {"n2.xy", "XYSIGMA", "10.0\t100\t10\r\n10.1\t110\t10\r\n10.2\t120\t-11\r\n",
+         " Error in Intensity file, the standard deviation -11.0000 is negative at point 3", 3},
+        {"n3.dat", "DMC", dmc,
+         " Error in Intensity file, the standard deviation -85.7000 is negative at point 25",
+         dmc_line},
+        {"n4.nls", "NLS",
+         "! title\n10 1 21\n" + std::string(80, ' ').replace(0, 8, "     10.") + "\n" +
+             "     10.      2.      3.      4.      5.      6.      7.      8.      9.     10.\n" +
+             "     10.      1.\n" + "      1.     -2.\n",
+         " Error in Intensity file, the standard deviation -2.00000 is negative at point 12", 6},
+        {"n5.h63", "H63", "t\nt\nt\n3 300 290 1 0 0\n10 1 12\n5 7 9\n2 -1.5 3\n",
+         " Error in Intensity file, the standard deviation -1.50000 is negative at point 2", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write_temp(c.name, c.text);
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(path, p, c.mode);
+        EXPECT_TRUE(lp::ERR_Patterns);
+        EXPECT_EQ(lp::ERR_Patterns_Mess,
+                  c.why + " in " + path + (c.line > 0 ? ", line " + std::to_string(c.line) : ""));
+    }
+    // The multi-bank time-of-flight file, bank 2.
+    const std::string path =
+        write_temp("n6.isis", "t\nBANK 1\n1000 5 1\n1010 6 1\nBANK 2\n2000 5 1\n2010 6 -0.5\n");
+    std::vector<lp::Diffraction_Pattern> pats(3);
+    int count = 3;
+    lp::Read_Multi_Patterns(path, pats, count, "ISIS");
+    EXPECT_TRUE(lp::ERR_Patterns);
+    // The message keeps its text and the file's line; a long folder is shortened in front.
+    const std::string why = " Error reading an ISIS profile DATA file, the standard deviation "
+                            "-0.500000 is negative at point 2 in ";
+    EXPECT_EQ(lp::ERR_Patterns_Mess.substr(0, why.size()), why);
+    EXPECT_TRUE(lp::ERR_Patterns_Mess.ends_with("n6.isis, line 7")) << lp::ERR_Patterns_Mess;
+    // The PSI file as it is, and zero deviations, still read.
+    lp::Diffraction_Pattern p;
+    lp::Read_Pattern(pat_test::data("PSI_DMC.dat"), p, "DMC");
+    ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+    EXPECT_EQ(p.npts, 3200);
+    lp::Read_Pattern(write_temp("z.xy", "10.0 100 0\n10.1 110 0\n10.2 120 0\n"), p, "XYSIGMA");
+    ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+    EXPECT_EQ(p.npts, 3);
+}
+
+// A bank that holds no point, its BANK line before the file's end, blank records or the next
+// bank, is no pattern: it was read as one of no point, its last x before its first, and said
+// nothing. Refused at its BANK line for every data type; banks with points still read.
+TEST(ReadPatternGsas, ABankOfNoPointIsRefusedAtItsBankLine) {
+    const std::string alt_one = rt::write_fmt("(f8.0,f7.0,f5.0)", rt::OutList{32000.f, 10.f, 1.f});
+    struct Case {
+        const char *name, *mode;
+        std::string text;
+        int line;
+        const char *holds;
+        int bank = 1;
+    };
+    const Case cases[] = {
+        {"z1.gsa", "GSAS", "t\nBANK 1 20 2 CONST 1000 5 0 0 STD\n", 2, "no point"},
+        {"z2.gsa", "GSAS", "t\nBANK 1 20 2 CONST 1000 5 0 0 ESD\n\n  \n", 2, "no point"},
+        {"z3.gsa", "GSAS",
+         "t\nc\nBANK 1 20 2 CONST 1000 5 0 0 ESD\nBANK 2 2 1 CONST 1000 5 0 0 ESD\n"
+         "    100.      3.    200.     4.\n",
+         3, "no point"},
+        {"z4.gsa", "GSAS", "t\nBANK 1 3 1 CONST 1000 2 0 0 ALT\n", 2, "no point"},
+        {"z5.gsa", "GSASTOF", "t\nBANK 1 4 1 RALF 32000 64 0 0 ALT\n" + alt_one + "\n", 2,
+         "fewer than two points"},
+        {"z6.gsa", "GSASTOF2",
+         "t\nBANK 1 2 1 CONST 5000 2 0 0 ESD\n    100.      3.    200.     4.\n"
+         "BANK 2 2 1 CONST 5000 2 0 0 ESD\n",
+         4, "no point", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write_temp(c.name, c.text);
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(path, p, c.mode);
+        EXPECT_TRUE(lp::ERR_Patterns);
+        EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, BANK " +
+                                             std::to_string(c.bank) + " holds " + c.holds + " in " +
+                                             path + ", line " + std::to_string(c.line));
+    }
+    // The bank after an empty one, chosen, reads its points.
+    lp::Diffraction_Pattern p;
+    lp::Read_Pattern(write_temp("z7.gsa", "t\nBANK 1 20 2 CONST 5000 2 0 0 ESD\n"
+                                          "BANK 2 2 1 CONST 5000 2 0 0 ESD\n"
+                                          "    100.      3.    200.     4.\n"),
+                     p, "GSASTOF2");
+    ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+    ASSERT_EQ(p.npts, 2);
+    EXPECT_FLOAT_EQ(p.y[1], 200.0f);
+}
+
+// RALF counts become counts per unit of time over each channel's width, the gap to the next
+// time of flight: two channels at one time, or a time out of order, gave infinite or negative
+// intensities reported as read. Refused at the line of the later channel, in GSAS ALT banks and
+// in the multi-bank time-of-flight file; channels that rise still read.
+TEST(ReadPatternSigmas, RalfChannelsMustRiseInTime) {
+    const auto alt = [](float t3) {
+        return "t\nBANK 1 6 2 RALF 32000 64 0 0 ALT\n" +
+               rt::write_fmt("(4(f8.0,f7.0,f5.0))",
+                             rt::OutList{32000.f, 10.f, 1.f, 32064.f, 20.f, 2.f, 32128.f, 30.f, 3.f,
+                                         32192.f, 40.f, 4.f}) +
+               "\n" +
+               rt::write_fmt("(2(f8.0,f7.0,f5.0))",
+                             rt::OutList{t3, 50.f, 5.f, 32320.f, 60.f, 6.f}) +
+               "\n";
+    };
+    struct Case {
+        const char *name;
+        std::string text;
+        int point, line;
+    };
+    const Case cases[] = {
+        {"ralf_same.gsa", alt(32192.f), 5, 4},
+        {"ralf_back.gsa", alt(32100.f), 5, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write_temp(c.name, c.text);
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(path, p, "GSASTOF");
+        EXPECT_TRUE(lp::ERR_Patterns);
+        EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, the time of flight of point " +
+                                             std::to_string(c.point) +
+                                             " is not above that of point " +
+                                             std::to_string(c.point - 1) + " in " + path +
+                                             ", line " + std::to_string(c.line));
+    }
+    lp::Diffraction_Pattern p;
+    lp::Read_Pattern(write_temp("ralf_up.gsa", alt(32256.f)), p, "GSASTOF");
+    ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+    ASSERT_EQ(p.npts, 5);
+    EXPECT_FLOAT_EQ(p.y[3], 1000.0f * 40 / 2); // 32192/32 to 32256/32
+    for (int i = 0; i < p.npts; ++i)
+        EXPECT_TRUE(std::isfinite(p.y[i]) && p.y[i] > 0) << i;
+
+    const std::string isis = write_temp(
+        "ralf.isis", "t\nBANK 1 4 4 RALF\n1000 5 1\n1010 6 1\n# c\n1010 7 1\n1030 8 1\n");
+    std::vector<lp::Diffraction_Pattern> pats(2);
+    int count = 2;
+    lp::Read_Multi_Patterns(isis, pats, count, "ISIS");
+    EXPECT_TRUE(lp::ERR_Patterns);
+    EXPECT_TRUE(lp::ERR_Patterns_Mess.starts_with(
+        " Error reading an ISIS profile DATA file, the time of flight of point 3 is not above "
+        "that of point 2 in "))
+        << lp::ERR_Patterns_Mess;
+    EXPECT_TRUE(lp::ERR_Patterns_Mess.ends_with("ralf.isis, line 6")) << lp::ERR_Patterns_Mess;
+}
