@@ -1,6 +1,7 @@
 // The CIF and magnetic CIF kstr writes (Rpa -1) carry every figure of what the model holds
 // fixed: read by gemmi and cctbx, cells, positions, Uiso and moments held to six or seven
-// figures come back as the control file typed them, to a float step or two. Values without a
+// figures come back as the control file typed them, to a float step or two, and the
+// form-factor coefficients as the tables give them. Values without a
 // deviation were written with five decimals: PbSO4's cell of the older GSAS refinement lost
 // its sixth decimal, a Uiso of 0.0035 two of its figures.
 #include <gtest/gtest.h>
@@ -117,6 +118,24 @@ const Kf_Case Kf_Cases[] = {
         {"x Mn_1", 0.0123457 / 2.0},
         {"y Mn_1", 0.1345678},
         {"z Mn_1", 0.5123457}}}}},
+    // PbSO4's X-ray refinement with O3 scattering as hydrogen: the atom-type loop gives the
+    // coefficients of International Tables Vol. C Table 6.1.1.4 (cctbx's it1992 has the same),
+    // which have six figures.
+    {"XrayCoefficientsOfHydrogen",
+     "pbso4x",
+     {Kf_Examples / "pbso4x" / "pbso4x.pcr", Kf_Examples / "pbso4x" / "PBSO4.XRA"},
+     {Kf_Rpa, {"O3     O        0.08500", "O3     H        0.08500"}},
+     {{"pbso4x.cif",
+       false,
+       {{"a1 H", 0.493002},
+        {"b1 H", 10.5109},
+        {"a2 H", 0.322912},
+        {"b2 H", 26.1257},
+        {"a3 H", 0.140191},
+        {"b3 H", 3.14236},
+        {"a4 H", 0.040810},
+        {"b4 H", 57.7997},
+        {"c H", 0.003038}}}}},
     // PbSO4's neutron refinement with the cell held at the older GSAS refinement's values
     // (/work/shared/realdata/README.md), its three codes taken off the end of the list.
     {"PbSO4NeutronHeldCell",
