@@ -29,7 +29,7 @@ const fs::path Kf_Examples = Kf_Data / ".." / ".." / "examples";
 
 struct Kf_Check {
     std::string file;
-    bool cctbx;                         // cctbx builds the file's structure too
+    bool cctbx; // cctbx builds the file's structure too (a SHELX file: cctbx alone)
     std::map<std::string, double> want; // "item label" (label "-" for the cell) -> value
 };
 
@@ -137,17 +137,21 @@ const Kf_Case Kf_Cases[] = {
         {"b4 H", 57.7997},
         {"c H", 0.003038}}}}},
     // PbSO4's neutron refinement with the cell held at the older GSAS refinement's values
-    // (/work/shared/realdata/README.md), its three codes taken off the end of the list.
+    // (/work/shared/realdata/README.md), its three codes taken off the end of the list; the
+    // SHELX file (Fou 2) too, whose four decimals gave 8.4728.
     {"PbSO4NeutronHeldCell",
      "pbso4n",
      {Kf_Examples / "pbso4n" / "pbso4n.pcr", Kf_Examples / "pbso4n" / "PBSO4.CWN"},
      {Kf_Rpa,
       {"      31    !Number of refined parameters", "      28    !Number of refined parameters"},
+      {"   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1",
+       "   0   0   1   0   0   0   1  12   0   2   0  !-> Patt#: 1"},
       {"   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000\n"
        "  291.00000  301.00000  311.00000",
        "   8.472792   5.393243   6.953462  90.000000  90.000000  90.000000\n"
        "    0.00000    0.00000    0.00000"}},
-     {{"pbso4n.cif", true, {{"a -", 8.472792}, {"b -", 5.393243}, {"c -", 6.953462}}}}},
+     {{"pbso4n.cif", true, {{"a -", 8.472792}, {"b -", 5.393243}, {"c -", 6.953462}}},
+      {"pbso4n.ins", true, {{"a -", 8.472792}, {"b -", 5.393243}, {"c -", 6.953462}}}}},
 };
 
 // |got - want| within two steps of the float nearest want: what a single-precision model
@@ -188,8 +192,9 @@ TEST_P(KstrCifFigures, GemmiAndCctbxReadTheValuesHeld) {
             if (in >> reader >> item >> label >> v)
                 got[reader + " " + item + " " + label] = v;
         }
+        const bool shelx = k.file.ends_with(".ins");
         for (const std::string reader : {"gemmi", "cctbx"}) {
-            if (reader == "cctbx" && !k.cctbx)
+            if ((reader == "cctbx" && !k.cctbx) || (reader == "gemmi" && shelx))
                 continue;
             for (const auto &[key, want] : k.want) {
                 const std::string name = reader + " " + key;
