@@ -50,9 +50,7 @@ string trimmed(std::string_view s) {
 }
 
 string value_text(float v, float s) {
-    string out;
-    su::setnum_std(v, s, out);
-    return trimmed(out);
+    return trimmed(su::value_text_kept(v, s));
 }
 
 // text(1:c-1) // value, with at least one blank before value so that a long

@@ -101,9 +101,7 @@ std::string Write_Failure_Text(std::string_view file) {
 }
 
 std::string value_text(float value, float sigma) {
-    std::string s;
-    lkrn_string_utilities::setnum_std(value, sigma, s);
-    return std::string(lkrn_text::trim_right(s));
+    return std::string(lkrn_text::trim_right(lkrn_string_utilities::value_text_kept(value, sigma)));
 }
 
 float valx(int n) {

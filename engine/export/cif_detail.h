@@ -36,7 +36,7 @@ private:
 // The message of a file that could not be written completely.
 std::string Write_Failure_Text(std::string_view file);
 
-// setnum_std's text without trailing blanks (its leading blank kept).
+// value_text_kept's text without trailing blanks (its leading blank kept).
 std::string value_text(float value, float sigma);
 // The refined value and standard deviation of parameter n (0 when n is out of range).
 float valx(int n);

@@ -1,10 +1,12 @@
 #include "engine/export/mcif_p1.h"
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "library/magnetic_symmetry/magnetic_symmetry.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
 
@@ -53,9 +56,7 @@ string trimmed(std::string_view s) {
 }
 
 string value_esd(float v, float s) {
-    string out;
-    su::setnum_std(v, s, out);
-    return trimmed(out);
+    return trimmed(su::value_text_kept(v, s));
 }
 
 // Smallest i in 1..8 with i k integral, 1 when there is none.
@@ -364,9 +365,13 @@ void Write_Mcif_P1(int ph, int atom_offset) {
     // 8-11. Images, reduced to the magnetic cell.
     std::vector<Image> list = images(pv, trans);
     for (Image &im : list) {
-        for (std::size_t c = 0; c < 3; ++c)
-            im.x[c] /= static_cast<float>(mult[c]);
-        im.x = mg::modulo_lat(im.x);
+        // x - floor(x) keeps the figures of a component that modulo_lat's offset of 10
+        // would round to a millionth (0.0123457 became 0.0123453).
+        for (std::size_t c = 0; c < 3; ++c) {
+            const float v = im.x[c] / static_cast<float>(mult[c]);
+            const float r = v - std::floor(v);
+            im.x[c] = r < 1.0f ? r : 0.0f;
+        }
     }
     // 12. Duplicates, compared modulo 1: the first one wins.
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -396,13 +401,18 @@ void Write_Mcif_P1(int ph, int atom_offset) {
     auto label_field = [](const string &l) {
         return lkrn_text::fit(l, std::max<std::size_t>(8, l.size()));
     };
-    // 14. Atom rows, then moment rows.
+    // 14. Atom rows, then moment rows. Five decimals in the magnetic cell cut a figure off
+    // each position that the cell's multipliers divide, and off a moment of six figures:
+    // each number keeps the digits that give it back, in its 14 columns where they fit.
+    const auto kept = [](const Vec3 &v) {
+        const std::array<float, 3> a{v[0], v[1], v[2]};
+        return rt::write_values_kept(std::span<const float>(a), "f14.5");
+    };
     std::size_t n = 0;
     for (const Image &im : list)
         if (im.keep)
-            rt::write_unit(u, "(a,a6,3f14.5,f8.4)",
-                           {label_field(labels[n++]), "  " + lkrn_text::fit(im.type, 4), im.x[0],
-                            im.x[1], im.x[2], 1.0f});
+            line(label_field(labels[n++]) + "  " + lkrn_text::fit(im.type, 4) + kept(im.x) +
+                 rt::write_fmt("(f8.4)", {1.0f}));
     line("");
     for (const char *s : {"loop_", "_atom_site_moment_label", "_atom_site_moment_crystalaxis_x",
                           "_atom_site_moment_crystalaxis_y", "_atom_site_moment_crystalaxis_z"})
@@ -410,7 +420,7 @@ void Write_Mcif_P1(int ph, int atom_offset) {
     n = 0;
     for (const Image &im : list)
         if (im.keep)
-            rt::write_unit(u, "(a,3f14.5)", {label_field(labels[n++]), im.m[0], im.m[1], im.m[2]});
+            line(label_field(labels[n++]) + kept(im.m));
     line("");
     rt::close_unit(u);
 }

@@ -51,9 +51,7 @@ size_t ix(int one_based) {
 }
 
 string value_text(float v, float s) {
-    string out;
-    su::setnum_std(v, s, out);
-    return string(lkrn_text::trim_right(out));
+    return string(lkrn_text::trim_right(su::value_text_kept(v, s)));
 }
 
 // text(1:c) // trim(value)

@@ -15,6 +15,7 @@
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -73,9 +74,13 @@ void Write_Shelx_File(int n) {
         lkrn_front_end::Stop_Warning(rg::Open_Error_Message, 1);
 
     rt::write_record(Unit, "TITL " + ed::job_title());
-    rt::write_unit(Unit, "(a,f8.4,6f10.4)",
-                   {"CELL ", wavelength(n), cell.cell[0], cell.cell[1], cell.cell[2], cell.ang[0],
-                    cell.ang[1], cell.ang[2]});
+    // The cell, positions, occupancies and U keep the digits that give them back, in their
+    // columns where they fit: four decimals left a refined PbSO4 cell (8.46468(11)) at 8.4647,
+    // five a position held to six decimals without its last.
+    const std::array<float, 6> lengths_angles{cell.cell[0], cell.cell[1], cell.cell[2],
+                                              cell.ang[0],  cell.ang[1],  cell.ang[2]};
+    rt::write_record(Unit, "CELL " + rt::write_fmt("(f8.4)", {wavelength(n)}) +
+                               rt::write_values_kept(lengths_angles, "f10.4"));
     rt::write_unit(Unit, "(a,i4,6f10.4)", {"ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f});
     // The contents call latsym, which leaves the lattice type for LATT.
     const ed::Species_Content sc = ed::phase_one_contents(n);
@@ -111,15 +116,22 @@ void Write_Shelx_File(int n) {
                 atoms.value(a, Atom_Slot::Beta33), atoms.value(a, Atom_Slot::Beta12),
                 atoms.value(a, Atom_Slot::Beta13), atoms.value(a, Atom_Slot::Beta23)};
             const auto U = lkrn_crystal_metrics::convert_betas_u(beta, cell);
-            rt::write_unit(Unit, "(a,1x,i2,1x,6f12.5,a)",
-                           {head, k, atoms.value(a, Atom_Slot::X), atoms.value(a, Atom_Slot::Y),
-                            atoms.value(a, Atom_Slot::Z), sof, U[0], U[1], " = "});
-            rt::write_unit(Unit, "(10x,4f12.5)", {U[2], U[5], U[4], U[3]});
+            const std::array<float, 6> first{atoms.value(a, Atom_Slot::X),
+                                             atoms.value(a, Atom_Slot::Y),
+                                             atoms.value(a, Atom_Slot::Z),
+                                             sof,
+                                             U[0],
+                                             U[1]};
+            const std::array<float, 4> second{U[2], U[5], U[4], U[3]};
+            rt::write_record(Unit, head + " " + rt::write_fmt("(i2)", {k}) + " " +
+                                       rt::write_values_kept(first, "f12.5") + " = ");
+            rt::write_record(Unit, string(10, ' ') + rt::write_values_kept(second, "f12.5"));
         } else {
-            rt::write_unit(Unit, "(a,1x,i2,1x,5f12.5)",
-                           {head, k, atoms.value(a, Atom_Slot::X), atoms.value(a, Atom_Slot::Y),
-                            atoms.value(a, Atom_Slot::Z), sof,
-                            atoms.value(a, Atom_Slot::Biso) / 78.95683f});
+            const std::array<float, 5> values{
+                atoms.value(a, Atom_Slot::X), atoms.value(a, Atom_Slot::Y),
+                atoms.value(a, Atom_Slot::Z), sof, atoms.value(a, Atom_Slot::Biso) / 78.95683f};
+            rt::write_record(Unit, head + " " + rt::write_fmt("(i2)", {k}) + " " +
+                                       rt::write_values_kept(values, "f12.5"));
         }
     }
     // SHELX programs stop reading at HKLF: it follows the atoms.

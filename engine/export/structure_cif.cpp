@@ -22,6 +22,7 @@
 #include "library/runtime/error_pair.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/structure_files/structure_files.h"
 #include "library/symmetry/cif_space_group_symbol.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -198,13 +199,18 @@ void Cif_Writer::atom_types(int p) {
         sym[0] = lkrn_text::upper(sym[0]);
         sym[1] = lkrn_text::lower(sym[1]);
         sym = lkrn_structure_files::cif_ion_symbol(sym);
+        // The tables' coefficients have six figures (hydrogen's a1 0.493002, c 0.003038):
+        // each keeps the digits that give it back, in its ten columns where they fit.
         if (xray) {
             const auto c = lkrn_scattering_species::Species_Coeff(k_, s);
-            rows.push_back(sym + rt::write_fmt("(6f10.5)", {c[0], c[1], c[2], c[3], c[4], c[5]}));
-            rows.push_back("    " + rt::write_fmt("(5f10.5)", {c[6], c[7], c[8], fp, fpp}));
+            const std::array<float, 6> first{c[0], c[1], c[2], c[3], c[4], c[5]};
+            const std::array<float, 5> second{c[6], c[7], c[8], fp, fpp};
+            rows.push_back(sym + rt::write_values_kept(first, "f10.5"));
+            rows.push_back("    " + rt::write_values_kept(second, "f10.5"));
             rows.push_back(string(Xray_Source));
         } else {
-            rows.push_back(sym + rt::write_fmt("(f10.5)", {S.fermi_dfp(k_, s)}) + " " +
+            const float b = S.fermi_dfp(k_, s);
+            rows.push_back(sym + rt::write_values_kept({&b, 1}, "f10.5") + " " +
                            string(Neutron_Length_Source));
         }
     }

@@ -86,6 +86,13 @@ void get_extension(std::string_view filename, std::string &extension, bool dotin
 // ---------------------------------------------------------------------------
 // Value with its standard deviation in parentheses, as " 1.2346(12)".
 void setnum_std(float value, float sigma, std::string &line);
+// setnum_std's text for files that other programs read: a value without a deviation keeps
+// the digits that give it back (five decimals at least, kept where they are within a float
+// step of it), where setnum_std's five decimals would drop a figure of a position, a U term
+// or a small moment. A file the suite reads back with a reader of its own (`file_reader`)
+// gets the digits that reader gives back as the value (lkrn_runtime::write_values_kept).
+std::string value_text_kept(float value, float sigma,
+                            float (*file_reader)(const std::string &) = nullptr);
 void get_fraction_1dig(float v, std::string &fracc);
 void get_fraction_2dig(float v, std::string &fracc);
 // Translation triple as "(1/2,0,-1/4)".

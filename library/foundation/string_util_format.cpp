@@ -8,6 +8,7 @@
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util_detail.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 
 namespace lkrn_string_utilities {
 
@@ -102,6 +103,25 @@ void setnum_std(float value, float sigma, std::string &line) {
     t.append(pack_string(write_fmt("(i12)", {static_cast<int>(e)})));
     t.push_back(')');
     line = with_sign_blank(pack_string(t));
+}
+
+std::string value_text_kept(float value, float sigma, float (*file_reader)(const std::string &)) {
+    std::string t;
+    setnum_std(value, sigma, t);
+    if (std::abs(sigma) >= 1.0E-7f || !std::isfinite(value))
+        return t;
+    const std::string plain(trim(t));
+    if (file_reader != nullptr && file_reader(plain) == value)
+        return t;
+    // Five decimals a float step off are the arithmetic's rounding (an occupancy of
+    // 0.99999994 from a multiplicity ratio), not a figure of the value: they stay.
+    double back = 0.0;
+    const double step = std::nextafter(std::abs(value), INFINITY) - std::abs(value);
+    if (lkrn_runtime::read_number_field(plain, back) &&
+        std::abs(back - static_cast<double>(value)) <= static_cast<double>(step))
+        return t;
+    return with_sign_blank(
+        std::string(trim(lkrn_runtime::write_values_kept({&value, 1}, "f16.5", file_reader))));
 }
 
 void get_fraction_1dig(float v, std::string &fracc) {

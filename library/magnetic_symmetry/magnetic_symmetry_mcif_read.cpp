@@ -156,8 +156,14 @@ bool read_int_word(std::string_view w, int &v) {
     return lkrn_runtime::read_list(w, {v}) == 0;
 }
 
-void num_std(std::string_view w, float &v, float &s) {
-    lkrn_structure_files::cif_number_std(w, v, s);
+// False, v and s 0, for a word that is no CIF number.
+bool num_std(std::string_view w, float &v, float &s) {
+    return lkrn_structure_files::cif_number_std(w, v, s);
+}
+
+// CIF's unknown and inapplicable (or no column) leave a value at 0, as they did.
+bool num_std_or_none(std::string_view w, float &v, float &s) {
+    return num_std(w, v, s) || w.empty() || w == "?" || w == ".";
 }
 
 std::string word_at(const std::vector<std::string> &w, int col) {
@@ -330,6 +336,14 @@ bool Reader::item(const std::string &cur, const std::string &low) {
                 set_error(" Error reading the magnetic unit cell parameter '" +
                           std::string(par[k]) + "' -> " +
                           std::string(trim_right(su::ERR_String_Mess)));
+                return false;
+            }
+            // getnum_std takes more than CIF's numbers: 5.0e was read as 5.0.
+            const std::vector<std::string> words = words_of(after);
+            float cv = 0.0f, cs = 0.0f;
+            if (words.empty() || !num_std(words[0], cv, cs)) {
+                set_error(" Error reading the magnetic unit cell parameter '" +
+                          std::string(par[k]) + "' -> not a number: " + std::string(trim(after)));
                 return false;
             }
             s_.cell[k] = v[0];
@@ -727,21 +741,32 @@ bool Reader::build_atoms() {
             a.Chem_Symbol = chemical_symbol(a.Label);
             a.Scatt_Symbol = a.Chem_Symbol;
         }
+        // A value that is no number was read as 0 without a word (a position of 0.5( at the
+        // origin); CIF's unknown stays allowed where the reader has a default.
+        const auto refused = [&](std::string_view what) {
+            set_error(" Error reading the " + std::string(what) +
+                      " in line: " + std::string(trim(s_.sites[k])));
+            return false;
+        };
         for (int j = 0; j < 3; ++j)
-            num_std(word_at(w, c.site[1 + j]), a.X[j], a.X_Std[j]);
+            if (!num_std(word_at(w, c.site[1 + j]), a.X[j], a.X_Std[j]))
+                return refused("atom position");
         if (c.site[4] > 0) {
             float u = 0, us = 0;
-            num_std(word_at(w, c.site[4]), u, us);
+            if (!num_std_or_none(word_at(w, c.site[4]), u, us))
+                return refused("Uiso");
             a.Ueq = u;
             a.Biso = u * B_To_U;
             a.Biso_Std = us * B_To_U;
         } else if (c.site[5] > 0) {
-            num_std(word_at(w, c.site[5]), a.Biso, a.Biso_Std);
+            if (!num_std_or_none(word_at(w, c.site[5]), a.Biso, a.Biso_Std))
+                return refused("Biso");
             a.Ueq = a.Biso / B_To_U;
         }
         a.U_Kind = "u_ij";
         if (c.site[6] > 0) {
-            num_std(word_at(w, c.site[6]), a.Occ, a.Occ_Std);
+            if (!num_std_or_none(word_at(w, c.site[6]), a.Occ, a.Occ_Std))
+                return refused("occupancy");
         } else {
             a.Occ = 1.0f;
             a.Occ_Std = 0.0f;
@@ -790,7 +815,12 @@ bool Reader::build_atoms() {
             if (a.Label != label)
                 continue;
             for (int j = 0; j < 3; ++j) {
-                num_std(word_at(w, c.mom[1 + j]), a.Sk_Real[0][j], a.Sk_Real_Std[0][j]);
+                if (!num_std_or_none(word_at(w, c.mom[1 + j]), a.Sk_Real[0][j],
+                                     a.Sk_Real_Std[0][j])) {
+                    set_error(" Error reading the magnetic moment in line: " +
+                              std::string(trim(row)));
+                    return false;
+                }
                 a.Sk_Imag[0][j] = 0.0f;
                 a.Sk_Imag_Std[0][j] = 0.0f;
             }

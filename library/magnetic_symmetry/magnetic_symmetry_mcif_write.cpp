@@ -21,9 +21,7 @@ using lkrn_text::trim_right;
 constexpr float B_To_U = 78.95683f;
 
 std::string num_std(float v, float s) {
-    std::string t;
-    su::setnum_std(v, s, t);
-    return t;
+    return su::value_text_kept(v, s);
 }
 
 // Columns keep their usual widths but never cut a value and always keep a blank between

@@ -910,9 +910,61 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
 
 } // namespace
 
+namespace {
+
+// CIF's numbers: a sign, digits with one point at most and one digit at least, an exponent
+// (e or E, a sign, digits), and the su as digits in parentheses, after the exponent as CIF
+// has it or before it as some programs write it. getnum takes more ("1.2e" as 1.2, "1.2.3"
+// as 1.23, "-" as 0), which read a damaged value as another without a word.
+bool cif_numeric_form(std::string_view w) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < w.size() && std::isdigit(static_cast<unsigned char>(w[i])))
+            ++i;
+        return i - from;
+    };
+    const auto su = [&] {
+        if (i >= w.size() || w[i] != '(')
+            return false;
+        ++i;
+        if (digits() == 0 || i >= w.size() || w[i] != ')')
+            return false;
+        ++i;
+        return true;
+    };
+    if (i < w.size() && (w[i] == '+' || w[i] == '-'))
+        ++i;
+    std::size_t mantissa = digits();
+    if (i < w.size() && w[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    const std::size_t open = w.find('(', i);
+    bool with_su = i < w.size() && w[i] == '(';
+    if (with_su && !su())
+        return false;
+    if (i < w.size() && (w[i] == 'e' || w[i] == 'E')) {
+        ++i;
+        if (i < w.size() && (w[i] == '+' || w[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+        if (!with_su && open != std::string_view::npos && !su())
+            return false;
+    }
+    return i == w.size();
+}
+
+} // namespace
+
 bool cif_number_std(std::string_view word, float &value, float &sigma) {
     value = 0.0f;
     sigma = 0.0f;
+    if (!cif_numeric_form(word))
+        return false;
     // A CIF number may carry its sign, "+" too (+0.25, as some programs write it).
     if (word.size() > 1 && word[0] == '+' &&
         (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.'))
@@ -926,7 +978,12 @@ bool cif_number_std(std::string_view word, float &value, float &sigma) {
         return false;
     const std::size_t open = word.find('(');
     if (open == std::string_view::npos) {
-        su::getnum_std(word, v, s, n);
+        // getnum takes no "+" in an exponent (1.0E+02, as CIF writes it).
+        std::string plain(word);
+        if (const std::size_t e = plain.find_first_of("eE");
+            e != std::string::npos && e + 1 < plain.size() && plain[e + 1] == '+')
+            plain.erase(e + 1, 1);
+        su::getnum_std(plain, v, s, n);
         value = v[0];
         return n == 1;
     }

@@ -97,9 +97,7 @@ struct Cif_Out : detail::Record_Writer {
 };
 
 std::string std_text(float value, float sigma) {
-    std::string t;
-    su::setnum_std(value, sigma, t);
-    return t;
+    return su::value_text_kept(value, sigma);
 }
 
 std::string quoted_item(std::string_view name, std::string_view value) {

@@ -107,7 +107,7 @@ int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
 
 // ------------------------------------------------------------ writers
 
-// A value and its deviation as the setnum_std text in a field of width columns;
+// A value and its deviation as the value_text_kept text in a field of width columns;
 // a text that fills the field is kept whole with one blank after it.
 std::string value_field(float value, float sigma, std::size_t width);
 

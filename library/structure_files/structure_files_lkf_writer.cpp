@@ -7,7 +7,6 @@
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
 #include "library/structure_files/structure_files_detail.h"
 
@@ -38,18 +37,8 @@ static_assert(sizeof("Atom  Type     x/a           y/b           z/c           B
 
 namespace detail {
 
-std::string value_field(float value, float sigma, std::size_t width) {
-    std::string t;
-    su::setnum_std(value, sigma, t);
-    // A text as wide as its field keeps it whole and one blank after it, so that
-    // the free-format reader still sees the ")" and the next value.
-    if (t.size() >= width)
-        return t + " ";
-    return fit(t, width);
-}
-
 namespace {
-// The reader takes the terms digit by digit, which may miss the C library's nearest float:
+// The reader takes the values digit by digit, which may miss the C library's nearest float:
 // digits checked against the C library alone moved a term by a float step at each save.
 float read_back(const std::string &number) {
     std::array<float, 1> v{};
@@ -60,16 +49,16 @@ float read_back(const std::string &number) {
 }
 } // namespace
 
-// An anisotropic term without a deviation keeps the digits that give it back: five decimals
-// left the betas of a 20 A cell (about 5e-4) two figures, their U a few per cent off.
-std::string term_field(float value, float sigma) {
-    if (std::abs(sigma) >= 1.0E-7f || !std::isfinite(value))
-        return value_field(value, sigma, Atom_Field);
-    std::string t(
-        lkrn_text::trim(lkrn_runtime::write_values_kept({&value, 1}, "f16.5", read_back)));
-    if (t.empty() || t[0] != '-')
-        t.insert(t.begin(), ' ');
-    return t.size() >= Atom_Field ? t + " " : fit(t, Atom_Field);
+// A value without a deviation keeps the digits that give it back: five decimals left the
+// betas of a 20 A cell (about 5e-4) two figures, their U a few per cent off, and a position
+// held to six decimals lost its last.
+std::string value_field(float value, float sigma, std::size_t width) {
+    const std::string t = su::value_text_kept(value, sigma, read_back);
+    // A text as wide as its field keeps it whole and one blank after it, so that
+    // the free-format reader still sees the ")" and the next value.
+    if (t.size() >= width)
+        return t + " ";
+    return fit(t, width);
 }
 
 void Lkf_Writer::header(const Cell_Type &cell, const Space_Group_Type &spg,
@@ -136,19 +125,13 @@ void Lkf_Writer::atoms(std::span<const Atom_Type> list, const Cell_Type *cell, b
                 t += value_field(u[k], s[k], Atom_Field);
             return t;
         };
-        auto kept = [&](const lkrn_atoms::Tensor6 &u, const lkrn_atoms::Tensor6 &s) {
-            std::string t;
-            for (int k = 0; k < 6; ++k)
-                t += term_field(u[k], s[k]);
-            return t;
-        };
         if (a.U_Kind == "beta") {
-            put("Beta   " + kept(a.U, a.U_Std));
+            put("Beta   " + terms(a.U, a.U_Std));
             if (cell)
                 put("!U_ij  " +
                     terms(cm::convert_betas_u(a.U, *cell), cm::convert_betas_u(a.U_Std, *cell)));
         } else if (a.U_Kind == "u_ij") {
-            put("U_ij  " + kept(a.U, a.U_Std));
+            put("U_ij  " + terms(a.U, a.U_Std));
             if (cell)
                 put("!Beta  " +
                     terms(cm::convert_u_betas(a.U, *cell), cm::convert_u_betas(a.U_Std, *cell)));

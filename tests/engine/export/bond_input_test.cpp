@@ -98,8 +98,9 @@ TEST_F(Bond_Input_Test, NaClDistancesOfPhaseTwelve) {
         "!"};
     ASSERT_GE(lkf.size(), head.size() + 4);
     EXPECT_EQ(std::vector<std::string>(lkf.begin(), lkf.begin() + 7), head);
+    // The occupancy 1/48 with the figures that give it back.
     EXPECT_EQ(lkf[8], "Atom Na   NA+1   0.00000       0.00000       0.00000       0.50000 "
-                      "      0.02083");
+                      "      0.020833334");
     EXPECT_EQ(lkf.back(), "TOL   20.0000");
     // The hand value a/2 = 2.8200 for each of the six Cl around Na, and the sum
     // 6 exp((2.15 - 2.82) / 0.37) = 0.981 with the Na-Cl parameters of Brese

@@ -176,7 +176,7 @@ TEST_F(MagneticCif, OperatorsAtomsAndMoments) {
     EXPECT_EQ(l[static_cast<std::size_t>(ops + 9)], "");
     EXPECT_EQ(index_of(l, "    _space_group_symop.magn_centering_id"), -1);
     // Occupancies: 0.5 / (4/8) = 1; 0.49975 / (4/8) = 0.9995 -> 1 with its su.
-    EXPECT_TRUE(has(l, " Mn Mn  0.00000  0.00000  0.50000  0.00507  1.00000 Uiso"));
+    EXPECT_TRUE(has(l, " Mn Mn  0.00000  0.00000  0.50000  0.005066059  1.00000 Uiso"));
     EXPECT_TRUE(has(l, " O1 O  0.49000  0.25000  0.07000  0.00000  1.000(2) Uiso"));
     // Co1 (N_t 3): in all three loops; O1 (N_t 0) has no moment row.
     bool co_aniso = false;

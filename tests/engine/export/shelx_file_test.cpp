@@ -70,6 +70,8 @@ TEST_F(Shelx_File_Test, MonoclinicPhaseRecordByRecord) {
     lkrn_phase_setup_tables::Mult[0] = 4;
     Write_Shelx_File(1);
     const auto l = ef::file_lines("abc.ins");
+    // U = B / 8 pi^2 (0.78957 / 78.95683 = 0.0100000215) and the U of the betas with the
+    // digits that give them back, a number of more figures than its columns after a blank.
     const std::vector<std::string> want = {
         "TITL  Fe oxide test",
         "CELL   1.5406    5.0000    6.0000    7.0000   90.0000  100.0000   90.0000",
@@ -84,10 +86,10 @@ TEST_F(Shelx_File_Test, MonoclinicPhaseRecordByRecord) {
         "FMAP  2  -3  28  60  0 ",
         "GRID -2  -2  -2   2   2   2",
         "FVAR  1.0",
-        "Fe1     1      0.10000     0.20000     0.30000    11.00000     0.01000",
-        "Fe2     1      0.30000     0.10000     0.20000    10.50000     0.01228     0.01459 = ",
-        "               0.01445     0.00105     0.00344     0.00150",
-        "O1      2      0.60000     0.70000     0.80000    11.00000     0.01000",
+        "Fe1     1      0.10000     0.20000     0.30000    11.00000 0.010000021",
+        "Fe2     1      0.30000     0.10000     0.20000    10.50000 0.012283245 0.014590251 = ",
+        "           0.014445097 0.0010477098 0.0034393088 0.0014967283",
+        "O1      2      0.60000     0.70000     0.80000    11.00000 0.010000021",
         "HKLF 3",
         "END  "};
     EXPECT_EQ(l, want) << ef::joined(l);
@@ -129,15 +131,15 @@ TEST_F(Shelx_File_Test, EveryAtomWithBetasIsWrittenAnisotropic) {
     lkrn_phase_setup_tables::Mult[0] = 4;
     Write_Shelx_File(1);
     const auto l = ef::file_lines("abc.ins");
-    const std::string tail = "     0.01228     0.01459 = ";
-    const std::string second = "               0.01445     0.00105     0.00344     0.00150";
+    const std::string tail = " 0.012283245 0.014590251 = ";
+    const std::string second = "           0.014445097 0.0010477098 0.0034393088 0.0014967283";
     const std::vector<std::string> atoms(l.end() - 9, l.end() - 2);
     EXPECT_EQ(atoms,
               (std::vector<std::string>{
                   "Fe1     1      0.10000     0.20000     0.30000    11.00000" + tail, second,
                   "Fe2     1      0.30000     0.10000     0.20000    11.00000" + tail, second,
                   "Fe3     1      0.20000     0.30000     0.10000    11.00000" + tail, second,
-                  "O1      2      0.60000     0.70000     0.80000    11.00000     0.01000"}))
+                  "O1      2      0.60000     0.70000     0.80000    11.00000 0.010000021"}))
         << ef::joined(l);
     bool skip = false;
     const auto r = ef::read_with_python("shelx", "abc.ins", skip);

@@ -180,9 +180,11 @@ TEST_F(StructureCif, LaboratoryXrayPhaseValues) {
               " International_Tables_for_Crystallography_Vol.C(1991)_Tables_6.1.1.4_and_6.1.1.5");
     // Atom rows: U from the betas (cctbx u_star_as_u_cif), Ueq as cctbx's
     // u_iso (0.01364, not the mean 0.01377 of the diagonal); B 0.5 as U 0.00633.
-    EXPECT_TRUE(has(l, " Fe1  0.10000  0.20000  0.30000  0.01364  1.00000 Uani Fe    "));
-    EXPECT_TRUE(has(l, " O1  0.25000 -0.12500  0.50000  0.00633  1.00000 Uiso O     "));
-    EXPECT_TRUE(has(l, " Fe1  0.01228  0.01459  0.01445  0.00150  0.00344  0.00105  Fe    "));
+    EXPECT_TRUE(has(l, " Fe1  0.10000  0.20000  0.30000  0.013639339  1.00000 Uani Fe    "));
+    EXPECT_TRUE(has(l, " O1  0.25000 -0.12500  0.50000  0.006332574  1.00000 Uiso O     "));
+    EXPECT_TRUE(has(
+        l, " Fe1  0.012283245  0.014590251  0.014445097  0.0014967283  0.0034393088  0.0010477098  "
+           "Fe    "));
     EXPECT_EQ(l.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
     // Powder items of the pattern.
     EXPECT_EQ(value_after(l, "_pd_meas_number_of_points         "), "0");
@@ -204,7 +206,7 @@ TEST_F(StructureCif, IndependentReadersParseTheFile) {
                       "assert len(ops)==4,ops\n"
                       "assert b.find_value('_cell_length_a')=='5.43102(5)'\n"
                       "u=list(b.find_loop('_atom_site_aniso_U_22'))\n"
-                      "assert u==['0.01459'],u\n",
+                      "assert u==['0.014590251'],u\n",
                       "C.cif"}),
               0);
     if (!have_module("iotbx.cif"))
@@ -217,7 +219,7 @@ TEST_F(StructureCif, IndependentReadersParseTheFile) {
                       "assert abs(c[0]-5.43102)<1e-5 and abs(c[4]-100)<1e-5,c\n"
                       "sc=xs.scatterers()\n"
                       "assert [s.label for s in sc]==['Fe1','O1']\n"
-                      "assert abs(sc[1].u_iso-0.00633)<1e-6 and sc[0].occupancy==1\n"
+                      "assert abs(sc[1].u_iso-0.5/78.95683520871486)<1e-9 and sc[0].occupancy==1\n"
                       "assert xs.space_group().order_z()==4\n",
                       "C.cif"}),
               0);
@@ -295,8 +297,8 @@ TEST_F(StructureCif, UnusableOccupancyAndNoPhase) {
     pst::First_Site_Occupancy[0] = 0.0f;
     pst::Mult[1] = 0;
     Lines l = write();
-    EXPECT_TRUE(has(l, " O1  0.25000 -0.12500  0.50000  0.00633 ? Uiso O     "));
-    EXPECT_TRUE(has(l, " Fe1  0.10000  0.20000  0.30000  0.01364 ? Uani Fe    "));
+    EXPECT_TRUE(has(l, " O1  0.25000 -0.12500  0.50000  0.006332574 ? Uiso O     "));
+    EXPECT_TRUE(has(l, " Fe1  0.10000  0.20000  0.30000  0.013639339 ? Uani Fe    "));
     l = write(0);
     EXPECT_TRUE(has(l, "data_phase_0"));
     EXPECT_EQ(value_after(l, "_symmetry_space_group_name_H-M       "), "'?'");
@@ -321,7 +323,7 @@ TEST_F(StructureCif, AtomWithoutDisplacementKeepsItsColumns) {
                           "import gemmi,sys\n"
                           "b=gemmi.cif.read(sys.argv[1])[1]\n"
                           "t=b.find('_atom_site_',['label','U_iso_or_equiv','occupancy'])\n"
-                          "assert [list(r) for r in t]==[['Fe1','0.01364','1.00000'],"
+                          "assert [list(r) for r in t]==[['Fe1','0.013639339','1.00000'],"
                           "['O1','.','1.00000']],[list(r) for r in t]\n",
                           "C.cif"}),
                   0);
@@ -416,8 +418,8 @@ TEST_F(StructureCif, ModeAmplitudesGiveTheCoordinateSu) {
     refine(6, 0.0f, 0.01f);
     const Lines l = write();
     // x: 0.2 * 0.5 * 0.01 = 0.001; z: 0.1 * 0.5 * 0.01 = 0.0005; y not moved.
-    EXPECT_TRUE(has(l, " Fe1  0.1000(10)  0.20000  0.3000(5)  0.01364  1.00000 Uani Fe    "));
-    EXPECT_TRUE(has(l, " O1  0.25000 -0.12500  0.50000  0.00633  1.00000 Uiso O     "));
+    EXPECT_TRUE(has(l, " Fe1  0.1000(10)  0.20000  0.3000(5)  0.013639339  1.00000 Uani Fe    "));
+    EXPECT_TRUE(has(l, " O1  0.25000 -0.12500  0.50000  0.006332574  1.00000 Uiso O     "));
 }
 
 } // namespace

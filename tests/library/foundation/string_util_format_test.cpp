@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -46,6 +47,69 @@ TEST(StringUtilFormat, SetnumStd) {
     std::string big;
     setnum_std(1.0e7f, 0.0f, big);
     EXPECT_EQ(big, " 10000000.0");
+}
+
+// The texts of files other programs read: a value without a deviation gives back the float
+// the model holds to the C library's reading (strtof, as gemmi and cctbx read), five decimals
+// where they do (or where they are a float step off, the arithmetic's rounding); a value with
+// a deviation is setnum_std's.
+TEST(StringUtilFormat, ValueTextKeptGivesTheValueBack) {
+    struct Case {
+        float v, s;
+        const char *out; // null: only the read-back and the five decimals at least are checked
+    };
+    const Case cases[] = {
+        {0.5f, 0.0f, " 0.50000"},
+        {-0.5f, 0.0f, "-0.50000"},
+        {0.0f, 0.0f, " 0.00000"},
+        {0.25f, 0.0f, " 0.25000"},
+        {0.123456f, 0.0f, " 0.123456"},
+        {0.1234567f, 0.0f, " 0.1234567"},
+        {-0.0923991f, 0.0f, "-0.0923991"},
+        {1.0f / 3.0f, 0.0f, " 0.33333334"},
+        {8.4646812f, 0.0f, " 8.464682"},
+        {0.30f / 78.95683f, 0.0f, nullptr}, // a Uiso from a B of 0.3
+        {1.0e-6f, 0.0f, nullptr},           // five decimals gave 0.00000
+        {-2.5e-8f, 0.0f, nullptr},
+        {nextafterf(1.0f, 0.0f), 0.0f, " 1.00000"}, // a float step below 1
+        {12345.678f, 0.0f, " 12345.67773"},         // five decimals hold a float of 12345
+        {1.0e7f, 0.0f, " 10000000.0"},
+        {1.23456f, 0.00123f, " 1.2346(12)"},
+        {0.1234567f, 1.0e-7f, " 0.12345670(10)"},
+    };
+    for (const Case &c : cases) {
+        const std::string t = value_text_kept(c.v, c.s);
+        if (c.out != nullptr)
+            EXPECT_EQ(t, c.out) << c.v;
+        ASSERT_FALSE(t.empty());
+        EXPECT_TRUE(t[0] == ' ' || t[0] == '-') << t;
+        if (c.s != 0.0f)
+            continue;
+        char *end = nullptr;
+        const float back = std::strtof(t.c_str(), &end);
+        EXPECT_EQ(*end, '\0') << t;
+        if (std::abs(c.v) <= 999999.0f && t.find_first_of("eE") == std::string::npos)
+            EXPECT_GE(t.size() - t.find('.') - 1, 5u) << t;
+        if (c.v == nextafterf(1.0f, 0.0f))
+            EXPECT_EQ(back, 1.0f);
+        else
+            EXPECT_EQ(back, c.v) << t;
+    }
+    // A reader of the file's own decides: what getnum reads back as the value.
+    const auto by_getnum = [](const std::string &number) {
+        std::array<float, 1> v{};
+        std::array<int, 1> iv{};
+        int n = 0;
+        getnum(number, v, iv, n);
+        return v[0];
+    };
+    for (const float v : {0.0123457f, 0.0037995446f, -0.7654321f, 5.4701234f}) {
+        std::array<float, 1> back{};
+        std::array<int, 1> iv{};
+        int n = 0;
+        getnum(value_text_kept(v, 0.0f, by_getnum), back, iv, n);
+        EXPECT_EQ(back[0], v) << value_text_kept(v, 0.0f, by_getnum);
+    }
 }
 
 TEST(StringUtilFormat, Fractions) {

@@ -234,6 +234,20 @@ TEST(ReadMagneticCif, Errors) {
         {"_parent_space_group.IT_number  six\n",
          " Error reading the number of the parent space group"},
         {"_cell_length_b  abc\n", " Error reading the magnetic unit cell parameter 'b' -> "},
+        // Words that are no CIF numbers, which were read as others (5.0, 0) without a word.
+        {"_cell_length_a  5.0e\n",
+         " Error reading the magnetic unit cell parameter 'a' -> not a number: 5.0e"},
+        {Ops_Loop + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                    "_atom_site_fract_z\nFe1 1.2e 0 0\n",
+         " Error reading the atom position in line: Fe1 1.2e 0 0"},
+        {Ops_Loop + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                    "_atom_site_fract_z\n_atom_site_occupancy\nFe1 0 0 0 1.0.0\n",
+         " Error reading the occupancy in line: Fe1 0 0 0 1.0.0"},
+        {Ops_Loop + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                    "_atom_site_fract_z\nFe1 0 0 0\n\nloop_\n_atom_site_moment_label\n"
+                    "_atom_site_moment_crystalaxis_x\n_atom_site_moment_crystalaxis_y\n"
+                    "_atom_site_moment_crystalaxis_z\nFe1 0.5( 0 0\n",
+         " Error reading the magnetic moment in line: Fe1 0.5( 0 0"},
         {"loop_\n_magnetic_propagation_vector_seq_id\n_other\nk1 0 0 0\n",
          " Error reading the propagation vector loop"},
         {"loop_\n_atom_type_symbol\n_atom_type_symbol_x\nFe MFE3\n",

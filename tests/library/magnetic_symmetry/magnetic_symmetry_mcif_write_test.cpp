@@ -129,8 +129,9 @@ TEST(WriteMagneticCif, RowsOfTheFile) {
     EXPECT_TRUE(has_line(l, "_cell_length_b     7.6637(4)"));
     EXPECT_TRUE(has_line(l, "Fe1_long1 mx,0,mz"));
     EXPECT_FALSE(has_line(l, "Mn mx")); // fewer than 8 characters
-    // Whole labels, the Uiso of Biso 0.78957, the occupancy 0.5 x 8 / 4.
-    EXPECT_TRUE(has_line(l, "Fe1_long1  MFE3  0.0513(7)    0.25000     -0.0095(5)    0.01000    "
+    // Whole labels, the Uiso of Biso 0.78957 (0.78957 / 78.95683 = 0.0100000215, all its
+    // figures), the occupancy 0.5 x 8 / 4.
+    EXPECT_TRUE(has_line(l, "Fe1_long1  MFE3  0.0513(7)    0.25000     -0.0095(5)    0.010000021  "
                             "1.00000     4 ."));
     EXPECT_TRUE(has_line(l, "Fe1_long1  1.500(20)   0.00000    -2.25000"));
     // Blank texts keep their columns.
@@ -141,7 +142,7 @@ TEST(WriteMagneticCif, RowsOfTheFile) {
     blank.atoms.Atom[0].Scatt_Symbol = "  ";
     blank.atoms.Atom[0].Wyckoff = " ";
     const Lines bl = write(blank);
-    EXPECT_TRUE(has_line(bl, "?         ?  0.0513(7)    0.25000     -0.0095(5)    0.01000    "
+    EXPECT_TRUE(has_line(bl, "?         ?  0.0513(7)    0.25000     -0.0095(5)    0.010000021  "
                              "1.00000     4 ."));
     EXPECT_TRUE(has_line(bl, "?        1.500(20)   0.00000    -2.25000"));
     bool unknown_occ = false;
@@ -265,7 +266,7 @@ TEST(WriteMagneticCif, FilesAsGemmiReadsThem) {
               "Fe1_long1 mx,0,mz");
     const std::string sites = loops[f + "_atom_site_label"];
     EXPECT_EQ(sites.substr(0, sites.find(';')), "Fe1_long1 MFE3 0.0513(7) 0.25000 -0.0095(5) "
-                                                "0.01000 1.00000 4 .");
+                                                "0.010000021 1.00000 4 .");
     EXPECT_NE(sites.find(";Fe1_long2 Mn 0.00000 0.00000 0.50000 0.00000 1.00000 4 ."),
               std::string::npos);
     EXPECT_NE(sites.find(";O2 O 0.3085(5) 0.0408(4) 0.7227(5) 0.00000 ? 0 ."), std::string::npos);

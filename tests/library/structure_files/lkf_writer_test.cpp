@@ -151,8 +151,9 @@ TEST(LkfWriter, AnisotropicLines) {
     EXPECT_EQ(lines[5].substr(0, 6), "U_ij  ");
     EXPECT_EQ(lines[5].size(), 90u);
     EXPECT_EQ(lines[6].substr(0, 7), "!Beta  ");
-    // beta = 2 pi^2 a*^2 U: 0.01 in a 5.431 cubic cell.
-    EXPECT_EQ(lines[6].substr(7, 14), " 0.00669      ");
+    // beta = 2 pi^2 a*^2 U: 0.01 in a 5.431 cubic cell, 0.0066922 (with the digits that
+    // give the float back, not five decimals).
+    EXPECT_EQ(lines[6].substr(7, 14), " 0.0066922183 ");
     EXPECT_EQ(lines[7].substr(0, 4), "Atom");
     // Without a cell no converted lines.
     lines = written([&](int u) { sf::Write_LKF_Atoms(atoms, u); });
@@ -283,7 +284,7 @@ TEST(LkfWriter, FreeAtomsOfAMolecularCrystal) {
     lines = written([&](int u) { sf::Write_LKF_Atoms_2(c, u); });
     ASSERT_EQ(lines.size(), 4u);
     // The crystal's own cell converts the betas: 0.004 a^2 / (2 pi^2) = 0.0059771.
-    EXPECT_EQ(lines[3].substr(0, 21), "!U_ij   0.00598      ");
+    EXPECT_EQ(lines[3].substr(0, 21), "!U_ij   0.005977092  ");
 }
 
 TEST(LkfWriter, FailedWriteIsReported) {

@@ -326,14 +326,15 @@ TEST_F(Writers, CifOccupancyAndDisplacementCases) {
     auto l = read_lines(name);
     EXPECT_NE(l[43].find("  0.70000 Uiso"), std::string::npos) << l[43];
     EXPECT_NE(l[44].find("  0.30000 Uiso"), std::string::npos) << l[44];
-    // B_ij become U by 8 pi^2.
-    EXPECT_EQ(l.back(), " C1  0.01267  0.01267  0.01267  0.00000  0.00000  0.00000  C   ");
+    // B_ij become U by 8 pi^2: 1/(8 pi^2) = 0.0126651, all its figures.
+    EXPECT_EQ(l.back(),
+              " C1  0.012665148  0.012665148  0.012665148  0.00000  0.00000  0.00000  C   ");
 
     // Apart by 0.001: the first atom alone is the reference.
     s.atoms.Atom[1].X[0] = 0.001f;
     sf::Write_Cif_Template(name, 2, "occ", s.cell, s.spg, s.atoms);
     l = read_lines(name);
-    EXPECT_NE(l[44].find("  0.42857 Uiso"), std::string::npos) << l[44];
+    EXPECT_NE(l[44].find("  0.42857146 Uiso"), std::string::npos) << l[44];
 
     // A site multiplicity of zero gives "?", and so does everything after a zero reference.
     s.atoms.Atom[0].Mult = 0;
