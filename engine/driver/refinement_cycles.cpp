@@ -33,6 +33,7 @@
 #include "engine/model/printed_units.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/propagation_vectors.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -51,6 +52,7 @@
 #include "engine/reflections/laue_run.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/cycle_totals.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/setup/propagation_vector_listing.h"
 #include "engine/structure_factors/integrated_simulation.h"
 #include "engine/structure_factors/structure_factors.h"
@@ -250,6 +252,11 @@ struct Model_Values {
         atom_multipliers, vectors, vector_codes;
     decltype(t::Phase_Cell) cell{};
     decltype(t::Phase_Cell_Volume) volume{};
+    // The metrics of each phase's cell, as the results of the cycle before left them: the rigid
+    // groups place their atoms, and the magnetic moments take their axes, by them.
+    decltype(t::Phase_Cell_Type) metrics{};
+    std::array<lkrn_crystal_metrics::Cell_Type, lkrn_reflection_tables::Max_Phases>
+        reflection_metrics{};
     decltype(t::XLambda_Values) xlambda{}, xlambda_codes{};
     decltype(t::Lambda) lambda{}, lambda_weight{};
     decltype(t::Magnetic_Domain_Set) domains{};
@@ -271,6 +278,9 @@ struct Model_Values {
         in(vector_codes, t::Kvec_Param_Table.codes);
         cell = t::Phase_Cell;
         volume = t::Phase_Cell_Volume;
+        metrics = t::Phase_Cell_Type;
+        for (std::size_t ph = 0; ph < reflection_metrics.size(); ++ph)
+            reflection_metrics[ph] = lkrn_reflection_tables::Phase_Symmetry[ph].Cell;
         xlambda = t::XLambda_Values;
         xlambda_codes = t::XLambda_Codes;
         lambda = t::Lambda;
@@ -294,6 +304,9 @@ struct Model_Values {
         out(t::Kvec_Param_Table.codes, vector_codes);
         t::Phase_Cell = cell;
         t::Phase_Cell_Volume = volume;
+        t::Phase_Cell_Type = metrics;
+        for (std::size_t ph = 0; ph < reflection_metrics.size(); ++ph)
+            lkrn_reflection_tables::Phase_Symmetry[ph].Cell = reflection_metrics[ph];
         t::XLambda_Values = xlambda;
         t::XLambda_Codes = xlambda_codes;
         t::Lambda = lambda;
@@ -1356,6 +1369,9 @@ float Cycles::sums_at_point(int c, int sums_cycle) {
     for (auto &row : t::Phase_Preparation_Marks)
         row.fill(0);
     lkrn_propagation_vectors::Refresh_All_Propagation_Vectors();
+    // So do the rigid groups, set up once a cycle: their atoms stand where the values the
+    // cycle began with put them, not where those of this point do.
+    lkrn_rigid_bodies::Setup_Flag.fill(0);
     auto &w = lkrn_work_arrays::Work_Arrays;
     const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
     // The peak windows follow the widths of the pass before, here those of the point left:

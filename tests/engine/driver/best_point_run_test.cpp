@@ -226,4 +226,72 @@ TEST(Best_Point_Run, TheLineThatKeepsTheBestModelSaysTheChi2ItCompared) {
     }
 }
 
+// What a console run of a rigid-body start says of the point it ends at: the Chi2 of the
+// point kept as its last cycle printed it, the figure the best-point line compared (the
+// last step weighed, or the last cycle's point), and the cycle kept.
+struct Kept_Point {
+    float listed = 0.0f, compared = 0.0f;
+    bool weighed = false;
+    std::size_t kept = 0;
+};
+
+Kept_Point kept_point(const std::string &out) {
+    Kept_Point k;
+    const std::vector<float> chi2 = console_chi2(out);
+    if (!chi2.empty())
+        k.listed = chi2.back();
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) {
+        const auto of = l.find(", the model of cycle");
+        if (of == std::string::npos)
+            continue;
+        k.weighed = l.find(" => Chi2 after the shifts of cycle") != std::string::npos;
+        k.compared = std::stof(l.substr(l.find(": ") + 2));
+        k.kept = std::stoul(l.substr(of + 20));
+    }
+    return k;
+}
+
+// Rigid-body starts whose last cycle stands above the best point met, run to N cycles and to
+// N - 1: the point taken back, or the one the last step leads to, is summed with the rigid
+// groups and the cell metrics of its own values. They kept those of the point left, set up
+// once a cycle: the point of cycle 29 of a TLS start was listed 30.98 by the run of 30 cycles
+// and 28.22 by that of 29, and the step of a run's last cycle was weighed at 61.91 where the
+// next cycle found 49.66. A TLS group with the cell refined, and a group of option 1.
+TEST(Best_Point_Run, ThePointKeptOfARigidBodyRunIsSummedWithItsOwnGroupsAndCell) {
+    const fs::path Engine = Data / "engine";
+    const fs::path Cwn = Examples / "pbso4n" / "PBSO4.CWN";
+    const std::pair<const char *, int> starts[] = {
+        {"pbso4n_tls_start_44", 30},
+        {"pbso4n_tls_start_58", 30},
+        {"pbso4n_rigid_start_4", 25},
+    };
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &[code, cycles] : starts) {
+        SCOPED_TRACE(code);
+        std::vector<Kept_Point> runs;
+        for (const int n : {cycles - 1, cycles}) {
+            const fs::path run = dir.path() / code / std::to_string(n);
+            fs::create_directories(run);
+            const fs::path pcr = run / (std::string(code) + ".pcr");
+            fs::copy_file(Engine / (std::string(code) + ".pcr"), pcr);
+            fs::copy_file(Cwn, run / Cwn.filename());
+            replace_in(pcr, "\n 30  0.10", "\n " + std::to_string(n) + "  0.10");
+            const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {code}, run);
+            ASSERT_EQ(r.status, 0) << r.out;
+            runs.push_back(kept_point(r.out));
+            ASSERT_GE(runs.back().kept, 1u) << r.out;
+        }
+        const Kept_Point &shorter = runs[0], &longer = runs[1];
+        EXPECT_FALSE(longer.weighed);
+        // The same point taken back, the one run at its cycle's end, the other a cycle on.
+        if (shorter.kept == longer.kept)
+            EXPECT_NEAR(shorter.listed, longer.listed, 1.0e-4f * longer.listed);
+        // The point the shorter run's last step leads to is where the longer run's last cycle
+        // stands: a few 1E-4 apart, its windows those of its own widths.
+        if (shorter.weighed)
+            EXPECT_NEAR(shorter.compared, longer.compared, 1.0e-3f * longer.compared);
+    }
+}
+
 } // namespace best_point
