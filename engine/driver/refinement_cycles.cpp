@@ -477,6 +477,8 @@ private:
     // The point the last step started from, and the best point met, with its cycle and
     // Chi2 (none before the first cycle).
     Model_Values start_, best_;
+    // The point the last cycle stands at, while the best one is weighed against it.
+    Model_Values end_;
     int best_cycle_ = 0;
     float best_chi2_ = Chi2_Start;
     // The Chi2 of the best point taken back, with the weights the normal equations take.
@@ -506,7 +508,8 @@ private:
     int noise_mover() const;
     bool strong_divergence(float fit_chi2) const;
     void note_best(int c, float chi2);
-    bool back_to_best(int c, float chi2);
+    enum class Back { None, Kept, Stands };
+    Back back_to_best(int c, float chi2);
     void weigh_last_step(int c);
     float sums_at_point(int c, int sums_cycle);
     bool guard_values_stand(std::string_view closing, bool vanishing_only,
@@ -1396,15 +1399,37 @@ float Cycles::sums_at_point(int c, int sums_cycle) {
 
 // The last cycle stands at a point worse than the best one met (a step still being halved
 // back): the best point is taken back and its sums formed again, so that the listings and
-// the control file written back are those of it. True when it was.
-bool Cycles::back_to_best(int c, float chi2) {
+// the control file written back are those of it. The figures each cycle printed were summed
+// on the peak windows of the point before (Ias 1), which after a step that moved the widths
+// far may lie well below the point's own: the choice is made again with both points summed
+// on their own windows, and the last point stands, summed so, when the best one is not the
+// lower there. Kept when the best point was taken back, Stands when the last one stood so.
+Cycles::Back Cycles::back_to_best(int c, float chi2) {
     // Over the points of the best one, where the comparison is made and said.
     const float now = over(chi2, best_dof_);
     if (best_cycle_ == 0 || best_cycle_ == c || !(now > best_chi2_ * (1.0f + 1.0e-3f)))
-        return false;
+        return Back::None;
+    end_.take();
+    const float end_own = over(sums_at_point(c, 0), best_dof_);
     best_.give_back();
-    forget_guards_from(best_cycle_);
     kept_chi2_ = sums_at_point(c, c);
+    const float best_own = over(kept_chi2_, best_dof_);
+    if (std::isfinite(end_own) && !(end_own > best_own * (1.0f + 1.0e-3f))) {
+        const std::string line = rt::write_fmt(
+            "(a,i4,a,g12.5,a,i4,a,g12.5,a,i4,a)",
+            {" => Summed on their own peak windows, Chi2 of cycle", c, ": ", end_own, ", of cycle",
+             best_cycle_, ": ", best_own, ", the model of cycle", c, " stands"});
+        fe::Write_Message(line);
+        listing("(/,a)", {line});
+        rt::write_unit(8, "(/,a)", {line});
+        // What the best point weighs from now on is its own figure.
+        best_chi2_ = best_own;
+        best_dof_ = dof_;
+        end_.give_back();
+        kept_chi2_ = sums_at_point(c, c);
+        return Back::Stands;
+    }
+    forget_guards_from(best_cycle_);
     // The line says what was compared: the best point's Chi2 as its cycle printed it, not as
     // summed again on its own windows, which may come out above the figure it is said to lie
     // below.
@@ -1415,7 +1440,7 @@ bool Cycles::back_to_best(int c, float chi2) {
     fe::Write_Message(line);
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
-    return true;
+    return Back::Kept;
 }
 
 // The shifts of a run's last cycle go into the control file unweighed: the step of an
@@ -1868,10 +1893,12 @@ void Cycles::run_cycles() {
         // The last cycle's shifts are never weighed: they start from the best point met. A
         // cycle the user made the last is one too: its model is the one written back.
         const bool last = c == ncy || g::Last_Cycle_Asked;
-        const bool at_best = last && P_ > 0 && finite && back_to_best(c, fit_chi2);
-        // From here, the Chi2 of the point the cycle stands at.
-        const float point_chi2 = at_best ? kept_chi2_ : fit_chi2;
-        const bool retracting = P_ > 0 && !at_best && chi2_rose(c, point_chi2);
+        const Back back = last && P_ > 0 && finite ? back_to_best(c, fit_chi2) : Back::None;
+        const bool at_best = back == Back::Kept;
+        // From here, the Chi2 of the point the cycle stands at. A last point that stood
+        // against the best one on their own windows is not halved back: its step is weighed.
+        const float point_chi2 = back != Back::None ? kept_chi2_ : fit_chi2;
+        const bool retracting = P_ > 0 && back == Back::None && chi2_rose(c, point_chi2);
         if (abnormal_ != 0)
             return;
         if (!retracting && !at_best && diverged(c, finite ? chi2 : g::Global_Chi2, point_chi2))

@@ -203,6 +203,7 @@ const std::vector<Case> Cases = {
      "tests/data/engine/pbso4n_rigid_start_4.pcr",
      {"examples/pbso4n"},
      nullptr},
+    {"pbso4nx_start_42", "tests/data/engine/pbso4nx_start_42.pcr", {"examples/pbso4nx"}, nullptr},
     {"lcmo", "tests/data/magnetic/lcmo.pcr", {}, nullptr},
     {"mcif_sites", "tests/data/magnetic/mcif_sites.pcr", {}, nullptr},
     {"lamno3n_shubnikov",

@@ -294,4 +294,38 @@ TEST(Best_Point_Run, ThePointKeptOfARigidBodyRunIsSummedWithItsOwnGroupsAndCell)
     }
 }
 
+// A joint neutron and X-ray start whose last step narrowed the neutron peaks far: cycle 29
+// printed 267.69 on the windows of cycle 28's widths, 470.64 on its own, and cycle 30 stood
+// at 283.01. Its model was kept and written back, and a rerun found 470.09. The choice is
+// made again on the points' own windows: the last point stands and its step is weighed, and
+// the file written back reruns no higher than the point the last cycle compared.
+TEST(Best_Point_Run, TheBestPointIsKeptOnlyWhenLowerOnItsOwnPeakWindows) {
+    const fs::path Joint = Examples / "pbso4nx";
+    const char *code = "pbso4nx_start_42";
+    lkrn_test::Scratch_Dir dir;
+    const fs::path run = dir.path() / "run", again = dir.path() / "again";
+    for (const fs::path &folder : {run, again}) {
+        fs::create_directories(folder);
+        for (const char *data : {"PBSO4.CWN", "PBSO4.XRA"})
+            fs::copy_file(Joint / data, folder / data);
+    }
+    const fs::path pcr = run / (std::string(code) + ".pcr");
+    fs::copy_file(Data / "engine" / (std::string(code) + ".pcr"), pcr);
+    const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {code}, run);
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The last cycle's point as the line that weighs it against the best one gives it.
+    const std::string head = "Chi2 of cycle  30: ";
+    const auto at = r.out.find(head);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const float last_point = std::stof(r.out.substr(at + head.size()));
+    const fs::path pcr_again = again / (std::string(code) + ".pcr");
+    fs::copy_file(pcr, pcr_again);
+    replace_in(pcr_again, "\n 30  0.10", "\n  1  0.10");
+    const lkrn_test::Process_Result a = lkrn_test::run_process(KSTR_PATH, {code}, again);
+    ASSERT_EQ(a.status, 0) << a.out;
+    const std::vector<float> first = console_chi2(a.out);
+    ASSERT_FALSE(first.empty()) << a.out;
+    EXPECT_LE(first.front(), last_point * 1.001f) << r.out;
+}
+
 } // namespace best_point
