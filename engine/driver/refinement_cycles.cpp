@@ -33,6 +33,7 @@
 #include "engine/model/printed_units.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/propagation_vectors.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -51,6 +52,7 @@
 #include "engine/reflections/laue_run.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/cycle_totals.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/setup/propagation_vector_listing.h"
 #include "engine/structure_factors/integrated_simulation.h"
 #include "engine/structure_factors/structure_factors.h"
@@ -250,6 +252,11 @@ struct Model_Values {
         atom_multipliers, vectors, vector_codes;
     decltype(t::Phase_Cell) cell{};
     decltype(t::Phase_Cell_Volume) volume{};
+    // The metrics of each phase's cell, as the results of the cycle before left them: the rigid
+    // groups place their atoms, and the magnetic moments take their axes, by them.
+    decltype(t::Phase_Cell_Type) metrics{};
+    std::array<lkrn_crystal_metrics::Cell_Type, lkrn_reflection_tables::Max_Phases>
+        reflection_metrics{};
     decltype(t::XLambda_Values) xlambda{}, xlambda_codes{};
     decltype(t::Lambda) lambda{}, lambda_weight{};
     decltype(t::Magnetic_Domain_Set) domains{};
@@ -271,6 +278,9 @@ struct Model_Values {
         in(vector_codes, t::Kvec_Param_Table.codes);
         cell = t::Phase_Cell;
         volume = t::Phase_Cell_Volume;
+        metrics = t::Phase_Cell_Type;
+        for (std::size_t ph = 0; ph < reflection_metrics.size(); ++ph)
+            reflection_metrics[ph] = lkrn_reflection_tables::Phase_Symmetry[ph].Cell;
         xlambda = t::XLambda_Values;
         xlambda_codes = t::XLambda_Codes;
         lambda = t::Lambda;
@@ -294,6 +304,9 @@ struct Model_Values {
         out(t::Kvec_Param_Table.codes, vector_codes);
         t::Phase_Cell = cell;
         t::Phase_Cell_Volume = volume;
+        t::Phase_Cell_Type = metrics;
+        for (std::size_t ph = 0; ph < reflection_metrics.size(); ++ph)
+            lkrn_reflection_tables::Phase_Symmetry[ph].Cell = reflection_metrics[ph];
         t::XLambda_Values = xlambda;
         t::XLambda_Codes = xlambda_codes;
         t::Lambda = lambda;
@@ -464,6 +477,8 @@ private:
     // The point the last step started from, and the best point met, with its cycle and
     // Chi2 (none before the first cycle).
     Model_Values start_, best_;
+    // The point the last cycle stands at, while the best one is weighed against it.
+    Model_Values end_;
     int best_cycle_ = 0;
     float best_chi2_ = Chi2_Start;
     // The Chi2 of the best point taken back, with the weights the normal equations take.
@@ -493,7 +508,8 @@ private:
     int noise_mover() const;
     bool strong_divergence(float fit_chi2) const;
     void note_best(int c, float chi2);
-    bool back_to_best(int c, float chi2);
+    enum class Back { None, Kept, Stands };
+    Back back_to_best(int c, float chi2);
     void weigh_last_step(int c);
     float sums_at_point(int c, int sums_cycle);
     bool guard_values_stand(std::string_view closing, bool vanishing_only,
@@ -1356,6 +1372,9 @@ float Cycles::sums_at_point(int c, int sums_cycle) {
     for (auto &row : t::Phase_Preparation_Marks)
         row.fill(0);
     lkrn_propagation_vectors::Refresh_All_Propagation_Vectors();
+    // So do the rigid groups, set up once a cycle: their atoms stand where the values the
+    // cycle began with put them, not where those of this point do.
+    lkrn_rigid_bodies::Setup_Flag.fill(0);
     auto &w = lkrn_work_arrays::Work_Arrays;
     const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
     // The peak windows follow the widths of the pass before, here those of the point left:
@@ -1380,15 +1399,37 @@ float Cycles::sums_at_point(int c, int sums_cycle) {
 
 // The last cycle stands at a point worse than the best one met (a step still being halved
 // back): the best point is taken back and its sums formed again, so that the listings and
-// the control file written back are those of it. True when it was.
-bool Cycles::back_to_best(int c, float chi2) {
+// the control file written back are those of it. The figures each cycle printed were summed
+// on the peak windows of the point before (Ias 1), which after a step that moved the widths
+// far may lie well below the point's own: the choice is made again with both points summed
+// on their own windows, and the last point stands, summed so, when the best one is not the
+// lower there. Kept when the best point was taken back, Stands when the last one stood so.
+Cycles::Back Cycles::back_to_best(int c, float chi2) {
     // Over the points of the best one, where the comparison is made and said.
     const float now = over(chi2, best_dof_);
     if (best_cycle_ == 0 || best_cycle_ == c || !(now > best_chi2_ * (1.0f + 1.0e-3f)))
-        return false;
+        return Back::None;
+    end_.take();
+    const float end_own = over(sums_at_point(c, 0), best_dof_);
     best_.give_back();
-    forget_guards_from(best_cycle_);
     kept_chi2_ = sums_at_point(c, c);
+    const float best_own = over(kept_chi2_, best_dof_);
+    if (std::isfinite(end_own) && !(end_own > best_own * (1.0f + 1.0e-3f))) {
+        const std::string line = rt::write_fmt(
+            "(a,i4,a,g12.5,a,i4,a,g12.5,a,i4,a)",
+            {" => Summed on their own peak windows, Chi2 of cycle", c, ": ", end_own, ", of cycle",
+             best_cycle_, ": ", best_own, ", the model of cycle", c, " stands"});
+        fe::Write_Message(line);
+        listing("(/,a)", {line});
+        rt::write_unit(8, "(/,a)", {line});
+        // What the best point weighs from now on is its own figure.
+        best_chi2_ = best_own;
+        best_dof_ = dof_;
+        end_.give_back();
+        kept_chi2_ = sums_at_point(c, c);
+        return Back::Stands;
+    }
+    forget_guards_from(best_cycle_);
     // The line says what was compared: the best point's Chi2 as its cycle printed it, not as
     // summed again on its own windows, which may come out above the figure it is said to lie
     // below.
@@ -1399,7 +1440,7 @@ bool Cycles::back_to_best(int c, float chi2) {
     fe::Write_Message(line);
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
-    return true;
+    return Back::Kept;
 }
 
 // The shifts of a run's last cycle go into the control file unweighed: the step of an
@@ -1852,10 +1893,12 @@ void Cycles::run_cycles() {
         // The last cycle's shifts are never weighed: they start from the best point met. A
         // cycle the user made the last is one too: its model is the one written back.
         const bool last = c == ncy || g::Last_Cycle_Asked;
-        const bool at_best = last && P_ > 0 && finite && back_to_best(c, fit_chi2);
-        // From here, the Chi2 of the point the cycle stands at.
-        const float point_chi2 = at_best ? kept_chi2_ : fit_chi2;
-        const bool retracting = P_ > 0 && !at_best && chi2_rose(c, point_chi2);
+        const Back back = last && P_ > 0 && finite ? back_to_best(c, fit_chi2) : Back::None;
+        const bool at_best = back == Back::Kept;
+        // From here, the Chi2 of the point the cycle stands at. A last point that stood
+        // against the best one on their own windows is not halved back: its step is weighed.
+        const float point_chi2 = back != Back::None ? kept_chi2_ : fit_chi2;
+        const bool retracting = P_ > 0 && back == Back::None && chi2_rose(c, point_chi2);
         if (abnormal_ != 0)
             return;
         if (!retracting && !at_best && diverged(c, finite ? chi2 : g::Global_Chi2, point_chi2))

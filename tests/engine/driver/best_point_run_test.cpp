@@ -226,4 +226,106 @@ TEST(Best_Point_Run, TheLineThatKeepsTheBestModelSaysTheChi2ItCompared) {
     }
 }
 
+// What a console run of a rigid-body start says of the point it ends at: the Chi2 of the
+// point kept as its last cycle printed it, the figure the best-point line compared (the
+// last step weighed, or the last cycle's point), and the cycle kept.
+struct Kept_Point {
+    float listed = 0.0f, compared = 0.0f;
+    bool weighed = false;
+    std::size_t kept = 0;
+};
+
+Kept_Point kept_point(const std::string &out) {
+    Kept_Point k;
+    const std::vector<float> chi2 = console_chi2(out);
+    if (!chi2.empty())
+        k.listed = chi2.back();
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) {
+        const auto of = l.find(", the model of cycle");
+        if (of == std::string::npos)
+            continue;
+        k.weighed = l.find(" => Chi2 after the shifts of cycle") != std::string::npos;
+        k.compared = std::stof(l.substr(l.find(": ") + 2));
+        k.kept = std::stoul(l.substr(of + 20));
+    }
+    return k;
+}
+
+// Rigid-body starts whose last cycle stands above the best point met, run to N cycles and to
+// N - 1: the point taken back, or the one the last step leads to, is summed with the rigid
+// groups and the cell metrics of its own values. They kept those of the point left, set up
+// once a cycle: the point of cycle 29 of a TLS start was listed 30.98 by the run of 30 cycles
+// and 28.22 by that of 29, and the step of a run's last cycle was weighed at 61.91 where the
+// next cycle found 49.66. A TLS group with the cell refined, and a group of option 1.
+TEST(Best_Point_Run, ThePointKeptOfARigidBodyRunIsSummedWithItsOwnGroupsAndCell) {
+    const fs::path Engine = Data / "engine";
+    const fs::path Cwn = Examples / "pbso4n" / "PBSO4.CWN";
+    const std::pair<const char *, int> starts[] = {
+        {"pbso4n_tls_start_44", 30},
+        {"pbso4n_tls_start_58", 30},
+        {"pbso4n_rigid_start_4", 25},
+    };
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &[code, cycles] : starts) {
+        SCOPED_TRACE(code);
+        std::vector<Kept_Point> runs;
+        for (const int n : {cycles - 1, cycles}) {
+            const fs::path run = dir.path() / code / std::to_string(n);
+            fs::create_directories(run);
+            const fs::path pcr = run / (std::string(code) + ".pcr");
+            fs::copy_file(Engine / (std::string(code) + ".pcr"), pcr);
+            fs::copy_file(Cwn, run / Cwn.filename());
+            replace_in(pcr, "\n 30  0.10", "\n " + std::to_string(n) + "  0.10");
+            const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {code}, run);
+            ASSERT_EQ(r.status, 0) << r.out;
+            runs.push_back(kept_point(r.out));
+            ASSERT_GE(runs.back().kept, 1u) << r.out;
+        }
+        const Kept_Point &shorter = runs[0], &longer = runs[1];
+        EXPECT_FALSE(longer.weighed);
+        // The same point taken back, the one run at its cycle's end, the other a cycle on.
+        if (shorter.kept == longer.kept)
+            EXPECT_NEAR(shorter.listed, longer.listed, 1.0e-4f * longer.listed);
+        // The point the shorter run's last step leads to is where the longer run's last cycle
+        // stands: a few 1E-4 apart, its windows those of its own widths.
+        if (shorter.weighed)
+            EXPECT_NEAR(shorter.compared, longer.compared, 1.0e-3f * longer.compared);
+    }
+}
+
+// A joint neutron and X-ray start whose last step narrowed the neutron peaks far: cycle 29
+// printed 267.69 on the windows of cycle 28's widths, 470.64 on its own, and cycle 30 stood
+// at 283.01. Its model was kept and written back, and a rerun found 470.09. The choice is
+// made again on the points' own windows: the last point stands and its step is weighed, and
+// the file written back reruns no higher than the point the last cycle compared.
+TEST(Best_Point_Run, TheBestPointIsKeptOnlyWhenLowerOnItsOwnPeakWindows) {
+    const fs::path Joint = Examples / "pbso4nx";
+    const char *code = "pbso4nx_start_42";
+    lkrn_test::Scratch_Dir dir;
+    const fs::path run = dir.path() / "run", again = dir.path() / "again";
+    for (const fs::path &folder : {run, again}) {
+        fs::create_directories(folder);
+        for (const char *data : {"PBSO4.CWN", "PBSO4.XRA"})
+            fs::copy_file(Joint / data, folder / data);
+    }
+    const fs::path pcr = run / (std::string(code) + ".pcr");
+    fs::copy_file(Data / "engine" / (std::string(code) + ".pcr"), pcr);
+    const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {code}, run);
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The last cycle's point as the line that weighs it against the best one gives it.
+    const std::string head = "Chi2 of cycle  30: ";
+    const auto at = r.out.find(head);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const float last_point = std::stof(r.out.substr(at + head.size()));
+    const fs::path pcr_again = again / (std::string(code) + ".pcr");
+    fs::copy_file(pcr, pcr_again);
+    replace_in(pcr_again, "\n 30  0.10", "\n  1  0.10");
+    const lkrn_test::Process_Result a = lkrn_test::run_process(KSTR_PATH, {code}, again);
+    ASSERT_EQ(a.status, 0) << a.out;
+    const std::vector<float> first = console_chi2(a.out);
+    ASSERT_FALSE(first.empty()) << a.out;
+    EXPECT_LE(first.front(), last_point * 1.001f) << r.out;
+}
+
 } // namespace best_point
