@@ -236,9 +236,14 @@ void report(int n, int halvings, float at, int ph, bool tof = false) {
             ? std::string(lkrn_text::trim(names(static_cast<std::size_t>(n - 1))))
             : rt::int_text(n);
     const std::string line =
-        tof            ? rt::write_fmt("(a,a,a,i3,a,f14.4,a,i4)",
-                                       {" WARNING, shift of ", name, " halved", halvings,
-                                        " times: Gaussian variance < 0 at TOF:", at, " for phase no. ", ph})
+        tof && halvings > 0
+            ? rt::write_fmt("(a,a,a,i3,a,f14.4,a,i4)",
+                            {" WARNING, shift of ", name, " halved", halvings,
+                             " times: Gaussian variance < 0 at TOF:", at, " for phase no. ", ph})
+        : tof
+            ? rt::write_fmt("(a,a,a,f14.4,a,i4)", {" WARNING, shift of ", name,
+                                                   " shortened: Gaussian variance < 0 at TOF:", at,
+                                                   " for phase no. ", ph})
         : halvings > 0 ? rt::write_fmt("(a,a,a,i3,a,f8.3,a,i4)",
                                        {" WARNING, shift of ", name, " halved", halvings,
                                         " times: Square of FWHM(G) < 0 at 2theta: ", at,
@@ -393,7 +398,8 @@ Binding binding_point(int ph, int q, const Width_Slots &w) {
 // it was.
 constexpr std::size_t Max_Binding = 4;
 
-bool project_on_binding(int ph, int q, const Width_Slots &w, int n_params,
+template <class Slot_Set, class Bind>
+bool project_on_binding(const Slot_Set &w, Bind binding, int n_params,
                         std::span<double> previous_shift, float &at) {
     const auto &c = lkrn_work_arrays::Work_Arrays.RJAC;
     auto &vx = lkrn_work_arrays::Work_Arrays.VX;
@@ -421,7 +427,7 @@ bool project_on_binding(int ph, int q, const Width_Slots &w, int n_params,
     std::size_t rows = 0;
     bool moved = false;
     while (rows < Max_Binding) {
-        const Binding b = binding_point(ph, q, w);
+        const Binding b = binding(w);
         if (!b.any)
             break;
         auto &row = a[rows];
@@ -529,7 +535,9 @@ void limit_phase(int ph, int q, int n_params, std::span<double> previous_shift) 
         return;
     float projected_at = 0.0f;
     if (halvings >= Crawling_Halvings &&
-        project_on_binding(ph, q, w, n_params, previous_shift, projected_at)) {
+        project_on_binding(
+            w, [&](const Width_Slots &s) { return binding_point(ph, q, s); }, n_params,
+            previous_shift, projected_at)) {
         f = scaled_fraction(negative, worst, halvings);
     }
     cut_slots(w, f, previous_shift, halvings, halvings > 0 ? worst.at : projected_at, ph, false);
@@ -568,6 +576,40 @@ bool tof_goes_negative(int ph, int q, const Tof_Slots &w, float f, Worst &worst)
     return false;
 }
 
+// The reflection whose variance the whole shifts take below zero soonest, with each slot's
+// coefficient in it (d^4, d^4, d^2, 1).
+Binding tof_binding_point(int ph, int q, const Tof_Slots &w) {
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
+    const int nref = reflections_of(q);
+    const float d4 = slot_move(w[0]) + slot_move(w[1]), d2 = slot_move(w[2]), d0 = slot_move(w[3]);
+    Binding b;
+    for (int k = 0; k < nref; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        if (lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq)).phase != ph)
+            continue;
+        const float tof = ra.REFS(kk, 1, qq);
+        if (!observed(q, tof))
+            continue;
+        const float variance = ra.HALFG(kk, qq);
+        if (lkrn_reflection_context::width_held(variance))
+            continue;
+        const float d = ra.REFS(kk, 3, qq), dd = d * d;
+        const float change = d0 + (d2 + d4 * dd) * dd;
+        if (!binds_sooner(b, variance, change))
+            continue;
+        b.any = true;
+        b.ratio = variance / -change;
+        b.hg2 = variance;
+        b.at = tof;
+        b.coef.fill(0.0f);
+        b.coef[0] = b.coef[1] = dd * dd;
+        b.coef[2] = dd;
+        b.coef[3] = 1.0f;
+    }
+    return b;
+}
+
 void limit_tof_phase(int ph, int q, int n_params, std::span<double> previous_shift) {
     Tof_Slots w{};
     for (std::size_t j = 0; j < w.size(); ++j) {
@@ -579,11 +621,19 @@ void limit_tof_phase(int ph, int q, int n_params, std::span<double> previous_shi
         return;
     Worst worst;
     int halvings = 0;
-    const float f = scaled_fraction(
-        [&](float g, Worst &at) { return tof_goes_negative(ph, q, w, g, at); }, worst, halvings);
+    const auto negative = [&](float g, Worst &at) { return tof_goes_negative(ph, q, w, g, at); };
+    float f = scaled_fraction(negative, worst, halvings);
     if (halvings == 0)
         return;
-    cut_slots(w, f, previous_shift, halvings, worst.at, ph, true);
+    // Halving crawls here as it does on a Caglioti width: Sig-2 and Sig-1 of opposite signs
+    // hold the variance near zero at one d, and the widths stayed behind.
+    float projected_at = 0.0f;
+    if (halvings >= Crawling_Halvings &&
+        project_on_binding(
+            w, [&](const Tof_Slots &s) { return tof_binding_point(ph, q, s); }, n_params,
+            previous_shift, projected_at))
+        f = scaled_fraction(negative, worst, halvings);
+    cut_slots(w, f, previous_shift, halvings, halvings > 0 ? worst.at : projected_at, ph, true);
 }
 
 } // namespace
