@@ -102,16 +102,19 @@ void in_loop_guards(const Slots &sl, int s, float shift, int npr, bool tof, int 
     // Gam-1 and Sig-1 are put back only when this shift took them below 0: a user's start
     // below 0 (the widths summed over d may still be positive) would else never move, each
     // shift put back to where it began. Sig-1 shares the variance limit of the width shifts.
+    // Their limit is 0, the side the shift went past: put back again and again, the other
+    // shifts were solved as if they had moved, and the run stalled.
     const bool crossed = v < 0.0f && v - shift >= 0.0f;
     if (res == 0 && s == 47 && crossed) {
         fire(sl, s, v - shift,
              " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2",
-             0);
+             -1);
         rs::Phase_Slot_Sigma[ix(s)] = 0.0f;
     }
     if (res == 0 && s == 4 && crossed) {
         fire(sl, s, v - shift,
-             " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2", 0);
+             " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2",
+             -1);
         rs::Phase_Slot_Sigma[ix(s)] = 0.0f;
     }
 }

@@ -155,6 +155,7 @@ const std::vector<Case> Cases = {
     {"11BM_NAC_cut", "tests/data/data_files/11BM_NAC_cut.pcr", {}, nullptr},
     {"nac_tof", "tests/data/engine/nac_tof.pcr", {"tests/data/data_files"}, nullptr},
     {"nac_joint", "tests/data/engine/nac_joint.pcr", {"tests/data/data_files"}, nullptr},
+    {"lab6tof_refined", "tests/data/engine/lab6tof_refined.pcr", {"examples/lab6tof"}, nullptr},
     {"nac_tof_shared_widths",
      "tests/data/engine/nac_tof_shared_widths.pcr",
      {"tests/data/data_files"},

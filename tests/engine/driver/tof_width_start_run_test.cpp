@@ -106,3 +106,84 @@ TEST(Tof_Width_Start_Run, WidthsFarFromTheFitReachItsResidual) {
                   c.shortened);
     }
 }
+
+namespace {
+
+const fs::path Tw_Lab6 = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lab6tof";
+
+// The Rwp that the console gives on the cycle that converged; -1 when none did.
+double tw_converged_rwp(const std::string &console) {
+    const std::size_t at = console.find("Convergence reached at this CYCLE");
+    if (at == std::string::npos)
+        return -1.0;
+    return tw_last_rwp(console.substr(0, at));
+}
+
+// The LaB6 job of `pcr` with Sig-2, Sig-1 (and Sig-0) times f and Sig-1 and Sig-0 refined too.
+lkrn_test::Process_Result tw_lab6_widths(const lkrn_test::Scratch_Dir &dir, const fs::path &pcr,
+                                         const char *sig2, double f) {
+    fs::copy_file(Tw_Lab6 / "PG3_17541.xye", dir.path() / "PG3_17541.xye");
+    std::string text = tw_text_of(pcr);
+    const std::string widths = std::string("    ") + sig2 +
+                               "     10.000      0.000      0.000      0.000      0.000      "
+                               "0.000   0\n      81.00       0.00       0.00";
+    std::ostringstream to;
+    to.setf(std::ios::fixed);
+    to.precision(4);
+    to << "  " << std::stod(sig2) * f << "  " << 10.0 * f
+       << "  0.0000      0.000      0.000      0.000      0.000   0\n      81.00     111.00     "
+          "121.00";
+    const std::size_t at = text.find(widths);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        text.replace(at, widths.size(), to.str());
+    const std::string count = "      10    !Number of refined";
+    EXPECT_NE(text.find(count), std::string::npos);
+    if (text.find(count) != std::string::npos)
+        text.replace(text.find(count), count.size(), "      12    !Number of refined");
+    std::ofstream(dir.path() / "lab6.pcr") << text;
+    return lkrn_test::run_process(KSTR_PATH, {"lab6"}, dir.path());
+}
+
+} // namespace
+
+// Sig-1 and Gam-1 are put back where they were when a shift takes them below zero. The data
+// pulled them there at every cycle: put back each time with the other shifts solved as if they
+// had moved, the runs rose, halved and stalled twenty cycles unconverged at Rwp 15 to 29. A
+// guard that has acted on one before, and whose solved shift would take it below zero again,
+// now holds it for the cycle as a guard holds a value at its limit, and the runs converge to
+// the fit of the LaB6 example.
+TEST(Tof_Width_Start_Run, SigmaOneAndGammaOneHeldAtZeroLetTheRunConverge) {
+    double fit = -1.0;
+    {
+        const lkrn_test::Scratch_Dir dir;
+        fs::copy_file(Tw_Lab6 / "PG3_17541.xye", dir.path() / "PG3_17541.xye");
+        fs::copy_file(Tw_Data / "engine" / "lab6tof_refined.pcr", dir.path() / "lab6.pcr");
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"lab6"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        fit = tw_converged_rwp(r.out);
+    }
+    ASSERT_GT(fit, 0.0);
+    struct Case {
+        const char *name;
+        fs::path pcr;
+        const char *sig2;
+        double f;
+    };
+    const std::vector<Case> cases = {
+        {"refined, a third", Tw_Data / "engine" / "lab6tof_refined.pcr", "284.701", 1.0 / 3.0},
+        {"refined, three times", Tw_Data / "engine" / "lab6tof_refined.pcr", "284.701", 3.0},
+        {"the example's start, a third", Tw_Lab6 / "lab6tof.pcr", "513.682", 1.0 / 3.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const lkrn_test::Scratch_Dir dir;
+        const auto r = tw_lab6_widths(dir, c.pcr, c.sig2, c.f);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const double rwp = tw_converged_rwp(r.out);
+        EXPECT_GT(rwp, 0.0) << "no cycle converged";
+        EXPECT_LT(rwp, fit + 0.3);
+        EXPECT_NE(r.out.find("==> Held at the limit of its guard this cycle (no shift): Sig-1"),
+                  std::string::npos);
+    }
+}
