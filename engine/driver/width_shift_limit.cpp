@@ -551,7 +551,10 @@ constexpr std::array<int, 4> Tof_Variance{Phase_Slot::Sig2, Phase_Slot::Z1, Phas
                                           Phase_Slot::Sig0};
 using Tof_Slots = std::array<Width_Slot, Tof_Variance.size()>;
 
-bool tof_goes_negative(int ph, int q, const Tof_Slots &w, float f, Worst &worst) {
+// Every reflection of phase ph inside the pattern's range whose variance is not held at the
+// floor, with its time of flight, variance, d^2 and the change of the variance at the fraction
+// f of the shifts. visit returns true to stop the walk.
+template <class Visit> bool walk_tof(int ph, int q, const Tof_Slots &w, float f, Visit visit) {
     const auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     const int nref = reflections_of(q);
@@ -564,40 +567,32 @@ bool tof_goes_negative(int ph, int q, const Tof_Slots &w, float f, Worst &worst)
         const float tof = ra.REFS(kk, 1, qq);
         if (!observed(q, tof))
             continue;
-        const float d = ra.REFS(kk, 3, qq), dd = d * d;
-        const float change = d0 + (d2 + d4 * dd) * dd;
         const float variance = ra.HALFG(kk, qq);
-        if (change < 0.0f && !lkrn_reflection_context::width_held(variance) &&
-            variance + change < 0.0f) {
-            worst = {true, tof};
+        if (lkrn_reflection_context::width_held(variance))
+            continue;
+        const float d = ra.REFS(kk, 3, qq), dd = d * d;
+        if (visit(tof, variance, dd, d0 + (d2 + d4 * dd) * dd))
             return true;
-        }
     }
     return false;
+}
+
+bool tof_goes_negative(int ph, int q, const Tof_Slots &w, float f, Worst &worst) {
+    return walk_tof(ph, q, w, f, [&](float tof, float variance, float, float change) {
+        if (change >= 0.0f || variance + change >= 0.0f)
+            return false;
+        worst = {true, tof};
+        return true;
+    });
 }
 
 // The reflection whose variance the whole shifts take below zero soonest, with each slot's
 // coefficient in it (d^4, d^4, d^2, 1).
 Binding tof_binding_point(int ph, int q, const Tof_Slots &w) {
-    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
-    const std::size_t qq = static_cast<std::size_t>(q - 1);
-    const int nref = reflections_of(q);
-    const float d4 = slot_move(w[0]) + slot_move(w[1]), d2 = slot_move(w[2]), d0 = slot_move(w[3]);
     Binding b;
-    for (int k = 0; k < nref; ++k) {
-        const std::size_t kk = static_cast<std::size_t>(k);
-        if (lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq)).phase != ph)
-            continue;
-        const float tof = ra.REFS(kk, 1, qq);
-        if (!observed(q, tof))
-            continue;
-        const float variance = ra.HALFG(kk, qq);
-        if (lkrn_reflection_context::width_held(variance))
-            continue;
-        const float d = ra.REFS(kk, 3, qq), dd = d * d;
-        const float change = d0 + (d2 + d4 * dd) * dd;
+    walk_tof(ph, q, w, 1.0f, [&](float tof, float variance, float dd, float change) {
         if (!binds_sooner(b, variance, change))
-            continue;
+            return false;
         b.any = true;
         b.ratio = variance / -change;
         b.hg2 = variance;
@@ -606,7 +601,8 @@ Binding tof_binding_point(int ph, int q, const Tof_Slots &w) {
         b.coef[0] = b.coef[1] = dd * dd;
         b.coef[2] = dd;
         b.coef[3] = 1.0f;
-    }
+        return false;
+    });
     return b;
 }
 
