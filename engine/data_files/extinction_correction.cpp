@@ -78,6 +78,21 @@ void Companion_Extinction_Terms(int p, int r, int j, int f) {
     ra.REFS(ji, 2, ps) = ra.REFS(ri, 2, ps);
 }
 
+void Set_Shared_Derivatives(const std::array<int, 6> &numbers, const std::array<float, 6> &d) {
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        bool first = true;
+        float sum = 0.0f;
+        for (std::size_t j = 0; j < numbers.size(); ++j) {
+            if (numbers[j] != numbers[i])
+                continue;
+            first = first && j >= i;
+            sum += d[j];
+        }
+        if (first)
+            set_deriv(numbers[i], sum);
+    }
+}
+
 void Note_Extinction_Fault(int p, int f, int model, const std::array<float, 3> &hkl) {
     if (First_Extinction_Fault.pattern == 0)
         First_Extinction_Fault = {p, f, model, hkl};
@@ -178,8 +193,13 @@ void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl,
         if (!std::isfinite(y))
             Note_Extinction_Fault(p, f, 4, hkl);
         CORR = d * y;
-        for (std::size_t i = 0; i < 6; ++i)
-            set_deriv(e[i].number, F2 * tt[i] * (-0.5f * o * y * y));
+        std::array<int, 6> numbers{};
+        std::array<float, 6> terms{};
+        for (std::size_t i = 0; i < 6; ++i) {
+            numbers[i] = e[i].number;
+            terms[i] = F2 * tt[i] * (-0.5f * o * y * y);
+        }
+        Set_Shared_Derivatives(numbers, terms);
         return;
     }
     default:
