@@ -19,14 +19,17 @@ namespace wa = lkrn_work_arrays;
 
 constexpr int First_Ext_Slot = 13;
 
+// With the multiplier of its codeword, which the derivative carries as the atoms' do.
 struct Ext_Param {
     float value;
     int number;
+    float mult;
 };
 
 Ext_Param ext_param(int f, int i, int p) {
     const std::size_t at = t::Phase_Param_Table_Type::index(f, First_Ext_Slot + i - 1, p);
-    return {t::Phase_Param_Table.values[at], t::Phase_Param_Numbers[at]};
+    return {t::Phase_Param_Table.values[at], t::Phase_Param_Numbers[at],
+            t::Phase_Param_Table.codes[at]};
 }
 
 void set_deriv(int np, float d) {
@@ -141,7 +144,8 @@ void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl,
         }
         const float y = 1.0f / std::sqrt(1.0f + g * m);
         CORR = d * y;
-        set_deriv(t::Phase_Param_Numbers[at], F2 * (-0.5f * m * y * y));
+        set_deriv(t::Phase_Param_Numbers[at],
+                  t::Phase_Param_Table.codes[at] * F2 * (-0.5f * m * y * y));
         return;
     }
     case 2:
@@ -169,9 +173,9 @@ void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl,
             const float N = gauss ? C * H / (2.0f * b.value * b.value) : 1.0f / (1.5f * b.value);
             // dx/dg without dividing by g, which may be 0.
             if (g.number != 0)
-                set_deriv(g.number, F2 * yp * K * (1.5f / v) * H * (1.0f - C * H * N));
+                set_deriv(g.number, g.mult * F2 * yp * K * (1.5f / v) * H * (1.0f - C * H * N));
             if (b.number != 0)
-                set_deriv(b.number, F2 * yp * x * C * H * N / b.value);
+                set_deriv(b.number, b.mult * F2 * yp * x * C * H * N / b.value);
         }
         return;
     }
@@ -197,7 +201,7 @@ void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl,
         std::array<float, 6> terms{};
         for (std::size_t i = 0; i < 6; ++i) {
             numbers[i] = e[i].number;
-            terms[i] = F2 * tt[i] * (-0.5f * o * y * y);
+            terms[i] = e[i].mult * F2 * tt[i] * (-0.5f * o * y * y);
         }
         Set_Shared_Derivatives(numbers, terms);
         return;
