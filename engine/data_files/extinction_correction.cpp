@@ -19,14 +19,17 @@ namespace wa = lkrn_work_arrays;
 
 constexpr int First_Ext_Slot = 13;
 
+// With the multiplier of its codeword, which the derivative carries as the atoms' do.
 struct Ext_Param {
     float value;
     int number;
+    float mult;
 };
 
 Ext_Param ext_param(int f, int i, int p) {
     const std::size_t at = t::Phase_Param_Table_Type::index(f, First_Ext_Slot + i - 1, p);
-    return {t::Phase_Param_Table.values[at], t::Phase_Param_Numbers[at]};
+    return {t::Phase_Param_Table.values[at], t::Phase_Param_Numbers[at],
+            t::Phase_Param_Table.codes[at]};
 }
 
 void set_deriv(int np, float d) {
@@ -78,6 +81,21 @@ void Companion_Extinction_Terms(int p, int r, int j, int f) {
     ra.REFS(ji, 2, ps) = ra.REFS(ri, 2, ps);
 }
 
+void Set_Shared_Derivatives(const std::array<int, 6> &numbers, const std::array<float, 6> &d) {
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        bool first = true;
+        float sum = 0.0f;
+        for (std::size_t j = 0; j < numbers.size(); ++j) {
+            if (numbers[j] != numbers[i])
+                continue;
+            first = first && j >= i;
+            sum += d[j];
+        }
+        if (first)
+            set_deriv(numbers[i], sum);
+    }
+}
+
 void Note_Extinction_Fault(int p, int f, int model, const std::array<float, 3> &hkl) {
     if (First_Extinction_Fault.pattern == 0)
         First_Extinction_Fault = {p, f, model, hkl};
@@ -126,7 +144,8 @@ void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl,
         }
         const float y = 1.0f / std::sqrt(1.0f + g * m);
         CORR = d * y;
-        set_deriv(t::Phase_Param_Numbers[at], F2 * (-0.5f * m * y * y));
+        set_deriv(t::Phase_Param_Numbers[at],
+                  t::Phase_Param_Table.codes[at] * F2 * (-0.5f * m * y * y));
         return;
     }
     case 2:
@@ -154,9 +173,9 @@ void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl,
             const float N = gauss ? C * H / (2.0f * b.value * b.value) : 1.0f / (1.5f * b.value);
             // dx/dg without dividing by g, which may be 0.
             if (g.number != 0)
-                set_deriv(g.number, F2 * yp * K * (1.5f / v) * H * (1.0f - C * H * N));
+                set_deriv(g.number, g.mult * F2 * yp * K * (1.5f / v) * H * (1.0f - C * H * N));
             if (b.number != 0)
-                set_deriv(b.number, F2 * yp * x * C * H * N / b.value);
+                set_deriv(b.number, b.mult * F2 * yp * x * C * H * N / b.value);
         }
         return;
     }
@@ -178,8 +197,13 @@ void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl,
         if (!std::isfinite(y))
             Note_Extinction_Fault(p, f, 4, hkl);
         CORR = d * y;
-        for (std::size_t i = 0; i < 6; ++i)
-            set_deriv(e[i].number, F2 * tt[i] * (-0.5f * o * y * y));
+        std::array<int, 6> numbers{};
+        std::array<float, 6> terms{};
+        for (std::size_t i = 0; i < 6; ++i) {
+            numbers[i] = e[i].number;
+            terms[i] = e[i].mult * F2 * tt[i] * (-0.5f * o * y * y);
+        }
+        Set_Shared_Derivatives(numbers, terms);
         return;
     }
     default:

@@ -47,4 +47,9 @@ inline Extinction_Fault First_Extinction_Fault;
 // Records the fault of reflection hkl when it is the cycle's first.
 void Note_Extinction_Fault(int p, int f, int model, const std::array<float, 3> &hkl);
 
+// Sets the derivative of each refined number among `numbers` (0: not refined) to the sum of
+// the terms `d` of every component that carries it: components that share a codeword (a
+// cubic tensor with one value) act as one parameter.
+void Set_Shared_Derivatives(const std::array<int, 6> &numbers, const std::array<float, 6> &d);
+
 } // namespace lkrn_extinction

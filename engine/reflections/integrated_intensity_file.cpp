@@ -278,6 +278,14 @@ void read_header(Int_Reading &r) {
     float lambda = 0, pp_ = 0, pm = 1;
     int ityp = 0, ipow = 0, ub = 0, ext = 0, nuc = 0;
     lkrn_runtime::read_list(line, {lambda, ityp, ipow, pp_, pm, ub, ext, nuc});
+    // A constant wavelength of 0 or below is no measurement's: the extinction of every
+    // reflection became NaN and the run ended on a singular scale, the file unnamed. Time of
+    // flight carries its wavelengths per reflection.
+    if (r.jtyp != -1 && !(lambda > 0.0f))
+        stop(" The wavelength " +
+             std::string(lkrn_text::trim(lkrn_runtime::write_fmt("(g14.6)", {lambda}))) +
+             " is not above 0 in line " + lkrn_runtime::int_text(r.rd.line_number) + " of file " +
+             r.name);
     F.Lambda = lambda;
     F.Itypdata = ityp;
     F.iPow = ipow;

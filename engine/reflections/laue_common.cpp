@@ -50,13 +50,16 @@ Phase_Scales phase_scales(int pattern, int phase) {
         s.slot_value[k] = t::Phase_Param_Table.value(phase, slot, pattern);
         s.slot_number[k] =
             t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(phase, slot, pattern)];
+        s.slot_mult[k] = t::Phase_Param_Table.multiplier(phase, slot, pattern);
     }
     s.sc1 = s.slot_value[1];
     s.sc1_number = s.slot_number[1];
+    s.sc1_mult = s.slot_mult[1];
     s.n_domains = t::Phase_Header(phase).N_Domains;
     for (std::size_t k = 1; k <= 23; ++k) {
         s.fr[k] = s.slot_value[k + 1];
         s.pn[k] = s.slot_number[k + 1];
+        s.fr_mult[k] = s.slot_mult[k + 1];
     }
     const int N = s.n_domains;
     if (N >= 1 && N <= 23) {

@@ -32,6 +32,10 @@ struct Phase_Scales {
     std::array<int, 24> pn{};
     std::array<float, 25> slot_value{}; // Scale_Slot(k) values, k = 0..24
     std::array<int, 25> slot_number{};
+    // The multipliers of their codewords, which the derivatives carry as the atoms' do.
+    std::array<float, 25> slot_mult{};
+    float sc1_mult = 0.0f;
+    std::array<float, 24> fr_mult{};
 };
 Phase_Scales phase_scales(int pattern, int phase);
 // The scale of scale number (or domain) code: Sc1 Fr(code) with twin domains,

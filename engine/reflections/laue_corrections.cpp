@@ -151,7 +151,10 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
             const float y = 1.0f / std::sqrt(1.0f + x * E);
             CORR = c0 * y;
             set_deriv(t::Phase_Param_Table.number(phase, Phase_Slot::Ext1, pattern),
-                      y < 1.0E-10f ? 0.0f : -0.5f * E * y * y);
+                      y < 1.0E-10f
+                          ? 0.0f
+                          : t::Phase_Param_Table.multiplier(phase, Phase_Slot::Ext1, pattern) *
+                                (-0.5f * E * y * y));
             if (dlnF2)
                 *dlnF2 = -0.5f * x * E * y * y;
         }
@@ -181,9 +184,17 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
         CORR = c0 * y;
         if (dlnF2)
             *dlnF2 = -0.5f * Q * E * y * y;
-        for (int k = 0; k < 6; ++k)
-            set_deriv(t::Phase_Param_Table.number(phase, Phase_Slot::Ext1 + k, pattern),
-                      y < 1.0E-10f ? 0.0f : -0.5f * m[static_cast<std::size_t>(k)] * E * y * y);
+        std::array<int, 6> numbers{};
+        std::array<float, 6> terms{};
+        for (int k = 0; k < 6; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            numbers[i] = t::Phase_Param_Table.number(phase, Phase_Slot::Ext1 + k, pattern);
+            terms[i] = y < 1.0E-10f
+                           ? 0.0f
+                           : t::Phase_Param_Table.multiplier(phase, Phase_Slot::Ext1 + k, pattern) *
+                                 (-0.5f * m[i] * E * y * y);
+        }
+        lkrn_extinction::Set_Shared_Derivatives(numbers, terms);
     } else {
         CORR = c0;
     }

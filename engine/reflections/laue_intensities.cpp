@@ -196,7 +196,8 @@ void Laue_Intensities(int pattern, int npar) {
                 }
                 ical = ra.CORR(ei, ps) * s * F2;
                 if (const int np = sc.slot_number[static_cast<std::size_t>(ac)]; np > 0)
-                    DERIV(static_cast<std::size_t>(np - 1)) = s < 1.0E-15f ? 0.0f : 1.0f / s;
+                    DERIV(static_cast<std::size_t>(np - 1)) =
+                        s < 1.0E-15f ? 0.0f : sc.slot_mult[static_cast<std::size_t>(ac)] / s;
                 for (std::size_t j = 0; j < n; ++j)
                     items[j] += ical * DERIV(j);
                 ra.FF(ei, ps) = F2;
@@ -271,15 +272,19 @@ void Laue_Intensities_Ext(int pattern, int npar) {
                 };
                 if (sc.n_domains > 0) {
                     const float frac = sc.fr[static_cast<std::size_t>(std::min(code, 23))];
-                    set(sc.sc1_number, frac * F2, false);
+                    set(sc.sc1_number, sc.sc1_mult * frac * F2, false);
                     if (code == sc.n_domains) {
-                        for (int k = 1; k < sc.n_domains; ++k)
-                            set(sc.pn[static_cast<std::size_t>(k)], -sc.sc1 * F2, true);
+                        for (int k = 1; k < sc.n_domains; ++k) {
+                            const auto i = static_cast<std::size_t>(k);
+                            set(sc.pn[i], -sc.fr_mult[i] * sc.sc1 * F2, true);
+                        }
                     } else {
-                        set(sc.pn[static_cast<std::size_t>(std::min(code, 23))], sc.sc1 * F2, true);
+                        const auto i = static_cast<std::size_t>(std::min(code, 23));
+                        set(sc.pn[i], sc.fr_mult[i] * sc.sc1 * F2, true);
                     }
                 } else {
-                    set(sc.slot_number[static_cast<std::size_t>(std::min(code, 24))], F2, false);
+                    const auto i = static_cast<std::size_t>(std::min(code, 24));
+                    set(sc.slot_number[i], sc.slot_mult[i] * F2, false);
                 }
                 const float y = ra.CORR(ei, ps);
                 for (std::size_t j = 0; j < n; ++j)

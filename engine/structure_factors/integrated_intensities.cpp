@@ -362,14 +362,18 @@ constexpr std::array<int, 24> Scale_Slots{1,  2,  3,  4,  5,  12, 20, 21, 22, 23
                                           26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 constexpr int Lambda2_Slot = 35;
 
+// A phase parameter with the multiplier of its codeword, which its derivative carries as the
+// atoms' do: without it a codeword of 10.50 halved the deviation and the steps.
 struct Param {
     float value;
     int number;
+    float mult = 1.0f;
 };
 
 Param phase_param(int iph, int slot, int ipat) {
     return {t::Phase_Param_Table.value(iph, slot, ipat),
-            t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(iph, slot, ipat)]};
+            t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(iph, slot, ipat)],
+            t::Phase_Param_Table.multiplier(iph, slot, ipat)};
 }
 
 void integrated_pass(int ipat, int n, bool twin) {
@@ -442,19 +446,20 @@ void integrated_pass(int ipat, int n, bool twin) {
         auto scale_derivs = [&](int c, float F2) {
             if (!twin) {
                 if (c >= 1 && c <= 24)
-                    if (const int np = scale[static_cast<std::size_t>(c - 1)].number; np > 0)
-                        DERIV(static_cast<std::size_t>(np - 1)) = F2;
+                    if (const Param &a = scale[static_cast<std::size_t>(c - 1)]; a.number > 0)
+                        DERIV(static_cast<std::size_t>(a.number - 1)) = a.mult * F2;
                 return;
             }
             if (scale[0].number > 0)
                 DERIV(static_cast<std::size_t>(scale[0].number - 1)) =
-                    frac[static_cast<std::size_t>(c - 1)].value * F2;
+                    scale[0].mult * frac[static_cast<std::size_t>(c - 1)].value * F2;
             if (c == ndom) {
                 for (int i = 1; i < c; ++i)
-                    if (const int np = frac[static_cast<std::size_t>(i - 1)].number; np > 0)
-                        DERIV(static_cast<std::size_t>(np - 1)) -= scale[0].value * F2;
-            } else if (const int np = frac[static_cast<std::size_t>(c - 1)].number; np > 0) {
-                DERIV(static_cast<std::size_t>(np - 1)) += scale[0].value * F2;
+                    if (const Param &f = frac[static_cast<std::size_t>(i - 1)]; f.number > 0)
+                        DERIV(static_cast<std::size_t>(f.number - 1)) -=
+                            f.mult * scale[0].value * F2;
+            } else if (const Param &f = frac[static_cast<std::size_t>(c - 1)]; f.number > 0) {
+                DERIV(static_cast<std::size_t>(f.number - 1)) += f.mult * scale[0].value * F2;
             }
         };
         auto ss_of = [&](const Vec3 &q) {
@@ -553,7 +558,7 @@ void integrated_pass(int ipat, int n, bool twin) {
                 for (std::size_t i = 0; i < nn; ++i)
                     group_deriv[i] += x.value * yc * DERIV(i);
                 if (x.number > 0 && static_cast<std::size_t>(x.number) <= nn)
-                    group_deriv[static_cast<std::size_t>(x.number - 1)] += s * yc * F2c;
+                    group_deriv[static_cast<std::size_t>(x.number - 1)] += x.mult * s * yc * F2c;
                 L2 = x.value * F2c * yc;
             }
             // The group and the observation test.

@@ -237,6 +237,38 @@ TEST(KstrBadInput, SingleCrystalIndicesBeyondTheReflectionCodeStopTheRun) {
     }
 }
 
+// A constant wavelength of 0 or below stops the run at its line, the file named, whatever the
+// data kind: X-ray F^2 or F, peak clusters, a neutron twin. The extinction of every reflection
+// was NaN and the run ended on a singular scale.
+TEST(KstrBadInput, AnIntensityFileWavelengthNotAboveZeroStopsTheRun) {
+    const fs::path sc = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+    struct Case {
+        const char *pcr, *data, *header, *message;
+    };
+    const Case cases[] = {
+        {"nacl.pcr", "NaCl.int", "0.0 0 0", " The wavelength 0.00000 is not above 0 in line 3"},
+        {"nacl.pcr", "NaCl.int", "-0.71073 1 0",
+         " The wavelength -0.710730 is not above 0 in line 3"},
+        {"nacl.pcr", "NaCl.int", "0 0 2 0.5", " The wavelength 0.00000 is not above 0 in line 3"},
+        {"twin_p4.pcr", "twin_p4.int", "0.00 0 1",
+         " The wavelength 0.00000 is not above 0 in line 3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.pcr) + ": " + c.header);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(sc / c.pcr, dir.path() / c.pcr);
+        std::string data = read_file(sc / c.data);
+        const std::size_t at = data.find('\n', data.find('\n') + 1) + 1;
+        data.replace(at, data.find('\n', at) - at, c.header);
+        write_file(dir.path() / c.data, data);
+        const std::string code = fs::path(c.pcr).stem().string();
+        const auto r = run_process(KSTR_PATH, {code}, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, std::string(c.message) + " of file " + c.data)) << r.out;
+        EXPECT_EQ(read_file(dir.path() / c.pcr), read_file(sc / c.pcr));
+    }
+}
+
 // A bank cut in half refines on the points it holds, with a warning that says so.
 TEST(KstrBadInput, AGsasBankCutShortIsReported) {
     lkrn_test::Scratch_Dir dir;

@@ -43,6 +43,7 @@ protected:
         for (int s = 13; s <= 19; ++s) {
             t::Phase_Param_Table.value(1, s, 1) = 0.0f;
             number(s) = 0;
+            t::Phase_Param_Table.code(1, s, 1) = 0.0f; // its multiplier
         }
         g::Extinction_Warning_Flag = false;
         g::Extinction_Warning_Text.clear();
@@ -61,6 +62,7 @@ protected:
     static void ext(int i, float v, int np = 0) {
         t::Phase_Param_Table.value(1, 12 + i, 1) = v;
         number(12 + i) = np;
+        t::Phase_Param_Table.code(1, 12 + i, 1) = np != 0 ? 1.0f : 0.0f; // its multiplier
     }
     static float corr() { return wa::Reflection_Arrays.CORR(0, 0); }
     static float deriv(int np) { return wa::Work_Arrays.DERIV(static_cast<std::size_t>(np - 1)); }

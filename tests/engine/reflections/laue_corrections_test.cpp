@@ -147,8 +147,10 @@ TEST_F(Laue_Corrections_Test, EdgeCases) {
     // Anisotropic terms 0: derivatives -0.5 m_k E.
     rs::Inc_Spect[0] = 0;
     t::Phase_Header[0].Ext_Model = 4;
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; k < 6; ++k) {
         phase_number(13 + k) = k + 1;
+        t::Phase_Param_Table.code(1, 13 + k, 1) = 1.0f; // its multiplier
+    }
     corr();
     const float Eo = 1.0E-6f * 50.0f * 1.728f / std::sin(2.0f * std::asin(0.36f)) * 0.25f / 0.09f;
     const float m[] = {1, 4, 9, 2, 3, 6};
@@ -197,14 +199,19 @@ TEST_F(Laue_Corrections_Test, ModelDerivativesAreTheCentralDifferencesOfLnCorr) 
             *m.params[i].first = (m.inc == 3 ? 1.0f + start[i] : start[i]);
         for (auto &n : t::Pattern_Param_Numbers)
             n = 0;
-        for (int s = 13; s <= 18; ++s)
+        for (int s = 13; s <= 18; ++s) {
             phase_number(s) = 0;
+            t::Phase_Param_Table.code(1, s, 1) = 0.0f; // its multiplier
+        }
         for (std::size_t i = 0; i < m.params.size(); ++i) {
             float *p = m.params[i].first;
             if (p >= &global(1) && p <= &global(100))
                 global_number(static_cast<int>(p - &global(1)) + 1) = m.params[i].second;
-            else
-                phase_number(13 + static_cast<int>(p - &phase_slot(13))) = m.params[i].second;
+            else {
+                const int s = 13 + static_cast<int>(p - &phase_slot(13));
+                phase_number(s) = m.params[i].second;
+                t::Phase_Param_Table.code(1, s, 1) = 1.0f; // its multiplier
+            }
         }
         for (std::size_t i = 0; i < m.params.size(); ++i) {
             corr({1, 2, 3}, 0.3f, 1.2f);

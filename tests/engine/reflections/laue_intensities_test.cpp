@@ -45,6 +45,7 @@ protected:
         Mock_Calls = 0;
         t::Phase_Param_Table.value(1, 1, 1) = 1.5f; // Sc1
         t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 1, 1)] = 1;
+        t::Phase_Param_Table.code(1, 1, 1) = 1.0f; // its multiplier
         lt::NUNIQ_LAUE[0] = 3;
         lt::Laue_Ordinal[0] = 1;
         lt::Laue_Unique.assign(1, {});
@@ -187,6 +188,7 @@ TEST_F(Laue_Step, TwinDomainsShareSc1ByTheirFractions) {
     t::Phase_Header[0].N_Domains = 2;
     t::Phase_Param_Table.value(1, 2, 1) = 0.3f; // fraction of domain 1
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 2, 1)] = 3;
+    t::Phase_Param_Table.code(1, 2, 1) = 1.0f; // its multiplier
     // Cubic metric of a = 5: A = B = C = 1/25.
     for (int s = 6; s <= 8; ++s)
         t::Phase_Param_Table.value(1, s, 1) = 0.04f;

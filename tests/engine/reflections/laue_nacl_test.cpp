@@ -109,6 +109,7 @@ TEST_F(Laue_NaCl, ScaleAndDisplacementsRefineToThePublishedValues) {
     ASSERT_EQ(t::Nref_Int[0][0], 8578);
     t::Phase_Param_Table.value(1, 1, 1) = 1.0f;
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 1, 1)] = 1;
+    t::Phase_Param_Table.code(1, 1, 1) = 1.0f; // its multiplier
     B = {1.0, 1.0};
     auto &w = wa::Work_Arrays;
     float &scale = t::Phase_Param_Table.value(1, 1, 1);

@@ -138,6 +138,7 @@ TEST_F(Driver, ChiralFractionWithoutDomains) {
     t::Chiral_Fraction_Switch[0] = true;
     t::Phase_Param_Table.value(1, 39, 1) = 0.25f;
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 39, 1)] = 3;
+    t::Phase_Param_Table.code(1, 39, 1) = 1.0f; // its multiplier
     lkrn_run_globals::Refined_Parameter_Count = 3;
     t::No_Refined_Atom_Params[0] = true;
     auto &D = wa::Work_Arrays.DERIV;
@@ -146,6 +147,7 @@ TEST_F(Driver, ChiralFractionWithoutDomains) {
     EXPECT_NEAR(driver(), 10.0f, 2e-5f);
     EXPECT_NEAR(D(2), 0.0f, 1e-5f);
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 39, 1)] = 0;
+    t::Phase_Param_Table.code(1, 39, 1) = 0.0f; // its multiplier
 }
 
 TEST_F(Driver, PhaseTypesWithoutStructureFactor) {
@@ -244,9 +246,11 @@ void pass_phase(const std::array<float, 3> &f2, const std::array<float, 3> &fobs
     for (int s = 1; s <= 40; ++s) {
         t::Phase_Param_Table.value(1, s, 1) = 0;
         t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, s, 1)] = 0;
+        t::Phase_Param_Table.code(1, s, 1) = 0.0f; // its multiplier
     }
     t::Phase_Param_Table.value(1, 1, 1) = 1.0f; // scale 1
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 1, 1)] = 1;
+    t::Phase_Param_Table.code(1, 1, 1) = 1.0f; // its multiplier
     auto &ra = wa::Reflection_Arrays;
     auto &pa = wa::Point_Arrays;
     const std::array<std::array<int, 3>, 3> hkl{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -333,6 +337,7 @@ TEST_F(Pass, TwinDomainsAndHalfWavelength) {
     t::Phase_Param_Table.value(1, 1, 1) = 2.0f;
     t::Phase_Param_Table.value(1, 2, 1) = 0.6f;
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 2, 1)] = 2;
+    t::Phase_Param_Table.code(1, 2, 1) = 1.0f; // its multiplier
     ra.ICOD(Max_Refl - 1, 0) = 2;
     ra.ICOD(Max_Refl - 2, 0) = 1;
     ra.ICOD(Max_Refl - 3, 0) = 0;
@@ -363,6 +368,7 @@ TEST_F(Pass, TwinDomainsAndHalfWavelength) {
     pass_phase({90, 55, 25}, {100, 50, 25}, {10, 5, 5});
     t::Phase_Param_Table.value(1, 35, 1) = 0.1f;
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 35, 1)] = 2;
+    t::Phase_Param_Table.code(1, 35, 1) = 1.0f; // its multiplier
     wa::Point_Arrays.IWW(Max_Refl - 1, 0) = 1;
     sfac::Calc_Integrated_Intensities(1, 2);
     const double f2c = std::pow(0.9, 4) * 100.0;
@@ -395,9 +401,11 @@ TEST_F(Pass, NaClScaleAgainstShelxl) {
     for (int s = 1; s <= 40; ++s) {
         t::Phase_Param_Table.value(1, s, 1) = 0;
         t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, s, 1)] = 0;
+        t::Phase_Param_Table.code(1, s, 1) = 0.0f; // its multiplier
     }
     t::Phase_Param_Table.value(1, 1, 1) = 1.0f;
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 1, 1)] = 1;
+    t::Phase_Param_Table.code(1, 1, 1) = 1.0f; // its multiplier
     const float g = 1.0f / (a * a);
     for (int i = 0; i < 3; ++i)
         t::Phase_Param_Table.value(1, 6 + i, 1) = g;
