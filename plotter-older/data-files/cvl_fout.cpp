@@ -237,6 +237,13 @@ int x_column_decimals(int p) {
         [p](std::size_t i) { return cp::X(static_cast<int>(i) + 1, p); }, x_range_min, x_range_max);
 }
 
+// The decimals of a column of counts whose largest magnitude is largest: the layout's d, and
+// one more for each power of ten it lies below 1, so that counts normalised to a monitor keep
+// the figures counts have.
+int count_column_decimals(int d, float largest) {
+    return d + rt::count_decimals(largest, 1.0f);
+}
+
 } // namespace
 
 void save_as_xy_file(std::string_view mode, std::string_view option, float factor) {
@@ -310,6 +317,17 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
     // would read back as none.
     const float sigma_factor = std::fabs(factor);
     const int x_decimals = x_column_decimals(p);
+    float largest_y = 0.0f, largest_s = 0.0f;
+    for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
+        const float x = cp::X(i, p);
+        if (!(x >= x_range_min && x <= x_range_max))
+            continue;
+        largest_y = std::max(largest_y, std::fabs(factor * cp::Y(i, p)));
+        if (sigma_column)
+            largest_s = std::max(largest_s, std::fabs(sigma_factor * cp::sigY(i, column)));
+    }
+    const int y_decimals = count_column_decimals(5, largest_y),
+              s_decimals = count_column_decimals(5, largest_s);
     int count = 0;
     for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
         const float x = cp::X(i, p);
@@ -322,13 +340,15 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
         } else if (sigma_column) {
             const float s = sigma_factor * cp::sigY(i, column);
             rt::write_unit(Out,
-                           "(1x," + xy_field(10, x_decimals, x) + "," + xy_field(15, 5, y, true) +
-                               "," + xy_field(15, 5, s, true) + ")",
+                           "(1x," + xy_field(10, x_decimals, x) + "," +
+                               xy_field(15, y_decimals, y, true) + "," +
+                               xy_field(15, s_decimals, s, true) + ")",
                            {x, y, s});
         } else {
-            rt::write_unit(
-                Out, "(1x," + xy_field(10, x_decimals, x) + "," + xy_field(15, 5, y, true) + ")",
-                {x, y});
+            rt::write_unit(Out,
+                           "(1x," + xy_field(10, x_decimals, x) + "," +
+                               xy_field(15, y_decimals, y, true) + ")",
+                           {x, y});
         }
     }
     if (!close_written(name) || cmd)
@@ -416,21 +436,36 @@ void save_as_instrm_0_file(std::string_view mode) {
     }
     math::derivee_seconde(x, y, n, y2);
     std::vector<int> counts(static_cast<std::size_t>(std::max(npts, 0)));
+    std::vector<float> values(counts.size());
+    float largest = 0.0f;
     for (int k = 0; k < npts; ++k) {
         float v = 0.0f;
         math::splint(x, y, n, y2, x_range_min + static_cast<float>(k) * x_range_step, v);
+        values[static_cast<std::size_t>(k)] = v;
+        if (std::isfinite(v))
+            largest = std::max(largest, std::fabs(v));
         // A spline over repeated abscissae gives no number: no count, rather than a cast
         // whose result the language leaves undefined.
         const double r = std::floor(static_cast<double>(v) + 0.5);
         counts[static_cast<std::size_t>(k)] =
             std::isfinite(r) ? static_cast<int>(std::clamp(r, -2147483648.0, 2147483647.0)) : 0;
     }
+    // The refinement's layout keeps whole counts while the largest reaches 1000; counts
+    // normalised below that keep their figures in decimals (as whole counts they were all 0 or
+    // 1), and a count past the range of whole numbers (summed frames of 1E10) its value as a
+    // real, as the engine's own count files do. The Checkcell layout keeps whole counts.
+    const int decimals = layout == 1 ? rt::count_decimals(largest) : 0;
     // Ten counts a line in eight columns; the refinement reads them by blanks, so a count of
     // ten million or more keeps a blank before it in a field of its own width.
     for (int first = 0; first < npts; first += 10) {
         std::string row;
-        for (int k = first; k < std::min(npts, first + 10); ++k)
-            row += rt::spaced_i(8, counts[static_cast<std::size_t>(k)]);
+        for (int k = first; k < std::min(npts, first + 10); ++k) {
+            const float v = values[static_cast<std::size_t>(k)];
+            const bool whole =
+                layout != 1 || !std::isfinite(v) || (decimals == 0 && std::fabs(v) < 2.0E9f);
+            row += whole ? rt::spaced_i(8, counts[static_cast<std::size_t>(k)])
+                         : rt::spaced_f(8, decimals, v);
+        }
         rt::write_unit(Out, "(a)", {row});
     }
     if (!close_written(name) || cmd)
@@ -691,9 +726,18 @@ void save_as_single_scans() {
             rt::write_unit(Out, "(a,f7.2)", {"! TEMPERATURE        ", t});
         rt::write_unit(Out, "(a,i6)", {"! NUMBER OF DATA:    ", cp::nombre_de_points(k)});
         line("! ");
+        float largest = 0.0f;
         for (int i = 1; i <= cp::nombre_de_points(k); ++i)
-            rt::write_unit(Out, "(1x,3f15.5)",
-                           {cp::X(i, k), cp::Y(i, k), std::sqrt(std::fabs(cp::Y(i, k)))});
+            largest = std::max(largest, std::fabs(cp::Y(i, k)));
+        const int y_decimals = count_column_decimals(5, largest),
+                  s_decimals = count_column_decimals(5, std::sqrt(largest));
+        for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
+            const float x = cp::X(i, k), y = cp::Y(i, k), s = std::sqrt(std::fabs(y));
+            rt::write_unit(Out,
+                           "(1x," + xy_field(15, 5, x) + "," + xy_field(15, y_decimals, y, true) +
+                               "," + xy_field(15, s_decimals, s, true) + ")",
+                           {x, y, s});
+        }
         if (!close_written(name))
             break;
         if (t > 0.01f)
