@@ -244,6 +244,29 @@ int count_column_decimals(int d, float largest) {
     return d + rt::count_decimals(largest, 1.0f);
 }
 
+// The largest magnitude of the finite values at(1..n).
+template <class At> float largest_of(int n, At at) {
+    float largest = 0.0f;
+    for (int i = 1; i <= n; ++i)
+        if (const float v = at(i); std::isfinite(v))
+            largest = std::max(largest, std::fabs(v));
+    return largest;
+}
+
+// v in 15 columns with the decimals of its column, or in the narrowest field that holds it
+// after a blank.
+std::string count_text(int decimals, float v) {
+    return rt::write_fmt("(" + xy_field(15, decimals, v, true) + ")", {v});
+}
+
+// The decimals of the intensities and of the sigmas of pattern k, five and one more for each
+// power of ten the largest of each lies below 1.
+std::pair<int, int> pattern_decimals(int k) {
+    const int n = cp::nombre_de_points(k);
+    return {count_column_decimals(5, largest_of(n, [k](int i) { return cp::Y(i, k); })),
+            count_column_decimals(5, largest_of(n, [k](int i) { return sigma_of(i, k); }))};
+}
+
 } // namespace
 
 void save_as_xy_file(std::string_view mode, std::string_view option, float factor) {
@@ -580,6 +603,7 @@ void save_as_xyy_file() {
     }
     line(titles);
     for (const int k : columns) {
+        const auto [y_decimals, s_decimals] = pattern_decimals(k);
         for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
             const float x = cp::X(i, k);
             if (!in_window(x, true))
@@ -587,10 +611,10 @@ void save_as_xyy_file() {
             std::string out = rt::write_fmt("(1x,f15.5)", {x});
             for (const int c : columns) {
                 if (c == k) {
-                    rt::write_fmt_append(out, "(a1,f15.5)", {"\t", cp::Y(i, k)});
+                    out += "\t" + count_text(y_decimals, cp::Y(i, k));
                     // A pattern without sigmas leaves its column blank rather than invent them.
                     if (sig && has_sigma(k))
-                        rt::write_fmt_append(out, "(a1,f15.5)", {"\t", cp::sigY(i, k)});
+                        out += "\t" + count_text(s_decimals, cp::sigY(i, k));
                     else if (sig)
                         out += "\t" + std::string(15, ' ');
                 } else {
@@ -659,8 +683,11 @@ void save_as_multi_file() {
     line(titles.substr(0, 1024));
     const std::string filler = " " + std::string(15, '0');
     int rows = 0;
-    for (int k = 1; k <= cp::NPAT; ++k)
+    std::vector<std::pair<int, int>> decimals;
+    for (int k = 1; k <= cp::NPAT; ++k) {
         rows = std::max(rows, cp::nombre_de_points(k));
+        decimals.push_back(pattern_decimals(k));
+    }
     for (int i = 1; i <= rows; ++i) {
         std::string out;
         bool any = false;
@@ -678,10 +705,10 @@ void save_as_multi_file() {
                 if (!have) {
                     out += sig ? filler + filler : filler;
                 } else if (in_window(cp::X(i, k), false)) {
+                    const auto [y_decimals, s_decimals] = decimals[static_cast<std::size_t>(k - 1)];
+                    out += " " + count_text(y_decimals, cp::Y(i, k));
                     if (sig)
-                        rt::write_fmt_append(out, "(2(1x,f15.5))", {cp::Y(i, k), cp::sigY(i, k)});
-                    else
-                        rt::write_fmt_append(out, "(1x,f15.5)", {cp::Y(i, k)});
+                        out += " " + count_text(s_decimals, cp::sigY(i, k));
                     any = true;
                 }
             }
@@ -797,9 +824,14 @@ void save_peak_search_results() {
     }
     const int e = std::min(cp::NPAT + 1, cp::nombre_de_points.size());
     const int n = std::min(cp::nombre_de_points(e), cp::position_pic.size());
+    const int i_decimals = count_column_decimals(
+                  5, largest_of(n, [](int k) { return cp::intensite_pic(k); })),
+              b_decimals = count_column_decimals(
+                  5, largest_of(n, [](int k) { return cp::background_pic(k); }));
     for (int k = 1; k <= n; ++k)
-        rt::write_unit(Out, "(10x,3(2x,f15.5))",
-                       {cp::position_pic(k), cp::intensite_pic(k), cp::background_pic(k)});
+        line(rt::write_fmt("(10x,2x,f15.5)", {cp::position_pic(k)}) + "  " +
+             count_text(i_decimals, cp::intensite_pic(k)) + "  " +
+             count_text(b_decimals, cp::background_pic(k)));
     if (!close_written(name) || !cp::write_log)
         return;
     if (!prn) {
@@ -835,8 +867,10 @@ void save_background_points() {
     rt::write_unit(Out, "(a,i6)", {"! Number of background points: ", n});
     line("! background:  positions   intensity: ");
     line("!--------------------------------------");
+    const int decimals =
+        count_column_decimals(5, largest_of(n, [e](int i) { return cp::Y(i, e); }));
     for (int i = 1; i <= n; ++i)
-        rt::write_unit(Out, "(2(2x,f15.5))", {cp::X(i, e), cp::Y(i, e)});
+        line(rt::write_fmt("(2x,f15.5)", {cp::X(i, e)}) + "  " + count_text(decimals, cp::Y(i, e)));
     const bool written = close_written(name);
     if (written) {
         detail::message(
@@ -1003,11 +1037,13 @@ void save_as_sup_file(int p) {
     line("! File: " + std::string(trim(shown)));
     rule();
     const bool with_sigma = has_sigma(p) && cp::sigma_arrays;
+    const auto [y_decimals, s_decimals] = pattern_decimals(p);
     for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
+        std::string out = rt::write_fmt("(10x,2x,f15.5)", {cp::X(i, p)}) + "  " +
+                          count_text(y_decimals, cp::Y(i, p));
         if (with_sigma)
-            rt::write_unit(Out, "(10x,3(2x,f15.5))", {cp::X(i, p), cp::Y(i, p), sigma_of(i, p)});
-        else
-            rt::write_unit(Out, "(10x,2(2x,f15.5))", {cp::X(i, p), cp::Y(i, p)});
+            out += "  " + count_text(s_decimals, sigma_of(i, p));
+        line(out);
     }
     if (!close_written(name))
         return;

@@ -397,6 +397,120 @@ TEST_F(Writers, CountsOfAnySizeReadBack) {
     }
 }
 
+// The multicolumn, sup, peak and background files keep six figures of a column's largest
+// value, whatever its size: counts normalised to a monitor (below 1E-3), as measured, and
+// sums to 1E10, above and below zero. Five decimals left normalised counts a figure or none,
+// and 1E9 and more filled their fields with asterisks.
+TEST_F(Writers, PointListsOfAnySizeKeepTheirFigures) {
+    const float base[] = {1.234567f, 23.45678f, 345.6789f, 0.04567891f};
+    // The numbers of a line after its first skip characters.
+    const auto numbers = [](const std::string &l, std::size_t skip) {
+        std::vector<double> v;
+        std::istringstream in(l.substr(std::min(skip, l.size())));
+        for (double a; in >> a;)
+            v.push_back(a);
+        return v;
+    };
+    for (const float factor : {1.0e-6f, 1.0f, 3.0e7f, -3.0e7f}) {
+        SCOPED_TRACE(factor);
+        const float largest = 345.6789f * std::fabs(factor), largest_s = 2.0f * largest;
+        const auto near = [](double got, float want, float top) {
+            return std::fabs(got - want) <= 5.1e-6 * top + 1e-6 * std::fabs(want);
+        };
+        const auto y = [&](int i) { return base[i - 1] * factor; };
+        const auto s = [&](int i) { return 2.0f * std::fabs(base[i - 1] * factor); };
+        store(15, 200, true);
+        pattern(1, 4, 10.0f, 1.0f, y, true, "scaled.dat");
+        for (int i = 1; i <= 4; ++i)
+            cp::sigY(i, 1) = s(i);
+        cp::selected_pattern = 1;
+        cp::x_min_user = 1.0f;
+        cp::x_max_user = 0.0f; // no window: every point
+
+        df::proposed_xyy_name.clear();
+        stub.dialog_answers.push_back({true, {}, 0});
+        stub.file_answers.push_back((root / "scaled").string());
+        df::save_as_xyy_file();
+        cp::data_file_name = (root / "scaled.XYY").string();
+        df::lecture_fichier_xyy();
+        ASSERT_TRUE(cp::success_flag) << last_box();
+        ASSERT_EQ(cp::nombre_de_points(1), 4);
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_TRUE(near(cp::Y(i, 1), y(i), largest)) << i << " " << cp::Y(i, 1);
+            EXPECT_TRUE(near(cp::sigY(i, 1), s(i), largest_s)) << i << " " << cp::sigY(i, 1);
+        }
+
+        store(15, 200, true);
+        pattern(1, 4, 10.0f, 1.0f, y, true, "scaled.dat");
+        for (int i = 1; i <= 4; ++i)
+            cp::sigY(i, 1) = s(i);
+        cp::selected_pattern = 1;
+        cp::x_min_user = 1.0f;
+        cp::x_max_user = 0.0f;
+        df::proposed_xyn_name.clear();
+        stub.dialog_answers.push_back({true, {}, 0});
+        stub.file_answers.push_back((root / "scaled").string());
+        df::save_as_multi_file();
+        const auto xyn = written_lines(root / "scaled.XYN");
+        ASSERT_GE(xyn.size(), 4u);
+        for (int i = 1; i <= 4; ++i) {
+            const auto v = numbers(xyn[xyn.size() - 4 + static_cast<std::size_t>(i - 1)], 0);
+            ASSERT_EQ(v.size(), 3u) << xyn[xyn.size() - 4 + static_cast<std::size_t>(i - 1)];
+            EXPECT_TRUE(near(v[1], y(i), largest)) << v[1];
+            EXPECT_TRUE(near(v[2], s(i), largest_s)) << v[2];
+        }
+
+        stub.file_answers.push_back((root / "sup").string());
+        df::save_as_sup_file(1);
+        const auto sup = written_lines(root / "sup.XY");
+        ASSERT_EQ(sup.size(), 10u);
+        for (int i = 1; i <= 4; ++i) {
+            const auto v = numbers(sup[5 + static_cast<std::size_t>(i)], 0);
+            ASSERT_EQ(v.size(), 3u) << sup[5 + static_cast<std::size_t>(i)];
+            EXPECT_TRUE(near(v[1], y(i), largest)) << v[1];
+            EXPECT_TRUE(near(v[2], s(i), largest_s)) << v[2];
+        }
+
+        // The peaks found, their intensities and backgrounds; the background points picked.
+        cp::nombre_de_points(2) = 4;
+        cp::position_pic.allocate(10, 0.0f);
+        cp::intensite_pic.allocate(10, 0.0f);
+        cp::background_pic.allocate(10, 0.0f);
+        for (int i = 1; i <= 4; ++i) {
+            cp::position_pic(i) = 10.0f + static_cast<float>(i);
+            cp::intensite_pic(i) = y(i);
+            cp::background_pic(i) = s(i);
+            cp::X(i, 2) = 20.0f + static_cast<float>(i);
+            cp::Y(i, 2) = y(i);
+        }
+        fs::remove(root / "found.aps");
+        stub.file_answers.push_back((root / "found").string());
+        df::save_peak_search_results();
+        const auto aps = written_lines(root / "found.aps");
+        ASSERT_EQ(aps.size(), 7u);
+        for (int i = 1; i <= 4; ++i) {
+            const auto v = numbers(aps[2 + static_cast<std::size_t>(i)], 0);
+            ASSERT_EQ(v.size(), 3u) << aps[2 + static_cast<std::size_t>(i)];
+            EXPECT_TRUE(near(v[1], y(i), largest)) << v[1];
+            EXPECT_TRUE(near(v[2], s(i), largest_s)) << v[2];
+        }
+        cp::nb_extra_patterns = 1;
+        cp::background_points_count = 4;
+        fs::remove(root / "points.BGR");
+        stub.file_answers.push_back((root / "points").string());
+        df::edition_fichier = [](std::string_view) {};
+        df::save_background_points();
+        df::edition_fichier = nullptr;
+        const auto bgr = written_lines(root / "points.BGR");
+        ASSERT_EQ(bgr.size(), 9u);
+        for (int i = 1; i <= 4; ++i) {
+            const auto v = numbers(bgr[4 + static_cast<std::size_t>(i)], 0);
+            ASSERT_EQ(v.size(), 2u) << bgr[4 + static_cast<std::size_t>(i)];
+            EXPECT_TRUE(near(v[1], y(i), largest)) << v[1];
+        }
+    }
+}
+
 TEST_F(Writers, XyyReadsBackAndXynKeepsInsideThePlot) {
     store(15, 200, true);
     pattern(
