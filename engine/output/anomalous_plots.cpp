@@ -1,6 +1,7 @@
 #include "engine/output/anomalous_plots.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_anomalous_plots {
 
@@ -56,8 +58,19 @@ void write_cgf(int u, const Cgf_Header &h, std::span<const Cgf_Curve> curves) {
     rt::write_record(u, "# MAIN LEGEND TEXT:  " + h.main_legend);
     rt::write_record(u, h.x_legend);
     rt::write_record(u, h.y_legend);
-    rt::write_unit(u, "(a,4f14.6,2i4)", {"# XMIN XMAX: ", h.xmin, h.xmax, h.xmin, h.xmax, 1, 1});
-    rt::write_unit(u, "(a,4f14.6,2i4)", {"# YMIN YMAX: ", h.ymin, h.ymax, h.ymin, h.ymax, 1, 1});
+    // The plotter reads the limits and the points by blanks: intensities of a million filled
+    // their 14 columns and ran into the number before them, of ten million were asterisks.
+    // Values below 1 (counts normalised to a monitor) keep their figures with a decimal more
+    // for each power of ten their largest lies below 1.
+    const auto limits = [u](const char *label, float lo, float hi) {
+        const int d = 6 + rt::count_decimals(std::max(std::fabs(lo), std::fabs(hi)), 1.0f);
+        std::string line = label;
+        for (const float v : {lo, hi, lo, hi})
+            line += rt::spaced_f(14, d, v);
+        rt::write_record(u, line + rt::write_fmt("(2i4)", {1, 1}));
+    };
+    limits("# XMIN XMAX: ", h.xmin, h.xmax);
+    limits("# YMIN YMAX: ", h.ymin, h.ymax);
     static constexpr const char *Fixed[] = {
         "# X AND Y GRADUATIONS:   6  8  5  5",
         "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1",
@@ -94,16 +107,16 @@ void write_cgf(int u, const Cgf_Header &h, std::span<const Cgf_Curve> curves) {
                          curve.style == 0 ? "#             STYLE : 0" : "#             STYLE : 1");
         rt::write_record(u, "#         PEN WIDTH : 1");
         rt::write_record(u, "#        DATA: X Y  ");
-        // The point lines go out in blocks; the two items of a line stop the
-        // format after its second descriptor.
-        constexpr size_t Block = 1024;
-        for (size_t a = 0; a < n; a += Block) {
-            rt::OutList items;
-            for (size_t i = a; i < std::min(n, a + Block); ++i) {
-                items.add(curve.x[i]);
-                items.add(curve.y[i]);
-            }
-            rt::write_unit(u, "(f10.6,f14.6)", items);
+        float largest = 0.0f;
+        for (size_t i = 0; i < n; ++i)
+            if (std::isfinite(curve.y[i]))
+                largest = std::max(largest, std::fabs(curve.y[i]));
+        const int d = 6 + rt::count_decimals(largest, 1.0f);
+        std::string line;
+        for (size_t i = 0; i < n; ++i) {
+            line = rt::write_fmt("(f10.6)", {curve.x[i]});
+            line += rt::spaced_f(14, d, curve.y[i]);
+            rt::write_record(u, line);
         }
     }
     rt::write_record(u, "# END OF FILE ");

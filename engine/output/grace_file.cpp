@@ -17,6 +17,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_grace_file {
 
@@ -329,13 +330,14 @@ void Write_Pattern_Export(int ipat, int nref, float ymax, int npts) {
         D[j] = d - 0.25f * ymax;
         dmin = j == 0 ? D[j] : std::min(dmin, D[j]);
     }
-    const int ydec = ymax < 1000.0f      ? 4
+    // Six figures of the largest count and more; below 10 a decimal more for each power of ten
+    // (counts normalised to a monitor).
+    const int ydec = ymax < 1000.0f      ? 4 + rt::count_decimals(ymax, 10.0f)
                      : ymax < 10000.0f   ? 3
                      : ymax < 100000.0f  ? 2
                      : ymax < 1000000.0f ? 1
                                          : 0;
     const std::string xf = uni == 1 ? "f12.3" : "f12.5";
-    const std::string data_fmt = "(" + xf + ",f12." + rt::int_text(ydec) + ")";
     const std::string bragg_fmt = "(" + xf + ",i10)";
     const float x_first = pa.TXV(0, c), x_last = pa.TXV(static_cast<size_t>(npts - 1), c);
     const int hx = detail::x_tick_major(uni, x_first, x_last);
@@ -351,8 +353,11 @@ void Write_Pattern_Export(int ipat, int nref, float ymax, int npts) {
     write_head(w);
     rt::write_unit(u, "(a,f14.5)", {"@    world xmin ", x_first});
     rt::write_unit(u, "(a,f14.5)", {"@    world xmax ", x_last});
-    rt::write_unit(u, "(a,f14.2)", {"@    world ymin ", dmin});
-    rt::write_unit(u, "(a,f14.2)", {"@    world ymax ", ymax});
+    // The world of normalised counts keeps their figures: two decimals and one more for each
+    // power of ten its largest bound lies below 1.
+    const int wdec = 2 + rt::count_decimals(std::max(std::fabs(dmin), std::fabs(ymax)), 1.0f);
+    rt::write_unit(u, "(a," + rt::widened_f(14, wdec, dmin) + ")", {"@    world ymin ", dmin});
+    rt::write_unit(u, "(a," + rt::widened_f(14, wdec, ymax) + ")", {"@    world ymax ", ymax});
     for (const char *s :
          {"@    stack world 0, 0, 0, 0", "@    znorm 1", "@    view xmin 0.1500",
           "@    view xmax 1.1500", "@    view ymin 0.1500", "@    view ymax 0.8500"})
@@ -381,16 +386,17 @@ void Write_Pattern_Export(int ipat, int nref, float ymax, int npts) {
     for (int s = 0; s < 3; ++s) {
         w("@target G0.S" + rt::int_text(s));
         w("@type xy");
-        rt::OutList items;
+        // Grace reads the points by blanks: a count too wide for its 12 columns (summed frames
+        // of 1E10) takes the field that holds it after a blank.
+        std::string row;
         for (size_t j = 0; j < D.size(); ++j) {
             const float x = pa.TXV(j, c);
             if (excluded(c, x))
                 continue;
-            items.add(x);
-            items.add(s == 0 ? pa.Y(j, c) : s == 1 ? pa.YC(j, c) : D[j]);
+            row = rt::write_fmt("(" + xf + ")", {x});
+            row += rt::spaced_f(12, ydec, s == 0 ? pa.Y(j, c) : s == 1 ? pa.YC(j, c) : D[j]);
+            w(row);
         }
-        if (items.size() != 0)
-            rt::write_unit(u, data_fmt, items);
     }
     w("@target G0.S3");
     w("@type xy");

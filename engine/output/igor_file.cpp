@@ -108,8 +108,7 @@ void Write_Igor_File(int ipat, int nref_total, int nph, int npts, float chi2) {
 
     // 1, 2. The pattern waves.
     line("IGOR");
-    float d = 0.0f, b = -99999.0f;
-    rt::OutList points;
+    float d = 0.0f, b = -99999.0f, largest = 0.0f;
     for (int i = 0; i < npts; ++i) {
         const size_t ii = static_cast<size_t>(i);
         const float x = pa.TXV(ii, c), y = pa.Y(ii, c), yc = pa.YC(ii, c);
@@ -120,27 +119,41 @@ void Write_Igor_File(int ipat, int nref_total, int nph, int npts, float chi2) {
                 b = std::max(b, y - yc);
             }
         }
-        points.add(x);
-        if (obs) {
-            points.add(y);
-            points.add(yc);
-            points.add(y - yc);
-        } else {
-            points.add(yc);
-        }
+        for (const float v : {yc, obs ? y : 0.0f, obs ? y - yc : 0.0f})
+            if (std::isfinite(v))
+                largest = std::max(largest, std::fabs(v));
     }
     if (obs)
         line("WAVES     " + xw + ",       Iobs,   Icalc,  Diff");
     else
         line("WAVES     " + xw + ",       Icalc");
     line("BEGIN");
-    rt::write_unit(U, obs ? "(f12.3,3f12.2)" : "(f12.3,f12.2)", points);
+    // IGOR reads the waves by blanks: counts keep six figures of the largest, two decimals and
+    // one more for each power of ten it lies below 1000 (counts normalised to a monitor), and
+    // a value too wide for its 12 columns (summed frames of 1E9) the field that holds it after
+    // a blank.
+    const int decimals = 2 + rt::count_decimals(largest);
+    std::string row;
+    for (int i = 0; i < npts; ++i) {
+        const size_t ii = static_cast<size_t>(i);
+        const float y = pa.Y(ii, c), yc = pa.YC(ii, c);
+        row = rt::write_fmt("(f12.3)", {pa.TXV(ii, c)});
+        if (obs)
+            row += rt::spaced_f(12, decimals, y) + rt::spaced_f(12, decimals, yc) +
+                   rt::spaced_f(12, decimals, y - yc);
+        else
+            row += rt::spaced_f(12, decimals, yc);
+        line(row);
+    }
     line("END");
 
-    const int gq = static_cast<int>(d / 30.0f);
+    // The offsets of summed frames (counts of 1E10) stay within the range of whole numbers.
+    const auto whole = [](double v) { return static_cast<int>(std::clamp(v, -2.0E9, 2.0E9)); };
+    const int gq = whole(d / 30.0f);
     const int q4 = gq / 4;
-    const int od = static_cast<int>(-(b + static_cast<float>(nph * (gq + q4))));
-    const int oe = -(nph * gq + (nph - 1) * q4);
+    const double n = nph, g = gq, q = q4;
+    const int od = whole(-(b + static_cast<float>(n * (g + q))));
+    const int oe = whole(-(n * g + (n - 1.0) * q));
 
     // 3. The tick waves, one pair per phase; names take two digits from phase
     // 10 on, so that the waves of phases 1 and 10 stay apart.
@@ -195,7 +208,7 @@ void Write_Igor_File(int ipat, int nref_total, int nph, int npts, float chi2) {
     }
     for (int k = 2; k <= nph; ++k)
         rt::write_unit(U, "(a,i6,a)",
-                       {"X Modify offset(tik" + num(k) + ")={0,", (k - 1) * (-(gq + q4)), "}"});
+                       {"X Modify offset(tik" + num(k) + ")={0,", whole((k - 1) * -(g + q)), "}"});
     // 10. The text box; user texts lose the characters that would end its string.
     const std::string code(lkrn_text::trim_right(detail::command_text(g::Run_File_Names[0])));
     const std::string box = "X TextBox /F=2/S=3/A=RT \"";

@@ -1,6 +1,7 @@
 #include "engine/output/pl_files.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <span>
@@ -19,6 +20,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_pl_files {
 
@@ -227,13 +229,19 @@ void Write_Pl_Files_Code5(int ipat, int nref_total, float ymin, float ymax) {
     const Pl_Units u = open_both(ipat);
     const int dy = itrunc(0.25f * ymax);
     const int db = itrunc(0.25f * ymin);
+    std::string line;
     for (int i = 1; i <= npts(ipat); ++i) {
         const size_t ii = ix(i);
         const float x = pa.TXV(ii, c);
         const int diff = in_region(ipat, x) ? 0 : itrunc(pa.Y(ii, c) - pa.YC(ii, c));
-        rt::write_unit(
-            u.pl1, "(f14.4,4(1x,i8))",
-            {x, itrunc(pa.Y(ii, c)), itrunc(pa.YC(ii, c)), diff - dy, itrunc(pa.BK(ii, c)) - db});
+        line = rt::write_fmt("(f14.4)", {x});
+        // A count of a hundred million and more keeps its digits in a field of its own width.
+        for (const int v :
+             {itrunc(pa.Y(ii, c)), itrunc(pa.YC(ii, c)), diff - dy, itrunc(pa.BK(ii, c)) - db}) {
+            const std::string f = rt::write_fmt("(i8)", {v});
+            line += " " + (f.find('*') == std::string::npos ? f : rt::write_fmt("(i0)", {v}));
+        }
+        rt::write_record(u.pl1, line);
     }
     write_ticks(ipat, nref_total, u.pl2, ymax, false);
     close_both(u);
@@ -243,13 +251,26 @@ void Write_Pl_Files_Code6(int ipat, int nref_total, float ymin, float ymax) {
     const auto &pa = lkrn_work_arrays::Point_Arrays;
     const size_t c = ix(ipat);
     const Pl_Units u = open_both(ipat);
-    for (int i = 1; i <= npts(ipat); ++i) {
-        const size_t ii = ix(i);
+    // Six figures of the largest count: four decimals, and one more for each power of ten it
+    // lies below 10 (counts normalised to a monitor); each value after a blank however large.
+    const auto values = [&](size_t ii) {
         const float x = pa.TXV(ii, c);
         const float diff = in_region(ipat, x) ? 0.0f : pa.Y(ii, c) - pa.YC(ii, c);
-        rt::write_unit(
-            u.pl1, "(5f14.4)",
-            {x, pa.Y(ii, c), pa.YC(ii, c), diff - 0.25f * ymax, pa.BK(ii, c) - 0.25f * ymin});
+        return std::array<float, 4>{pa.Y(ii, c), pa.YC(ii, c), diff - 0.25f * ymax,
+                                    pa.BK(ii, c) - 0.25f * ymin};
+    };
+    float largest = 0.0f;
+    for (int i = 1; i <= npts(ipat); ++i)
+        for (const float v : values(ix(i)))
+            if (std::isfinite(v))
+                largest = std::max(largest, std::fabs(v));
+    const int decimals = 4 + rt::count_decimals(largest, 10.0f);
+    std::string line;
+    for (int i = 1; i <= npts(ipat); ++i) {
+        line = rt::write_fmt("(f14.4)", {pa.TXV(ix(i), c)});
+        for (const float v : values(ix(i)))
+            line += rt::spaced_f(14, decimals, v);
+        rt::write_record(u.pl1, line);
     }
     write_ticks(ipat, nref_total, u.pl2, ymax, true);
     close_both(u);

@@ -237,6 +237,36 @@ int x_column_decimals(int p) {
         [p](std::size_t i) { return cp::X(static_cast<int>(i) + 1, p); }, x_range_min, x_range_max);
 }
 
+// The decimals of a column of counts whose largest magnitude is largest: the layout's d, and
+// one more for each power of ten it lies below 1, so that counts normalised to a monitor keep
+// the figures counts have.
+int count_column_decimals(int d, float largest) {
+    return d + rt::count_decimals(largest, 1.0f);
+}
+
+// The largest magnitude of the finite values at(1..n).
+template <class At> float largest_of(int n, At at) {
+    float largest = 0.0f;
+    for (int i = 1; i <= n; ++i)
+        if (const float v = at(i); std::isfinite(v))
+            largest = std::max(largest, std::fabs(v));
+    return largest;
+}
+
+// v in 15 columns with the decimals of its column, or in the narrowest field that holds it
+// after a blank.
+std::string count_text(int decimals, float v) {
+    return rt::write_fmt("(" + xy_field(15, decimals, v, true) + ")", {v});
+}
+
+// The decimals of the intensities and of the sigmas of pattern k, five and one more for each
+// power of ten the largest of each lies below 1.
+std::pair<int, int> pattern_decimals(int k) {
+    const int n = cp::nombre_de_points(k);
+    return {count_column_decimals(5, largest_of(n, [k](int i) { return cp::Y(i, k); })),
+            count_column_decimals(5, largest_of(n, [k](int i) { return sigma_of(i, k); }))};
+}
+
 } // namespace
 
 void save_as_xy_file(std::string_view mode, std::string_view option, float factor) {
@@ -310,6 +340,17 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
     // would read back as none.
     const float sigma_factor = std::fabs(factor);
     const int x_decimals = x_column_decimals(p);
+    float largest_y = 0.0f, largest_s = 0.0f;
+    for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
+        const float x = cp::X(i, p);
+        if (!(x >= x_range_min && x <= x_range_max))
+            continue;
+        largest_y = std::max(largest_y, std::fabs(factor * cp::Y(i, p)));
+        if (sigma_column)
+            largest_s = std::max(largest_s, std::fabs(sigma_factor * cp::sigY(i, column)));
+    }
+    const int y_decimals = count_column_decimals(5, largest_y),
+              s_decimals = count_column_decimals(5, largest_s);
     int count = 0;
     for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
         const float x = cp::X(i, p);
@@ -322,13 +363,15 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
         } else if (sigma_column) {
             const float s = sigma_factor * cp::sigY(i, column);
             rt::write_unit(Out,
-                           "(1x," + xy_field(10, x_decimals, x) + "," + xy_field(15, 5, y, true) +
-                               "," + xy_field(15, 5, s, true) + ")",
+                           "(1x," + xy_field(10, x_decimals, x) + "," +
+                               xy_field(15, y_decimals, y, true) + "," +
+                               xy_field(15, s_decimals, s, true) + ")",
                            {x, y, s});
         } else {
-            rt::write_unit(
-                Out, "(1x," + xy_field(10, x_decimals, x) + "," + xy_field(15, 5, y, true) + ")",
-                {x, y});
+            rt::write_unit(Out,
+                           "(1x," + xy_field(10, x_decimals, x) + "," +
+                               xy_field(15, y_decimals, y, true) + ")",
+                           {x, y});
         }
     }
     if (!close_written(name) || cmd)
@@ -416,21 +459,36 @@ void save_as_instrm_0_file(std::string_view mode) {
     }
     math::derivee_seconde(x, y, n, y2);
     std::vector<int> counts(static_cast<std::size_t>(std::max(npts, 0)));
+    std::vector<float> values(counts.size());
+    float largest = 0.0f;
     for (int k = 0; k < npts; ++k) {
         float v = 0.0f;
         math::splint(x, y, n, y2, x_range_min + static_cast<float>(k) * x_range_step, v);
+        values[static_cast<std::size_t>(k)] = v;
+        if (std::isfinite(v))
+            largest = std::max(largest, std::fabs(v));
         // A spline over repeated abscissae gives no number: no count, rather than a cast
         // whose result the language leaves undefined.
         const double r = std::floor(static_cast<double>(v) + 0.5);
         counts[static_cast<std::size_t>(k)] =
             std::isfinite(r) ? static_cast<int>(std::clamp(r, -2147483648.0, 2147483647.0)) : 0;
     }
+    // The refinement's layout keeps whole counts while the largest reaches 1000; counts
+    // normalised below that keep their figures in decimals (as whole counts they were all 0 or
+    // 1), and a count past the range of whole numbers (summed frames of 1E10) its value as a
+    // real, as the engine's own count files do. The Checkcell layout keeps whole counts.
+    const int decimals = layout == 1 ? rt::count_decimals(largest) : 0;
     // Ten counts a line in eight columns; the refinement reads them by blanks, so a count of
     // ten million or more keeps a blank before it in a field of its own width.
     for (int first = 0; first < npts; first += 10) {
         std::string row;
-        for (int k = first; k < std::min(npts, first + 10); ++k)
-            row += rt::spaced_i(8, counts[static_cast<std::size_t>(k)]);
+        for (int k = first; k < std::min(npts, first + 10); ++k) {
+            const float v = values[static_cast<std::size_t>(k)];
+            const bool whole =
+                layout != 1 || !std::isfinite(v) || (decimals == 0 && std::fabs(v) < 2.0E9f);
+            row += whole ? rt::spaced_i(8, counts[static_cast<std::size_t>(k)])
+                         : rt::spaced_f(8, decimals, v);
+        }
         rt::write_unit(Out, "(a)", {row});
     }
     if (!close_written(name) || cmd)
@@ -545,6 +603,7 @@ void save_as_xyy_file() {
     }
     line(titles);
     for (const int k : columns) {
+        const auto [y_decimals, s_decimals] = pattern_decimals(k);
         for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
             const float x = cp::X(i, k);
             if (!in_window(x, true))
@@ -552,10 +611,10 @@ void save_as_xyy_file() {
             std::string out = rt::write_fmt("(1x,f15.5)", {x});
             for (const int c : columns) {
                 if (c == k) {
-                    rt::write_fmt_append(out, "(a1,f15.5)", {"\t", cp::Y(i, k)});
+                    out += "\t" + count_text(y_decimals, cp::Y(i, k));
                     // A pattern without sigmas leaves its column blank rather than invent them.
                     if (sig && has_sigma(k))
-                        rt::write_fmt_append(out, "(a1,f15.5)", {"\t", cp::sigY(i, k)});
+                        out += "\t" + count_text(s_decimals, cp::sigY(i, k));
                     else if (sig)
                         out += "\t" + std::string(15, ' ');
                 } else {
@@ -624,8 +683,11 @@ void save_as_multi_file() {
     line(titles.substr(0, 1024));
     const std::string filler = " " + std::string(15, '0');
     int rows = 0;
-    for (int k = 1; k <= cp::NPAT; ++k)
+    std::vector<std::pair<int, int>> decimals;
+    for (int k = 1; k <= cp::NPAT; ++k) {
         rows = std::max(rows, cp::nombre_de_points(k));
+        decimals.push_back(pattern_decimals(k));
+    }
     for (int i = 1; i <= rows; ++i) {
         std::string out;
         bool any = false;
@@ -643,10 +705,10 @@ void save_as_multi_file() {
                 if (!have) {
                     out += sig ? filler + filler : filler;
                 } else if (in_window(cp::X(i, k), false)) {
+                    const auto [y_decimals, s_decimals] = decimals[static_cast<std::size_t>(k - 1)];
+                    out += " " + count_text(y_decimals, cp::Y(i, k));
                     if (sig)
-                        rt::write_fmt_append(out, "(2(1x,f15.5))", {cp::Y(i, k), cp::sigY(i, k)});
-                    else
-                        rt::write_fmt_append(out, "(1x,f15.5)", {cp::Y(i, k)});
+                        out += " " + count_text(s_decimals, cp::sigY(i, k));
                     any = true;
                 }
             }
@@ -691,9 +753,18 @@ void save_as_single_scans() {
             rt::write_unit(Out, "(a,f7.2)", {"! TEMPERATURE        ", t});
         rt::write_unit(Out, "(a,i6)", {"! NUMBER OF DATA:    ", cp::nombre_de_points(k)});
         line("! ");
+        float largest = 0.0f;
         for (int i = 1; i <= cp::nombre_de_points(k); ++i)
-            rt::write_unit(Out, "(1x,3f15.5)",
-                           {cp::X(i, k), cp::Y(i, k), std::sqrt(std::fabs(cp::Y(i, k)))});
+            largest = std::max(largest, std::fabs(cp::Y(i, k)));
+        const int y_decimals = count_column_decimals(5, largest),
+                  s_decimals = count_column_decimals(5, std::sqrt(largest));
+        for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
+            const float x = cp::X(i, k), y = cp::Y(i, k), s = std::sqrt(std::fabs(y));
+            rt::write_unit(Out,
+                           "(1x," + xy_field(15, 5, x) + "," + xy_field(15, y_decimals, y, true) +
+                               "," + xy_field(15, s_decimals, s, true) + ")",
+                           {x, y, s});
+        }
         if (!close_written(name))
             break;
         if (t > 0.01f)
@@ -753,9 +824,14 @@ void save_peak_search_results() {
     }
     const int e = std::min(cp::NPAT + 1, cp::nombre_de_points.size());
     const int n = std::min(cp::nombre_de_points(e), cp::position_pic.size());
+    const int i_decimals = count_column_decimals(
+                  5, largest_of(n, [](int k) { return cp::intensite_pic(k); })),
+              b_decimals = count_column_decimals(
+                  5, largest_of(n, [](int k) { return cp::background_pic(k); }));
     for (int k = 1; k <= n; ++k)
-        rt::write_unit(Out, "(10x,3(2x,f15.5))",
-                       {cp::position_pic(k), cp::intensite_pic(k), cp::background_pic(k)});
+        line(rt::write_fmt("(10x,2x,f15.5)", {cp::position_pic(k)}) + "  " +
+             count_text(i_decimals, cp::intensite_pic(k)) + "  " +
+             count_text(b_decimals, cp::background_pic(k)));
     if (!close_written(name) || !cp::write_log)
         return;
     if (!prn) {
@@ -791,8 +867,10 @@ void save_background_points() {
     rt::write_unit(Out, "(a,i6)", {"! Number of background points: ", n});
     line("! background:  positions   intensity: ");
     line("!--------------------------------------");
+    const int decimals =
+        count_column_decimals(5, largest_of(n, [e](int i) { return cp::Y(i, e); }));
     for (int i = 1; i <= n; ++i)
-        rt::write_unit(Out, "(2(2x,f15.5))", {cp::X(i, e), cp::Y(i, e)});
+        line(rt::write_fmt("(2x,f15.5)", {cp::X(i, e)}) + "  " + count_text(decimals, cp::Y(i, e)));
     const bool written = close_written(name);
     if (written) {
         detail::message(
@@ -959,11 +1037,13 @@ void save_as_sup_file(int p) {
     line("! File: " + std::string(trim(shown)));
     rule();
     const bool with_sigma = has_sigma(p) && cp::sigma_arrays;
+    const auto [y_decimals, s_decimals] = pattern_decimals(p);
     for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
+        std::string out = rt::write_fmt("(10x,2x,f15.5)", {cp::X(i, p)}) + "  " +
+                          count_text(y_decimals, cp::Y(i, p));
         if (with_sigma)
-            rt::write_unit(Out, "(10x,3(2x,f15.5))", {cp::X(i, p), cp::Y(i, p), sigma_of(i, p)});
-        else
-            rt::write_unit(Out, "(10x,2(2x,f15.5))", {cp::X(i, p), cp::Y(i, p)});
+            out += "  " + count_text(s_decimals, sigma_of(i, p));
+        line(out);
     }
     if (!close_written(name))
         return;

@@ -14,6 +14,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/format.h"
 #include "library/runtime/format_kept.h"
+#include "library/runtime/widened_field.h"
 #include "plotter/dialogs/dialog_messages.h"
 #include "plotter/state/profile_records.h"
 
@@ -117,14 +118,23 @@ void Export_Free_Format_File() {
     const std::span<const float> x(p.x.data(), static_cast<std::size_t>(n));
     const std::span<const float> y(p.y.data(), static_cast<std::size_t>(n));
     lkrn_math_general::second_derivative(x, y, n, d2);
-    float top = -3.4028235e38f;
+    float top = -3.4028235e38f, bottom = 3.4028235e38f;
     for (int i = 0; i < n; ++i) {
         resampled[static_cast<std::size_t>(i)] =
             lkrn_math_general::splint(x, y, d2, n, p.x_min + static_cast<float>(i) * step);
         top = std::max(top, resampled[static_cast<std::size_t>(i)]);
+        bottom = std::min(bottom, resampled[static_cast<std::size_t>(i)]);
     }
-    const long big = std::lround(top);
-    const int decimals = big < 0 ? 1 : big <= 99 ? 4 : big <= 999 ? 3 : big <= 9999 ? 2 : 1;
+    // Six figures of the largest value, the deepest of a profile wholly at or below zero (a
+    // difference): below 10 a decimal more for each power of ten, so that a profile
+    // normalised to 1 keeps the figures counts have.
+    const float largest = top > 0.0f ? top : -bottom;
+    const long big = std::lround(largest);
+    const int decimals = big <= 9      ? 4 + rt::count_decimals(largest, 10.0f)
+                         : big <= 99   ? 4
+                         : big <= 999  ? 3
+                         : big <= 9999 ? 2
+                                       : 1;
     const std::string fmt = "(10f" + rt::int_text(free_format_width(resampled, decimals)) + "." +
                             rt::int_text(decimals) + ")";
     std::string text = free_format_header(p, step, n) + "\n";
@@ -187,13 +197,28 @@ void Export_Xys_File() {
     std::string text = "XYDATA\nTITLE: " + trim_right(p.title) +
                        "\n! File saved from Curvista-2006\n! File name: " + name +
                        "\n! Scattering variable: " + var + "\n! " + var + "     Intensity\n";
-    const std::string layout = "(f14." + rt::int_text(x_decimals(p, xmin, xmax)) + ",2x,2f16.4)";
+    const std::string layout = "(f14." + rt::int_text(x_decimals(p, xmin, xmax)) + ")";
+    // The intensities keep six figures of their largest value: four decimals, and one more for
+    // each power of ten it lies below 10 (counts normalised to a monitor); the sigmas keep the
+    // figures a sigma of one count has, one more decimal for each power of ten their largest
+    // lies below 1. Each value stands after a blank, however large or far below zero.
+    float largest_y = 0.0f, largest_sigma = 0.0f;
     for (std::size_t j = 0; j < static_cast<std::size_t>(p.npts); ++j) {
         const float xj = p.x[j];
         if (xj < xmin || xj > xmax)
             continue;
-        rt::write_fmt_append(text, layout, {xj, p.y[j] - (a * xj + b), deviation(p, j)});
-        text += '\n';
+        largest_y = std::max(largest_y, std::fabs(p.y[j] - (a * xj + b)));
+        largest_sigma = std::max(largest_sigma, deviation(p, j));
+    }
+    const int y_decimals = 4 + rt::count_decimals(largest_y, 10.0f);
+    const int sigma_decimals = 4 + rt::count_decimals(largest_sigma, 1.0f);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(p.npts); ++j) {
+        const float xj = p.x[j];
+        if (xj < xmin || xj > xmax)
+            continue;
+        rt::write_fmt_append(text, layout, {xj});
+        text += "  " + rt::spaced_f(16, y_decimals, p.y[j] - (a * xj + b)) +
+                rt::spaced_f(16, sigma_decimals, deviation(p, j)) + '\n';
     }
     if (rt::replace_file_text(name, text) != 0)
         Error_Message("Unable to write XY Pattern File!");

@@ -13,6 +13,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 #include "plotter/drawing/plot_engine.h"
 #include "plotter/operations/fit_models.h"
 #include "plotter/operations/fit_pik.h"
@@ -299,12 +300,21 @@ void single_peak_curves(int npk) {
     }
     std::string text;
     const auto &p1 = l.Profiles[0];
+    // The curves' counts keep six figures of the largest of them: two decimals, and one more
+    // for each power of ten it lies below 1000 (counts normalised to a monitor); each value
+    // after a blank however large.
+    const auto curve = [&](int k, int i) {
+        return k == 0 ? p1.y[i] : k == 1 ? p1.calculated[i] : l.Profiles[k - 1].y[i];
+    };
+    float largest = 0.0f;
+    for (int i = 0; i < p1.npts; ++i)
+        for (int k = 0; k <= npk + 1; ++k)
+            largest = std::max(largest, std::fabs(curve(k, i)));
+    const int decimals = 2 + rt::count_decimals(largest, 1000.0f);
     for (int i = 0; i < p1.npts; ++i) {
-        rt::OutList items;
-        items.add(p1.x[i]).add(p1.y[i]).add(p1.calculated[i]);
-        for (int k = 1; k <= npk; ++k)
-            items.add(l.Profiles[static_cast<std::size_t>(k)].y[i]);
-        text += rt::write_fmt("(f12.4,30f12.2)", items);
+        text += rt::write_fmt("(f12.4)", {p1.x[i]});
+        for (int k = 0; k <= npk + 1; ++k)
+            text += rt::spaced_f(12, decimals, curve(k, i));
         text += '\n';
     }
     const std::string &folder = l.ProfileInfos[0].file_folder;

@@ -379,6 +379,90 @@ TEST_F(Pattern_Export, XydataOfAConvertedProfileKeepsEveryPointApart) {
     p::Plot_State.xspace = "2theta";
 }
 
+// Both exports give back six figures of a profile's largest value, five of its largest sigma,
+// whatever its size: the PbSO4 X-ray counts as measured, normalised to their peak (1E-2..1) and
+// to a monitor of sixty million counts (1E-6..1E-4), summed to 1E10, and turned below zero as a
+// difference is, wholly or in part. The free format kept four decimals below a largest value
+// of 100 and one for a profile below zero, the XYDATA columns four, and normalised counts and
+// their sigmas came back with a few figures or none.
+TEST_F(Pattern_Export, BothExportsKeepSixFiguresOfTheLargestValue) {
+    struct Case {
+        const char *name;
+        double factor, offset;
+    };
+    std::vector<float> x, y, s;
+    {
+        std::ifstream in(export_data("PBSO4_XRA.xye"));
+        std::string head;
+        std::getline(in, head);
+        // On a step of 1/32 degree, which a float holds exactly: the spline then meets every
+        // point.
+        for (float a, b, c; in >> a >> b >> c;) {
+            x.push_back(10.0f + 0.03125f * static_cast<float>(x.size()));
+            y.push_back(b);
+            s.push_back(c);
+        }
+    }
+    ASSERT_EQ(x.size(), 6000u);
+    const double peak = *std::max_element(y.begin(), y.end());
+    const Case cases[] = {
+        {"measured", 1.0, 0.0},
+        {"normalised_to_the_peak", 1.0 / peak, 0.0},
+        {"normalised_to_a_monitor", 1.0 / 62571476.0, 0.0},
+        {"summed_to_1e10", 1.0e10 / peak, 0.0},
+        {"wholly_below_zero", -1.0 / peak, 0.0},
+        {"difference_across_zero", 1.0 / peak, -0.02},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> yc(y.size()), sc(y.size());
+        float largest_y = 0.0f, largest_s = 0.0f;
+        for (std::size_t i = 0; i < y.size(); ++i) {
+            yc[i] = static_cast<float>(y[i] * c.factor + c.offset);
+            sc[i] = static_cast<float>(s[i] * std::fabs(c.factor));
+            largest_y = std::max(largest_y, std::fabs(yc[i]));
+            largest_s = std::max(largest_s, sc[i]);
+        }
+        points(x, yc);
+        auto &pr = p::Profile_List.Profiles[0];
+        for (std::size_t i = 0; i < sc.size(); ++i)
+            pr.sigma[i] = sc[i] * sc[i];
+
+        const fs::path dat = home / (std::string(c.name) + ".dat");
+        save_as(dat);
+        command(Export_Free);
+        pat::Diffraction_Pattern back;
+        pat::Read_Pattern(dat.string(), back);
+        ASSERT_FALSE(pat::ERR_Patterns) << pat::ERR_Patterns_Mess;
+        ASSERT_EQ(back.npts, 6000);
+        for (int i = 0; i < 6000; ++i)
+            ASSERT_NEAR(back.y[i], yc[i], 5.1e-6f * largest_y + 1e-6f * std::fabs(yc[i]))
+                << i << " " << yc[i];
+
+        const fs::path xys = home / (std::string(c.name) + ".xys");
+        save_as(xys);
+        later([] {
+            static_cast<QPushButton *>(w::detail::field_widget(p::Xys_Export_Dialog, 1))->click();
+        });
+        command(Export_Xys);
+        pat::Read_Pattern(xys.string(), back, "XYSIGMA");
+        ASSERT_FALSE(pat::ERR_Patterns) << pat::ERR_Patterns_Mess;
+        ASSERT_EQ(back.npts, 6000);
+        // The sigmas as the columns hold them: the library's reader takes a sigma below 0.001
+        // for none.
+        const auto lines = export_lines(read_file(xys));
+        ASSERT_EQ(lines.size(), 6006u);
+        for (int i = 0; i < 6000; ++i) {
+            ASSERT_NEAR(back.y[i], yc[i], 5.1e-6f * largest_y + 1e-6f * std::fabs(yc[i]))
+                << i << " " << yc[i];
+            std::istringstream row(lines[6 + static_cast<std::size_t>(i)]);
+            double xi = 0, yi = 0, si = 0;
+            ASSERT_TRUE(row >> xi >> yi >> si) << lines[6 + static_cast<std::size_t>(i)];
+            ASSERT_NEAR(si, sc[i], 5.1e-5f * largest_s + 1e-6f * sc[i]) << i << " " << sc[i];
+        }
+    }
+}
+
 TEST_F(Pattern_Export, XydataOfABufferProfileTakesTheRootOfTheCounts) {
     points({1, 2, 3}, {4, 9, 16});
     pat::Deallocate_Diffraction_Pattern(p::Profile_List.Profiles[0], "DATA");

@@ -207,6 +207,54 @@ TEST_F(Cw_Run, Pbso4PeakAgreesWithScipyAndWritesItsFiles) {
 
 namespace {
 
+// The curves file gives back six figures of its largest count, whatever the size of the
+// counts fitted: the PbSO4 peak as measured, normalised to a monitor (1E-4) and summed to
+// 1E10. Two decimals left the normalised curves a figure or none, and sums past 1E9 were
+// asterisks that no reader takes.
+TEST_F(Cw_Run, TheCurvesFileKeepsSixFiguresOfItsCounts) {
+    start_plotter();
+    load_pbso4("PBSO4_XRA.xye");
+    const std::vector<float> y0 = p::Profile_List.Profiles[0].y,
+                             s0 = p::Profile_List.Profiles[0].sigma;
+    for (const float factor : {1.0f, 1.0e-4f, 1.0e6f}) {
+        SCOPED_TRACE(factor);
+        auto &pr = p::Profile_List.Profiles[0];
+        for (std::size_t i = 0; i < y0.size(); ++i) {
+            pr.y[i] = y0[i] * factor;
+            if (i < s0.size())
+                pr.sigma[i] = s0[i] * (pr.sigma_is_variance ? factor * factor : factor);
+        }
+        p::Profile_List.nperfiles = 1;
+        pbso4_model();
+        p::Fit_Model.plot_peaks = true;
+        for (const int i : {10, 11, 13})
+            p::Fit_Vector.value[i - 1] *= factor;
+        answer(1); // the result box
+        int error = 0;
+        p::Cwl_Profile_Fitting("PBSO4_XRA.xye", pr, error);
+        ASSERT_EQ(error, 0);
+        ASSERT_EQ(p::Profile_List.nperfiles, 2);
+        const auto &peak = p::Profile_List.Profiles[1];
+        float largest = 0;
+        for (int i = 0; i < pr.npts; ++i)
+            largest = std::max(
+                {largest, std::fabs(pr.y[i]), std::fabs(pr.calculated[i]), std::fabs(peak.y[i])});
+        std::istringstream in(read_file("zolta_obscalc.xyy"));
+        int i = 0;
+        for (std::string line; std::getline(in, line); ++i) {
+            std::istringstream row(line);
+            double x = 0, obs = 0, calc = 0, one = 0;
+            ASSERT_TRUE(row >> x >> obs >> calc >> one) << line;
+            ASSERT_LT(i, pr.npts);
+            const float tol = 5.1e-6f * largest;
+            ASSERT_NEAR(obs, pr.y[i], tol + 1e-6f * std::fabs(pr.y[i])) << line;
+            ASSERT_NEAR(calc, pr.calculated[i], tol + 1e-6f * std::fabs(pr.calculated[i])) << line;
+            ASSERT_NEAR(one, peak.y[i], tol + 1e-6f * std::fabs(peak.y[i])) << line;
+        }
+        EXPECT_EQ(i, pr.npts);
+    }
+}
+
 TEST_F(Cw_Run, FromPikFileThroughDialog170) {
     open_pattern_and_write_start_pik();
     ASSERT_EQ(p::Profile_List.nperfiles, 1);

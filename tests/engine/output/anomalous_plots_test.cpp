@@ -1,8 +1,10 @@
 #include "engine/output/anomalous_plots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,66 @@ TEST_F(AnomalousDifference, FileLayoutAndCurvesAgreeWithNumpy) {
     }
     EXPECT_EQ(lines[at - 1], "# END OF FILE ");
     EXPECT_EQ(lines.size(), at);
+}
+
+// The curves read back by blanks, as the plotter reads them, with the figures of counts
+// however large or small: the numpy reference of counts in the hundreds, normalised to a
+// monitor (1E-5) and summed to 1E6 times (differences of tens of millions, below zero too).
+// Six decimals left normalised differences a figure or two; a million filled the 14 columns
+// and ran into the x before it, ten million was asterisks.
+TEST_F(AnomalousDifference, CurvesOfAnySizeReadBackByBlanks) {
+    std::ifstream ref(std::string(LATKERN_TEST_DATA) + "/output/anomalous_difference.txt");
+    int m = 0;
+    double x0 = 0, x1 = 0;
+    ref >> m >> x0 >> x1;
+    ASSERT_EQ(m, 97);
+    std::vector<double> grid(m), dobs(m), dcal(m);
+    for (int j = 0; j < m; ++j)
+        ref >> grid[j] >> dobs[j] >> dcal[j];
+    const double E = 1.2 * *std::min_element(dobs.begin(), dobs.end());
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    std::vector<float> y0[2];
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < (c == 0 ? 97 : 81); ++i)
+            y0[c].push_back(pa.Y(i, c));
+    for (const double factor : {1.0, 1.0e-5, 1.0e6}) {
+        SCOPED_TRACE(factor);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < (c == 0 ? 97 : 81); ++i) {
+                const float y = y0[c][static_cast<std::size_t>(i)];
+                const float b = c == 0 ? 5.0f : 10.0f;
+                pa.Y(i, c) = static_cast<float>(y * factor);
+                pa.YC(i, c) = static_cast<float>((c == 0 ? 0.95f : 0.9f) * (y - b) * factor);
+                pa.BK(i, c) = static_cast<float>(b * factor);
+            }
+        ap::Write_Anomalous_Difference_Patterns(2, 1, 81, 97);
+        const auto lines = sc.file_lines("an_21.cgf");
+        ASSERT_GT(lines.size(), 36u + 3u * 98u);
+        double largest = 0;
+        for (int j = 0; j < m; ++j)
+            largest = std::max({largest, std::fabs(dobs[j]), std::fabs(dobs[j] - dcal[j] + E)});
+        largest *= factor;
+        std::istringstream limits(lines[9].substr(13));
+        double lo = 0, hi = 0;
+        ASSERT_TRUE(limits >> lo >> hi) << lines[9];
+        EXPECT_NEAR(hi, *std::max_element(dobs.begin(), dobs.end()) * factor, 1e-5 * largest);
+        std::size_t at = 36;
+        for (int c = 0; c < 3; ++c) {
+            for (int j = 0; j < m; ++j) {
+                const std::string &l = lines[at + static_cast<std::size_t>(j)];
+                std::istringstream row(l);
+                double x = 0, y = 0, rest = 0;
+                ASSERT_TRUE(row >> x >> y) << l;
+                EXPECT_FALSE(row >> rest) << l;
+                const double want = factor * (c == 0   ? dobs[j]
+                                              : c == 1 ? dcal[j]
+                                                       : dobs[j] - dcal[j] + E);
+                EXPECT_NEAR(x, grid[j], 2e-6);
+                ASSERT_NEAR(y, want, 2e-4 * largest) << c << " " << j << " " << l;
+            }
+            at += static_cast<std::size_t>(m) + 11;
+        }
+    }
 }
 
 TEST_F(AnomalousDifference, UndefinedScalesWriteNoFile) {

@@ -1,7 +1,9 @@
 #include "engine/output/grace_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,48 @@ TEST_F(GraceFile, HeaderBlocksAndMarks) {
     EXPECT_EQ(l[s3 + 2], "    10.20000         0");
     EXPECT_EQ(l[s3 + 3], "    11.30000        -6");
     EXPECT_EQ(l[s3 + 4], "    11.40000       -24");
+}
+
+// The sets and the world read back by blanks with six figures of the largest count: counts
+// normalised to a monitor (1E-4), as measured, and summed to 1E10, the difference curve below
+// zero, and the world to three figures. Four decimals left normalised counts a figure or none
+// and their world at 0.00, and counts of 1E10 filled their 12 columns and ran into the x
+// before them.
+TEST_F(GraceFile, SetsOfAnySizeReadBackByBlanks) {
+    const float obs[4] = {1234.567f, 345.6789f, 23.45678f, 4.567891f};
+    for (const float factor : {1.0e-7f, 1.0f, 1.0e7f}) {
+        SCOPED_TRACE(factor);
+        sc.scan(1, 4, 10.0f, 0.5f);
+        auto &pa = lkrn_work_arrays::Point_Arrays;
+        const float ymax = obs[0] * factor;
+        for (int i = 0; i < 4; ++i) {
+            pa.Y(i, 0) = obs[i] * factor;
+            pa.YC(i, 0) = 0.9f * obs[i] * factor;
+        }
+        gr::Write_Pattern_Export(1, 0, ymax, 4);
+        const auto l = sc.file_lines("run1.agr");
+        const std::size_t world = index_of(l, "@    stack world 0, 0, 0, 0");
+        ASSERT_LT(world, l.size());
+        std::istringstream top(l[world - 1].substr(16));
+        double wmax = 0;
+        ASSERT_TRUE(top >> wmax) << l[world - 1];
+        EXPECT_NEAR(wmax, ymax, 5.1e-3f * ymax); // three figures for the axis
+        for (int s = 0; s < 3; ++s) {
+            const std::size_t at = index_of(l, "@target G0.S" + std::to_string(s));
+            ASSERT_LT(at + 5, l.size());
+            for (int i = 0; i < 4; ++i) {
+                std::istringstream row(l[at + 2 + static_cast<std::size_t>(i)]);
+                double x = 0, y = 0, rest = 0;
+                ASSERT_TRUE(row >> x >> y) << l[at + 2 + static_cast<std::size_t>(i)];
+                EXPECT_FALSE(row >> rest);
+                const float want = s == 0   ? pa.Y(i, 0)
+                                   : s == 1 ? pa.YC(i, 0)
+                                            : pa.Y(i, 0) - pa.YC(i, 0) - 0.25f * ymax;
+                EXPECT_NEAR(x, 10.0 + 0.5 * i, 1e-5);
+                EXPECT_NEAR(y, want, 5.1e-6f * ymax + 1e-6f * std::fabs(want)) << s << " " << i;
+            }
+        }
+    }
 }
 
 TEST_F(GraceFile, TickSpacings) {

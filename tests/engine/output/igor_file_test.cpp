@@ -1,6 +1,8 @@
 #include "engine/output/igor_file.h"
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,39 @@ TEST_F(IgorFile, WavesTicksRegionsAndOffsets) {
                             "07/03/2026/ 09:05:04.3\\Z12\\rSi\\rAl2O3 corundum\\rChi2 =    1.25\"";
     EXPECT_TRUE(has(l, box));
     EXPECT_EQ(l.back(), "X Beep");
+}
+
+// The waves read back by blanks with six figures of the largest count: counts normalised to
+// a monitor (1E-4), as measured, and summed to 1E10, their difference below zero. Two
+// decimals left normalised counts none, and a count of 1E9 was asterisks.
+TEST_F(IgorFile, WavesOfAnySizeReadBackByBlanks) {
+    const float obs[4] = {1234.567f, 345.6789f, 23.45678f, 4.567891f};
+    for (const float factor : {1.0e-7f, 1.0f, 1.0e7f}) {
+        SCOPED_TRACE(factor);
+        sc.scan(1, 4, 30.0f, 0.5f);
+        auto &pa = lkrn_work_arrays::Point_Arrays;
+        float largest = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            pa.Y(i, 0) = obs[i] * factor;
+            pa.YC(i, 0) = 1.5f * obs[3 - i] * factor;
+            largest =
+                std::max({largest, pa.Y(i, 0), pa.YC(i, 0), std::fabs(pa.Y(i, 0) - pa.YC(i, 0))});
+        }
+        const auto l = write(0, 1);
+        ASSERT_GT(l.size(), 7u);
+        ASSERT_EQ(l[2], "BEGIN");
+        for (int i = 0; i < 4; ++i) {
+            std::istringstream row(l[3 + static_cast<std::size_t>(i)]);
+            double x = 0, y = 0, yc = 0, d = 0, rest = 0;
+            ASSERT_TRUE(row >> x >> y >> yc >> d) << l[3 + static_cast<std::size_t>(i)];
+            EXPECT_FALSE(row >> rest);
+            const float tol = 5.1e-6f * largest;
+            EXPECT_NEAR(y, pa.Y(i, 0), tol + 1e-6f * std::fabs(pa.Y(i, 0)));
+            EXPECT_NEAR(yc, pa.YC(i, 0), tol + 1e-6f * std::fabs(pa.YC(i, 0)));
+            EXPECT_NEAR(d, pa.Y(i, 0) - pa.YC(i, 0), tol + 1e-6f * std::fabs(d));
+        }
+        EXPECT_EQ(l[7], "END");
+    }
 }
 
 TEST_F(IgorFile, SmallPatternsEmptyPhasesAndWideNumbers) {

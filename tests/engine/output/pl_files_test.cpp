@@ -1,6 +1,9 @@
 #include "engine/output/pl_files.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,59 @@ TEST_F(PlFiles, Codes5And6LinesAndTicks) {
               "       30.2500     1000.0000      990.0000     -240.0000       40.0000");
     EXPECT_FALSE(lkrn_runtime::unit_opened(1));
     EXPECT_FALSE(lkrn_runtime::unit_opened(2));
+}
+
+// The points of codes 5 and 6 read back by blanks whatever their size: code 6 with six
+// figures of the largest count (normalised to a monitor, 1E-4; as measured; summed to 1E10,
+// its shifted difference below zero), code 5 as whole counts of any number of digits within
+// the range of int. Four decimals left normalised counts a figure or none, and 1E10 (code 6)
+// or 1E8 (code 5) were asterisks.
+TEST_F(PlFiles, PointsOfAnySizeReadBackByBlanks) {
+    const float obs[3] = {1234.567f, 345.6789f, 23.45678f};
+    for (const float factor : {1.0e-7f, 1.0f, 1.0e7f}) {
+        SCOPED_TRACE(factor);
+        sc.scan(1, 3, 30.0f, 0.05f);
+        auto &pa = lkrn_work_arrays::Point_Arrays;
+        float ymin = 0.0f, ymax = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            pa.Y(i, 0) = obs[i] * factor;
+            pa.YC(i, 0) = 0.9f * obs[i] * factor;
+            pa.BK(i, 0) = 0.01f * obs[i] * factor;
+            ymax = std::max(ymax, pa.Y(i, 0));
+        }
+        ymin = pa.BK(2, 0);
+        const auto want = [&](int i) {
+            return std::vector<double>{pa.Y(i, 0), pa.YC(i, 0),
+                                       pa.Y(i, 0) - pa.YC(i, 0) - 0.25f * ymax,
+                                       pa.BK(i, 0) - 0.25f * ymin};
+        };
+        plf::Write_Pl_Files_Code6(1, 0, ymin, ymax);
+        const auto l6 = sc.file_lines("run1.pl1");
+        ASSERT_EQ(l6.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            std::istringstream row(l6[static_cast<std::size_t>(i)]);
+            double x = 0, v[4] = {}, rest = 0;
+            ASSERT_TRUE(row >> x >> v[0] >> v[1] >> v[2] >> v[3]) << l6[i];
+            EXPECT_FALSE(row >> rest);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(v[k], want(i)[k], 5.1e-6 * ymax + 1e-6 * std::fabs(want(i)[k])) << k;
+        }
+        plf::Write_Pl_Files_Code5(1, 0, ymin, ymax);
+        const auto l5 = sc.file_lines("run1.pl1");
+        ASSERT_EQ(l5.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            std::istringstream row(l5[static_cast<std::size_t>(i)]);
+            double x = 0;
+            long v[4] = {}, rest = 0;
+            ASSERT_TRUE(row >> x >> v[0] >> v[1] >> v[2] >> v[3]) << l5[i];
+            EXPECT_FALSE(row >> rest);
+            // Whole counts within the range of int; past it they are held at 2.1E9.
+            for (int k = 0; k < 2; ++k) {
+                const double count = std::trunc(k == 0 ? pa.Y(i, 0) : pa.YC(i, 0));
+                EXPECT_EQ(v[k], static_cast<long>(std::min(count, 2.1e9))) << k;
+            }
+        }
+    }
 }
 
 std::vector<float> read_free(const std::string &line, int n) {

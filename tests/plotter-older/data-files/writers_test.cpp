@@ -1,5 +1,6 @@
 // The pattern writers: each file read back by its reader, the INSTRM=0 resampling against
 // scipy's clamped spline, and the fixed layouts line by line.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library/diffraction_patterns/diffraction_patterns.h"
 #include "tests/plotter-older/data-files/data_files_test.h"
 
 namespace {
@@ -222,7 +224,7 @@ TEST_F(Writers, Instrm0CountsAgainstScipyAndTheirLines) {
         int first;
     };
     for (const Case &c : {Case{25, 100.0f, {80, 80, 40}, 100}, Case{20, 100.0f, {80, 80}, 100},
-                          Case{10, -0.5f, {80}, 0}, Case{10, -0.6f, {80}, -1}}) {
+                          Case{10, -1000.5f, {80}, -1000}, Case{10, -1000.6f, {80}, -1001}}) {
         SCOPED_TRACE(c.n);
         store(15, 200, false);
         pattern(
@@ -283,6 +285,230 @@ TEST_F(Writers, Instrm0CountsAgainstScipyAndTheirLines) {
     for (int k = 0; k < 10; ++k)
         ones += "       1";
     EXPECT_EQ(checkcell[5], ones);
+}
+
+// The XY, INSTRM=0 and single-scan files give back a pattern's counts whatever their size:
+// the PbSO4 X-ray counts as measured, normalised to their peak (1E-2..1) and to a monitor of
+// sixty million counts (1E-6..1E-4), summed to 1E10, and turned below zero as a difference is,
+// wholly or in part. The XY and scan files keep six figures of the largest value (the XY
+// sigmas of the largest sigma), the INSTRM=0 counts those that counts of thousands have, as
+// the engine's count files do. Five decimals left normalised counts a figure or none, whole
+// counts made them all 0 or 1, counts past 2^31 were cut to it, and sums of 1E9 and more
+// filled the scan files' fields with asterisks.
+TEST_F(Writers, CountsOfAnySizeReadBack) {
+    struct Case {
+        const char *name;
+        double factor, offset;
+    };
+    std::vector<float> y0, s0;
+    {
+        std::ifstream in(writer_input("PBSO4_XRA.xye"));
+        std::string head;
+        std::getline(in, head);
+        for (float a, b, c; in >> a >> b >> c;) {
+            y0.push_back(b);
+            s0.push_back(c);
+        }
+    }
+    ASSERT_EQ(y0.size(), 6000u);
+    const double peak = *std::max_element(y0.begin(), y0.end());
+    const Case cases[] = {
+        {"measured", 1.0, 0.0},
+        {"normalised_to_the_peak", 1.0 / peak, 0.0},
+        {"normalised_to_a_monitor", 1.0 / 62571476.0, 0.0},
+        {"summed_to_1e10", 1.0e10 / peak, 0.0},
+        {"wholly_below_zero", -1.0 / peak, 0.0},
+        {"difference_across_zero", 1.0 / peak, -0.02},
+    };
+    const int n = 6000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> y(y0.size()), s(y0.size());
+        float largest_y = 0.0f, largest_s = 0.0f;
+        for (std::size_t i = 0; i < y.size(); ++i) {
+            y[i] = static_cast<float>(y0[i] * c.factor + c.offset);
+            s[i] = static_cast<float>(s0[i] * std::fabs(c.factor));
+            largest_y = std::max(largest_y, std::fabs(y[i]));
+            largest_s = std::max(largest_s, s[i]);
+        }
+        const auto near = [](float got, float want, float largest, float figures) {
+            return std::fabs(got - want) <= figures * largest + 1e-6f * std::fabs(want);
+        };
+        // On a step of 1/32 degree, which a float holds exactly and the dialog's fields show
+        // whole: the INSTRM=0 spline then meets every point.
+        const auto load = [&] {
+            store(15, 7000, false);
+            pattern(
+                1, n, 10.0f, 0.03125f, [&](int i) { return y[static_cast<std::size_t>(i - 1)]; },
+                true, std::string(c.name) + ".dat");
+            for (int i = 1; i <= n; ++i)
+                cp::sigY(i, 1) = s[static_cast<std::size_t>(i - 1)];
+            cp::selected_pattern = 1;
+        };
+
+        load();
+        df::xy_sigma = true;
+        stub.dialog_answers.push_back({true, {}, 0});
+        df::save_as_xy_file("", "", 1.0f);
+        const fs::path xy = root / (std::string(c.name) + "_dat.XY");
+        store(15, 7000, false);
+        ASSERT_TRUE(read(xy.string(), 1)) << last_box();
+        ASSERT_EQ(cp::nombre_de_points(1), n);
+        // The sigmas as the columns hold them: the reader gives a sigma below 1E-5 one count.
+        std::vector<double> sigmas;
+        for (const std::string &l : written_lines(xy)) {
+            std::istringstream row(l);
+            double a = 0, b = 0, e = 0;
+            if (l[0] != '!' && row >> a >> b >> e)
+                sigmas.push_back(e);
+        }
+        ASSERT_EQ(sigmas.size(), static_cast<std::size_t>(n));
+        for (int i = 1; i <= n; ++i) {
+            const auto k = static_cast<std::size_t>(i - 1);
+            ASSERT_TRUE(near(cp::Y(i, 1), y[k], largest_y, 5.1e-6f)) << i << " " << cp::Y(i, 1);
+            ASSERT_TRUE(near(static_cast<float>(sigmas[k]), s[k], largest_s, 5.1e-6f))
+                << i << " " << sigmas[k];
+        }
+
+        load();
+        stub.dialog_answers.push_back({true, {}, 0});
+        df::save_as_instrm_0_file("");
+        lkrn_patterns::Diffraction_Pattern back;
+        lkrn_patterns::Read_Pattern((root / (std::string(c.name) + "_INSTRM0.dat")).string(), back);
+        ASSERT_FALSE(lkrn_patterns::ERR_Patterns) << lkrn_patterns::ERR_Patterns_Mess;
+        ASSERT_EQ(back.npts, n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(near(back.y[i], y[static_cast<std::size_t>(i)], largest_y, 5.1e-4f))
+                << i << " " << back.y[i];
+
+        load();
+        cp::current_file_name = (root / (std::string(c.name) + ".uxd")).string();
+        df::save_as_single_scans();
+        store(15, 7000, false);
+        ASSERT_TRUE(read((root / (std::string(c.name) + "_s1.dat")).string(), 1)) << last_box();
+        ASSERT_EQ(cp::nombre_de_points(1), n);
+        for (int i = 1; i <= n; ++i) {
+            const float want = y[static_cast<std::size_t>(i - 1)];
+            ASSERT_TRUE(near(cp::Y(i, 1), want, largest_y, 5.1e-6f)) << i << " " << cp::Y(i, 1);
+            ASSERT_TRUE(
+                near(cp::sigY(i, 1), std::sqrt(std::fabs(want)), std::sqrt(largest_y), 5.1e-6f))
+                << i << " " << cp::sigY(i, 1);
+        }
+    }
+}
+
+// The multicolumn, sup, peak and background files keep six figures of a column's largest
+// value, whatever its size: counts normalised to a monitor (below 1E-3), as measured, and
+// sums to 1E10, above and below zero. Five decimals left normalised counts a figure or none,
+// and 1E9 and more filled their fields with asterisks.
+TEST_F(Writers, PointListsOfAnySizeKeepTheirFigures) {
+    const float base[] = {1.234567f, 23.45678f, 345.6789f, 0.04567891f};
+    // The numbers of a line after its first skip characters.
+    const auto numbers = [](const std::string &l, std::size_t skip) {
+        std::vector<double> v;
+        std::istringstream in(l.substr(std::min(skip, l.size())));
+        for (double a; in >> a;)
+            v.push_back(a);
+        return v;
+    };
+    for (const float factor : {1.0e-6f, 1.0f, 3.0e7f, -3.0e7f}) {
+        SCOPED_TRACE(factor);
+        const float largest = 345.6789f * std::fabs(factor), largest_s = 2.0f * largest;
+        const auto near = [](double got, float want, float top) {
+            return std::fabs(got - want) <= 5.1e-6 * top + 1e-6 * std::fabs(want);
+        };
+        const auto y = [&](int i) { return base[i - 1] * factor; };
+        const auto s = [&](int i) { return 2.0f * std::fabs(base[i - 1] * factor); };
+        store(15, 200, true);
+        pattern(1, 4, 10.0f, 1.0f, y, true, "scaled.dat");
+        for (int i = 1; i <= 4; ++i)
+            cp::sigY(i, 1) = s(i);
+        cp::selected_pattern = 1;
+        cp::x_min_user = 1.0f;
+        cp::x_max_user = 0.0f; // no window: every point
+
+        df::proposed_xyy_name.clear();
+        stub.dialog_answers.push_back({true, {}, 0});
+        stub.file_answers.push_back((root / "scaled").string());
+        df::save_as_xyy_file();
+        cp::data_file_name = (root / "scaled.XYY").string();
+        df::lecture_fichier_xyy();
+        ASSERT_TRUE(cp::success_flag) << last_box();
+        ASSERT_EQ(cp::nombre_de_points(1), 4);
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_TRUE(near(cp::Y(i, 1), y(i), largest)) << i << " " << cp::Y(i, 1);
+            EXPECT_TRUE(near(cp::sigY(i, 1), s(i), largest_s)) << i << " " << cp::sigY(i, 1);
+        }
+
+        store(15, 200, true);
+        pattern(1, 4, 10.0f, 1.0f, y, true, "scaled.dat");
+        for (int i = 1; i <= 4; ++i)
+            cp::sigY(i, 1) = s(i);
+        cp::selected_pattern = 1;
+        cp::x_min_user = 1.0f;
+        cp::x_max_user = 0.0f;
+        df::proposed_xyn_name.clear();
+        stub.dialog_answers.push_back({true, {}, 0});
+        stub.file_answers.push_back((root / "scaled").string());
+        df::save_as_multi_file();
+        const auto xyn = written_lines(root / "scaled.XYN");
+        ASSERT_GE(xyn.size(), 4u);
+        for (int i = 1; i <= 4; ++i) {
+            const auto v = numbers(xyn[xyn.size() - 4 + static_cast<std::size_t>(i - 1)], 0);
+            ASSERT_EQ(v.size(), 3u) << xyn[xyn.size() - 4 + static_cast<std::size_t>(i - 1)];
+            EXPECT_TRUE(near(v[1], y(i), largest)) << v[1];
+            EXPECT_TRUE(near(v[2], s(i), largest_s)) << v[2];
+        }
+
+        stub.file_answers.push_back((root / "sup").string());
+        df::save_as_sup_file(1);
+        const auto sup = written_lines(root / "sup.XY");
+        ASSERT_EQ(sup.size(), 10u);
+        for (int i = 1; i <= 4; ++i) {
+            const auto v = numbers(sup[5 + static_cast<std::size_t>(i)], 0);
+            ASSERT_EQ(v.size(), 3u) << sup[5 + static_cast<std::size_t>(i)];
+            EXPECT_TRUE(near(v[1], y(i), largest)) << v[1];
+            EXPECT_TRUE(near(v[2], s(i), largest_s)) << v[2];
+        }
+
+        // The peaks found, their intensities and backgrounds; the background points picked.
+        cp::nombre_de_points(2) = 4;
+        cp::position_pic.allocate(10, 0.0f);
+        cp::intensite_pic.allocate(10, 0.0f);
+        cp::background_pic.allocate(10, 0.0f);
+        for (int i = 1; i <= 4; ++i) {
+            cp::position_pic(i) = 10.0f + static_cast<float>(i);
+            cp::intensite_pic(i) = y(i);
+            cp::background_pic(i) = s(i);
+            cp::X(i, 2) = 20.0f + static_cast<float>(i);
+            cp::Y(i, 2) = y(i);
+        }
+        fs::remove(root / "found.aps");
+        stub.file_answers.push_back((root / "found").string());
+        df::save_peak_search_results();
+        const auto aps = written_lines(root / "found.aps");
+        ASSERT_EQ(aps.size(), 7u);
+        for (int i = 1; i <= 4; ++i) {
+            const auto v = numbers(aps[2 + static_cast<std::size_t>(i)], 0);
+            ASSERT_EQ(v.size(), 3u) << aps[2 + static_cast<std::size_t>(i)];
+            EXPECT_TRUE(near(v[1], y(i), largest)) << v[1];
+            EXPECT_TRUE(near(v[2], s(i), largest_s)) << v[2];
+        }
+        cp::nb_extra_patterns = 1;
+        cp::background_points_count = 4;
+        fs::remove(root / "points.BGR");
+        stub.file_answers.push_back((root / "points").string());
+        df::edition_fichier = [](std::string_view) {};
+        df::save_background_points();
+        df::edition_fichier = nullptr;
+        const auto bgr = written_lines(root / "points.BGR");
+        ASSERT_EQ(bgr.size(), 9u);
+        for (int i = 1; i <= 4; ++i) {
+            const auto v = numbers(bgr[4 + static_cast<std::size_t>(i)], 0);
+            ASSERT_EQ(v.size(), 2u) << bgr[4 + static_cast<std::size_t>(i)];
+            EXPECT_TRUE(near(v[1], y(i), largest)) << v[1];
+        }
+    }
 }
 
 TEST_F(Writers, XyyReadsBackAndXynKeepsInsideThePlot) {

@@ -400,6 +400,47 @@ TEST_F(Plot_File, TheEnginesReducedFileLoadsItsThreePatterns) {
     EXPECT_FALSE(cp::sigma(1));
 }
 
+// The engine's reduced difference plot opens with the figures of its differences, however
+// small or large: normalised to a monitor (1E-5), measured, and summed to tens of millions
+// below zero. Six decimals left the normalised ones a figure; a million filled the 14 columns
+// and ran into the x before it, and ten million was asterisks that stopped the read.
+TEST_F(Plot_File, TheEnginesReducedFileKeepsDifferencesOfAnySize) {
+    const std::vector<float> x = {0.1f, 0.2f, 0.3f, 0.4f};
+    const std::vector<float> base = {1.234567f, -2.345678f, 3.456789f, 4.567891f};
+    namespace apd = lkrn_anomalous_plots::detail;
+    for (const float factor : {1.0e-5f, 1.0f, -1.0e7f}) {
+        SCOPED_TRACE(factor);
+        std::vector<float> o;
+        for (const float v : base)
+            o.push_back(v * factor);
+        const apd::Cgf_Curve curves[1] = {{" Observed: a minus b", " Delta{Yobs(res)-Yobs(nres)} ",
+                                           "#              SIZE : 1.0",
+                                           "#          RGBCOLOR : RGB(  0,  0,255)", 0, x, o}};
+        apd::Cgf_Header h;
+        h.main_legend = "anomalous";
+        h.x_legend = "# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)";
+        h.y_legend = "# Y LEGEND TEXT   : Dif-Intensity (a.u.)";
+        h.xmin = 0.1f, h.xmax = 0.4f;
+        h.ymin = *std::min_element(o.begin(), o.end());
+        h.ymax = *std::max_element(o.begin(), o.end());
+        const std::string path = (root / "sized_12.cgf").string();
+        ASSERT_EQ(rt::open_unit(40, path, {rt::Status::Replace, rt::Action::Write}), 0);
+        apd::write_cgf(40, h, curves);
+        rt::close_unit(40);
+        ASSERT_EQ(read_cgf(path), 1) << last_box();
+        ASSERT_EQ(cp::NPAT, 1);
+        ASSERT_EQ(cp::nombre_de_points(1), 4);
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_FLOAT_EQ(cp::X(i, 1), x[static_cast<std::size_t>(i - 1)]);
+            EXPECT_NEAR(cp::Y(i, 1), o[static_cast<std::size_t>(i - 1)],
+                        1e-6f * std::fabs(o[static_cast<std::size_t>(i - 1)]))
+                << i;
+        }
+        EXPECT_NEAR(cp::y_max_user, h.ymax, 1e-6f * std::fabs(h.ymax));
+        EXPECT_NEAR(cp::y_min_user, h.ymin, 1e-6f * std::fabs(h.ymin));
+    }
+}
+
 // Hand-made files, each a case of the reader's rules.
 TEST_F(Plot_File, ReaderCases) {
     const std::string two = "  1.0   10.0\n  2.0   30.0\n";
