@@ -76,8 +76,8 @@ std::map<std::string, double> joined(std::map<std::string, double> a,
 const double Kf_Mn_Uiso = 0.2747712 / 78.95683520871486;
 
 std::vector<std::pair<std::string, std::string>>
-with(std::vector<std::pair<std::string, std::string>> e,
-     const std::vector<std::pair<std::string, std::string>> &more) {
+kf_with(std::vector<std::pair<std::string, std::string>> e,
+        const std::vector<std::pair<std::string, std::string>> &more) {
     e.insert(e.end(), more.begin(), more.end());
     return e;
 }
@@ -87,12 +87,12 @@ const Kf_Case Kf_Cases[] = {
     {"MagneticBlock",
      "mcif_sites",
      {Kf_Data / "magnetic" / "mcif_sites.pcr", Kf_Data / "magnetic" / "La7Ca3MnO3_50k.gsas"},
-     with(Kf_Mn_Edits, {{"   1   0   0  10   0   0   0", "   1   0   0  10   2   0   0"},
-                        {"P n m a              <--Space group symbol\n",
-                         "P n' m a'  number: 62.448   <--Magnetic Space group symbol\n"
-                         "!Nsym Cen N_Clat N_Ant\n  4   2   0   0\n"
-                         "SYMM x,y,z,+1\nSYMM -x+1/2,-y,z+1/2,-1\n"
-                         "SYMM -x,y+1/2,-z,+1\nSYMM x+1/2,-y+1/2,-z+1/2,-1\n"}}),
+     kf_with(Kf_Mn_Edits, {{"   1   0   0  10   0   0   0", "   1   0   0  10   2   0   0"},
+                           {"P n m a              <--Space group symbol\n",
+                            "P n' m a'  number: 62.448   <--Magnetic Space group symbol\n"
+                            "!Nsym Cen N_Clat N_Ant\n  4   2   0   0\n"
+                            "SYMM x,y,z,+1\nSYMM -x+1/2,-y,z+1/2,-1\n"
+                            "SYMM -x,y+1/2,-z,+1\nSYMM x+1/2,-y+1/2,-z+1/2,-1\n"}}),
      {{"mcif_sites1.mcif", false,
        joined(joined(Kf_Mn_Cell, mn_site("Mn", true)), {{"uiso Mn", Kf_Mn_Uiso}})},
       {"mcif_sites.cif", true,
@@ -108,9 +108,10 @@ const Kf_Case Kf_Cases[] = {
     {"MagneticInP1DoubledCell",
      "mcif_sites",
      {Kf_Data / "magnetic" / "mcif_sites.pcr", Kf_Data / "magnetic" / "La7Ca3MnO3_50k.gsas"},
-     with(Kf_Mn_Edits, {{"882.2000   0   0", "882.2000   1   0"},
-                        {"!  2Th1/TOF1", "! Propagation vectors:\n0.5 0 0   Propagation Vector  1\n"
-                                         "0 0 0\n!  2Th1/TOF1"}}),
+     kf_with(Kf_Mn_Edits,
+             {{"882.2000   0   0", "882.2000   1   0"},
+              {"!  2Th1/TOF1", "! Propagation vectors:\n0.5 0 0   Propagation Vector  1\n"
+                               "0 0 0\n!  2Th1/TOF1"}}),
      {{"mcif_sites1.mcif",
        false,
        {{"a -", 2.0 * 5.4801234},

@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Sc = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+const fs::path Et_Data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
 
-struct Refined {
+struct Et_Refined {
     double scale = 0, value = 0, sigma = 0;
 };
 
@@ -46,10 +46,10 @@ struct Tensor_Case {
 };
 
 // Runs the control file with its extinction line and codeword line replaced.
-Refined run(const Tensor_Case &c, const std::string &values, const std::string &codes) {
+Et_Refined et_run(const Tensor_Case &c, const std::string &values, const std::string &codes) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Sc / (c.code + ".pcr"), dir.path() / (c.code + ".pcr"));
-    fs::copy_file(Sc / c.data, dir.path() / c.data);
+    fs::copy_file(Et_Data / (c.code + ".pcr"), dir.path() / (c.code + ".pcr"));
+    fs::copy_file(Et_Data / c.data, dir.path() / c.data);
     std::string pcr = lkrn_test::read_file(dir.path() / (c.code + ".pcr"));
     const std::string head = "! Ext1";
     std::size_t at = pcr.find('\n', pcr.find(head)) + 1;
@@ -59,7 +59,7 @@ Refined run(const Tensor_Case &c, const std::string &values, const std::string &
     const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
     const std::string out = lkrn_test::read_file(dir.path() / (c.code + ".out"));
-    Refined f;
+    Et_Refined f;
     double s = 0;
     EXPECT_TRUE(refined(out, "Scale1_ph1_pat1", f.scale, s)) << out;
     EXPECT_TRUE(refined(out, "Ext1_ph1_pat1", f.value, f.sigma)) << out;
@@ -71,12 +71,12 @@ class KstrExtinctionTensor : public testing::TestWithParam<Tensor_Case> {};
 TEST_P(KstrExtinctionTensor, ASharedCodewordOnTheDiagonalIsTheIsotropicModel) {
     const Tensor_Case &c = GetParam();
     const double a2 = 5.641087 * 5.641087; // CELL of NaCl.res
-    const Refined iso =
-        run(c, "   0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1",
-            "    41.00       0.00       0.00       0.00       0.00       0.00       0.00");
-    const Refined tensor =
-        run(c, "   0.0500     0.0500     0.0500     0.0000     0.0000     0.0000     0.0000   4",
-            "    41.00      41.00      41.00       0.00       0.00       0.00       0.00");
+    const Et_Refined iso =
+        et_run(c, "   0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1",
+               "    41.00       0.00       0.00       0.00       0.00       0.00       0.00");
+    const Et_Refined tensor =
+        et_run(c, "   0.0500     0.0500     0.0500     0.0000     0.0000     0.0000     0.0000   4",
+               "    41.00      41.00      41.00       0.00       0.00       0.00       0.00");
     ASSERT_GT(iso.value, 0.0);
     EXPECT_NEAR(tensor.scale, iso.scale, 1e-5 * iso.scale);
     EXPECT_NEAR(tensor.value * a2 / 1000.0, iso.value, 1e-3 * iso.value);

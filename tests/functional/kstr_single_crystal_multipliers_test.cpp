@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Sc = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+const fs::path Sm_Data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
 
 struct Final_Value {
     std::string name;
@@ -41,10 +41,10 @@ struct Multiplier_Case {
     friend void PrintTo(const Multiplier_Case &c, std::ostream *os) { *os << c.name; }
 };
 
-std::vector<Final_Value> run(const Multiplier_Case &c, bool changed) {
+std::vector<Final_Value> sm_run(const Multiplier_Case &c, bool changed) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Sc / (c.code + ".pcr"), dir.path() / (c.code + ".pcr"));
-    fs::copy_file(Sc / c.data, dir.path() / c.data);
+    fs::copy_file(Sm_Data / (c.code + ".pcr"), dir.path() / (c.code + ".pcr"));
+    fs::copy_file(Sm_Data / c.data, dir.path() / c.data);
     if (changed) {
         std::string pcr = lkrn_test::read_file(dir.path() / (c.code + ".pcr"));
         const std::size_t at = pcr.find("\n" + c.from + "\n");
@@ -62,7 +62,7 @@ class KstrSingleCrystalMultipliers : public testing::TestWithParam<Multiplier_Ca
 
 TEST_P(KstrSingleCrystalMultipliers, TheFitAndItsDeviationsDoNotMove) {
     const Multiplier_Case &c = GetParam();
-    const std::vector<Final_Value> plain = run(c, false), changed = run(c, true);
+    const std::vector<Final_Value> plain = sm_run(c, false), changed = sm_run(c, true);
     ASSERT_FALSE(plain.empty());
     ASSERT_EQ(changed.size(), plain.size());
     for (std::size_t i = 0; i < plain.size(); ++i) {
