@@ -19,6 +19,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/kstr_run_files.h"
 #include "tests/functional/process.h"
+#include "tests/support/cif_values.h"
 
 namespace fs = std::filesystem;
 
@@ -158,9 +159,7 @@ const Kf_Case Kf_Cases[] = {
 // |got - want| within two steps of the float nearest want: what a single-precision model
 // holds, and no more.
 bool same_float(double got, double want) {
-    const float w = static_cast<float>(want);
-    const double step = std::nextafter(std::fabs(w), INFINITY) - std::fabs(w);
-    return std::fabs(got - want) <= 2.0 * step;
+    return test_support::within_float_steps(got, want, 2);
 }
 
 class KstrCifFigures : public testing::TestWithParam<Kf_Case> {};
@@ -185,14 +184,7 @@ TEST_P(KstrCifFigures, GemmiAndCctbxReadTheValuesHeld) {
         const auto py =
             lkrn_test::run_fixture_script("cif_values_gemmi_cctbx.py", args, dir.path());
         ASSERT_EQ(py.status, 0) << py.out;
-        std::map<std::string, double> got;
-        for (const std::string &l : lkrn_test::lines_of(py.out)) {
-            std::istringstream in(l);
-            std::string reader, item, label;
-            double v = 0.0;
-            if (in >> reader >> item >> label >> v)
-                got[reader + " " + item + " " + label] = v;
-        }
+        std::map<std::string, double> got = test_support::cif_values_of(py.out);
         const bool shelx = k.file.ends_with(".ins");
         for (const std::string reader : {"gemmi", "cctbx"}) {
             if ((reader == "cctbx" && !k.cctbx) || (reader == "gemmi" && shelx))

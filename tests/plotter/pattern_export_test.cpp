@@ -14,6 +14,7 @@
 #include "plotter/dialogs/data_files.h"
 #include "plotter/state/profile_records.h"
 #include "plotter_test.h"
+#include "tests/support/count_scales.h"
 
 namespace {
 
@@ -386,34 +387,15 @@ TEST_F(Pattern_Export, XydataOfAConvertedProfileKeepsEveryPointApart) {
 // of 100 and one for a profile below zero, the XYDATA columns four, and normalised counts and
 // their sigmas came back with a few figures or none.
 TEST_F(Pattern_Export, BothExportsKeepSixFiguresOfTheLargestValue) {
-    struct Case {
-        const char *name;
-        double factor, offset;
-    };
-    std::vector<float> x, y, s;
-    {
-        std::ifstream in(export_data("PBSO4_XRA.xye"));
-        std::string head;
-        std::getline(in, head);
-        // On a step of 1/32 degree, which a float holds exactly: the spline then meets every
-        // point.
-        for (float a, b, c; in >> a >> b >> c;) {
-            x.push_back(10.0f + 0.03125f * static_cast<float>(x.size()));
-            y.push_back(b);
-            s.push_back(c);
-        }
-    }
+    std::vector<float> y, s;
+    test_support::read_y_sigma(export_data("PBSO4_XRA.xye"), y, s);
+    // On a step of 1/32 degree, which a float holds exactly: the spline then meets every point.
+    std::vector<float> x;
+    for (std::size_t i = 0; i < y.size(); ++i)
+        x.push_back(10.0f + 0.03125f * static_cast<float>(i));
     ASSERT_EQ(x.size(), 6000u);
     const double peak = *std::max_element(y.begin(), y.end());
-    const Case cases[] = {
-        {"measured", 1.0, 0.0},
-        {"normalised_to_the_peak", 1.0 / peak, 0.0},
-        {"normalised_to_a_monitor", 1.0 / 62571476.0, 0.0},
-        {"summed_to_1e10", 1.0e10 / peak, 0.0},
-        {"wholly_below_zero", -1.0 / peak, 0.0},
-        {"difference_across_zero", 1.0 / peak, -0.02},
-    };
-    for (const Case &c : cases) {
+    for (const test_support::Count_Scale &c : test_support::count_scales(peak)) {
         SCOPED_TRACE(c.name);
         std::vector<float> yc(y.size()), sc(y.size());
         float largest_y = 0.0f, largest_s = 0.0f;

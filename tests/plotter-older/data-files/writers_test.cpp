@@ -10,6 +10,7 @@
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
 #include "tests/plotter-older/data-files/data_files_test.h"
+#include "tests/support/count_scales.h"
 
 namespace {
 
@@ -296,32 +297,12 @@ TEST_F(Writers, Instrm0CountsAgainstScipyAndTheirLines) {
 // counts made them all 0 or 1, counts past 2^31 were cut to it, and sums of 1E9 and more
 // filled the scan files' fields with asterisks.
 TEST_F(Writers, CountsOfAnySizeReadBack) {
-    struct Case {
-        const char *name;
-        double factor, offset;
-    };
     std::vector<float> y0, s0;
-    {
-        std::ifstream in(writer_input("PBSO4_XRA.xye"));
-        std::string head;
-        std::getline(in, head);
-        for (float a, b, c; in >> a >> b >> c;) {
-            y0.push_back(b);
-            s0.push_back(c);
-        }
-    }
+    test_support::read_y_sigma(writer_input("PBSO4_XRA.xye"), y0, s0);
     ASSERT_EQ(y0.size(), 6000u);
     const double peak = *std::max_element(y0.begin(), y0.end());
-    const Case cases[] = {
-        {"measured", 1.0, 0.0},
-        {"normalised_to_the_peak", 1.0 / peak, 0.0},
-        {"normalised_to_a_monitor", 1.0 / 62571476.0, 0.0},
-        {"summed_to_1e10", 1.0e10 / peak, 0.0},
-        {"wholly_below_zero", -1.0 / peak, 0.0},
-        {"difference_across_zero", 1.0 / peak, -0.02},
-    };
     const int n = 6000;
-    for (const Case &c : cases) {
+    for (const test_support::Count_Scale &c : test_support::count_scales(peak)) {
         SCOPED_TRACE(c.name);
         std::vector<float> y(y0.size()), s(y0.size());
         float largest_y = 0.0f, largest_s = 0.0f;

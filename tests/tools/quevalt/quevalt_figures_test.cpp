@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/functional/process.h"
+#include "tests/support/cif_values.h"
 #include "tests/tools/quevalt/quevalt_test_util.h"
 
 namespace {
@@ -45,9 +46,7 @@ std::string fixed(double v, int d) {
 // in single precision (getnum), a step or so off the nearest float (8.472792 is read as the
 // float of 8.47279, which the writers then give back); five decimals missed by many more.
 bool same_float(double got, double want) {
-    const float w = static_cast<float>(want);
-    const double step = std::nextafter(std::fabs(w), INFINITY) - std::fabs(w);
-    return std::fabs(got - want) <= 3.0 * step;
+    return test_support::within_float_steps(got, want, 3);
 }
 
 std::map<std::string, double> held() {
@@ -79,14 +78,7 @@ TEST(QuevaltFigures, TheGeneratedCifHoldsTheStructureFile) {
     const auto py = lkrn_test::run_fixture_script("cif_values_gemmi_cctbx.py",
                                                   {"gsas_gen.cif", "cctbx"}, dir.path());
     ASSERT_EQ(py.status, 0) << py.out;
-    std::map<std::string, double> got;
-    for (const std::string &l : lkrn_test::lines_of(py.out)) {
-        std::istringstream in(l);
-        std::string reader, item, label;
-        double v = 0.0;
-        if (in >> reader >> item >> label >> v)
-            got[reader + " " + item + " " + label] = v;
-    }
+    std::map<std::string, double> got = test_support::cif_values_of(py.out);
     for (const std::string reader : {"gemmi", "cctbx"})
         for (const auto &[key, want] : held()) {
             const std::string name = reader + " " + key;
