@@ -150,12 +150,13 @@ bool integer_rotations(const cs::NS_Space_Group_Type &g) {
 // regenerated under the new operators. A position that no choice of parameters writes with
 // integer coefficients leaves the group without a list, as a setting outside the table has.
 namespace {
-using Real3 = std::array<std::array<double, 3>, 3>;
+using Real3 = lkrn_vec3::Mat3d;
+using Real3v = lkrn_vec3::Vec3d;
 
 // The text of the points c + B x' (B with integer entries) with the coordinates of `free` as
 // parameters, for the points t + span(A) (A's first `rank` columns); empty when B is not
 // integral.
-std::string position_text(const Real3 &A, int rank, const std::array<double, 3> &t,
+std::string position_text(const Real3 &A, int rank, const Real3v &t,
                           const std::array<int, 3> &free) {
     Real3 B{};
     if (rank == 1) {
@@ -177,7 +178,7 @@ std::string position_text(const Real3 &A, int rank, const std::array<double, 3> 
             B[i][q] = A[i][0] * iq[0] + A[i][1] * iq[1];
         }
     } else if (rank == 3) {
-        B = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        B = Real3::identity();
     }
     cs::Mat3f Bf{};
     cs::Vec3f c{};
@@ -197,31 +198,22 @@ std::string position_text(const Real3 &A, int rank, const std::array<double, 3> 
 // The representative on the new axes: the integral matrix P^-1 W P when it is one, else the
 // first choice of free coordinates that writes the points with integer coefficients.
 std::string carried_position(const std::string &old_text, const Real3 &P, const Real3 &Q,
-                             const std::array<double, 3> &shift) {
+                             const Real3v &shift) {
     cs::Rot3 W{};
     cs::Vec3f w{};
     cs::read_xsym(old_text, 1, W, &w);
     cs::ERR_Symm = false; // a special position has a singular matrix by nature
-    Real3 QW{}, Wn{};
-    std::array<double, 3> t{};
+    Real3 Wd;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                QW[i][j] += Q[i][k] * W[k][j];
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            for (int k = 0; k < 3; ++k)
-                Wn[i][j] += QW[i][k] * P[k][j];
-            t[i] += Q[i][j] * (w[j] - shift[j]);
-        }
-    }
-    // The points in the new coordinates: t + QW u; on the new origin's parameters also
-    // t + Q W o, the image of the parameters at the origin shift.
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            t[i] += QW[i][j] * shift[j];
+            Wd[i][j] = W[i][j];
+    const Real3 QW = Q * Wd, Wn = QW * P;
+    // The points in the new coordinates: t + QW u, t the representative's translation less the
+    // origin shift on the new axes and, on the new origin's parameters, Q W o, the image of the
+    // parameters at the origin shift.
+    const Real3v t = Q * (Real3v{w[0], w[1], w[2]} - shift) + QW * shift;
     bool integral = true;
-    for (const auto &row : Wn)
+    for (const auto &row : Wn.e)
         for (double v : row)
             integral = integral && std::fabs(v - std::round(v)) <= 1.0e-4;
     if (integral) {
@@ -283,8 +275,8 @@ void carry_wyckoff_positions() {
             P[i][j] = Pf[i][j];
             Q[i][j] = Qf[i][j];
         }
-    const std::array<double, 3> shift{Symcalix.origin_shift[0], Symcalix.origin_shift[1],
-                                      Symcalix.origin_shift[2]};
+    const Real3v shift{Symcalix.origin_shift[0], Symcalix.origin_shift[1],
+                       Symcalix.origin_shift[2]};
     std::vector<std::string> carried(static_cast<std::size_t>(orbits));
     bool written = ifail == 0;
     for (int k = 0; k < orbits && written; ++k) {
